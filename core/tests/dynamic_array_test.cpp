@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "core/dynamic_array.h"
+#include "core/memory.h"
+
+using kv::CDynamicArray;
+
+namespace {
+
+void Fill(CDynamicArray& array, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        array.AddValue<int32_t>(int32_t(i));
+}
+
+} // namespace
+
+TEST(DynamicArray, GrowsByTwentyFiveElements)
+{
+    CDynamicArray array;
+    EXPECT_EQ(array.AddValue<int32_t>(7), 0u);
+    EXPECT_EQ(array.GetCount(), 1u);
+    EXPECT_EQ(array.GetCapacity(), 26u);
+    Fill(array, 25);
+    EXPECT_EQ(array.GetCapacity(), 26u);
+    array.AddValue<int32_t>(1);
+    EXPECT_EQ(array.GetCapacity(), 52u);
+    EXPECT_EQ(array.At<int32_t>(0), 7);
+    EXPECT_EQ(array.At<int32_t>(26), 1);
+
+    CDynamicArray counted;
+    EXPECT_EQ(counted.AddCount(10), 0u);
+    EXPECT_EQ(counted.GetCount(), 10u);
+    EXPECT_EQ(counted.GetCapacity(), 35u);
+    EXPECT_EQ(counted.AddCount(3), 10u);
+}
+
+TEST(DynamicArray, ShrinkRuleKeepsOrReleasesStorage)
+{
+    struct Case {
+        const char* what;
+        uint32_t elementSize;
+        uint32_t capacity;
+        uint32_t count;
+        uint32_t index;
+        uint32_t removed;
+        uint32_t expectedCapacity;
+    };
+    const Case cases[] = {
+        {"small removal from a full array keeps", 4, 100, 100, 0, 1, 100},
+        {"spare over 64 below two thirds shrinks", 4, 200, 100, 0, 40, 60},
+        {"spare of up to 64 elements keeps below two thirds", 4, 100, 60, 0, 10, 100},
+        {"two thirds but 16 KiB of spare bytes shrinks", 1024, 300, 300, 0, 70, 230},
+        {"removing the last element releases", 4, 26, 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        CDynamicArray array(c.elementSize);
+        array.Reset(c.capacity);
+        array.AddCount(c.count);
+        ASSERT_EQ(array.GetCapacity(), c.capacity) << c.what;
+        array.RemoveAt(c.index, c.removed);
+        EXPECT_EQ(array.GetCount(), c.count - c.removed) << c.what;
+        EXPECT_EQ(array.GetCapacity(), c.expectedCapacity) << c.what;
+        EXPECT_EQ(array.GetData() == nullptr, c.expectedCapacity == 0) << c.what;
+    }
+}
+
+TEST(DynamicArray, RemovalMovesOverlappingTailAndClampsTheRange)
+{
+    CDynamicArray array;
+    Fill(array, 10);
+    array.RemoveAt(1, 2);
+    const int32_t afterFirst[] = {0, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_EQ(array.GetCount(), 8u);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(array.At<int32_t>(i), afterFirst[i]) << i;
+
+    array.RemoveAt(6, 100);
+    EXPECT_EQ(array.GetCount(), 6u);
+    EXPECT_EQ(array.At<int32_t>(5), 7);
+    array.RemoveAt(6, 1);
+    array.RemoveAt(0, 0);
+    EXPECT_EQ(array.GetCount(), 6u);
+}
+
+TEST(DynamicArray, RemoveValueAndPop)
+{
+    CDynamicArray array;
+    for (int32_t value : {5, 5, 7, 5})
+        array.AddValue(value);
+    EXPECT_EQ(array.RemoveEvery<int32_t>(5), 3u);
+    ASSERT_EQ(array.GetCount(), 1u);
+    EXPECT_EQ(array.At<int32_t>(0), 7);
+    EXPECT_EQ(array.PopValue<int32_t>(), 7);
+    EXPECT_EQ(array.GetCount(), 0u);
+    EXPECT_EQ(array.GetData(), nullptr);
+
+    // Pointer arrays use elements of the pointer's size.
+    CDynamicArray pointers(sizeof(void*));
+    int a = 0, b = 0;
+    pointers.AddValue<void*>(&a);
+    pointers.AddValue<void*>(&b);
+    pointers.AddValue<void*>(&a);
+    EXPECT_EQ(pointers.RemoveEvery<void*>(&a), 2u);
+    EXPECT_EQ(pointers.At<void*>(0), &b);
+}
+
+TEST(DynamicArray, ResetAndClearReleaseStorage)
+{
+    kv::core::CMemory& memory = kv::core::StaticMemory();
+    const int32_t live = memory.GetLiveBlocks();
+    {
+        CDynamicArray array;
+        Fill(array, 3);
+        array.Reset(0);
+        EXPECT_EQ(array.GetData(), nullptr);
+        EXPECT_EQ(memory.GetLiveBlocks(), live);
+        array.Clear();
+        EXPECT_EQ(memory.GetLiveBlocks(), live);
+
+        array.Reset(8);
+        EXPECT_EQ(array.GetCapacity(), 8u);
+        EXPECT_EQ(memory.GetLiveBlocks(), live + 1);
+        array.Clear();
+        EXPECT_EQ(array.GetCapacity(), 0u);
+        EXPECT_EQ(memory.GetLiveBlocks(), live);
+
+        Fill(array, 30);
+    }
+    EXPECT_EQ(memory.GetLiveBlocks(), live);
+}

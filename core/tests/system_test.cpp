@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "kv/IMemory.h"
+#include "kv/INameTable.h"
+#include "kv/IRandom.h"
+#include "kv/ISystem.h"
+#include "platform/os/os.h"
+
+extern "C" ISystem* CreateSystem(int32_t version);
+
+namespace {
+
+std::vector<std::string> g_lines;
+
+void Record(const char* text, int32_t user)
+{
+    g_lines.push_back(std::to_string(user) + ":" + text);
+}
+
+struct Listener : ILogListener {
+    explicit Listener(std::string tag) : tag(std::move(tag)) {}
+    void OnLog(const char* text) override { g_lines.push_back(tag + ":" + text); }
+    std::string tag;
+};
+
+class SystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_lines.clear();
+        liveBlocks = kv::core::StaticMemory().GetLiveBlocks();
+        system = CreateSystem(2);
+        ASSERT_NE(system, nullptr);
+    }
+    void TearDown() override
+    {
+        if (system) {
+            EXPECT_EQ(system->Release(), 0);
+        }
+        EXPECT_EQ(kv::core::StaticMemory().GetLiveBlocks(), liveBlocks);
+    }
+
+    ISystem* system = nullptr;
+    int32_t liveBlocks = 0;
+};
+
+} // namespace
+
+TEST_F(SystemTest, OnlyVersionTwoGivesTheSharedObject)
+{
+    EXPECT_EQ(CreateSystem(1), nullptr);
+    EXPECT_EQ(CreateSystem(3), nullptr);
+    ISystem* again = CreateSystem(2);
+    EXPECT_EQ(again, system);
+    EXPECT_EQ(again->Release(), 1);
+    EXPECT_EQ(system->QueryInterface(kv::FourCC("ISYS")), system);
+    EXPECT_EQ(system->QueryInterface(0), system);
+    EXPECT_EQ(system->QueryInterface(kv::FourCC("IMEM")), nullptr);
+    EXPECT_EQ(system->Release(), 2);
+    EXPECT_EQ(system->Release(), 1);
+}
+
+TEST_F(SystemTest, ReleasingTheLastReferenceLetsANewObjectBeMade)
+{
+    EXPECT_EQ(system->Release(), 0);
+    system = CreateSystem(2);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->AddRef(), 2);
+    EXPECT_EQ(system->Release(), 1);
+}
+
+TEST_F(SystemTest, MemoryIsHandedOutForAnyVersion)
+{
+    auto* memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 7));
+    EXPECT_EQ(memory, &kv::core::StaticMemory());
+    memory->Release();
+}
+
+TEST_F(SystemTest, UnknownCodeLogsNothingAndGivesNull)
+{
+    system->AddLogCallback(Record, 1);
+    EXPECT_EQ(system->GetInterface(kv::FourCC("NONE"), 1), nullptr);
+    EXPECT_TRUE(g_lines.empty());
+    system->RemoveLogCallback(Record, 1);
+}
+
+TEST_F(SystemTest, NewestSinkIsServedFirstAndDuplicatesAreIgnored)
+{
+    Listener a("A"), b("B");
+    system->AddLogListener(&a);
+    system->AddLogListener(&b);
+    system->AddLogListener(&a);
+    system->AddLogCallback(Record, 5);
+    system->AddLogCallback(Record, 5);
+    system->AddLogCallback(Record, 6);
+    system->AddLogCallback(nullptr, 0);
+
+    system->Log("x=%d %s", 3, "y");
+    const std::vector<std::string> expected = {"6:x=3 y", "5:x=3 y", "B:x=3 y", "A:x=3 y"};
+    EXPECT_EQ(g_lines, expected);
+
+    g_lines.clear();
+    system->RemoveLogCallback(Record, 5);
+    system->RemoveLogCallback(Record, 99);
+    system->RemoveLogListener(&b);
+    system->Log("z");
+    EXPECT_EQ(g_lines, (std::vector<std::string>{"6:z", "A:z"}));
+    system->RemoveLogCallback(Record, 6);
+    system->RemoveLogListener(&a);
+}
+
+TEST_F(SystemTest, SinkMayRemoveItselfOrAnotherWhileServed)
+{
+    struct Remover : ILogListener {
+        ISystem* system = nullptr;
+        ILogListener* victim = nullptr;
+        std::string tag;
+        void OnLog(const char* text) override
+        {
+            g_lines.push_back(tag + ":" + text);
+            system->RemoveLogListener(victim);
+        }
+    };
+    Listener last("C");
+    Remover second, first;
+    second.system = first.system = system;
+    second.tag = "B";
+    second.victim = &second;
+    first.tag = "A";
+    first.victim = &last; // removes a sink that has not been served yet
+
+    system->AddLogListener(&second);
+    system->AddLogListener(&last);
+    system->AddLogListener(&first);
+    system->Log("one");
+    system->Log("two");
+    EXPECT_EQ(g_lines, (std::vector<std::string>{"A:one", "B:one", "A:two"}));
+    system->RemoveLogListener(&first);
+}
+
+TEST_F(SystemTest, FormatRotatesThroughEightBuffers)
+{
+    const char* first = system->Format("%d", 1);
+    std::vector<const char*> texts;
+    for (int i = 2; i <= 8; ++i)
+        texts.push_back(system->Format("%d", i));
+    for (const char* text : texts)
+        EXPECT_NE(text, first);
+    EXPECT_STREQ(first, "1");
+    const char* ninth = system->Format("nine %s", "9");
+    EXPECT_EQ(ninth, first);
+    EXPECT_STREQ(ninth, "nine 9");
+}
+
+TEST_F(SystemTest, TimerIsOneFunctionOverTheManualClock)
+{
+    TimerFunction timer = system->GetTimer();
+    EXPECT_EQ(timer, system->GetTimer());
+    kv::os::SetManualClock(1000);
+    EXPECT_EQ(timer(), 1000);
+    EXPECT_EQ(timer(), 1000);
+    kv::os::AdvanceManualClock(16);
+    EXPECT_EQ(timer(), 1016);
+    kv::os::ClearManualClock();
+    const int64_t before = timer();
+    EXPECT_GE(timer(), before);
+}
+
+TEST_F(SystemTest, FactoriesMakeIndependentObjects)
+{
+    IRandom* a = system->CreateRandom();
+    IRandom* b = system->CreateRandom();
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->Next(), b->Next());
+    a->Release();
+    b->Release();
+
+    INameTable* names = system->CreateNameTable();
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(names->Intern("base.kv", 0), "base.kv");
+    names->Destroy();
+}
+
+TEST(SystemDeathTest, FatalErrorPrintsAndExitsWith255)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("KV_HEADLESS", "1", 1);
+    EXPECT_EXIT(
+        {
+            ISystem* system = CreateSystem(2);
+            system->FatalError("broken %s %d", "thing", 42);
+        },
+        ::testing::ExitedWithCode(255), "Error: broken thing 42");
+}
+
+TEST(SystemDeathTest, OutOfMemoryIsFatalWhileTheSystemExists)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("KV_HEADLESS", "1", 1);
+    EXPECT_EXIT(
+        {
+            ISystem* system = CreateSystem(2);
+            auto* memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 1));
+            memory->Alloc(0xFFFFFFF0u);
+        },
+        ::testing::ExitedWithCode(255), "Out of memory!\n4294967280 bytes requested \\(4096.000 MB\\)");
+}

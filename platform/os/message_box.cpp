@@ -1,0 +1,38 @@
+#include "platform/os/os.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace kv::os {
+
+bool CanShowMessageBox()
+{
+    if (getenv("KV_HEADLESS"))
+        return false;
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0))
+        return false;
+    return getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+}
+
+void ShowMessageBox(const char* title, const char* text, BoxIcon icon)
+{
+    fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    fflush(stderr);
+    if (!CanShowMessageBox())
+        return;
+    const Uint32 flags = icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, title, text, nullptr);
+}
+
+void FatalExit()
+{
+    fflush(stdout);
+    fflush(stderr);
+    _exit(255);
+}
+
+} // namespace kv::os

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# tools/build.sh [build folder] [extra CMake options...]
+# Configures and builds the project; the game folder lands in <build>/game.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+shift || true
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S "$root" -B "$build" -G Ninja -DKV_WARNINGS_AS_ERRORS=$werror "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"

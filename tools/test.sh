@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# tools/test.sh [build folder] [extra CMake options...]
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+shift || true
+bash "$root/tools/install-deps.sh"
+bash "$root/tools/build.sh" "$build" "$@"
+# Tests never open windows or sound devices of their own.
+export KV_HEADLESS=${KV_HEADLESS:-1}
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
