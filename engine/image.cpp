@@ -125,6 +125,16 @@ CImage::SLevelLayout CImage::Layout(uint32_t level, uint32_t pitch) const
     return {rows, rowBytes, blockPitch >= rowBytes && blockPitch <= UINT32_MAX ? uint32_t(blockPitch) : rowBytes};
 }
 
+uint64_t CImage::GetSourceBytes(uint32_t level, uint32_t pitch) const
+{
+    if (level >= m_mipCount)
+        return 0;
+    const SLevelLayout layout = Layout(level, pitch);
+    if (layout.rows == 0 || layout.rowBytes == 0)
+        return 0;
+    return uint64_t(layout.rows - 1) * layout.stride + layout.rowBytes;
+}
+
 uint32_t CImage::CopyMipIn(uint32_t level, const void* source, uint32_t pitch, ImageFormat format)
 {
     if (format == m_format && level < m_mipCount && source) {

@@ -41,6 +41,9 @@ public:
     uint32_t GetLevelWidth(uint32_t level) const { return level < 32 ? m_width >> level : 0; }
     uint32_t GetLevelHeight(uint32_t level) const { return level < 32 ? m_height >> level : 0; }
     uint32_t GetLevelBytes(uint32_t level) const;
+    // The bytes CopyMipIn reads from a source of this pitch (0 past the
+    // chain), so that callers can refuse a source that holds fewer.
+    uint64_t GetSourceBytes(uint32_t level, uint32_t pitch) const;
 
 protected:
     ~CImage() override;
