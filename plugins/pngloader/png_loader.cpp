@@ -1,0 +1,128 @@
+#include "plugins/pngloader/png_loader.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "core/module_memory.h"
+#include "engine/image_desc.h"
+#include "kv/IMemory.h"
+#include "kv/IStream.h"
+#include "plugins/pngloader/png_rows.h"
+
+namespace kv::png {
+
+SPlugInDescriptor g_descriptor = {
+    FourCC("LPNG"),
+    FourCC("d2d "),
+    PLUGIN_KIND_LOADER,
+    PLUGIN_API_VERSION,
+    "Tovrick 3D engine team",
+    "2D Module PNG file loader",
+    "2D Module of the KV engine",
+    "Implementation of a loader able to load PNG files",
+    1,
+};
+
+SPlugInDescriptor* g_plugInList[] = {&g_descriptor, nullptr};
+
+namespace {
+
+// Frees a block of the module's IMemory when it goes out of scope.
+struct SBlock {
+    uint8_t* data = nullptr;
+    ~SBlock()
+    {
+        if (data)
+            ModuleMemory()->Free(data);
+    }
+};
+
+// The rest of the stream, read into a block whole.
+int32_t ReadRest(IStream* stream, SBlock* block, uint32_t* size)
+{
+    const int32_t total = stream->GetSize();
+    const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
+    if (total < 0 || position < 0 || position > total)
+        return RESULT_BAD_FILE;
+    *size = uint32_t(total - position);
+    block->data = static_cast<uint8_t*>(ModuleMemory()->Alloc(*size ? *size : 1));
+    if (!block->data)
+        return RESULT_OUT_OF_MEMORY;
+    return *size == 0 || stream->Read(block->data, int32_t(*size)) == int32_t(*size) ? 0 : RESULT_BAD_FILE;
+}
+
+// The bit depth and interlace method stand at fixed places of the header
+// chunk, which the simplified interface has checked by the time this is
+// asked.
+bool IsInterlacedWideSamples(const uint8_t* file, uint32_t size)
+{
+    constexpr uint32_t BIT_DEPTH_AT = 24, INTERLACE_AT = 28;
+    return size > INTERLACE_AT && file[BIT_DEPTH_AT] == 16 && file[INTERLACE_AT] != 0;
+}
+
+} // namespace
+
+int32_t CPngLoader::CanLoad(const char* extension)
+{
+    return extension && strcmp(extension, ".png") == 0;
+}
+
+int32_t CPngLoader::Load(IStream* stream, SImageDesc* descriptor)
+{
+    if (!stream || !descriptor)
+        return RESULT_NULL_STREAM;
+    SBlock file;
+    uint32_t size = 0;
+    if (const int32_t result = ReadRest(stream, &file, &size))
+        return result;
+    return Decode(file.data, size, descriptor);
+}
+
+// The simplified interface keeps libpng's error jumps inside libpng: no
+// jump crosses a C++ frame.
+int32_t CPngLoader::Decode(const uint8_t* file, uint32_t size, SImageDesc* descriptor)
+{
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file, size))
+        return RESULT_BAD_FILE;
+    if (image.width == 0 || image.height == 0 || image.width > MAX_SIDE || image.height > MAX_SIDE) {
+        png_image_free(&image);
+        return RESULT_BAD_FILE;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    const uint32_t pitch = image.width * 4;
+    if (!AllocateImageLevels(descriptor, 1)) {
+        png_image_free(&image);
+        return RESULT_OUT_OF_MEMORY;
+    }
+    SImageLevel& level = descriptor->levels[0];
+    level.width = image.width;
+    level.height = image.height;
+    level.bytesPerPixel = 4;
+    level.pitch = pitch;
+    if (!AllocateLevelPixels(&level, uint64_t(pitch) * image.height)) {
+        png_image_free(&image);
+        FreeImageLevels(descriptor);
+        return RESULT_OUT_OF_MEMORY;
+    }
+    // A positive stride lays the rows out top-down.
+    bool decoded;
+    if (IsInterlacedWideSamples(file, size)) {
+        png_image_free(&image);
+        decoded = kv_png_decode_rows(file, size, level.pixels, level.width, level.height);
+    } else {
+        decoded = png_image_finish_read(&image, nullptr, level.pixels, png_int_32(pitch), nullptr);
+        png_image_free(&image);
+    }
+    if (!decoded) {
+        FreeImageLevels(descriptor);
+        return RESULT_BAD_FILE;
+    }
+    descriptor->format = FORMAT_A8R8G8B8;
+    return 0;
+}
+
+} // namespace kv::png

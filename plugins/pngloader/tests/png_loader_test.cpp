@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/image_testing/loader_fixture.h"
+#include "engine/image_testing/png_writer.h"
+#include "plugins/pngloader/png_loader.h"
+
+using kv::FourCC;
+using kv::png::CPngLoader;
+using kv::testing::MakePngPixels;
+using kv::testing::SLevelsFreer;
+using kv::testing::SPngLayout;
+using kv::testing::WritePng;
+
+namespace {
+
+class PngLoaderTest : public kv::testing::CLoaderFixture {
+protected:
+    void SetUp() override
+    {
+        CLoaderFixture::SetUp();
+        loader = static_cast<IImageLoader*>(CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, FourCC("LPNG")));
+        ASSERT_NE(loader, nullptr);
+        Mark();
+    }
+    void TearDown() override
+    {
+        loader->Release();
+        CLoaderFixture::TearDown();
+    }
+
+    IImageLoader* loader = nullptr;
+};
+
+std::vector<uint8_t> ToBgra(const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint8_t> bgra(rgba.size());
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        bgra[i] = rgba[i + 2];
+        bgra[i + 1] = rgba[i + 1];
+        bgra[i + 2] = rgba[i];
+        bgra[i + 3] = rgba[i + 3];
+    }
+    return bgra;
+}
+
+const SPngLayout kLayouts[] = {
+    {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, false},
+    {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false, false, false},
+    {"RGB 8 with a tRNS key", PNG_COLOR_TYPE_RGB, 8, false, true, false},
+    {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, false, false},
+    {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, false, false},
+    {"grey 2 with a tRNS key", PNG_COLOR_TYPE_GRAY, 2, false, true, false},
+    {"grey 4", PNG_COLOR_TYPE_GRAY, 4, false, false, false},
+    {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, false},
+    {"palette 8", PNG_COLOR_TYPE_PALETTE, 8, false, false, false},
+    {"palette 8 with tRNS alpha", PNG_COLOR_TYPE_PALETTE, 8, false, true, false},
+    {"palette 2 with tRNS alpha", PNG_COLOR_TYPE_PALETTE, 2, false, true, false},
+    {"palette 1", PNG_COLOR_TYPE_PALETTE, 1, false, false, false},
+    {"RGBA 16 sRGB", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false, true},
+    {"RGB 16 sRGB", PNG_COLOR_TYPE_RGB, 16, false, false, true},
+    {"grey 16 sRGB", PNG_COLOR_TYPE_GRAY, 16, false, false, true},
+    {"RGBA 8 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, false},
+    {"palette 4 with tRNS alpha, interlaced", PNG_COLOR_TYPE_PALETTE, 4, true, true, false},
+    {"grey 16 sRGB interlaced", PNG_COLOR_TYPE_GRAY, 16, true, false, true},
+    {"RGBA 16 sRGB interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false, true},
+    {"grey and alpha 16 sRGB interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, false, true},
+    {"RGB 16 sRGB with a tRNS key, interlaced", PNG_COLOR_TYPE_RGB, 16, true, true, true},
+};
+
+TEST_F(PngLoaderTest, EveryLayoutDecodesToOneTopDownBgraLevel)
+{
+    const struct {
+        uint32_t width, height;
+    } sizes[] = {{1, 1}, {13, 7}, {32, 9}};
+    for (const SPngLayout& layout : kLayouts) {
+        for (const auto& size : sizes) {
+            const std::vector<uint8_t> rgba = MakePngPixels(layout, size.width, size.height);
+            SImageDesc descriptor;
+            SLevelsFreer freer{&descriptor};
+            ASSERT_EQ(Load(loader, WritePng(layout, size.width, size.height, rgba), &descriptor), 0)
+                << layout.name << " " << size.width << "x" << size.height;
+            EXPECT_EQ(descriptor.format, FORMAT_A8R8G8B8) << layout.name;
+            ASSERT_EQ(descriptor.levelCount, 1u) << layout.name;
+            const SImageLevel& level = descriptor.levels[0];
+            EXPECT_EQ(level.width, size.width) << layout.name;
+            EXPECT_EQ(level.height, size.height) << layout.name;
+            EXPECT_EQ(level.bytesPerPixel, 4) << layout.name;
+            EXPECT_EQ(level.pitch, size.width * 4) << layout.name;
+            ASSERT_EQ(level.byteSize, rgba.size()) << layout.name;
+            const std::vector<uint8_t> decoded(level.pixels, level.pixels + level.byteSize);
+            EXPECT_EQ(decoded, ToBgra(rgba)) << layout.name << " " << size.width << "x" << size.height;
+        }
+    }
+}
+
+TEST_F(PngLoaderTest, EveryTruncationFailsWithEverythingFreed)
+{
+    const SPngLayout layouts[] = {kLayouts[0], kLayouts[16], kLayouts[18]};
+    for (const SPngLayout& layout : layouts) {
+        const std::vector<uint8_t> file = WritePng(layout, 11, 6, MakePngPixels(layout, 11, 6));
+        for (size_t cut = 0; cut < file.size(); ++cut) {
+            SImageDesc descriptor;
+            const std::vector<uint8_t> part(file.begin(), file.begin() + cut);
+            const int32_t result = Load(loader, part, &descriptor);
+            // The last bytes are the end chunk, which the decoder never
+            // needs to read.
+            if (result == 0) {
+                EXPECT_GE(cut, file.size() - 12) << layout.name << " " << cut;
+                kv::FreeImageLevels(&descriptor);
+                continue;
+            }
+            EXPECT_EQ(descriptor.levels, nullptr) << cut;
+            ASSERT_EQ(LiveBlocksSinceMark(), 0) << layout.name << " " << cut;
+        }
+    }
+}
+
+TEST_F(PngLoaderTest, DamagedFilesAreRefused)
+{
+    const SPngLayout layout = kLayouts[0];
+    const std::vector<uint8_t> valid = WritePng(layout, 8, 8, MakePngPixels(layout, 8, 8));
+    const struct {
+        const char* name;
+        size_t offset;
+        uint8_t value;
+    } cases[] = {
+        {"signature", 1, 'X'},
+        {"header chunk checksum", 29, 0},
+        {"width high byte", 16, 0x80},
+        {"image data byte", 50, 0x5A},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = valid;
+        file[c.offset] ^= c.value ? c.value : 0xFF;
+        SImageDesc descriptor;
+        EXPECT_NE(Load(loader, file, &descriptor), 0) << c.name;
+        EXPECT_EQ(descriptor.levels, nullptr) << c.name;
+        EXPECT_EQ(LiveBlocksSinceMark(), 0) << c.name;
+    }
+    SImageDesc descriptor{};
+    EXPECT_EQ(loader->Load(nullptr, &descriptor), kv::png::RESULT_NULL_STREAM);
+}
+
+TEST_F(PngLoaderTest, SidesAbove16384AreRefused)
+{
+    const SPngLayout layout = {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, false, false};
+    const struct {
+        uint32_t width, height;
+        bool accepted;
+    } cases[] = {{16384, 1, true}, {16385, 1, false}, {1, 16385, false}};
+    for (const auto& c : cases) {
+        SImageDesc descriptor;
+        SLevelsFreer freer{&descriptor};
+        const int32_t result =
+            Load(loader, WritePng(layout, c.width, c.height, MakePngPixels(layout, c.width, c.height)), &descriptor);
+        EXPECT_EQ(result == 0, c.accepted) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PngLoaderTest, AcceptsOnlyTheExactExtension)
+{
+    const struct {
+        const char* extension;
+        bool accepted;
+    } cases[] = {{".png", true}, {".PNG", false}, {"png", false}, {".dds", false}, {nullptr, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(loader->CanLoad(c.extension) != 0, c.accepted) << (c.extension ? c.extension : "null");
+}
+
+} // namespace
