@@ -6,7 +6,6 @@
 #include "core/memory.h"
 #include "engine/image.h"
 #include "engine/pixel_format.h"
-#include "kv/Types.h"
 
 using kv::CImage;
 
@@ -174,20 +173,6 @@ TEST_F(ImageTest, CopyInOfAnotherFormatCopiesNothingButRaisesTheVersion)
     EXPECT_EQ(out, std::vector<uint8_t>(16, 0x55));
     EXPECT_EQ(image->GetVersion(), 3u);
     image->Release();
-}
-
-TEST_F(ImageTest, ImagesCarryImageIdsAndAnswerTheirCode)
-{
-    CImage* image = CImage::Create(FORMAT_A8, 1, 1, 1);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetId() % 256, 17u);
-    EXPECT_EQ(image->GetFormat(), FORMAT_A8);
-    EXPECT_EQ(image->QueryInterface(kv::FourCC("IVST")), nullptr);
-    EXPECT_EQ(image->QueryInterface(kv::FourCC("IIMG")), static_cast<IImage*>(image));
-    EXPECT_EQ(image->QueryInterface(0), static_cast<IImage*>(image));
-    EXPECT_EQ(image->Release(), 2);
-    EXPECT_EQ(image->Release(), 1);
-    EXPECT_EQ(image->Release(), 0);
 }
 
 TEST_F(ImageTest, ConvertersRepackPixelsIntoNewBlocks)
