@@ -3,6 +3,7 @@
 // library's memory stream is not there yet.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kv/IStream.h"
@@ -11,7 +12,12 @@ namespace kv::testing {
 
 class CByteStream final : public IStream {
 public:
-    explicit CByteStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    // Without content the stream answers GetContent with null, as a stream
+    // that cannot map its bytes does.
+    explicit CByteStream(std::vector<uint8_t> bytes, std::string path = "bytes", bool content = true)
+        : m_bytes(std::move(bytes)), m_path(std::move(path)), m_content(content)
+    {
+    }
     ~CByteStream() override = default;
 
     int32_t GetReferenceCount() const { return m_refCount; }
@@ -20,8 +26,8 @@ public:
     // Tests own the object; the count only shows balanced use.
     int32_t Release() override { return --m_refCount; }
     void* QueryInterface(uint32_t code) override { return code == 0 ? this : nullptr; }
-    const char* GetName() override { return "bytes"; }
-    const char* GetPath() override { return "bytes"; }
+    const char* GetName() override { return m_path.c_str(); }
+    const char* GetPath() override { return m_path.c_str(); }
     int32_t GetSize() override { return int32_t(m_bytes.size()); }
     int32_t SetSize(int32_t) override { return -1; }
     int32_t CanSetSize() override { return 0; }
@@ -43,11 +49,13 @@ public:
     int32_t ReadShort(int16_t* out) override { return Read(out, 2); }
     int32_t WriteByte(uint8_t) override { return -1; }
     int32_t ReadByte(uint8_t* out) override { return Read(out, 1); }
-    const void* GetContent() override { return m_bytes.data(); }
+    const void* GetContent() override { return m_content ? m_bytes.data() : nullptr; }
     IStream* Clone() override { return nullptr; }
 
 private:
     std::vector<uint8_t> m_bytes;
+    std::string m_path;
+    bool m_content;
     uint32_t m_position = 0;
     int32_t m_refCount = 1;
 };

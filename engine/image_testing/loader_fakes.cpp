@@ -70,6 +70,17 @@ CFakeFileSystem::~CFakeFileSystem()
         delete stream;
 }
 
+void CFakeFileSystem::AddFile(const std::string& path, std::vector<uint8_t> bytes)
+{
+    m_files[path] = std::move(bytes);
+    std::erase_if(m_streams, [&](CByteStream* stream) {
+        if (stream->GetReferenceCount() != 0 || stream->GetPath() != path)
+            return false;
+        delete stream;
+        return true;
+    });
+}
+
 bool CFakeFileSystem::StreamsReleased() const
 {
     for (const CByteStream* stream : m_streams)
@@ -84,7 +95,14 @@ IStream* CFakeFileSystem::OpenFile(const char* path, uint32_t openMode, uint32_t
     const auto found = m_files.find(path);
     if (found == m_files.end())
         return nullptr;
-    m_streams.push_back(new CByteStream(found->second));
+    for (CByteStream* stream : m_streams) {
+        if (stream->GetReferenceCount() == 0 && stream->GetPath() == found->first) {
+            stream->AddRef();
+            stream->Seek(0, STREAM_SEEK_BEGIN);
+            return stream;
+        }
+    }
+    m_streams.push_back(new CByteStream(found->second, found->first));
     return m_streams.back();
 }
 

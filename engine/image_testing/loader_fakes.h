@@ -69,8 +69,9 @@ private:
     int32_t m_creates = 0;
 };
 
-// Files by exact path; OpenFile records its arguments and hands out a new
-// stream over the bytes, released through the stream's count.
+// Files by exact path; OpenFile records its arguments and hands out a
+// stream over the bytes, released through the stream's count. A stream
+// whose count went back to 0 is handed out again from its start.
 class CFakeFileSystem final : public IFileSystem {
 public:
     struct SOpen {
@@ -78,7 +79,8 @@ public:
         uint32_t openMode, shareMode, cacheMode;
     };
     ~CFakeFileSystem() override;
-    void AddFile(const std::string& path, std::vector<uint8_t> bytes) { m_files[path] = std::move(bytes); }
+    // Replaces a file of the same path; its released streams go with it.
+    void AddFile(const std::string& path, std::vector<uint8_t> bytes);
     const std::vector<SOpen>& Opens() const { return m_opens; }
     // Every stream handed out has been released.
     bool StreamsReleased() const;

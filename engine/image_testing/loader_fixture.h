@@ -34,9 +34,10 @@ protected:
     int32_t LiveBlocksSinceMark() const { return core::StaticMemory().GetLiveBlocks() - markedBlocks; }
 
     // Loads the bytes; the descriptor keeps what the loader gave.
-    static int32_t Load(IImageLoader* loader, const std::vector<uint8_t>& bytes, SImageDesc* descriptor)
+    static int32_t Load(IImageLoader* loader, const std::vector<uint8_t>& bytes, SImageDesc* descriptor,
+                        bool content = true)
     {
-        CByteStream stream(bytes);
+        CByteStream stream(bytes, "bytes", content);
         *descriptor = SImageDesc{};
         return loader->Load(&stream, descriptor);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,14 @@ protected:
     }
 
     void Register(const char* id, IImageLoader* loader) { manager.Register(Descriptor(id), loader); }
+    // A fake loader that outlives the loader list.
+    CFakeLoader& Fake(const char* extension, CFakeLoader::Decoder decoder)
+    {
+        return fakes.emplace_back(extension, std::move(decoder));
+    }
     IImage* Load(const char* path) { return loading.LoadImage(path, &files, &kernel); }
 
+    std::deque<CFakeLoader> fakes;
     CImageLoading loading;
     CFakePlugInManager manager;
     CFakeFileSystem files;
@@ -81,9 +88,9 @@ protected:
 
 TEST_F(ImageLoadingTest, DiscoveryTakesImageLoadersInRegistrationOrder)
 {
-    CFakeLoader first(".a", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
-    CFakeLoader second(".a", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
-    CFakeLoader ignored(".a", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
+    CFakeLoader& first = Fake(".a", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
+    CFakeLoader& second = Fake(".a", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
+    CFakeLoader& ignored = Fake(".a", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
     manager.Register(Descriptor("IRKL", FourCC("d3d "), 1), &ignored);
     manager.Register(Descriptor("LONE"), &first);
     manager.Register(Descriptor("LAPI", FourCC("d2d "), 2, 2), &ignored);
@@ -113,9 +120,9 @@ TEST_F(ImageLoadingTest, DiscoveryTakesImageLoadersInRegistrationOrder)
 
 TEST_F(ImageLoadingTest, FirstRegisteredLoaderOfAnExtensionWins)
 {
-    CFakeLoader other(".b", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
-    CFakeLoader first(".a", Levels(FORMAT_A8R8G8B8, {{2, 1, 8, 8}}));
-    CFakeLoader second(".a", Levels(FORMAT_A8R8G8B8, {{4, 1, 16, 16}}));
+    CFakeLoader& other = Fake(".b", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
+    CFakeLoader& first = Fake(".a", Levels(FORMAT_A8R8G8B8, {{2, 1, 8, 8}}));
+    CFakeLoader& second = Fake(".a", Levels(FORMAT_A8R8G8B8, {{4, 1, 16, 16}}));
     Register("LOTH", &other);
     Register("LFST", &first);
     Register("LSND", &second);
@@ -142,7 +149,7 @@ TEST_F(ImageLoadingTest, FirstRegisteredLoaderOfAnExtensionWins)
 
 TEST_F(ImageLoadingTest, ExtensionRunsFromTheLastDotAsWritten)
 {
-    CFakeLoader loader(".png", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
+    CFakeLoader& loader = Fake(".png", Levels(FORMAT_A8R8G8B8, {{1, 1, 4, 4}}));
     Register("LPNG", &loader);
     loading.DiscoverImageLoaders(&manager);
     const struct {
@@ -193,7 +200,7 @@ TEST_F(ImageLoadingTest, FailingOrLyingLoadersLeaveNothingBehind)
     };
     kernel.SetTextureFormatAccepted(FORMAT_UNKNOWN, false);
     for (const auto& c : cases) {
-        CFakeLoader loader(".img", Levels(c.format, c.levels, c.result));
+        CFakeLoader& loader = Fake(".img", Levels(c.format, c.levels, c.result));
         loader.AddRef();
         EXPECT_EQ(kv::DecodeImage(&loader, nullptr, &kernel), nullptr) << c.name;
         EXPECT_EQ(loader.LoadCount(), 1) << c.name;

@@ -38,17 +38,23 @@ struct SBlock {
     }
 };
 
-// The rest of the stream, read into a block whole.
-int32_t ReadRest(IStream* stream, SBlock* block, uint32_t* size)
+// The rest of the stream: in place where the stream holds or maps its
+// bytes, otherwise read into a block whole.
+int32_t ReadRest(IStream* stream, SBlock* block, const uint8_t** data, uint32_t* size)
 {
     const int32_t total = stream->GetSize();
     const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
     if (total < 0 || position < 0 || position > total)
         return RESULT_BAD_FILE;
     *size = uint32_t(total - position);
+    if (const auto* content = static_cast<const uint8_t*>(stream->GetContent())) {
+        *data = content + position;
+        return 0;
+    }
     block->data = static_cast<uint8_t*>(ModuleMemory()->Alloc(*size ? *size : 1));
     if (!block->data)
         return RESULT_OUT_OF_MEMORY;
+    *data = block->data;
     return *size == 0 || stream->Read(block->data, int32_t(*size)) == int32_t(*size) ? 0 : RESULT_BAD_FILE;
 }
 
@@ -72,11 +78,12 @@ int32_t CPngLoader::Load(IStream* stream, SImageDesc* descriptor)
 {
     if (!stream || !descriptor)
         return RESULT_NULL_STREAM;
-    SBlock file;
+    SBlock block;
+    const uint8_t* file = nullptr;
     uint32_t size = 0;
-    if (const int32_t result = ReadRest(stream, &file, &size))
+    if (const int32_t result = ReadRest(stream, &block, &file, &size))
         return result;
-    return Decode(file.data, size, descriptor);
+    return Decode(file, size, descriptor);
 }
 
 // The simplified interface keeps libpng's error jumps inside libpng: no

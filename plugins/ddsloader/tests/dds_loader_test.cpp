@@ -70,7 +70,7 @@ TEST_F(DdsLoaderTest, PixelFormatFollowsCodeOrBitCountAndMasks)
         EXPECT_EQ(descriptor.format, c.expected) << c.name;
         ASSERT_EQ(descriptor.levelCount, 1u) << c.name;
         // The levels are read even when the layout has no format id.
-        EXPECT_EQ(descriptor.levels[0].byteSize, surface.levels[0].size()) << c.name;
+        EXPECT_EQ(+descriptor.levels[0].byteSize, surface.levels[0].size()) << c.name;
         EXPECT_EQ(0, memcmp(descriptor.levels[0].pixels, surface.levels[0].data(), surface.levels[0].size()))
             << c.name;
     }
@@ -128,11 +128,11 @@ TEST_F(DdsLoaderTest, LevelsHalveWithoutLowerLimitAndKeepTheFileBytes)
         ASSERT_EQ(descriptor.levelCount, c.levels.size()) << c.name;
         for (size_t i = 0; i < c.levels.size(); ++i) {
             const SImageLevel& level = descriptor.levels[i];
-            EXPECT_EQ(level.width, c.levels[i].width) << c.name << " level " << i;
-            EXPECT_EQ(level.height, c.levels[i].height) << c.name << " level " << i;
-            EXPECT_EQ(level.pitch, c.levels[i].pitch) << c.name << " level " << i;
-            ASSERT_EQ(level.byteSize, c.levels[i].byteSize) << c.name << " level " << i;
-            ASSERT_EQ(c.surface.levels[i].size(), level.byteSize) << c.name << " level " << i;
+            EXPECT_EQ(+level.width, c.levels[i].width) << c.name << " level " << i;
+            EXPECT_EQ(+level.height, c.levels[i].height) << c.name << " level " << i;
+            EXPECT_EQ(+level.pitch, c.levels[i].pitch) << c.name << " level " << i;
+            ASSERT_EQ(+level.byteSize, c.levels[i].byteSize) << c.name << " level " << i;
+            ASSERT_EQ(c.surface.levels[i].size(), +level.byteSize) << c.name << " level " << i;
             EXPECT_EQ(0, memcmp(level.pixels, c.surface.levels[i].data(), level.byteSize)) << c.name << " level " << i;
         }
     }

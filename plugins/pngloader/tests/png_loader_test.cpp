@@ -87,35 +87,39 @@ TEST_F(PngLoaderTest, EveryLayoutDecodesToOneTopDownBgraLevel)
             EXPECT_EQ(descriptor.format, FORMAT_A8R8G8B8) << layout.name;
             ASSERT_EQ(descriptor.levelCount, 1u) << layout.name;
             const SImageLevel& level = descriptor.levels[0];
-            EXPECT_EQ(level.width, size.width) << layout.name;
-            EXPECT_EQ(level.height, size.height) << layout.name;
-            EXPECT_EQ(level.bytesPerPixel, 4) << layout.name;
-            EXPECT_EQ(level.pitch, size.width * 4) << layout.name;
-            ASSERT_EQ(level.byteSize, rgba.size()) << layout.name;
+            EXPECT_EQ(+level.width, size.width) << layout.name;
+            EXPECT_EQ(+level.height, size.height) << layout.name;
+            EXPECT_EQ(+level.bytesPerPixel, 4) << layout.name;
+            EXPECT_EQ(+level.pitch, size.width * 4) << layout.name;
+            ASSERT_EQ(+level.byteSize, rgba.size()) << layout.name;
             const std::vector<uint8_t> decoded(level.pixels, level.pixels + level.byteSize);
             EXPECT_EQ(decoded, ToBgra(rgba)) << layout.name << " " << size.width << "x" << size.height;
         }
     }
 }
 
+// Streams that hold their bytes are decoded in place, the others read
+// into a block first: every cut fails cleanly on both roads.
 TEST_F(PngLoaderTest, EveryTruncationFailsWithEverythingFreed)
 {
     const SPngLayout layouts[] = {kLayouts[0], kLayouts[16], kLayouts[18]};
-    for (const SPngLayout& layout : layouts) {
-        const std::vector<uint8_t> file = WritePng(layout, 11, 6, MakePngPixels(layout, 11, 6));
-        for (size_t cut = 0; cut < file.size(); ++cut) {
-            SImageDesc descriptor;
-            const std::vector<uint8_t> part(file.begin(), file.begin() + cut);
-            const int32_t result = Load(loader, part, &descriptor);
-            // The last bytes are the end chunk, which the decoder never
-            // needs to read.
-            if (result == 0) {
-                EXPECT_GE(cut, file.size() - 12) << layout.name << " " << cut;
-                kv::FreeImageLevels(&descriptor);
-                continue;
+    for (const bool content : {true, false}) {
+        for (const SPngLayout& layout : layouts) {
+            const std::vector<uint8_t> file = WritePng(layout, 11, 6, MakePngPixels(layout, 11, 6));
+            for (size_t cut = 0; cut <= file.size(); ++cut) {
+                SImageDesc descriptor;
+                const std::vector<uint8_t> part(file.begin(), file.begin() + cut);
+                const int32_t result = Load(loader, part, &descriptor, content);
+                // The last bytes are the end chunk, which the decoder never
+                // needs to read.
+                if (result == 0) {
+                    EXPECT_GE(cut, file.size() - 12) << layout.name << " " << cut;
+                    kv::FreeImageLevels(&descriptor);
+                    continue;
+                }
+                EXPECT_EQ(descriptor.levels, nullptr) << cut;
+                ASSERT_EQ(LiveBlocksSinceMark(), 0) << layout.name << " " << cut;
             }
-            EXPECT_EQ(descriptor.levels, nullptr) << cut;
-            ASSERT_EQ(LiveBlocksSinceMark(), 0) << layout.name << " " << cut;
         }
     }
 }

@@ -1,0 +1,94 @@
+// Decoding a 1024 x 1024 PNG through the engine's image loading (loader
+// choice, stream, decoding into a level list, image build) against
+// libpng's simplified interface alone.
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/system.h"
+#include "engine/image_loading.h"
+#include "engine/image_testing/loader_fakes.h"
+#include "engine/image_testing/png_writer.h"
+#include "engine/testing/recording_drawcore.h"
+#include "kv/IImage.h"
+#include "plugins/pngloader/png_loader.h"
+
+namespace {
+
+constexpr uint32_t SIDE = 1024;
+
+// Smooth gradients with a little noise, so that the file compresses as a
+// painted bitmap does rather than as a flat colour.
+const std::vector<uint8_t>& PngFile()
+{
+    static const std::vector<uint8_t> file = [] {
+        std::vector<uint8_t> rgba(uint64_t(SIDE) * SIDE * 4);
+        uint32_t noise = 1;
+        for (uint32_t y = 0; y < SIDE; ++y) {
+            for (uint32_t x = 0; x < SIDE; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                uint8_t* p = &rgba[(uint64_t(y) * SIDE + x) * 4];
+                p[0] = uint8_t(x / 4 + (noise >> 29));
+                p[1] = uint8_t(y / 4 + (noise >> 30));
+                p[2] = uint8_t(128 + 100 * std::sin(x * 0.01 + y * 0.02));
+                p[3] = uint8_t(255 - (x ^ y) / 8);
+            }
+        }
+        const kv::testing::SPngLayout layout = {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, false};
+        return kv::testing::WritePng(layout, SIDE, SIDE, rgba);
+    }();
+    return file;
+}
+
+void LibpngSimplified(benchmark::State& state)
+{
+    const std::vector<uint8_t>& file = PngFile();
+    std::vector<uint8_t> pixels(uint64_t(SIDE) * SIDE * 4);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, file.data(), file.size());
+        image.format = PNG_FORMAT_BGRA;
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), SIDE * 4, nullptr))
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
+void EngineLoadImage(benchmark::State& state)
+{
+    ISystem* system = kv::core::CSystem::Create(2);
+    auto* png = static_cast<IImageLoader*>(
+        kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::FourCC("LPNG")));
+    kv::testing::CFakePlugInManager manager;
+    manager.Register(kv::png::g_descriptor, png);
+    kv::testing::CFakeFileSystem files;
+    files.AddFile("Bitmaps/bench.png", PngFile());
+    kv::testing::CRecordingDrawcore kernel;
+    {
+        kv::CImageLoading loading;
+        loading.DiscoverImageLoaders(&manager);
+        for (auto _ : state) {
+            IImage* image = loading.LoadImage("Bitmaps/bench.png", &files, &kernel);
+            if (!image)
+                state.SkipWithError("load failed");
+            benchmark::DoNotOptimize(image->GetMip(0));
+            image->Release();
+            kernel.ClearLog();
+        }
+    }
+    png->Release();
+    system->Release();
+    state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * 4);
+}
+
+BENCHMARK(LibpngSimplified)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineLoadImage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
