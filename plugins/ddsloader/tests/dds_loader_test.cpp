@@ -133,7 +133,8 @@ TEST_F(DdsLoaderTest, LevelsHalveWithoutLowerLimitAndKeepTheFileBytes)
             EXPECT_EQ(+level.pitch, c.levels[i].pitch) << c.name << " level " << i;
             ASSERT_EQ(+level.byteSize, c.levels[i].byteSize) << c.name << " level " << i;
             ASSERT_EQ(c.surface.levels[i].size(), +level.byteSize) << c.name << " level " << i;
-            EXPECT_EQ(0, memcmp(level.pixels, c.surface.levels[i].data(), level.byteSize)) << c.name << " level " << i;
+            EXPECT_EQ(std::vector<uint8_t>(level.pixels, level.pixels + level.byteSize), c.surface.levels[i])
+                << c.name << " level " << i;
         }
     }
 }
