@@ -1,0 +1,63 @@
+#pragma once
+// Loads the staged core library and the staged configuration-reader module
+// and asks the module for its reader, as the plug-in manager does.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "kv/IConfig.h"
+#include "kv/IMemory.h"
+#include "kv/ISystem.h"
+#include "kv/PlugIn.h"
+#include "kv/Types.h"
+
+namespace kv::test {
+
+class ConfigModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_core = dlopen(KV_GAME_DIR "/Plugins/base.kv", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_core, nullptr) << dlerror();
+        auto createSystem = reinterpret_cast<CreateSystemFunction>(dlsym(m_core, "CreateSystem"));
+        ASSERT_NE(createSystem, nullptr);
+        m_system = createSystem(2);
+        ASSERT_NE(m_system, nullptr);
+        m_memory = static_cast<IMemory*>(m_system->GetInterface(FourCC("IMEM"), 1));
+        ASSERT_NE(m_memory, nullptr);
+
+        m_module = dlopen(KV_GAME_DIR "/Plugins/config.kvx", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_module, nullptr) << dlerror();
+        auto list = reinterpret_cast<GetPlugInListFunction>(dlsym(m_module, "GetPlugInList"));
+        m_createPlugIn = reinterpret_cast<CreatePlugInFunction>(dlsym(m_module, "CreatePlugIn"));
+        m_canBeUnloaded = reinterpret_cast<CanBeUnloadedFunction>(dlsym(m_module, "CanBeUnloaded"));
+        ASSERT_TRUE(list && m_createPlugIn && m_canBeUnloaded);
+        m_descriptors = list(m_system);
+        ASSERT_TRUE(m_descriptors && m_descriptors[0]);
+        m_config = static_cast<IConfig*>(m_createPlugIn(m_system, m_descriptors[0]));
+        ASSERT_NE(m_config, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_config)
+            m_config->Release();
+        if (m_module)
+            dlclose(m_module);
+        if (m_system)
+            m_system->Release();
+        if (m_core)
+            dlclose(m_core);
+    }
+
+    void* m_core = nullptr;
+    void* m_module = nullptr;
+    ISystem* m_system = nullptr;
+    IMemory* m_memory = nullptr;
+    IConfig* m_config = nullptr;
+    SPlugInDescriptor** m_descriptors = nullptr;
+    CreatePlugInFunction m_createPlugIn = nullptr;
+    CanBeUnloadedFunction m_canBeUnloaded = nullptr;
+};
+
+} // namespace kv::test
