@@ -5,11 +5,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/module_memory.h"
 #include "kv/IConfig.h"
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
+#include "plugins/config/tests/buffer_stream.h"
 
 namespace kv::test {
 
@@ -25,6 +29,8 @@ protected:
         ASSERT_NE(m_system, nullptr);
         m_memory = static_cast<IMemory*>(m_system->GetInterface(FourCC("IMEM"), 1));
         ASSERT_NE(m_memory, nullptr);
+        // Engine objects made by the test allocate where the module does.
+        SetModuleMemory(m_memory);
 
         m_module = dlopen(KV_GAME_DIR "/Plugins/config.kvx", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_module, nullptr) << dlerror();
@@ -44,10 +50,18 @@ protected:
             m_config->Release();
         if (m_module)
             dlclose(m_module);
+        SetModuleMemory(nullptr);
         if (m_system)
             m_system->Release();
         if (m_core)
             dlclose(m_core);
+    }
+
+    // The document of a text, or null.
+    IConfigNode* ParseText(const std::string& text)
+    {
+        CBufferStream stream(text);
+        return m_config->Parse(&stream);
     }
 
     void* m_core = nullptr;

@@ -37,12 +37,6 @@ void Outline(IConfigNode* parent, int depth, std::string& out)
 
 class ConfigReaderTest : public ConfigModuleTest {
 protected:
-    IConfigNode* ParseText(const std::string& text)
-    {
-        CBufferStream stream(text);
-        return m_config->Parse(&stream);
-    }
-
     std::string Save(IConfigNode* document)
     {
         CBufferStream stream;
