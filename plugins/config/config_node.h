@@ -76,7 +76,10 @@ private:
 };
 
 // The text form's parse and print options, shared by the reader and Save.
-constexpr unsigned PARSE_OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_pi;
+// Comments and the declaration are kept in the tree, hidden from callers, so
+// that a document read and saved again (the settings) keeps them.
+constexpr unsigned PARSE_OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_pi |
+                                   pugi::parse_comments | pugi::parse_declaration;
 constexpr unsigned FORMAT_OPTIONS = pugi::format_indent;
 
 // Counts documents and reader objects alive, for CanBeUnloaded.

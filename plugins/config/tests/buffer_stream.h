@@ -16,6 +16,7 @@ public:
     ~CBufferStream() override = default;
 
     const std::string& Bytes() const { return m_bytes; }
+    int32_t References() const { return m_refCount; }
     // Makes every write after the first limit bytes fail.
     void SetWriteLimit(size_t limit) { m_writeLimit = limit; }
 

@@ -325,6 +325,21 @@ TEST_F(ConfigReaderTest, SettersRefuseNodesWithoutAttributesAndInstructionsTakeN
         node->Release();
 }
 
+TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+                             "<!-- top \xE9 -->\n"
+                             "<config>\n"
+                             "\t<!-- inner -->\n"
+                             "\t<a value=\"1\" />\n"
+                             "</config>\n";
+    IConfigNode* document = ParseText(text);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(OutlineOf(document), "E config\n  E a\n");
+    EXPECT_EQ(Save(document), text);
+    document->Release();
+}
+
 TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
 {
     IConfigNode* document = ParseText("<config><screen/></config>");
