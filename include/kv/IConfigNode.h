@@ -53,7 +53,8 @@ struct IConfigNode {
     virtual int32_t GetVector3(const char* name, float* vector) = 0;
     virtual int32_t GetVector4(const char* name, float* vector) = 0;
     // Setters create or replace the attribute and return 1; 0 on a node that
-    // holds no attributes. A null text leaves the attribute as it was.
+    // holds no attributes or for a name the text form cannot hold (XML name
+    // rules). A null text leaves the attribute as it was.
     virtual int32_t SetString(const char* name, const char* text) = 0;
     virtual int32_t SetColor(const char* name, uint32_t color) = 0; // unused by the engine
     virtual int32_t SetInt(const char* name, int32_t value) = 0;
@@ -63,9 +64,12 @@ struct IConfigNode {
     virtual int32_t SetVector4(const char* name, const float* vector) = 0;
     // Appends a last child: an element (type 0 or CONFIG_NODE_ELEMENT) or a
     // processing instruction (CONFIG_NODE_INSTRUCTION). Never null on the
-    // document or an element; null on an instruction, which holds no children.
+    // document or an element for a valid name; null on an instruction, which
+    // holds no children, and for a name the text form cannot hold.
     virtual IConfigNode* AddChild(const char* name, int32_t type) = 0;
-    // Sets the instruction's text or the element's character data.
+    // Sets the instruction's text or the element's character data. An
+    // instruction's text cannot hold "?>" (0) and loses leading blanks when
+    // read back.
     virtual int32_t SetText(const char* text) = 0;        // unused by the engine
     virtual IConfigNode* GetParent() = 0;                  // unused by the engine
     virtual int32_t HasAttribute(const char* name) = 0;    // unused by the engine

@@ -1,6 +1,7 @@
 #include "plugins/config/config_node.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
@@ -36,6 +37,31 @@ pugi::xml_node Backward(pugi::xml_node node, const char* name)
     while (node && !Matches(node, name))
         node = node.previous_sibling();
     return node;
+}
+
+bool IsNameStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+// Names that the text form can hold: a name with a blank, a quote or a
+// bracket would save a document that no longer parses.
+bool IsValidName(const char* name)
+{
+    if (!name || !IsNameStart(static_cast<unsigned char>(name[0])))
+        return false;
+    for (const char* p = name + 1; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!IsNameStart(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+// "xml" in any case is reserved for the declaration.
+bool IsValidInstructionTarget(const char* name)
+{
+    return IsValidName(name) && strcasecmp(name, "xml") != 0;
 }
 
 class CStreamWriter final : public pugi::xml_writer {
@@ -230,7 +256,7 @@ int32_t CConfigNode::HasAttribute(const char* name)
 
 int32_t CConfigNode::SetAttribute(const char* name, const char* text)
 {
-    if (!name || !*name || !text || m_node.type() != pugi::node_element)
+    if (!IsValidName(name) || !text || m_node.type() != pugi::node_element)
         return 0;
     pugi::xml_attribute attribute = m_node.attribute(name);
     if (!attribute)
@@ -302,9 +328,9 @@ int32_t CConfigNode::RemoveAttribute(const char* name)
 
 IConfigNode* CConfigNode::AddChild(const char* name, int32_t type)
 {
-    if (!name || !*name)
-        return nullptr;
     const pugi::xml_node_type kind = type == CONFIG_NODE_INSTRUCTION ? pugi::node_pi : pugi::node_element;
+    if (kind == pugi::node_pi ? !IsValidInstructionTarget(name) : !IsValidName(name))
+        return nullptr;
     pugi::xml_node child = m_node.append_child(kind);
     if (child && !child.set_name(name)) {
         m_node.remove_child(child);
@@ -317,8 +343,9 @@ int32_t CConfigNode::SetText(const char* text)
 {
     if (!text)
         return 0;
+    // "?>" would end the instruction early in the saved text.
     if (m_node.type() == pugi::node_pi)
-        return m_node.set_value(text) ? 1 : 0;
+        return !strstr(text, "?>") && m_node.set_value(text) ? 1 : 0;
     if (m_node.type() == pugi::node_element)
         return m_node.text().set(text) ? 1 : 0;
     return 0;

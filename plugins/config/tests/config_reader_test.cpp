@@ -318,8 +318,17 @@ TEST_F(ConfigReaderTest, SettersRefuseNodesWithoutAttributesAndInstructionsTakeN
     EXPECT_EQ(a->SetString("text", nullptr), 0);
     char buffer[8];
     EXPECT_STREQ(a->GetString("text", buffer, sizeof buffer, nullptr), "kept");
-    EXPECT_EQ(a->SetString(nullptr, "x"), 0);
-    EXPECT_EQ(a->AddChild(nullptr, 0), nullptr);
+    static const char* const kBadNames[] = {nullptr, "", "a b", "1a", "-a", "a\"b", "a>", "a/b", "a=b", "a&b"};
+    for (const char* name : kBadNames) {
+        SCOPED_TRACE(name ? name : "null");
+        EXPECT_EQ(a->SetString(name, "x"), 0);
+        EXPECT_EQ(a->SetInt(name, 1), 0);
+        EXPECT_EQ(a->AddChild(name, CONFIG_NODE_ELEMENT), nullptr);
+        EXPECT_EQ(a->AddChild(name, CONFIG_NODE_INSTRUCTION), nullptr);
+    }
+    EXPECT_EQ(document->AddChild("XmL", CONFIG_NODE_INSTRUCTION), nullptr);
+    EXPECT_EQ(instruction->SetText("a ?> b"), 0);
+    EXPECT_STREQ(instruction->GetText(), "x");
     EXPECT_EQ(Save(document), "<?lua x?>\n<a text=\"kept\" />\n");
     for (IConfigNode* node : {a, instruction, document})
         node->Release();
