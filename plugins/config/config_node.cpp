@@ -283,11 +283,18 @@ int32_t CConfigNode::SetInt(const char* name, int32_t value)
     return SetAttribute(name, text);
 }
 
+int32_t CConfigNode::SetFloats(const char* name, const float* values, int32_t count)
+{
+    if (!values)
+        return 0;
+    char text[VALUE_TEXT_SIZE];
+    WriteFloats(text, values, count);
+    return SetAttribute(name, text);
+}
+
 int32_t CConfigNode::SetFloat(const char* name, float value)
 {
-    char text[VALUE_TEXT_SIZE];
-    WriteFloats(text, &value, 1);
-    return SetAttribute(name, text);
+    return SetFloats(name, &value, 1);
 }
 
 int32_t CConfigNode::SetBool(const char* name, uint8_t value)
@@ -297,20 +304,12 @@ int32_t CConfigNode::SetBool(const char* name, uint8_t value)
 
 int32_t CConfigNode::SetVector3(const char* name, const float* vector)
 {
-    if (!vector)
-        return 0;
-    char text[VALUE_TEXT_SIZE];
-    WriteFloats(text, vector, 3);
-    return SetAttribute(name, text);
+    return SetFloats(name, vector, 3);
 }
 
 int32_t CConfigNode::SetVector4(const char* name, const float* vector)
 {
-    if (!vector)
-        return 0;
-    char text[VALUE_TEXT_SIZE];
-    WriteFloats(text, vector, 4);
-    return SetAttribute(name, text);
+    return SetFloats(name, vector, 4);
 }
 
 int32_t CConfigNode::SetIntPair(const char* name, int32_t first, int32_t second)

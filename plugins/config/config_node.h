@@ -68,6 +68,7 @@ private:
     // The attribute's text, or null when it is missing.
     const char* Attribute(const char* name) const;
     int32_t SetAttribute(const char* name, const char* text);
+    int32_t SetFloats(const char* name, const float* values, int32_t count);
     IConfigNode* Wrap(pugi::xml_node node) { return Wrap(m_document, node); }
 
     int32_t m_refCount = 1;
