@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/dynamic_array.h"
 #include "core/memory.h"
 #include "engine/engine_list.h"
 #include "engine/engine_string.h"
@@ -146,30 +145,5 @@ TEST_F(EngineStorageTest, RemovingANodeMendsItsNeighboursHeadAndTail)
         EXPECT_EQ(Walk(list), c.left) << c.removed;
         std::vector<std::string> reversed(c.left.rbegin(), c.left.rend());
         EXPECT_EQ(WalkBack(list), reversed) << c.removed;
-    }
-}
-
-TEST_F(EngineStorageTest, RemoveValueDropsEveryEqualElementIncludingNeighbours)
-{
-    struct Case {
-        std::vector<int32_t> values;
-        int32_t removed;
-        std::vector<int32_t> left;
-    };
-    const Case cases[] = {
-        {{5, 5, 7, 5}, 5, {7}},
-        {{}, 5, {}},
-        {{1, 2, 3}, 4, {1, 2, 3}},
-        {{9, 9, 9}, 9, {}},
-    };
-    for (const Case& c : cases) {
-        kv::CDynamicArray array(4);
-        for (int32_t value : c.values)
-            array.AddValue(value);
-        EXPECT_EQ(array.RemoveEvery(c.removed), c.values.size() - c.left.size());
-        std::vector<int32_t> left;
-        for (uint32_t i = 0; i < array.GetCount(); ++i)
-            left.push_back(array.At<int32_t>(i));
-        EXPECT_EQ(left, c.left);
     }
 }

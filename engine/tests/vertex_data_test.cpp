@@ -247,6 +247,30 @@ TEST_F(VertexDataTest, AddComponentsRefusesANinthComponentAndStreamsPastFifteen)
     declaration->Release();
 }
 
+TEST(StreamKeywords, KeywordsMatchExactlyWithLetterCase)
+{
+    struct Case {
+        const char* word;
+        bool isType;
+        bool found;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"float4", true, true, COMPONENT_FLOAT4}, {"ulong", true, true, COMPONENT_ULONG},
+        {"Float3", true, false, 0},               {"float", true, false, 0},
+        {"pos", false, true, USAGE_POSITION},     {"tex8", false, true, USAGE_TEX8},
+        {"blend", false, true, USAGE_BLEND},      {"Pos", false, false, 0},
+        {"tex9", false, false, 0},                {"color", false, false, 0},
+        {nullptr, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t value = 12345;
+        const bool found = c.isType ? kv::LookUpComponentType(c.word, value) : kv::LookUpComponentUsage(c.word, value);
+        EXPECT_EQ(found, c.found) << (c.word ? c.word : "null");
+        EXPECT_EQ(value, c.found ? c.value : 12345u) << (c.word ? c.word : "null");
+    }
+}
+
 TEST_F(VertexDataTest, DeclarationsAreEqualWhenEveryStreamMatchesInOrder)
 {
     using Layout = std::vector<std::vector<SStreamComponent>>;
