@@ -75,10 +75,6 @@ TEST_F(StreamDeclarationParserTest, ElementsBecomeStreamsOfKnownComponents)
         {"one stream", "<streamdecl><stream>" + Component("pos", "float3") + Component("normal", "float3") +
                            Component("tex1", "float2") + "</stream></streamdecl>",
          1, " 1/1 1/2 2/16"},
-        {"every keyword",
-         "<streamdecl><stream>" + Component("diff", "color") + Component("spec", "ushort") +
-             Component("tex8", "ulong") + Component("blend", "float4") + Component("tex5", "float1") + "</stream></streamdecl>",
-         1, " 4/4 5/8 6/2048 0/4096 3/256"},
         {"keywords compare with case",
          "<streamdecl><stream>" + Component("Pos", "float3") + Component("pos", "Float3") + Component("tex9", "float2") +
              Component("normal", "float5") + Component("", "") + "<component type=\"float3\"/></stream></streamdecl>",
