@@ -37,11 +37,11 @@ IStream* OpenFileStream(const char* path, const char* name, uint32_t openMode, u
     const uint32_t disposition = DispositionOf(openMode);
     if ((openMode & OPEN_CREATE) && fileSystem)
         fileSystem->CreateFolders(path);
-    const std::string resolved = files::FullPath(files::ResolveCase(path).c_str());
-    const files::FileHandle file = files::OpenFile(resolved.c_str(), access, disposition);
+    std::string opened;
+    const files::FileHandle file = files::OpenFile(path, access, disposition, &opened);
     if (file == files::INVALID_FILE)
         return nullptr;
-    char* pathCopy = CopyText(resolved.c_str());
+    char* pathCopy = CopyText(files::FullPath(opened.c_str()).c_str());
     auto* stream = new CFileStream(name, file, access, shareMode, disposition, fileSystem, pathCopy, nullptr);
     if (!stream) {
         ModuleMemory()->Free(pathCopy);

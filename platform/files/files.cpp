@@ -47,19 +47,31 @@ bool PathExists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-// The first name of folder equal to component without regard to case.
+// The name of folder equal to component without regard to case; of several,
+// the first in listing order.
 bool FindNoCase(const std::string& folder, const std::string& component, std::string& found)
 {
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(folder.empty() ? "." : folder.c_str(), "*", entries))
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
         return false;
-    for (const FolderEntry& entry : entries) {
-        if (CompareNoCase(entry.name.c_str(), component.c_str()) == 0) {
-            found = entry.name;
-            return true;
+    bool any = false;
+    while (dirent* entry = readdir(listing)) {
+        if (CompareNoCase(entry->d_name, component.c_str()) == 0 && (!any || found > entry->d_name)) {
+            found = entry->d_name;
+            any = true;
         }
     }
-    return false;
+    closedir(listing);
+    return any;
+}
+
+int OpenWithRetry(const char* path, int flags)
+{
+    int file;
+    do {
+        file = open(path, flags, 0666);
+    } while (file < 0 && errno == EINTR);
+    return file;
 }
 
 int OpenFlags(uint32_t access)
@@ -71,13 +83,13 @@ int OpenFlags(uint32_t access)
 
 } // namespace
 
-FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition)
+FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath)
 {
     if (!path || !*path || !(access & (ACCESS_READ | ACCESS_WRITE)))
         return INVALID_FILE;
-    const std::string resolved = ResolveCase(path);
     const bool write = access & ACCESS_WRITE;
     int flags = OpenFlags(access);
+    bool creates = true;
     bool truncateByPath = false;
     switch (disposition) {
     case CREATE_NEW:
@@ -93,6 +105,7 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition)
             truncateByPath = true;
         break;
     case OPEN_EXISTING:
+        creates = false;
         break;
     case OPEN_ALWAYS:
         flags |= O_CREAT;
@@ -102,25 +115,34 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition)
         if (!write)
             return INVALID_FILE;
         flags |= O_TRUNC;
+        creates = false;
         break;
     default:
         return INVALID_FILE;
     }
 
-    struct stat info;
-    if (stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return INVALID_FILE;
-    int file;
-    do {
-        file = open(resolved.c_str(), flags, 0666);
-    } while (file < 0 && errno == EINTR);
+    // A creating open must find an existing file under another case first;
+    // any other open tries the name as written and falls back when missing.
+    std::string name = creates ? ResolveCase(path) : ToSlashes(path);
+    int file = OpenWithRetry(name.c_str(), flags);
+    if (file < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
+        std::string resolved = ResolveCase(name.c_str());
+        if (resolved != name) {
+            name = std::move(resolved);
+            file = OpenWithRetry(name.c_str(), flags);
+        }
+    }
     if (file < 0)
         return INVALID_FILE;
+    // A folder opens for reading on POSIX, never on Windows.
+    struct stat info;
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
-        (truncateByPath && info.st_size != 0 && truncate(resolved.c_str(), 0) != 0)) {
+        (truncateByPath && info.st_size != 0 && ftruncate(file, 0) != 0 && truncate(name.c_str(), 0) != 0)) {
         close(file);
         return INVALID_FILE;
     }
+    if (openedPath)
+        *openedPath = std::move(name);
     return file;
 }
 
@@ -247,14 +269,21 @@ std::string FullPath(const char* name)
 
 std::string ResolveCase(const char* path)
 {
-    std::string text = ToSlashes(path);
+    const std::string text = ToSlashes(path);
     if (text.empty() || PathExists(text))
         return text;
+    // Keep the deepest folder that exists as written; only what lies below
+    // it is matched without regard to case.
     std::string resolved;
     size_t start = 0;
-    if (text[0] == '/') {
-        resolved = "/";
-        start = 1;
+    for (size_t cut = text.rfind('/'); cut != std::string::npos; cut = cut ? text.rfind('/', cut - 1) : std::string::npos) {
+        if (PathExists(cut == 0 ? "/" : text.substr(0, cut))) {
+            resolved = text.substr(0, cut + 1);
+            start = cut + 1;
+            break;
+        }
+        if (cut == 0)
+            break;
     }
     while (start < text.size()) {
         size_t end = text.find('/', start);

@@ -29,8 +29,9 @@ enum Disposition : uint32_t {
 
 // Opens a file as CreateFileA would: a truncating open without write access
 // fails, a folder never opens as a file. The share value is recorded by the
-// caller only; nothing enforces it. INVALID_FILE on failure.
-FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition);
+// caller only; nothing enforces it. INVALID_FILE on failure; openedPath
+// receives the name as found on disk.
+FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath = nullptr);
 void CloseFile(FileHandle file);
 // Reads or writes until the count is done, the end of the file or an
 // error; -1 only when nothing could be transferred because of an error.
