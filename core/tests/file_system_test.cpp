@@ -18,12 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_log;
-
-void Record(const char* text, int32_t)
-{
-    g_log.emplace_back(text);
-}
+using kv::test::g_log;
 
 struct Enumerated {
     std::vector<std::string> entries;
@@ -51,7 +46,7 @@ protected:
         kv::files::SetCurrentFolder((root / "cwd").c_str());
         system = CreateSystem(2);
         fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
-        system->AddLogCallback(Record, 0);
+        system->AddLogCallback(kv::test::CaptureLog, 0);
     }
     void TearDown() override
     {

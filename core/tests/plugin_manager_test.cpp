@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_log;
-
-void Record(const char* text, int32_t)
-{
-    g_log.emplace_back(text);
-}
+using kv::test::g_log;
 
 // A system whose only root folder holds every test module and a file that
 // only carries the module suffix.
@@ -38,7 +33,7 @@ protected:
         kv::test::CopyTestModules(folder, {"alpha.kvx", "beta.kvx", "broken.kvx", "empty.kvx", "gamma.kvx",
                                            "nolist.kvx"});
         system = CreateSystem(2);
-        system->AddLogCallback(Record, 0);
+        system->AddLogCallback(kv::test::CaptureLog, 0);
         fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
         manager = static_cast<IPlugInManager*>(system->GetInterface(kv::FourCC("IPIM"), 1));
         fileSystem->AddRootFolders(folder.c_str());

@@ -6,8 +6,17 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace kv::test {
+
+// Log lines of the system object, for tests that register CaptureLog.
+inline std::vector<std::string> g_log;
+
+inline void CaptureLog(const char* text, int32_t)
+{
+    g_log.emplace_back(text);
+}
 
 inline std::filesystem::path TestFolder(const std::string& tag)
 {

@@ -2,15 +2,9 @@
 
 namespace {
 
-SPlugInDescriptor g_one = {kv::FourCC("TST1"), kv::FourCC("tst "), PLUGIN_KIND_INTERFACE, PLUGIN_API_VERSION,
-                           "KV", "alpha-one", "first version", "", 1};
-SPlugInDescriptor g_twenty = {kv::FourCC("TST1"), kv::FourCC("tst "), PLUGIN_KIND_INTERFACE, PLUGIN_API_VERSION,
-                              "KV", "alpha-twenty", "second version", "", 20};
-SPlugInDescriptor* g_list[] = {&g_one, &g_twenty, nullptr};
+SPlugInDescriptor g_one = TestDescriptor("TST1", PLUGIN_KIND_INTERFACE, "alpha-one", 1);
+SPlugInDescriptor g_twenty = TestDescriptor("TST1", PLUGIN_KIND_INTERFACE, "alpha-twenty", 20);
 
 } // namespace
 
-SPlugInDescriptor** TestModuleDescriptors()
-{
-    return g_list;
-}
+SPlugInDescriptor* g_testDescriptors[] = {&g_one, &g_twenty, nullptr};

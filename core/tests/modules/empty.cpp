@@ -1,12 +1,3 @@
 #include "core/tests/modules/test_plugin.h"
 
-namespace {
-
-SPlugInDescriptor* g_list[] = {nullptr};
-
-} // namespace
-
-SPlugInDescriptor** TestModuleDescriptors()
-{
-    return g_list;
-}
+SPlugInDescriptor* g_testDescriptors[] = {nullptr};

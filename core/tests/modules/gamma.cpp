@@ -3,13 +3,8 @@
 // Brings nothing that alpha has not registered already.
 namespace {
 
-SPlugInDescriptor g_twenty = {kv::FourCC("TST1"), kv::FourCC("tst "), PLUGIN_KIND_INTERFACE, PLUGIN_API_VERSION,
-                              "KV", "gamma-twenty", "repeats alpha", "", 20};
-SPlugInDescriptor* g_list[] = {&g_twenty, nullptr};
+SPlugInDescriptor g_twenty = TestDescriptor("TST1", PLUGIN_KIND_INTERFACE, "gamma-twenty", 20);
 
 } // namespace
 
-SPlugInDescriptor** TestModuleDescriptors()
-{
-    return g_list;
-}
+SPlugInDescriptor* g_testDescriptors[] = {&g_twenty, nullptr};

@@ -3,13 +3,8 @@
 // Built without GetPlugInList; the list only serves CreatePlugIn.
 namespace {
 
-SPlugInDescriptor g_hidden = {kv::FourCC("TST3"), kv::FourCC("tst "), PLUGIN_KIND_INTERFACE, PLUGIN_API_VERSION,
-                              "KV", "nolist-hidden", "never registered", "", 1};
-SPlugInDescriptor* g_list[] = {&g_hidden, nullptr};
+SPlugInDescriptor g_hidden = TestDescriptor("TST3", PLUGIN_KIND_INTERFACE, "nolist-hidden", 1);
 
 } // namespace
 
-SPlugInDescriptor** TestModuleDescriptors()
-{
-    return g_list;
-}
+SPlugInDescriptor* g_testDescriptors[] = {&g_hidden, nullptr};

@@ -40,13 +40,13 @@ private:
 KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem* system)
 {
     kv::BindModuleMemory(system);
-    return TestModuleDescriptors();
+    return g_testDescriptors;
 }
 #endif
 
 KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
 {
-    if (!kv::BindModuleMemory(system) || !kv::IsOwnDescriptor(TestModuleDescriptors(), descriptor))
+    if (!kv::BindModuleMemory(system) || !kv::IsOwnDescriptor(g_testDescriptors, descriptor))
         return nullptr;
     // The module may have stayed loaded across an engine restart.
     if (g_liveObjects == 0)

@@ -18,5 +18,11 @@ protected:
     virtual ~ITestPlugIn() = default;
 };
 
-// Each test module defines its own list.
-SPlugInDescriptor** TestModuleDescriptors();
+constexpr SPlugInDescriptor TestDescriptor(const char (&id)[5], uint32_t kind, const char* name, int32_t version)
+{
+    return {kv::FourCC(id), kv::FourCC(kind == PLUGIN_KIND_LOADER ? "d2d " : "tst "), kind, PLUGIN_API_VERSION,
+            "KV", name, "test module", "", version};
+}
+
+// Each test module defines its own null-terminated list.
+extern SPlugInDescriptor* g_testDescriptors[];
