@@ -97,6 +97,7 @@ TEST_F(FileSystemTest, SearchTriesTheNameThenRootFoldersInOrder)
     Put("A/x.txt", "A");
     Put("B/x.txt", "B");
     Put("B/Gui/MM.xml", "menu");
+    Put("A/http.txt", "not a url");
     ASSERT_EQ(fileSystem->AddRootFolders("../A;../B"), RESULT_OK);
 
     struct Case {
@@ -110,6 +111,7 @@ TEST_F(FileSystemTest, SearchTriesTheNameThenRootFoldersInOrder)
         {"x.txt", "cwd/x.txt", "A", "A/x.txt"},
         {"x.txt", "A/x.txt", "B", "B/x.txt"},
         {"gui\\mm.XML", nullptr, "menu", "B/Gui/MM.xml"}, // case and separators as Windows takes them
+        {"http.txt", nullptr, "not a url", "A/http.txt"},   // no URL service: the disk is searched
     };
     for (const Case& c : cases) {
         if (c.remove)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/memory.h"
 #include "core/memory_stream.h"
+#include "core/stream.h"
 #include "kv/IStream.h"
 #include "kv/Types.h"
 
@@ -278,4 +280,43 @@ TEST_F(MemoryStreamTest, HostileStringLengthsAreRefusedWithoutAllocating)
     memory.Free(text);
     EXPECT_EQ(stream->ReadString(nullptr), 0);
     stream->Release();
+}
+
+namespace {
+
+// A stream that claims more than it delivers, as a network stream or a file
+// cut while it is read may.
+class CShortStream final : public kv::core::CStream {
+public:
+    CShortStream() : CStream("short") {}
+    int32_t GetSize() override { return 100; }
+    int32_t Seek(int32_t, int32_t) override { return m_position; }
+    int32_t Write(const void*, int32_t) override { return -1; }
+    int32_t Read(void* destination, int32_t count) override
+    {
+        if (!destination)
+            return -1;
+        const int32_t length = 8;
+        const int32_t n = m_position == 0 ? 4 : std::min(count, 2);
+        memcpy(destination, m_position == 0 ? static_cast<const void*>(&length) : "ab", size_t(n));
+        m_position += n;
+        return n;
+    }
+    int32_t CopyTo(IStream*, int32_t) override { return -1; }
+    const void* GetContent() override { return nullptr; }
+    IStream* Clone() override { return nullptr; }
+
+private:
+    int32_t m_position = 0;
+};
+
+} // namespace
+
+TEST_F(MemoryStreamTest, ShortReadGivesNoHalfFilledString)
+{
+    auto* stream = new CShortStream();
+    char* text = reinterpret_cast<char*>(1);
+    EXPECT_EQ(stream->ReadString(&text), 0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(stream->Release(), 0);
 }

@@ -137,7 +137,7 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std
     // A folder opens for reading on POSIX, never on Windows.
     struct stat info;
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
-        (truncateByPath && info.st_size != 0 && ftruncate(file, 0) != 0 && truncate(name.c_str(), 0) != 0)) {
+        (truncateByPath && info.st_size != 0 && truncate(name.c_str(), 0) != 0)) {
         close(file);
         return INVALID_FILE;
     }
