@@ -22,6 +22,16 @@ bool IsUrl(const char* path)
     return false;
 }
 
+// FNV-1a over the name's bytes with ASCII letters folded, so names equal
+// without regard to case share a key.
+uint32_t NameKey(const char* name)
+{
+    uint32_t key = 2166136261u;
+    for (const auto* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+        key = (key ^ (*c >= 'A' && *c <= 'Z' ? *c + 32u : *c)) * 16777619u;
+    return key;
+}
+
 // Splits a ';'-separated list into full paths. The caller's text stays as
 // it is: callers hand in literals.
 template <class Visit>
@@ -170,11 +180,12 @@ IStream* CFileSystem::LookUpCache(const char* name, uint32_t cacheMode)
 {
     m_freeEntry = nullptr;
     SFileCacheEntry* hit = nullptr;
+    const uint32_t key = NameKey(name);
     for (SFileCacheEntry& entry : m_cache) {
         if (!entry.stream) {
             if (!m_freeEntry)
                 m_freeEntry = &entry;
-        } else if (!hit && files::CompareNoCase(entry.stream->GetName(), name) == 0) {
+        } else if (!hit && entry.nameKey == key && files::CompareNoCase(entry.stream->GetName(), name) == 0) {
             hit = &entry;
         }
         if (hit && m_freeEntry)
@@ -199,7 +210,7 @@ IStream* CFileSystem::Cache(IStream* stream, uint32_t cacheMode)
 {
     if (cacheMode != CACHE_BYPASS && m_freeEntry) {
         stream->AddRef();
-        *m_freeEntry = {1, 0, stream};
+        *m_freeEntry = {1, 0, stream, NameKey(stream->GetName())};
         m_freeEntry = nullptr;
     }
     return stream;

@@ -49,6 +49,7 @@ private:
         int32_t useCount;
         int32_t cloneCount;
         IStream* stream;
+        uint32_t nameKey; // of the stream's name, so the scan rarely compares texts
     };
     struct SScan; // one EnumFiles walk
 

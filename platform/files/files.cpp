@@ -74,6 +74,41 @@ int OpenWithRetry(const char* path, int flags)
     return file;
 }
 
+// ResolveCase for a path known to be missing as written.
+std::string ResolveMissing(const std::string& text)
+{
+    // Keep the deepest folder that exists as written; only what lies below
+    // it is matched without regard to case.
+    std::string resolved;
+    size_t start = 0;
+    for (size_t cut = text.rfind('/'); cut != std::string::npos; cut = cut ? text.rfind('/', cut - 1) : std::string::npos) {
+        if (PathExists(cut == 0 ? "/" : text.substr(0, cut))) {
+            resolved = text.substr(0, cut + 1);
+            start = cut + 1;
+            break;
+        }
+        if (cut == 0)
+            break;
+    }
+    while (start < text.size()) {
+        size_t end = text.find('/', start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = text.size();
+        const std::string component = text.substr(start, end - start);
+        std::string candidate = resolved + component;
+        std::string found;
+        if (!component.empty() && component != "." && component != ".." && !PathExists(candidate)) {
+            if (!FindNoCase(resolved, component, found))
+                return resolved + text.substr(start); // the rest does not exist: as written
+            candidate = resolved + found;
+        }
+        resolved = last ? candidate : candidate + "/";
+        start = end + 1;
+    }
+    return resolved;
+}
+
 int OpenFlags(uint32_t access)
 {
     const bool read = access & ACCESS_READ;
@@ -126,7 +161,7 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std
     std::string name = creates ? ResolveCase(path) : ToSlashes(path);
     int file = OpenWithRetry(name.c_str(), flags);
     if (file < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
-        std::string resolved = ResolveCase(name.c_str());
+        std::string resolved = ResolveMissing(name);
         if (resolved != name) {
             name = std::move(resolved);
             file = OpenWithRetry(name.c_str(), flags);
@@ -269,39 +304,8 @@ std::string FullPath(const char* name)
 
 std::string ResolveCase(const char* path)
 {
-    const std::string text = ToSlashes(path);
-    if (text.empty() || PathExists(text))
-        return text;
-    // Keep the deepest folder that exists as written; only what lies below
-    // it is matched without regard to case.
-    std::string resolved;
-    size_t start = 0;
-    for (size_t cut = text.rfind('/'); cut != std::string::npos; cut = cut ? text.rfind('/', cut - 1) : std::string::npos) {
-        if (PathExists(cut == 0 ? "/" : text.substr(0, cut))) {
-            resolved = text.substr(0, cut + 1);
-            start = cut + 1;
-            break;
-        }
-        if (cut == 0)
-            break;
-    }
-    while (start < text.size()) {
-        size_t end = text.find('/', start);
-        const bool last = end == std::string::npos;
-        if (last)
-            end = text.size();
-        const std::string component = text.substr(start, end - start);
-        std::string candidate = resolved + component;
-        std::string found;
-        if (!component.empty() && component != "." && component != ".." && !PathExists(candidate)) {
-            if (!FindNoCase(resolved, component, found))
-                return resolved + text.substr(start); // the rest does not exist: as written
-            candidate = resolved + found;
-        }
-        resolved = last ? candidate : candidate + "/";
-        start = end + 1;
-    }
-    return resolved;
+    std::string text = ToSlashes(path);
+    return text.empty() || PathExists(text) ? text : ResolveMissing(text);
 }
 
 std::string CurrentFolder()
