@@ -1,5 +1,4 @@
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,7 +8,7 @@
 #include "game/settings.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
-#include "plugins/config/tests/buffer_stream.h"
+#include "kv/IStream.h"
 #include "plugins/config/tests/config_module_fixture.h"
 
 namespace kv::test {
@@ -17,16 +16,33 @@ namespace {
 
 // Files in memory under root folders, searched as the file system does: the
 // name itself first, then each root folder in order. Root-folder changes are
-// logged.
+// logged. Every stream handed out is a memory stream of which the fake keeps
+// a reference, to read what was written and to see that callers released it.
 class CFakeFileSystem final : public IFileSystem {
 public:
     struct SOpened {
         std::string path;
         uint32_t openMode;
         uint32_t cacheMode;
-        std::unique_ptr<CBufferStream> stream;
+        IStream* stream;
     };
 
+    ~CFakeFileSystem() { Reset(); }
+    void ReleaseOpened()
+    {
+        for (SOpened& entry : opened)
+            entry.stream->Release();
+        opened.clear();
+    }
+    void Reset()
+    {
+        ReleaseOpened();
+        files.clear();
+        roots = {"Data"};
+        rootLog.clear();
+    }
+
+    IMemory* memory = nullptr;
     std::vector<std::string> roots = {"Data"};
     std::vector<std::pair<std::string, std::string>> files;
     std::string rootLog;
@@ -36,15 +52,20 @@ public:
     const std::string* Written(const std::string& path) const
     {
         for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
-            if (it->path == path && (it->openMode & OPEN_WRITE))
-                return &it->stream->Bytes();
+            if (it->path == path && (it->openMode & OPEN_WRITE)) {
+                const int32_t size = it->stream->GetSize();
+                m_written = std::string(static_cast<const char*>(it->stream->GetContent()), size_t(size));
+                return &m_written;
+            }
         }
         return nullptr;
     }
     bool EveryStreamReleased() const
     {
         for (const SOpened& entry : opened) {
-            if (entry.stream->References() != 0)
+            const int32_t references = entry.stream->AddRef();
+            entry.stream->Release();
+            if (references != 2)
                 return false;
         }
         return true;
@@ -94,9 +115,16 @@ public:
 private:
     IStream* Open(const std::string& path, uint32_t openMode, uint32_t cacheMode, const std::string& bytes)
     {
-        opened.push_back({path, openMode, cacheMode, std::make_unique<CBufferStream>(bytes)});
-        return opened.back().stream.get();
+        IStream* stream = memory->CreateMemoryStream(0, 256, path.c_str());
+        if (!bytes.empty())
+            stream->Write(bytes.data(), int32_t(bytes.size()));
+        stream->Seek(0, STREAM_SEEK_BEGIN);
+        stream->AddRef();
+        opened.push_back({path, openMode, cacheMode, stream});
+        return stream;
     }
+
+    mutable std::string m_written;
 };
 
 std::string Screen(const std::string& keys)
@@ -111,9 +139,16 @@ std::string Key(const char* name, const char* value)
 
 class SettingsTest : public ConfigModuleTest {
 protected:
+    void SetUp() override
+    {
+        ConfigModuleTest::SetUp();
+        m_files.memory = m_memory;
+    }
+
     void TearDown() override
     {
         EXPECT_TRUE(m_files.EveryStreamReleased());
+        m_files.Reset();
         if (m_memory && m_settings.musicFolder)
             m_memory->Free(m_settings.musicFolder);
         ConfigModuleTest::TearDown();
@@ -197,7 +232,7 @@ TEST_F(SettingsTest, ReadAppliesTheKeysTheDocumentHoldsAndKeepsTheRest)
     };
     for (const SReadCase& test : cases) {
         SCOPED_TRACE(test.name);
-        m_files = CFakeFileSystem();
+        m_files.Reset();
         if (!test.document.empty())
             Serve("Data/config.txt", test.document);
         m_settings = previous;
@@ -227,7 +262,7 @@ TEST_F(SettingsTest, FirstStartWithoutDocumentOpensTheDefaultWindow)
 {
     for (const char* document : {"", "<config><screen>"}) {
         SCOPED_TRACE(document);
-        m_files = CFakeFileSystem();
+        m_files.Reset();
         if (*document)
             Serve("Data/config.txt", document);
         SSettings settings;
@@ -248,9 +283,12 @@ TEST_F(SettingsTest, RereadingTheMusicFolderGivesTheEarlierTextBack)
     Serve("Data/config.txt", "<config><sound>" + Key("MusicPath", "Music") + "</sound></config>");
     ReadConfig(m_settings, &m_files, m_config);
     ASSERT_NE(m_settings.musicFolder, nullptr);
+    m_files.ReleaseOpened();
     const uint32_t used = m_memory->GetUsedMemory();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         ReadConfig(m_settings, &m_files, m_config);
+        m_files.ReleaseOpened();
+    }
     EXPECT_EQ(m_memory->GetUsedMemory(), used);
     EXPECT_STREQ(m_settings.musicFolder, "Music");
 }
@@ -296,7 +334,7 @@ TEST_F(SettingsTest, WriteLeavesAMissingOrBrokenDocumentAlone)
 {
     for (const char* document : {"", "<config><screen><width value=\"800\"/></screen>"}) {
         SCOPED_TRACE(document);
-        m_files = CFakeFileSystem();
+        m_files.Reset();
         if (*document)
             Serve("Data/config.txt", document);
         m_settings.width = 640;

@@ -1,6 +1,7 @@
 #pragma once
 // Loads the staged core library and the staged configuration-reader module
-// and asks the module for its reader, as the plug-in manager does.
+// and asks the module for its reader, as the plug-in manager does. Texts
+// reach the reader through the core's memory streams.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
-#include "plugins/config/tests/buffer_stream.h"
+#include "kv/IStream.h"
 
 namespace kv::test {
 
@@ -57,11 +58,31 @@ protected:
             dlclose(m_core);
     }
 
+    // A memory stream holding the bytes, positioned at its start.
+    IStream* NewStream(const std::string& bytes)
+    {
+        IStream* stream = m_memory->CreateMemoryStream(0, 256, "test");
+        EXPECT_NE(stream, nullptr);
+        if (stream && !bytes.empty()) {
+            EXPECT_EQ(stream->Write(bytes.data(), int32_t(bytes.size())), int32_t(bytes.size()));
+            stream->Seek(0, STREAM_SEEK_BEGIN);
+        }
+        return stream;
+    }
+
+    static std::string Content(IStream* stream)
+    {
+        const int32_t size = stream->GetSize();
+        return size > 0 ? std::string(static_cast<const char*>(stream->GetContent()), size_t(size)) : std::string();
+    }
+
     // The document of a text, or null.
     IConfigNode* ParseText(const std::string& text)
     {
-        CBufferStream stream(text);
-        return m_config->Parse(&stream);
+        IStream* stream = NewStream(text);
+        IConfigNode* document = m_config->Parse(stream);
+        stream->Release();
+        return document;
     }
 
     void* m_core = nullptr;

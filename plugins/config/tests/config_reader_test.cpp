@@ -1,6 +1,8 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -8,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "kv/IConfigNode.h"
-#include "plugins/config/tests/buffer_stream.h"
+#include "kv/IFileSystem.h"
+#include "kv/IStream.h"
 #include "plugins/config/tests/config_module_fixture.h"
 
 namespace kv::test {
@@ -39,9 +42,11 @@ class ConfigReaderTest : public ConfigModuleTest {
 protected:
     std::string Save(IConfigNode* document)
     {
-        CBufferStream stream;
-        EXPECT_EQ(document->Save(&stream), 1);
-        return stream.Bytes();
+        IStream* stream = NewStream("");
+        EXPECT_EQ(document->Save(stream), 1);
+        const std::string text = Content(stream);
+        stream->Release();
+        return text;
     }
 
     static std::string OutlineOf(IConfigNode* document)
@@ -351,13 +356,21 @@ TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
 
 TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
 {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kv_config_read_only.txt";
+    std::ofstream(path) << "old";
+    auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+    ASSERT_NE(fileSystem, nullptr);
+    // A stream opened for reading refuses every write.
+    IStream* readOnly = fileSystem->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS);
+    ASSERT_NE(readOnly, nullptr);
     IConfigNode* document = ParseText("<config><screen/></config>");
     ASSERT_NE(document, nullptr);
-    CBufferStream stream;
-    stream.SetWriteLimit(4);
-    EXPECT_EQ(document->Save(&stream), 0);
+    EXPECT_EQ(document->Save(readOnly), 0);
     EXPECT_EQ(document->Save(nullptr), 0);
     document->Release();
+    readOnly->Release();
+    fileSystem->Release();
+    std::filesystem::remove(path);
 }
 
 TEST_F(ConfigReaderTest, ModuleHandsOutTheReaderOnlyForItsOwnDescriptor)
