@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -377,6 +378,68 @@ TEST_F(SettingsTest, AuthoredSettingsOpenAnEightHundredWideWindowAndWriteBackUnc
     const std::string* written = m_files.Written("Data/config.txt");
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(*written, authored.str());
+}
+
+bool CollectRootFolder(const char* path, uint32_t, void* user)
+{
+    static_cast<std::string*>(user)->append(path).append(";");
+    return true;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A game folder of its own as the current folder, with the core's file
+// system: the detail folder is found through the case fallback and the
+// write lands in the game folder's Data/config.txt.
+TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
+{
+    const std::filesystem::path game = std::filesystem::temp_directory_path() / "kv_settings_game";
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game / "Data" / "high");
+    std::filesystem::create_directories(game / "Data" / "low");
+    std::ofstream(game / "Data" / "high" / "probe.txt") << "high";
+    std::ofstream(game / "Data" / "low" / "probe.txt") << "low";
+    std::string authored = ReadFile(KV_GAME_DIR "/Data/config.txt");
+    const std::string highDetail = "<highdetail value=\"true\"";
+    authored.replace(authored.find(highDetail), highDetail.size(), "<highdetail value=\"false\"");
+    std::ofstream(game / "Data" / "config.txt", std::ios::binary) << authored;
+
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(game);
+    auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+    ASSERT_NE(fileSystem, nullptr);
+    fileSystem->AddRootFolders("Data");
+    // An earlier start chose high detail.
+    fileSystem->AddRootFolders("data/high");
+
+    ReadConfig(m_settings, fileSystem, m_config);
+    EXPECT_EQ(m_settings.flags & APP_FLAG_LOW_DETAIL, APP_FLAG_LOW_DETAIL);
+    IStream* probe = fileSystem->OpenFile("probe.txt", OPEN_READ, 0, CACHE_BYPASS);
+    ASSERT_NE(probe, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(probe->Read(text, sizeof text - 1), 3);
+    EXPECT_STREQ(text, "low");
+    probe->Release();
+    std::string roots;
+    fileSystem->EnumRootFolders(CollectRootFolder, &roots);
+    EXPECT_EQ(roots.find("/data/high"), std::string::npos) << roots;
+    EXPECT_NE(roots.find("/data/low"), std::string::npos) << roots;
+
+    m_settings.width = 1024;
+    WriteConfig(m_settings, fileSystem, m_config);
+    fileSystem->Release();
+    std::filesystem::current_path(saved);
+
+    std::string expected = authored;
+    expected.replace(expected.find("\"800\""), 5, "\"1024\"");
+    EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
+    std::filesystem::remove_all(game);
 }
 
 } // namespace
