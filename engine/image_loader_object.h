@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/module_memory.h"
+#include "core/plugin_module.h"
 #include "kv/IImageLoader.h"
-#include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
@@ -41,39 +41,25 @@ public:
 
     static int32_t LiveObjects() { return s_liveObjects.load(); }
 
-    // CreatePlugIn of a loader module: the module's memory pointer is taken
-    // anew from the system object before anything is allocated (the module
-    // may have been unloaded and loaded again since the last call); a
-    // descriptor of another id gives null.
-    static void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor, uint32_t id)
+    // CreatePlugIn of a loader module: the module's memory pointer is bound
+    // anew before anything is allocated (the module may have been unloaded
+    // and loaded again since the last call); a descriptor that is not one
+    // of the module's list gives null.
+    static void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor, SPlugInDescriptor* const* list)
     {
-        if (!system)
+        if (!BindModuleMemory(system) || !IsOwnDescriptor(list, descriptor))
             return nullptr;
-        auto* memory = static_cast<IMemory*>(system->GetInterface(FourCC("IMEM"), 1));
-        if (!memory)
-            return nullptr;
-        SetModuleMemory(memory);
-        Loader* loader = descriptor && descriptor->id == id ? new Loader(system, memory) : nullptr;
-        if (!loader) {
-            memory->Release();
-            return nullptr;
-        }
-        return static_cast<IImageLoader*>(loader);
+        Loader* loader = new Loader(system);
+        return loader ? static_cast<IImageLoader*>(loader) : nullptr;
     }
 
 protected:
-    // The object keeps the memory reference it was created with.
-    CImageLoaderObject(ISystem* system, IMemory* memory) : m_system(system), m_memory(memory) { ++s_liveObjects; }
-    ~CImageLoaderObject() override
-    {
-        m_memory->Release();
-        --s_liveObjects;
-    }
+    explicit CImageLoaderObject(ISystem* system) : m_system(system) { ++s_liveObjects; }
+    ~CImageLoaderObject() override { --s_liveObjects; }
     CImageLoaderObject(const CImageLoaderObject&) = delete;
     CImageLoaderObject& operator=(const CImageLoaderObject&) = delete;
 
     ISystem* m_system;
-    IMemory* m_memory;
 
 private:
     std::atomic<int32_t> m_refCount{1};

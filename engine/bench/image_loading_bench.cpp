@@ -63,7 +63,7 @@ void EngineLoadImage(benchmark::State& state)
 {
     ISystem* system = kv::core::CSystem::Create(2);
     auto* png = static_cast<IImageLoader*>(
-        kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::FourCC("LPNG")));
+        kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::png::g_plugInList));
     kv::testing::CFakePlugInManager manager;
     manager.Register(kv::png::g_descriptor, png);
     kv::testing::CFakeFileSystem files;

@@ -214,9 +214,9 @@ protected:
     {
         ImageLoadingTest::SetUp();
         dds = static_cast<IImageLoader*>(
-            kv::dds::CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, FourCC("LDDS")));
+            kv::dds::CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, kv::dds::g_plugInList));
         png = static_cast<IImageLoader*>(
-            kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, FourCC("LPNG")));
+            kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::png::g_plugInList));
         ASSERT_TRUE(dds && png);
         Register("LDDS", dds);
         Register("LPNG", png);

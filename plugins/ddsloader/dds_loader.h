@@ -22,7 +22,7 @@ extern SPlugInDescriptor* g_plugInList[];
 
 class CDdsLoader final : public CImageLoaderObject<CDdsLoader> {
 public:
-    CDdsLoader(ISystem* system, IMemory* memory) : CImageLoaderObject(system, memory) {}
+    explicit CDdsLoader(ISystem* system) : CImageLoaderObject(system) {}
 
     int32_t CanLoad(const char* extension) override;
     // On any failure the descriptor is left without levels.

@@ -12,7 +12,7 @@ KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem*)
 // A new loader object for every request.
 KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
 {
-    return CDdsLoader::CreatePlugIn(system, descriptor, kv::FourCC("LDDS"));
+    return CDdsLoader::CreatePlugIn(system, descriptor, kv::dds::g_plugInList);
 }
 
 KV_PLUGIN_EXPORT int32_t CanBeUnloaded()

@@ -12,7 +12,7 @@ KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem*)
 // A new loader object for every request.
 KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
 {
-    return CPngLoader::CreatePlugIn(system, descriptor, kv::FourCC("LPNG"));
+    return CPngLoader::CreatePlugIn(system, descriptor, kv::png::g_plugInList);
 }
 
 KV_PLUGIN_EXPORT int32_t CanBeUnloaded()

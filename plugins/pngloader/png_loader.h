@@ -21,7 +21,7 @@ extern SPlugInDescriptor* g_plugInList[];
 
 class CPngLoader final : public CImageLoaderObject<CPngLoader> {
 public:
-    CPngLoader(ISystem* system, IMemory* memory) : CImageLoaderObject(system, memory) {}
+    explicit CPngLoader(ISystem* system) : CImageLoaderObject(system) {}
 
     int32_t CanLoad(const char* extension) override;
     // On any failure the descriptor is left without levels.

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         CLoaderFixture::SetUp();
-        loader = static_cast<IImageLoader*>(CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, FourCC("LDDS")));
+        loader = static_cast<IImageLoader*>(CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, kv::dds::g_plugInList));
         ASSERT_NE(loader, nullptr);
         Mark();
     }
@@ -222,7 +222,7 @@ TEST_F(DdsLoaderTest, AcceptsOnlyTheExactExtension)
 TEST_F(DdsLoaderTest, EachObjectCountsItsOwnReferences)
 {
     const int32_t before = CDdsLoader::LiveObjects();
-    auto* second = static_cast<IImageLoader*>(CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, FourCC("LDDS")));
+    auto* second = static_cast<IImageLoader*>(CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, kv::dds::g_plugInList));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, loader);
     EXPECT_EQ(CDdsLoader::LiveObjects(), before + 1);
@@ -246,9 +246,9 @@ TEST_F(DdsLoaderTest, ForeignDescriptorGetsNoObject)
     SPlugInDescriptor foreign = kv::dds::g_descriptor;
     foreign.id = FourCC("LPNG");
     const int32_t before = CDdsLoader::LiveObjects();
-    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, &foreign, FourCC("LDDS")), nullptr);
-    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, nullptr, FourCC("LDDS")), nullptr);
-    EXPECT_EQ(CDdsLoader::CreatePlugIn(nullptr, &kv::dds::g_descriptor, FourCC("LDDS")), nullptr);
+    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, &foreign, kv::dds::g_plugInList), nullptr);
+    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, nullptr, kv::dds::g_plugInList), nullptr);
+    EXPECT_EQ(CDdsLoader::CreatePlugIn(nullptr, &kv::dds::g_descriptor, kv::dds::g_plugInList), nullptr);
     EXPECT_EQ(CDdsLoader::LiveObjects(), before);
 }
 

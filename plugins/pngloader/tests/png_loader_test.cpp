@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         CLoaderFixture::SetUp();
-        loader = static_cast<IImageLoader*>(CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, FourCC("LPNG")));
+        loader = static_cast<IImageLoader*>(CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::png::g_plugInList));
         ASSERT_NE(loader, nullptr);
         Mark();
     }
