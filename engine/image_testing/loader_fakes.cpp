@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/module_memory.h"
+#include "engine/image_testing/test_streams.h"
 #include "kv/IMemory.h"
 
 namespace kv::testing {
@@ -64,46 +65,13 @@ SPlugInDescriptor* CFakePlugInManager::CopyDescriptor(const SPlugInDescriptor* d
     return copy;
 }
 
-CFakeFileSystem::~CFakeFileSystem()
-{
-    for (CByteStream* stream : m_streams)
-        delete stream;
-}
-
-void CFakeFileSystem::AddFile(const std::string& path, std::vector<uint8_t> bytes)
-{
-    m_files[path] = std::move(bytes);
-    std::erase_if(m_streams, [&](CByteStream* stream) {
-        if (stream->GetReferenceCount() != 0 || stream->GetPath() != path)
-            return false;
-        delete stream;
-        return true;
-    });
-}
-
-bool CFakeFileSystem::StreamsReleased() const
-{
-    for (const CByteStream* stream : m_streams)
-        if (stream->GetReferenceCount() != 0)
-            return false;
-    return true;
-}
-
 IStream* CFakeFileSystem::OpenFile(const char* path, uint32_t openMode, uint32_t shareMode, uint32_t cacheMode)
 {
     m_opens.push_back({path, openMode, shareMode, cacheMode});
     const auto found = m_files.find(path);
     if (found == m_files.end())
         return nullptr;
-    for (CByteStream* stream : m_streams) {
-        if (stream->GetReferenceCount() == 0 && stream->GetPath() == found->first) {
-            stream->AddRef();
-            stream->Seek(0, STREAM_SEEK_BEGIN);
-            return stream;
-        }
-    }
-    m_streams.push_back(new CByteStream(found->second, found->first));
-    return m_streams.back();
+    return NewByteStream(found->second);
 }
 
 } // namespace kv::testing

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/image_testing/byte_stream.h"
 #include "kv/IFileSystem.h"
 #include "kv/IImageLoader.h"
 #include "kv/IPlugInManager.h"
@@ -69,21 +68,16 @@ private:
     int32_t m_creates = 0;
 };
 
-// Files by exact path; OpenFile records its arguments and hands out a
-// stream over the bytes, released through the stream's count. A stream
-// whose count went back to 0 is handed out again from its start.
+// Files by exact path; OpenFile records its arguments and hands out a new
+// memory stream holding the bytes.
 class CFakeFileSystem final : public IFileSystem {
 public:
     struct SOpen {
         std::string path;
         uint32_t openMode, shareMode, cacheMode;
     };
-    ~CFakeFileSystem() override;
-    // Replaces a file of the same path; its released streams go with it.
-    void AddFile(const std::string& path, std::vector<uint8_t> bytes);
+    void AddFile(const std::string& path, std::vector<uint8_t> bytes) { m_files[path] = std::move(bytes); }
     const std::vector<SOpen>& Opens() const { return m_opens; }
-    // Every stream handed out has been released.
-    bool StreamsReleased() const;
 
     int32_t AddRef() override { return 1; }
     int32_t Release() override { return 1; }
@@ -107,7 +101,6 @@ public:
 private:
     std::map<std::string, std::vector<uint8_t>> m_files;
     std::vector<SOpen> m_opens;
-    std::vector<CByteStream*> m_streams;
 };
 
 } // namespace kv::testing

@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/system.h"
 #include "engine/image_desc.h"
-#include "engine/image_testing/byte_stream.h"
+#include "engine/image_testing/test_streams.h"
 #include "kv/IImageLoader.h"
 
 namespace kv::testing {
@@ -37,9 +37,17 @@ protected:
     static int32_t Load(IImageLoader* loader, const std::vector<uint8_t>& bytes, SImageDesc* descriptor,
                         bool content = true)
     {
-        CByteStream stream(bytes, "bytes", content);
+        IStream* stream = NewByteStream(bytes);
         *descriptor = SImageDesc{};
-        return loader->Load(&stream, descriptor);
+        int32_t result;
+        if (content) {
+            result = loader->Load(stream, descriptor);
+        } else {
+            CStreamWithoutContent view(stream);
+            result = loader->Load(&view, descriptor);
+        }
+        stream->Release();
+        return result;
     }
 
     ISystem* system = nullptr;

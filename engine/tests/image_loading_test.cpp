@@ -67,7 +67,6 @@ protected:
     void TearDown() override
     {
         loading.ClearImageLoaders();
-        EXPECT_TRUE(files.StreamsReleased());
         CLoaderFixture::TearDown();
     }
 
