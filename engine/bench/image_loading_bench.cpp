@@ -1,20 +1,22 @@
 // Decoding a 1024 x 1024 PNG through the engine's image loading (loader
-// choice, stream, decoding into a level list, image build) against
-// libpng's simplified interface alone.
+// choice, file stream, decoding into a level list, image build) against
+// libpng's simplified interface alone, decoding from memory into a buffer
+// it reuses.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/system.h"
 #include "engine/image_loading.h"
-#include "engine/image_testing/loader_fakes.h"
 #include "engine/image_testing/png_writer.h"
 #include "engine/testing/recording_drawcore.h"
+#include "kv/IFileSystem.h"
 #include "kv/IImage.h"
-#include "plugins/pngloader/png_loader.h"
 
 namespace {
 
@@ -59,30 +61,37 @@ void LibpngSimplified(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
 }
 
+// The loader module as the plug-in manager finds it in the game folder,
+// the file opened by the core's file system.
 void EngineLoadImage(benchmark::State& state)
 {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kv_image_loading_bench";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "bench.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(PngFile().data()), std::streamsize(PngFile().size()));
+
     ISystem* system = kv::core::CSystem::Create(2);
-    auto* png = static_cast<IImageLoader*>(
-        kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::png::g_plugInList));
-    kv::testing::CFakePlugInManager manager;
-    manager.Register(kv::png::g_descriptor, png);
-    kv::testing::CFakeFileSystem files;
-    files.AddFile("Bitmaps/bench.png", PngFile());
+    auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
+    fileSystem->AddRootFolders(KV_GAME_DIR "/Plugins/loader");
+    fileSystem->AddRootFolders(folder.c_str());
     kv::testing::CRecordingDrawcore kernel;
     {
         kv::CImageLoading loading;
-        loading.DiscoverImageLoaders(&manager);
+        loading.DiscoverImageLoaders(system);
         for (auto _ : state) {
-            IImage* image = loading.LoadImage("Bitmaps/bench.png", &files, &kernel);
-            if (!image)
+            IImage* image = loading.LoadImage("bench.png", fileSystem, &kernel);
+            if (!image) {
                 state.SkipWithError("load failed");
+                break;
+            }
             benchmark::DoNotOptimize(image->GetMip(0));
             image->Release();
             kernel.ClearLog();
         }
     }
-    png->Release();
+    fileSystem->Release();
     system->Release();
+    std::filesystem::remove_all(folder);
     state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * 4);
 }
 
