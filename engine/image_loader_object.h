@@ -1,10 +1,11 @@
 #pragma once
 // What every image-loader module shares: the loader object's reference
-// counting and lookup, the module-wide count of live loader objects that
-// answers CanBeUnloaded, and the work of CreatePlugIn.
+// counting, lookup and extension test, the module-wide count of live
+// loader objects that answers CanBeUnloaded, and the module's exports.
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "core/module_memory.h"
 #include "core/plugin_module.h"
@@ -15,8 +16,18 @@
 
 namespace kv {
 
-// Loader is the concrete class; each loader class, and so each module, has
-// its own object count.
+// Results of IImageLoader::Load besides 0.
+constexpr int32_t LOAD_NULL_STREAM = 2;
+constexpr int32_t LOAD_OUT_OF_MEMORY = 5;
+// Wrong tag, a damaged or truncated file, or a header that is refused.
+constexpr int32_t LOAD_BAD_FILE = 8;
+
+// Sides above this are refused before anything is allocated.
+constexpr uint32_t MAX_LOADED_SIDE = 16384;
+
+// Loader is the concrete class; it names its EXTENSION and its module's
+// PlugInList(). Each loader class, and so each module, has its own object
+// count.
 template <class Loader>
 class CImageLoaderObject : public IImageLoader, public CAllocated {
 public:
@@ -37,6 +48,8 @@ public:
         AddRef();
         return static_cast<IImageLoader*>(this);
     }
+    // Exactly, with the dot and the letter case.
+    int32_t CanLoad(const char* extension) override { return extension && strcmp(extension, Loader::EXTENSION) == 0; }
     int32_t Reserved(uint32_t, uint32_t) override { return 0; }
 
     static int32_t LiveObjects() { return s_liveObjects.load(); }
@@ -44,10 +57,10 @@ public:
     // CreatePlugIn of a loader module: the module's memory pointer is bound
     // anew before anything is allocated (the module may have been unloaded
     // and loaded again since the last call); a descriptor that is not one
-    // of the module's list gives null.
-    static void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor, SPlugInDescriptor* const* list)
+    // of the module's list gives null. A new object for every request.
+    static void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
     {
-        if (!BindModuleMemory(system) || !IsOwnDescriptor(list, descriptor))
+        if (!BindModuleMemory(system) || !IsOwnDescriptor(Loader::PlugInList(), descriptor))
             return nullptr;
         Loader* loader = new Loader(system);
         return loader ? static_cast<IImageLoader*>(loader) : nullptr;
@@ -67,3 +80,12 @@ private:
 };
 
 } // namespace kv
+
+// The three exports of a module holding one loader class.
+#define KV_IMAGE_LOADER_MODULE(Loader)                                                                         \
+    KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem*) { return Loader::PlugInList(); }              \
+    KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)                  \
+    {                                                                                                          \
+        return Loader::CreatePlugIn(system, descriptor);                                                       \
+    }                                                                                                          \
+    KV_PLUGIN_EXPORT int32_t CanBeUnloaded() { return Loader::LiveObjects() == 0; }

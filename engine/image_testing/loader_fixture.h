@@ -55,6 +55,28 @@ protected:
     int32_t markedBlocks = 0;
 };
 
+// One object of the loader class, made as its module's CreatePlugIn makes
+// it, for the whole test.
+template <class Loader>
+class CLoaderObjectFixture : public CLoaderFixture {
+protected:
+    void SetUp() override
+    {
+        CLoaderFixture::SetUp();
+        loader = static_cast<IImageLoader*>(Loader::CreatePlugIn(system, Loader::PlugInList()[0]));
+        ASSERT_NE(loader, nullptr);
+        Mark();
+    }
+    void TearDown() override
+    {
+        if (loader)
+            loader->Release();
+        CLoaderFixture::TearDown();
+    }
+
+    IImageLoader* loader = nullptr;
+};
+
 // Frees a descriptor's levels when the test ends.
 struct SLevelsFreer {
     SImageDesc* descriptor;

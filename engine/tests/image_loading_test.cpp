@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
 #include <deque>
@@ -8,15 +9,13 @@
 #include "engine/image.h"
 #include "engine/image_desc.h"
 #include "engine/image_loading.h"
-#include "engine/pixel_format.h"
 #include "engine/image_testing/dds_writer.h"
 #include "engine/image_testing/loader_fakes.h"
 #include "engine/image_testing/loader_fixture.h"
+#include "engine/image_testing/png_writer.h"
+#include "engine/pixel_format.h"
 #include "engine/testing/recording_drawcore.h"
 #include "kv/IImage.h"
-#include <png.h>
-
-#include "engine/image_testing/png_writer.h"
 #include "plugins/ddsloader/dds_loader.h"
 #include "plugins/pngloader/png_loader.h"
 
@@ -213,9 +212,9 @@ protected:
     {
         ImageLoadingTest::SetUp();
         dds = static_cast<IImageLoader*>(
-            kv::dds::CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, kv::dds::g_plugInList));
+            kv::dds::CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor));
         png = static_cast<IImageLoader*>(
-            kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::png::g_plugInList));
+            kv::png::CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor));
         ASSERT_TRUE(dds && png);
         Register("LDDS", dds);
         Register("LPNG", png);

@@ -131,27 +131,22 @@ int32_t Fail(SImageDesc* descriptor, int32_t result)
 
 } // namespace
 
-int32_t CDdsLoader::CanLoad(const char* extension)
-{
-    return extension && strcmp(extension, ".dds") == 0;
-}
-
 int32_t CDdsLoader::Load(IStream* stream, SImageDesc* descriptor)
 {
     if (!stream || !descriptor)
-        return RESULT_NULL_STREAM;
+        return LOAD_NULL_STREAM;
     uint8_t magic[4];
     if (stream->Read(magic, 4) != 4 || WordAt(magic, 0) != FourCC("DDS "))
-        return RESULT_BAD_FILE;
+        return LOAD_BAD_FILE;
     uint8_t header[HEADER_BYTES];
     if (stream->Read(header, HEADER_BYTES) != int32_t(HEADER_BYTES))
-        return RESULT_BAD_FILE;
+        return LOAD_BAD_FILE;
     const SDdsHeader h = ParseHeader(header);
 
     const uint32_t levelCount = (h.flags & FLAG_MIP_COUNT) ? h.mipCount : 1;
-    if (h.width == 0 || h.height == 0 || h.width > MAX_SIDE || h.height > MAX_SIDE || levelCount == 0 ||
+    if (h.width == 0 || h.height == 0 || h.width > MAX_LOADED_SIDE || h.height > MAX_LOADED_SIDE || levelCount == 0 ||
         levelCount > ChainLength(h.width, h.height))
-        return RESULT_BAD_FILE;
+        return LOAD_BAD_FILE;
 
     ImageFormat format = (h.pixelFlags & PIXEL_FOUR_CC) ? CompressedFormat(h.fourCC) : FORMAT_UNKNOWN;
     const bool compressed = format != FORMAT_UNKNOWN;
@@ -173,10 +168,10 @@ int32_t CDdsLoader::Load(IStream* stream, SImageDesc* descriptor)
     }
     const int64_t remaining = RemainingBytes(stream);
     if (totalBytes > MAX_TOTAL_BYTES || (remaining >= 0 && totalBytes > uint64_t(remaining)))
-        return RESULT_BAD_FILE;
+        return LOAD_BAD_FILE;
 
     if (!AllocateImageLevels(descriptor, levelCount))
-        return RESULT_OUT_OF_MEMORY;
+        return LOAD_OUT_OF_MEMORY;
     descriptor->format = format;
     for (uint32_t i = 0; i < levelCount; ++i) {
         SImageLevel& level = descriptor->levels[i];
@@ -189,9 +184,9 @@ int32_t CDdsLoader::Load(IStream* stream, SImageDesc* descriptor)
         level.pitch = compressed ? uint32_t((level.width > 4 ? (level.width + 3) / 4 : 1) * blockBytes / 4)
                                  : level.width * bytesPerPixel;
         if (!AllocateLevelPixels(&level, levelBytes[i], 1))
-            return Fail(descriptor, RESULT_OUT_OF_MEMORY);
+            return Fail(descriptor, LOAD_OUT_OF_MEMORY);
         if (level.byteSize > 0 && stream->Read(level.pixels, int32_t(level.byteSize)) != int32_t(level.byteSize))
-            return Fail(descriptor, RESULT_BAD_FILE);
+            return Fail(descriptor, LOAD_BAD_FILE);
     }
     return 0;
 }

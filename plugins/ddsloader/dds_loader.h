@@ -9,22 +9,16 @@
 
 namespace kv::dds {
 
-constexpr int32_t RESULT_NULL_STREAM = 2;
-constexpr int32_t RESULT_OUT_OF_MEMORY = 5;
-// Wrong tag, a header the loader refuses, or fewer bytes than the levels.
-constexpr int32_t RESULT_BAD_FILE = 8;
-
-// Sides above this are refused before anything is allocated.
-constexpr uint32_t MAX_SIDE = 16384;
-
 extern SPlugInDescriptor g_descriptor;
 extern SPlugInDescriptor* g_plugInList[];
 
 class CDdsLoader final : public CImageLoaderObject<CDdsLoader> {
 public:
+    static constexpr const char* EXTENSION = ".dds";
+    static SPlugInDescriptor** PlugInList() { return g_plugInList; }
+
     explicit CDdsLoader(ISystem* system) : CImageLoaderObject(system) {}
 
-    int32_t CanLoad(const char* extension) override;
     // On any failure the descriptor is left without levels.
     int32_t Load(IStream* stream, SImageDesc* descriptor) override;
 

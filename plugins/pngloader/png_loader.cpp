@@ -45,7 +45,7 @@ int32_t ReadRest(IStream* stream, SBlock* block, const uint8_t** data, uint32_t*
     const int32_t total = stream->GetSize();
     const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
     if (total < 0 || position < 0 || position > total)
-        return RESULT_BAD_FILE;
+        return LOAD_BAD_FILE;
     *size = uint32_t(total - position);
     if (const auto* content = static_cast<const uint8_t*>(stream->GetContent())) {
         *data = content + position;
@@ -53,9 +53,9 @@ int32_t ReadRest(IStream* stream, SBlock* block, const uint8_t** data, uint32_t*
     }
     block->data = static_cast<uint8_t*>(ModuleMemory()->Alloc(*size ? *size : 1));
     if (!block->data)
-        return RESULT_OUT_OF_MEMORY;
+        return LOAD_OUT_OF_MEMORY;
     *data = block->data;
-    return *size == 0 || stream->Read(block->data, int32_t(*size)) == int32_t(*size) ? 0 : RESULT_BAD_FILE;
+    return *size == 0 || stream->Read(block->data, int32_t(*size)) == int32_t(*size) ? 0 : LOAD_BAD_FILE;
 }
 
 // The bit depth and interlace method stand at fixed places of the header
@@ -69,15 +69,10 @@ bool IsInterlacedWideSamples(const uint8_t* file, uint32_t size)
 
 } // namespace
 
-int32_t CPngLoader::CanLoad(const char* extension)
-{
-    return extension && strcmp(extension, ".png") == 0;
-}
-
 int32_t CPngLoader::Load(IStream* stream, SImageDesc* descriptor)
 {
     if (!stream || !descriptor)
-        return RESULT_NULL_STREAM;
+        return LOAD_NULL_STREAM;
     SBlock block;
     const uint8_t* file = nullptr;
     uint32_t size = 0;
@@ -94,16 +89,16 @@ int32_t CPngLoader::Decode(const uint8_t* file, uint32_t size, SImageDesc* descr
     memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file, size))
-        return RESULT_BAD_FILE;
-    if (image.width == 0 || image.height == 0 || image.width > MAX_SIDE || image.height > MAX_SIDE) {
+        return LOAD_BAD_FILE;
+    if (image.width == 0 || image.height == 0 || image.width > MAX_LOADED_SIDE || image.height > MAX_LOADED_SIDE) {
         png_image_free(&image);
-        return RESULT_BAD_FILE;
+        return LOAD_BAD_FILE;
     }
     image.format = PNG_FORMAT_BGRA;
     const uint32_t pitch = image.width * 4;
     if (!AllocateImageLevels(descriptor, 1)) {
         png_image_free(&image);
-        return RESULT_OUT_OF_MEMORY;
+        return LOAD_OUT_OF_MEMORY;
     }
     SImageLevel& level = descriptor->levels[0];
     level.width = image.width;
@@ -113,7 +108,7 @@ int32_t CPngLoader::Decode(const uint8_t* file, uint32_t size, SImageDesc* descr
     if (!AllocateLevelPixels(&level, uint64_t(pitch) * image.height)) {
         png_image_free(&image);
         FreeImageLevels(descriptor);
-        return RESULT_OUT_OF_MEMORY;
+        return LOAD_OUT_OF_MEMORY;
     }
     // A positive stride lays the rows out top-down.
     bool decoded;
@@ -126,7 +121,7 @@ int32_t CPngLoader::Decode(const uint8_t* file, uint32_t size, SImageDesc* descr
     }
     if (!decoded) {
         FreeImageLevels(descriptor);
-        return RESULT_BAD_FILE;
+        return LOAD_BAD_FILE;
     }
     descriptor->format = FORMAT_A8R8G8B8;
     return 0;

@@ -9,21 +9,16 @@
 
 namespace kv::png {
 
-constexpr int32_t RESULT_NULL_STREAM = 2;
-constexpr int32_t RESULT_OUT_OF_MEMORY = 5;
-// Not a PNG file, a damaged or truncated one, or a size that is refused.
-constexpr int32_t RESULT_BAD_FILE = 8;
-
-constexpr uint32_t MAX_SIDE = 16384;
-
 extern SPlugInDescriptor g_descriptor;
 extern SPlugInDescriptor* g_plugInList[];
 
 class CPngLoader final : public CImageLoaderObject<CPngLoader> {
 public:
+    static constexpr const char* EXTENSION = ".png";
+    static SPlugInDescriptor** PlugInList() { return g_plugInList; }
+
     explicit CPngLoader(ISystem* system) : CImageLoaderObject(system) {}
 
-    int32_t CanLoad(const char* extension) override;
     // On any failure the descriptor is left without levels.
     int32_t Load(IStream* stream, SImageDesc* descriptor) override;
 

@@ -17,23 +17,7 @@ using kv::testing::WriteDds;
 
 namespace {
 
-class DdsLoaderTest : public kv::testing::CLoaderFixture {
-protected:
-    void SetUp() override
-    {
-        CLoaderFixture::SetUp();
-        loader = static_cast<IImageLoader*>(CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, kv::dds::g_plugInList));
-        ASSERT_NE(loader, nullptr);
-        Mark();
-    }
-    void TearDown() override
-    {
-        loader->Release();
-        CLoaderFixture::TearDown();
-    }
-
-    IImageLoader* loader = nullptr;
-};
+using DdsLoaderTest = kv::testing::CLoaderObjectFixture<CDdsLoader>;
 
 TEST_F(DdsLoaderTest, PixelFormatFollowsCodeOrBitCountAndMasks)
 {
@@ -164,7 +148,7 @@ TEST_F(DdsLoaderTest, ImpossibleHeadersAreRefusedWithNothingAllocated)
         surface.mipCount = c.mipCount;
         surface.levels.push_back(std::vector<uint8_t>(4096, 0));
         SImageDesc descriptor;
-        EXPECT_EQ(Load(loader, WriteDds(surface), &descriptor), kv::dds::RESULT_BAD_FILE) << c.name;
+        EXPECT_EQ(Load(loader, WriteDds(surface), &descriptor), kv::LOAD_BAD_FILE) << c.name;
         EXPECT_EQ(descriptor.levels, nullptr) << c.name;
         EXPECT_EQ(descriptor.levelCount, 0u) << c.name;
         EXPECT_EQ(LiveBlocksSinceMark(), 0) << c.name;
@@ -178,10 +162,10 @@ TEST_F(DdsLoaderTest, ImpossibleHeadersAreRefusedWithNothingAllocated)
 TEST_F(DdsLoaderTest, NullStreamAndWrongTagGiveTheirResults)
 {
     SImageDesc descriptor{};
-    EXPECT_EQ(loader->Load(nullptr, &descriptor), kv::dds::RESULT_NULL_STREAM);
+    EXPECT_EQ(loader->Load(nullptr, &descriptor), kv::LOAD_NULL_STREAM);
     std::vector<uint8_t> bytes = WriteDds(CompressedSurface(FourCC("DXT1"), 4, 4, 1));
     bytes[3] = 'X';
-    EXPECT_EQ(Load(loader, bytes, &descriptor), kv::dds::RESULT_BAD_FILE);
+    EXPECT_EQ(Load(loader, bytes, &descriptor), kv::LOAD_BAD_FILE);
     EXPECT_EQ(descriptor.levels, nullptr);
 }
 
@@ -222,7 +206,7 @@ TEST_F(DdsLoaderTest, AcceptsOnlyTheExactExtension)
 TEST_F(DdsLoaderTest, EachObjectCountsItsOwnReferences)
 {
     const int32_t before = CDdsLoader::LiveObjects();
-    auto* second = static_cast<IImageLoader*>(CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor, kv::dds::g_plugInList));
+    auto* second = static_cast<IImageLoader*>(CDdsLoader::CreatePlugIn(system, &kv::dds::g_descriptor));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, loader);
     EXPECT_EQ(CDdsLoader::LiveObjects(), before + 1);
@@ -246,9 +230,9 @@ TEST_F(DdsLoaderTest, ForeignDescriptorGetsNoObject)
     SPlugInDescriptor foreign = kv::dds::g_descriptor;
     foreign.id = FourCC("LPNG");
     const int32_t before = CDdsLoader::LiveObjects();
-    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, &foreign, kv::dds::g_plugInList), nullptr);
-    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, nullptr, kv::dds::g_plugInList), nullptr);
-    EXPECT_EQ(CDdsLoader::CreatePlugIn(nullptr, &kv::dds::g_descriptor, kv::dds::g_plugInList), nullptr);
+    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, &foreign), nullptr);
+    EXPECT_EQ(CDdsLoader::CreatePlugIn(system, nullptr), nullptr);
+    EXPECT_EQ(CDdsLoader::CreatePlugIn(nullptr, &kv::dds::g_descriptor), nullptr);
     EXPECT_EQ(CDdsLoader::LiveObjects(), before);
 }
 

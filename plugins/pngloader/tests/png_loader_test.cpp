@@ -18,23 +18,7 @@ using kv::testing::WritePng;
 
 namespace {
 
-class PngLoaderTest : public kv::testing::CLoaderFixture {
-protected:
-    void SetUp() override
-    {
-        CLoaderFixture::SetUp();
-        loader = static_cast<IImageLoader*>(CPngLoader::CreatePlugIn(system, &kv::png::g_descriptor, kv::png::g_plugInList));
-        ASSERT_NE(loader, nullptr);
-        Mark();
-    }
-    void TearDown() override
-    {
-        loader->Release();
-        CLoaderFixture::TearDown();
-    }
-
-    IImageLoader* loader = nullptr;
-};
+using PngLoaderTest = kv::testing::CLoaderObjectFixture<CPngLoader>;
 
 std::vector<uint8_t> ToBgra(const std::vector<uint8_t>& rgba)
 {
@@ -147,7 +131,7 @@ TEST_F(PngLoaderTest, DamagedFilesAreRefused)
         EXPECT_EQ(LiveBlocksSinceMark(), 0) << c.name;
     }
     SImageDesc descriptor{};
-    EXPECT_EQ(loader->Load(nullptr, &descriptor), kv::png::RESULT_NULL_STREAM);
+    EXPECT_EQ(loader->Load(nullptr, &descriptor), kv::LOAD_NULL_STREAM);
 }
 
 TEST_F(PngLoaderTest, SidesAbove16384AreRefused)
