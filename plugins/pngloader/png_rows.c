@@ -3,6 +3,9 @@
 #include <png.h>
 #include <string.h>
 
+// The encoding gamma of sRGB data, 1 / 2.2 in libpng's fixed point.
+enum { FILE_GAMMA_SRGB = 45455 };
+
 typedef struct {
     const uint8_t* data;
     size_t size;
@@ -46,6 +49,14 @@ int kv_png_decode_rows(const uint8_t* file, size_t size, uint8_t* pixels, uint32
     png_read_info(png, info);
     if (png_get_image_width(png, info) != width || png_get_image_height(png, info) != height)
         png_error(png, "size differs");
+
+    // Gamma as the simplified interface takes it, so that a file decodes to
+    // the same bytes interlaced or not: the file's gAMA, else sRGB for an
+    // sRGB chunk, else linear light, its assumption for 16-bit samples.
+    png_fixed_point fileGamma = PNG_GAMMA_LINEAR;
+    if (!png_get_gAMA_fixed(png, info, &fileGamma))
+        fileGamma = png_get_valid(png, info, PNG_INFO_sRGB) ? FILE_GAMMA_SRGB : PNG_GAMMA_LINEAR;
+    png_set_gamma_fixed(png, PNG_DEFAULT_sRGB, fileGamma);
 
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png);

@@ -13,7 +13,8 @@ extern "C" {
 #endif
 
 // Decodes the file into width x height pixels of bytes blue, green, red,
-// alpha (16-bit samples scaled to 8 bits, rows top-down, pitch width x 4).
+// alpha, not premultiplied, rows top-down, pitch width x 4: the bytes the
+// simplified interface gives for the same image stored without interlace.
 // Returns 1 on success, 0 when the file does not decode to that size.
 int kv_png_decode_rows(const uint8_t* file, size_t size, uint8_t* pixels, uint32_t width, uint32_t height);
 

@@ -108,6 +108,28 @@ TEST_F(PngLoaderTest, EveryTruncationFailsWithEverythingFreed)
     }
 }
 
+// A file without colour-space chunks holds linear light when its samples
+// are 16-bit; interlacing changes nothing in how it decodes.
+TEST_F(PngLoaderTest, InterlacedWideSamplesDecodeAsTheirPlainLayout)
+{
+    const int colorTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_GRAY_ALPHA,
+                              PNG_COLOR_TYPE_RGB_ALPHA};
+    for (const int colorType : colorTypes) {
+        for (const bool srgb : {false, true}) {
+            std::vector<uint8_t> decoded[2];
+            for (const bool interlaced : {false, true}) {
+                const SPngLayout layout = {"16-bit", colorType, 16, interlaced, false, srgb};
+                SImageDesc descriptor;
+                SLevelsFreer freer{&descriptor};
+                ASSERT_EQ(Load(loader, WritePng(layout, 19, 11, MakePngPixels(layout, 19, 11)), &descriptor), 0);
+                decoded[interlaced].assign(descriptor.levels[0].pixels,
+                                           descriptor.levels[0].pixels + descriptor.levels[0].byteSize);
+            }
+            EXPECT_EQ(decoded[1], decoded[0]) << "colour type " << colorType << (srgb ? " sRGB" : " untagged");
+        }
+    }
+}
+
 TEST_F(PngLoaderTest, DamagedFilesAreRefused)
 {
     const SPngLayout layout = kLayouts[0];
