@@ -77,6 +77,24 @@ constexpr SRenderStateDefault DEFAULT_RENDER_STATES[] = {
 constexpr Material DEFAULT_MATERIAL{{0.5f, 0.5f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f},
                                     {0.0f, 0.0f, 0.0f, 0.0f}, 20.0f};
 
+constexpr uint32_t STAGE_NUMBER = 0xFFFFFFFF; // the stage's own number
+
+struct SStageDefault {
+    uint32_t type;
+    uint32_t value;          // of stages 1 to 7, or STAGE_NUMBER
+    uint32_t stageZeroValue; // where stage 0 starts differently
+};
+
+constexpr SStageDefault STAGE_DEFAULTS[] = {
+    {D3DTSS_COLOROP, 1, 4},         {D3DTSS_ALPHAOP, 1, 2},         {D3DTSS_COLORARG1, 2, 2},
+    {D3DTSS_COLORARG2, 1, 1},       {D3DTSS_ALPHAARG1, 2, 2},       {D3DTSS_ALPHAARG2, 1, 1},
+    {D3DTSS_BUMPENVMAT00, 0, 0},    {D3DTSS_BUMPENVMAT01, 0, 0},    {D3DTSS_BUMPENVMAT10, 0, 0},
+    {D3DTSS_BUMPENVMAT11, 0, 0},    {D3DTSS_BUMPENVLSCALE, 0, 0},   {D3DTSS_BUMPENVLOFFSET, 0, 0},
+    {D3DTSS_TEXCOORDINDEX, STAGE_NUMBER, 0}, {D3DTSS_BUMPENVLSCALE, 0, 0}, {D3DTSS_BUMPENVLOFFSET, 0, 0},
+    {D3DTSS_TEXTURETRANSFORMFLAGS, 0, 0}, {D3DTSS_COLORARG0, 1, 1}, {D3DTSS_ALPHAARG0, 1, 1},
+    {D3DTSS_RESULTARG, 1, 1},       {D3DTSS_CONSTANT, 1, 1},
+};
+
 constexpr uint32_t SAMPLER_DEFAULTS[][2] = {
     {D3DSAMP_ADDRESSU, 1},   {D3DSAMP_ADDRESSV, 1},      {D3DSAMP_ADDRESSW, 1},     {D3DSAMP_BORDERCOLOR, 0},
     {D3DSAMP_MAGFILTER, 1},  {D3DSAMP_MINFILTER, 1},     {D3DSAMP_MIPFILTER, 0},    {D3DSAMP_MIPMAPLODBIAS, 0},
@@ -216,28 +234,10 @@ void Drawcore::SendDefaultState()
         SendRenderState(entry.state, entry.value);
     m_states.Reset();
     m_device->SetMaterial(&DEFAULT_MATERIAL);
-    for (uint32_t stage = 0; stage < TEXTURE_STAGES; ++stage) {
-        SendStageState(stage, D3DTSS_COLOROP, stage == 0 ? 4 : 1);
-        SendStageState(stage, D3DTSS_ALPHAOP, stage == 0 ? 2 : 1);
-        SendStageState(stage, D3DTSS_COLORARG1, 2);
-        SendStageState(stage, D3DTSS_COLORARG2, 1);
-        SendStageState(stage, D3DTSS_ALPHAARG1, 2);
-        SendStageState(stage, D3DTSS_ALPHAARG2, 1);
-        SendStageState(stage, D3DTSS_BUMPENVMAT00, 0);
-        SendStageState(stage, D3DTSS_BUMPENVMAT01, 0);
-        SendStageState(stage, D3DTSS_BUMPENVMAT10, 0);
-        SendStageState(stage, D3DTSS_BUMPENVMAT11, 0);
-        SendStageState(stage, D3DTSS_BUMPENVLSCALE, 0);
-        SendStageState(stage, D3DTSS_BUMPENVLOFFSET, 0);
-        SendStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
-        SendStageState(stage, D3DTSS_BUMPENVLSCALE, 0);
-        SendStageState(stage, D3DTSS_BUMPENVLOFFSET, 0);
-        SendStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
-        SendStageState(stage, D3DTSS_COLORARG0, 1);
-        SendStageState(stage, D3DTSS_ALPHAARG0, 1);
-        SendStageState(stage, D3DTSS_RESULTARG, 1);
-        SendStageState(stage, D3DTSS_CONSTANT, 1);
-    }
+    for (uint32_t stage = 0; stage < TEXTURE_STAGES; ++stage)
+        for (const SStageDefault& entry : STAGE_DEFAULTS)
+            SendStageState(stage, entry.type,
+                           entry.value == STAGE_NUMBER ? stage : stage == 0 ? entry.stageZeroValue : entry.value);
     for (uint32_t sampler = 0; sampler < SAMPLERS; ++sampler)
         for (const auto& entry : SAMPLER_DEFAULTS)
             m_device->SetSamplerState(sampler, entry[0], entry[1]);
