@@ -471,6 +471,8 @@ public:
     {
         m_recorder->Record("CheckDeviceFormat(%u, %u, %u, %u, %u, %u)", adapter, deviceType, adapterFormat, usage,
                            resourceType, format);
+        if (format == D3DFMT_UNKNOWN)
+            return D3DERR_INVALIDCALL;
         if (Holds(m_recorder->script.unsupportedFormats, format))
             return D3DERR_NOTAVAILABLE;
         return m_recorder->Scripted("CheckDeviceFormat");

@@ -154,6 +154,20 @@ TEST_F(KernelFixture, InitProbesEachCompressedFormat)
     EXPECT_EQ(drawcore.IsFormatSupported(FORMAT_P8), 1);
 }
 
+TEST_F(KernelFixture, TextureFormatQueryAsksTheDeviceOnTheBackBufferFormat)
+{
+    recorder->script.unsupportedFormats = {D3DFMT_P8, D3DFMT_DXT2};
+    Drawcore& drawcore = KernelWithDevice();
+    const struct {
+        ImageFormat format;
+        int32_t answer;
+    } cases[] = {{FORMAT_A8R8G8B8, 1}, {FORMAT_P8, 0}, {FORMAT_DXT2, 0}, {FORMAT_DXT1, 1}, {FORMAT_UNKNOWN, 0},
+                 {ImageFormat(18), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(drawcore.CheckTextureFormat(c.format), c.answer) << c.format;
+    EXPECT_EQ(TakeCalls().front(), "CheckDeviceFormat(0, 1, 22, 0, 3, 21)");
+}
+
 TEST_F(KernelFixture, ModeListKeepsTheModesOfTheCurrentDepthAndIsCopiedToTheCaller)
 {
     Drawcore& drawcore = Kernel();
