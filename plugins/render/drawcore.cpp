@@ -187,10 +187,7 @@ void Drawcore::BuildModeList()
     uint32_t total = 0;
     for (uint32_t format : MODE_FORMATS)
         total += m_direct3d->GetAdapterModeCount(m_adapterIndex, format);
-    if (m_modes.GetCapacity() != total)
-        m_modes.Reset(total);
-    else
-        m_modes.RemoveAt(0, m_modes.GetCount());
+    m_modes.Reset(total);
     for (uint32_t format : MODE_FORMATS) {
         uint32_t count = m_direct3d->GetAdapterModeCount(m_adapterIndex, format);
         for (uint32_t index = 0; index < count; ++index) {
