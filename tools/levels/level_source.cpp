@@ -452,11 +452,14 @@ std::string PrintCollection(const Collection& collection)
             }
         }
     }
-    if (outside) {
-        text << "outside ";
-        PrintCharacter(text, outside);
-        text << '\n';
-    }
+    // Without such cells any character that no table names will do.
+    for (uint8_t c = '_'; !outside && c < 0x7F; ++c)
+        if (!HasType(collection.wallTypes, c) && !HasType(collection.boxTypes, c) && !HasFloor(collection, c, 0) &&
+            !HasFloor(collection, c, 1))
+            outside = c;
+    text << "outside ";
+    PrintCharacter(text, outside);
+    text << '\n';
     static const char* LIGHT_TYPES[] = {"point", "spot", "directional"};
     for (uint32_t i = 0; i < collection.levels.GetCount(); ++i) {
         const Level* level = collection.GetLevel(i);

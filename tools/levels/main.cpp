@@ -4,7 +4,11 @@
 //
 //   levels build <source> <collection.col>
 //   levels print <collection.col>
-//   levels check <source> <collection.col>   (builds, then plays)
+//   levels check <source> <collection.col> [<data folder>]
+//       builds, then plays; with a data folder every texture file the type
+//       tables name must exist in it
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -25,7 +29,7 @@ namespace {
 
 int Usage()
 {
-    fprintf(stderr, "usage: levels build <source> <out.col> | print <file.col> | check <source> <out.col>\n");
+    fprintf(stderr, "usage: levels build <source> <out.col> | print <file.col> | check <source> <out.col> [<data>]\n");
     return 2;
 }
 
@@ -59,6 +63,26 @@ bool Build(IFileSystem* files, const char* sourcePath, const char* outPath, kv::
     return written;
 }
 
+// Texture names are relative to the data root folder.
+bool TexturesResolve(const Collection& collection, const std::string& dataFolder)
+{
+    bool resolved = true;
+    const auto check = [&](const char* name) {
+        struct stat info {};
+        if (stat((dataFolder + "/" + name).c_str(), &info) != 0) {
+            fprintf(stderr, "%s: missing from %s\n", name, dataFolder.c_str());
+            resolved = false;
+        }
+    };
+    for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i)
+        check(collection.GetFloorType(i)->textureFile);
+    for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i)
+        check(collection.GetWallType(i)->textureFile);
+    for (uint32_t i = 0; i < collection.boxTypes.GetCount(); ++i)
+        check(collection.GetBoxType(i)->textureFile);
+    return resolved;
+}
+
 int Run(IFileSystem* files, int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
@@ -73,9 +97,11 @@ int Run(IFileSystem* files, int argc, char** argv)
         FreeCollection(&game, collection);
         return 0;
     }
-    if ((command == "build" || command == "check") && argc == 4) {
+    if ((command == "build" && argc == 4) || (command == "check" && (argc == 4 || argc == 5))) {
         kv::levels::CollectionSource source;
-        const bool built = Build(files, argv[2], argv[3], &source);
+        bool built = Build(files, argv[2], argv[3], &source);
+        if (built && argc == 5)
+            built = TexturesResolve(*source.collection, argv[4]);
         FreeCollection(nullptr, source.collection);
         if (!built)
             return 1;
