@@ -256,7 +256,8 @@ uint32_t UpdateGoalMarkers(CGame* game)
                 if (marker >= 0)
                     continue;
                 auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
-                *created = {float(x), float(y), 0, CQuaternion{}.RotateX(180), 0};
+                *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
+                created->rotation.RotateX(180);
                 game->goalMarkers.AddValue(created);
             } else if (marker >= 0) {
                 Memory()->Free(game->goalMarkers.At<GoalMarker*>(uint32_t(marker)));

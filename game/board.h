@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/collection.h"
-#include "game/vector_types.h"
+#include "engine/math.h"
 
 class CGame;
 
@@ -24,7 +24,7 @@ struct GoalMarker {
     float cellX;
     float cellY;
     uint32_t spare;
-    CQuaternion rotation;
+    kv::CQuaternion rotation; // identity turned 180 degrees about X at creation
     float spin;
 };
 

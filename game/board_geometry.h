@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/collection.h"
-#include "game/vector_types.h"
+#include "engine/math.h"
 
 class CGame;
 struct IImage;
@@ -26,9 +26,9 @@ struct SlideRecord {
     TileMesh* mesh; // the box's own geometry at the origin, owned
     int32_t targetCellIndex;
     float progress;
-    CVector3 startPosition; // cells
-    CVector3 position;      // cells: the box's cell corner now
-    CVector3 direction;     // cells per unit of progress
+    kv::CVector3 startPosition; // cells
+    kv::CVector3 position;      // cells: the box's cell corner now
+    kv::CVector3 direction;     // cells per unit of progress
 };
 
 // The mesh side of the geometry, filled by the scene builder.

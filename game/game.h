@@ -6,7 +6,7 @@
 
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
-#include "game/vector_types.h"
+#include "engine/math.h"
 
 struct IFileSystem;
 struct Collection;

@@ -14,10 +14,10 @@ namespace {
 
 std::atomic<int> s_openStreams{0};
 
-class CHostStream final : public IStream {
+// The reference count both host objects keep.
+template <class Interface>
+class CCounted : public Interface {
 public:
-    CHostStream(FILE* file, std::string path) : m_file(file), m_path(std::move(path)) { ++s_openStreams; }
-
     int32_t AddRef() override { return ++m_refs; }
     int32_t Release() override
     {
@@ -26,6 +26,14 @@ public:
             delete this;
         return refs;
     }
+
+private:
+    int32_t m_refs = 1;
+};
+
+class CHostStream final : public CCounted<IStream> {
+public:
+    CHostStream(FILE* file, std::string path) : m_file(file), m_path(std::move(path)) { ++s_openStreams; }
     void* QueryInterface(uint32_t code) override { return code == 0 ? this : nullptr; }
     const char* GetName() override
     {
@@ -83,19 +91,10 @@ private:
 
     FILE* m_file;
     std::string m_path;
-    int32_t m_refs = 1;
 };
 
-class CHostFileSystem final : public IFileSystem {
+class CHostFileSystem final : public CCounted<IFileSystem> {
 public:
-    int32_t AddRef() override { return ++m_refs; }
-    int32_t Release() override
-    {
-        const int32_t refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
     void* QueryInterface(uint32_t code) override { return code == 0 || code == FourCC("FSYS") ? this : nullptr; }
 
     IStream* OpenFile(const char* path, uint32_t openMode, uint32_t, uint32_t) override
@@ -138,9 +137,6 @@ public:
     int32_t AddFilter(IFileFilter*) override { return RESULT_CALL_FAILED; }
     int32_t RemoveFilter(IFileFilter*) override { return RESULT_CALL_FAILED; }
 
-private:
-    ~CHostFileSystem() override = default;
-    int32_t m_refs = 1;
 };
 
 } // namespace

@@ -5,7 +5,7 @@ push-level breadth-first search, and prints the rooms that meet a difficulty
 as level-source blocks. The shipped levels are checked by the level tool
 through the game's own board, not by this script.
 
-    design.py <seed> <count> <width> <height> <boxes> <min pushes> [max states]
+    design.py <seed> <count> <width> <height> <boxes> <min pushes> [max states [beyond]]
 """
 import random
 import sys
@@ -71,6 +71,17 @@ def reverse_play(rng, grid, goals, steps):
             moves.append(name)
         player = back
     return player, boxes, ''.join(reversed(moves))
+
+
+def pushes_of(player, moves):
+    """The (stand, direction) pushes of a move string played from player."""
+    pushes = []
+    for name in moves:
+        dx, dy = DIRS[name.lower()]
+        if name.isupper():
+            pushes.append((player, name.lower()))
+        player = (player[0] + dx, player[1] + dy)
+    return pushes
 
 
 def solve(grid, player, boxes, goals, limit):
@@ -179,6 +190,8 @@ def render(grid, player, boxes, goals):
 def main():
     seed, count, w, h, nboxes, minimum = (int(a) for a in sys.argv[1:7])
     limit = int(sys.argv[7]) if len(sys.argv) > 7 else 300000
+    # "beyond": keep only rooms whose search exceeds the limit.
+    beyond = len(sys.argv) > 8 and sys.argv[8] == 'beyond'
     rng = random.Random(seed)
     found = 0
     while found < count:
@@ -187,10 +200,15 @@ def main():
             continue
         floors = [(x, y) for y in range(h) for x in range(w) if grid[y][x] == ' ']
         goals = set(rng.sample(floors, nboxes))
-        player, boxes, _ = reverse_play(rng, grid, goals, rng.randint(80, 400))
+        player, boxes, moves = reverse_play(rng, grid, goals, rng.randint(80, 400))
         if len(boxes & goals) > nboxes // 3:
             continue
         pushes = solve(grid, player, boxes, goals, limit)
+        if pushes is None and beyond:
+            # Too many positions for the search: keep the pulls' own pushes.
+            pushes = pushes_of(player, moves)
+        elif beyond:
+            continue
         if not pushes or len(pushes) < minimum:
             continue
         solution = expand(grid, player, boxes, pushes)
