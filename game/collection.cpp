@@ -2,13 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/byte_order.h"
 #include "game/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "platform/os/folder.h"
+#include "platform/files/files.h"
 
 using kv::game::BitsFromFloat;
 using kv::game::FloatFromBits;
@@ -434,10 +435,12 @@ void ScanCollections(CGame* game)
 {
     FreeCollectionList(game);
     const std::string folder = COLLECTION_FOLDER;
-    for (const kv::os::FolderEntry& entry : kv::os::ListFolder(folder, "*.col")) {
+    std::vector<kv::files::FolderEntry> entries;
+    kv::files::ListFolder(folder.c_str(), "*.col", entries);
+    for (const kv::files::FolderEntry& entry : entries) {
         if (entry.isFolder)
             continue;
-        std::string path = kv::os::FullPath(folder + entry.name);
+        std::string path = kv::files::FullPath((folder + entry.name).c_str());
         game->fileSystem->NormalizePath(path.data());
         // The whole file is read so that a file the level-select screen
         // could not load is not offered.

@@ -11,7 +11,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "tools/hostfs/host_files.h"
+#include "tools/session/engine_session.h"
 
 using kv::test::CScratchFolder;
 using Bytes = std::vector<uint8_t>;
@@ -140,14 +140,15 @@ protected:
     void SetUp() override
     {
         m_blocks = kv::test::LiveBlocks();
-        m_files = kv::host::NewHostFileSystem();
+        m_session = new kv::tools::CEngineSession;
+        m_files = m_session->Files();
+        ASSERT_NE(m_files, nullptr);
         m_game = new CGame(m_files);
     }
     void TearDown() override
     {
         delete m_game;
-        m_files->Release();
-        EXPECT_EQ(kv::host::OpenHostStreams(), 0);
+        delete m_session;
         EXPECT_EQ(kv::test::LiveBlocks(), m_blocks);
     }
     std::string FullPath(const std::string& name) const { return m_folder.Path() + "/" + name; }
@@ -160,6 +161,7 @@ protected:
     }
 
     CScratchFolder m_folder;
+    kv::tools::CEngineSession* m_session = nullptr;
     IFileSystem* m_files = nullptr;
     CGame* m_game = nullptr;
     int m_blocks = 0;

@@ -12,19 +12,13 @@
 #include "game/board.h"
 #include "game/collection.h"
 #include "game/play.h"
-#include "tools/hostfs/host_files.h"
+#include "tools/session/engine_session.h"
 #include "tools/levels/level_source.h"
 
 namespace kv::test {
-namespace {
-
-const bool s_memoryReady = (kv::SetModuleMemory(&kv::core::StaticMemory()), true);
-
-} // namespace
-
 int LiveBlocks()
 {
-    return s_memoryReady ? kv::core::StaticMemory().GetLiveBlocks() : 0;
+    return kv::core::StaticMemory().GetLiveBlocks();
 }
 
 CScratchFolder::CScratchFolder()
@@ -84,8 +78,7 @@ std::string SourceOf(const std::vector<std::string>& rows, int goalCount)
 
 CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount)
 {
-    m_files = kv::host::NewHostFileSystem();
-    m_game = new CGame(m_files);
+    m_game = new CGame(m_session.Files());
     kv::levels::CollectionSource source;
     std::string error;
     EXPECT_TRUE(kv::levels::ParseSource(SourceOf(rows, goalCount), &source, &error)) << error;
@@ -100,7 +93,6 @@ CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount)
 CBoardGame::~CBoardGame()
 {
     delete m_game;
-    m_files->Release();
 }
 
 uint8_t CBoardGame::ObjectAt(int x, int y)

@@ -1,6 +1,5 @@
 #pragma once
-// Shared pieces of the game tests: the memory manager, host files in a
-// scratch folder, recording jingles and geometry, and boards from maps.
+// Shared pieces of the game tests: the memory manager, a scratch folder, recording jingles and geometry, and boards from maps.
 
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "game/board_geometry.h"
 #include "game/game.h"
 #include "game/jingles.h"
+#include "tools/session/engine_session.h"
 
 struct IFileSystem;
 
@@ -56,7 +56,7 @@ public:
     std::vector<std::string> calls;
 };
 
-// A game on host files whose current collection holds the given maps (in
+// A game on the engine's file system whose current collection holds the given maps (in
 // the standard notation; the goal count, unless given, is the smaller of
 // the boxes and the goal cells), with
 // recording seams and the first level's board built.
@@ -75,7 +75,7 @@ public:
     CRecordingGeometry geometry;
 
 private:
-    IFileSystem* m_files;
+    kv::tools::CEngineSession m_session;
     CGame* m_game;
 };
 

@@ -15,13 +15,11 @@
 #include <sstream>
 #include <string>
 
-#include "core/memory.h"
-#include "core/module_memory.h"
 #include "game/collection.h"
 #include "game/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "tools/hostfs/host_files.h"
+#include "tools/session/engine_session.h"
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_source.h"
 
@@ -122,9 +120,10 @@ int Run(IFileSystem* files, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    kv::SetModuleMemory(&kv::core::StaticMemory());
-    IFileSystem* files = kv::host::NewHostFileSystem();
-    const int result = Run(files, argc, argv);
-    files->Release();
-    return result;
+    kv::tools::CEngineSession session;
+    if (!session.Files()) {
+        fprintf(stderr, "levels: the engine core did not start\n");
+        return 1;
+    }
+    return Run(session.Files(), argc, argv);
 }

@@ -10,13 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "core/memory.h"
-#include "core/module_memory.h"
 #include "game/collection.h"
 #include "game/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "tools/hostfs/host_files.h"
+#include "tools/session/engine_session.h"
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_source.h"
 
@@ -66,11 +64,11 @@ void WriteCollectionFile(IFileSystem* files, const std::string& path, const std:
 struct BenchFolder {
     std::filesystem::path path;
     std::filesystem::path previous = std::filesystem::current_path();
-    IFileSystem* files = kv::host::NewHostFileSystem();
+    kv::tools::CEngineSession session;
+    IFileSystem* files = session.Files();
 
     BenchFolder()
     {
-        kv::SetModuleMemory(&kv::core::StaticMemory());
         std::string pattern = (std::filesystem::temp_directory_path() / "kv-bench-XXXXXX").string();
         path = mkdtemp(pattern.data());
         std::filesystem::current_path(path);
@@ -78,7 +76,6 @@ struct BenchFolder {
     }
     ~BenchFolder()
     {
-        files->Release();
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(path);
     }
