@@ -76,7 +76,7 @@ public:
     char* Text()
     {
         const uint32_t length = Word();
-        if (!Take(0, length))
+        if (!Holds(length))
             return nullptr;
         auto* text = static_cast<char*>(Memory()->Alloc(length + 1));
         memset(text, 0, length + 1);
@@ -93,14 +93,19 @@ public:
             m_ok = false;
     }
 
-    // True when count more bytes are there (without taking them when
-    // peekOnly is given).
-    bool Take(uint64_t count, uint64_t peekOnly = 0)
+    // True when the file still holds count bytes; a reader told of more
+    // than that has failed.
+    bool Holds(uint64_t count)
     {
-        if (!m_ok || count + peekOnly > m_remaining) {
+        if (count > m_remaining)
             m_ok = false;
+        return m_ok;
+    }
+
+    bool Take(uint64_t count)
+    {
+        if (!Holds(count))
             return false;
-        }
         m_remaining -= uint32_t(count);
         return true;
     }
@@ -112,11 +117,7 @@ public:
         const int32_t count = int32_t(Word());
         if (count <= 0)
             return 0;
-        if (uint64_t(count) * minimumRecordBytes > m_remaining) {
-            m_ok = false;
-            return 0;
-        }
-        return uint32_t(count);
+        return Holds(uint64_t(count) * minimumRecordBytes) ? uint32_t(count) : 0;
     }
 
 private:
@@ -187,7 +188,7 @@ void ReadLevel(CFieldReader& reader, Level* level)
     level->width = reader.Word();
     level->height = reader.Word();
     const uint64_t cells = uint64_t(level->width) * level->height;
-    if (cells > UINT32_MAX || !reader.Take(0, cells * 2))
+    if (cells > UINT32_MAX || !reader.Holds(cells * 2))
         return;
     level->tiles = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
     level->objects = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
