@@ -19,7 +19,7 @@ std::vector<int32_t> History(CGame* game)
 
 enum class Command { Forward, Back, Left, Right };
 
-void Issue(CGame* game, Command command)
+void RunCommand(CGame* game, Command command)
 {
     switch (command) {
     case Command::Forward: StepForward(game); break;
@@ -65,7 +65,7 @@ TEST(Board, MoveCommandsChangeHistoryBusySoundsAndLayers)
         SCOPED_TRACE(c.name);
         CBoardGame game(c.rows);
         const float x = game->keeperX, y = game->keeperY;
-        Issue(game.Get(), c.command);
+        RunCommand(game.Get(), c.command);
         EXPECT_EQ(History(game.Get()), c.history);
         EXPECT_EQ(game->busy, c.busy);
         EXPECT_EQ(game.jingles.calls, c.sounds);

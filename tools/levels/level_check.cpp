@@ -14,7 +14,7 @@ namespace {
 // this many frames has hung.
 constexpr int MAX_FRAMES_PER_COMMAND = 1000;
 
-void Issue(CGame* game, Command command)
+void RunCommand(CGame* game, Command command)
 {
     switch (command) {
     case STEP_FORWARD: StepForward(game); break;
@@ -46,7 +46,7 @@ bool PlayLevel(CGame* game, const LevelSource& source, std::string* problem)
     for (size_t i = 0; i < steps.size(); ++i) {
         memcpy(before.data(), game->workingObjects, cells);
         const uint32_t moves = game->moveHistory.GetCount();
-        Issue(game, steps[i].command);
+        RunCommand(game, steps[i].command);
         if (game->moveHistory.GetCount() != moves + 1) {
             *problem = "command " + std::to_string(i + 1) + " was refused";
             return false;
