@@ -13,9 +13,11 @@
 #include "platform/gfx9/device.h"
 #include "plugins/render/state_block.h"
 
+struct IConfig;
+struct IConfigNode;
+struct IFileSystem;
 struct IMemory;
 struct ISystem;
-struct IFileSystem;
 
 namespace kv::render {
 
@@ -34,6 +36,9 @@ uint32_t FormatBits(uint32_t format);
 // The text of a Direct3D result: its name for the five the kernel names,
 // else its signed decimal value.
 CEngineString ResultName(gfx9::Result result);
+// The setting becomes the boolean "value" of the section's child element
+// named key, when there is one.
+void ReadConfigBool(IConfigNode* section, const char* key, int32_t* setting, int32_t defaultValue);
 
 class Drawcore final : public IDrawcore {
 public:
@@ -111,7 +116,8 @@ public:
     gfx9::Device* GetDevice() const { return m_device; }
 
 private:
-    void ReadConfiguration(IFileSystem* fileSystem, void* config);
+    // Reads the settings and releases the reader.
+    void ReadConfiguration(IFileSystem* fileSystem, IConfig* config);
     void CreateDirect3DObject();
     void BuildModeList();
     void ChooseFullscreenMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t refresh);
