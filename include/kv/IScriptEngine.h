@@ -24,7 +24,7 @@ struct IScriptEngine {
                                   const void* properties, const SScriptConstant* constants,
                                   uint32_t* classHandle) = 0;
     virtual int32_t BindObject(CScriptObject* object, const char* className, CScriptObject* parent,
-                               uint32_t typeTag, const char* instanceName, int32_t* scriptHandle) = 0;
+                               const char* typeTag, const char* instanceName, int32_t* scriptHandle) = 0;
     virtual int32_t Execute(const char* text, int32_t length) = 0;
 
 protected:

@@ -63,6 +63,7 @@ public:
     FakeDevice* AddKeyboard() { return AddDevice(DI8DEVTYPE_KEYBOARD, "Fake keyboard"); }
     FakeDevice* AddJoystick() { return AddDevice(DI8DEVTYPE_JOYSTICK, "Fake joystick"); }
     FakeDevice* Device(size_t index) { return m_devices[index].get(); }
+    size_t DeviceCount() const { return m_devices.size(); }
 
     // Delivers WM_ACTIVATE to the hooked window; false when none is hooked.
     bool Activate(bool active, bool minimised);
