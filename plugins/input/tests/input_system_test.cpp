@@ -151,8 +151,8 @@ TEST_F(InputSystemTest, DevicesTakeIndicesInEnumerationOrderSkippingThoseNotMade
     joystick->Joystick().rgbButtons[0] = 0x80;
     input->Update();
     ASSERT_EQ(handler.events.size(), 2u);
-    EXPECT_EQ(handler.events[0].deviceIndex, 0u);
-    EXPECT_EQ(handler.events[1].deviceIndex, 1u);
+    EXPECT_EQ(+handler.events[0].deviceIndex, 0u);
+    EXPECT_EQ(+handler.events[1].deviceIndex, 1u);
     input->UnregisterHandler(&handler);
 }
 

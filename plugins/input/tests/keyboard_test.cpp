@@ -91,15 +91,15 @@ TEST_F(KeyboardTest, HeldKeyIsPressedAtEveryPollAndReleasedOnce)
     for (int32_t poll = 0; poll < 3; ++poll) {
         const auto events = Poll({SCAN_A});
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].type, EVENT_PRESSED);
-        EXPECT_EQ(events[0].value, KEY_A);
-        EXPECT_EQ(events[0].character, u'a');
-        EXPECT_EQ(events[0].deviceIndex, 0u);
+        EXPECT_EQ(+events[0].type, EVENT_PRESSED);
+        EXPECT_EQ(+events[0].value, KEY_A);
+        EXPECT_EQ(+events[0].character, u'a');
+        EXPECT_EQ(+events[0].deviceIndex, 0u);
     }
     auto events = Poll({});
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, EVENT_RELEASED);
-    EXPECT_EQ(events[0].character, u'a');
+    EXPECT_EQ(+events[0].type, EVENT_RELEASED);
+    EXPECT_EQ(+events[0].character, u'a');
     EXPECT_TRUE(Poll({}).empty());
 }
 
@@ -132,10 +132,10 @@ TEST_F(KeyboardTest, ModifiersChangeTheCharacterOfTheKeysAfterThem)
     int32_t index = 0;
     for (const SStep& step : steps) {
         const SInputEvent last = EventOf(Poll(step.down), step.value);
-        EXPECT_EQ(last.type, step.type) << index;
-        EXPECT_EQ(last.value, step.value) << index;
-        EXPECT_EQ(last.character, step.character) << index;
-        EXPECT_EQ(last.modifiers, step.modifiers) << index;
+        EXPECT_EQ(+last.type, step.type) << index;
+        EXPECT_EQ(+last.value, step.value) << index;
+        EXPECT_EQ(+last.character, step.character) << index;
+        EXPECT_EQ(+last.modifiers, step.modifiers) << index;
         ++index;
     }
 }
@@ -158,8 +158,8 @@ TEST_F(KeyboardTest, UsLayoutGivesTheCharactersWhenThePlatformKnowsNone)
         if (c.shift)
             Poll({SCAN_LSHIFT});
         const SInputEvent key = EventOf(c.shift ? Poll({SCAN_LSHIFT, c.scanCode}) : Poll({c.scanCode}), c.code);
-        EXPECT_EQ(key.value, c.code) << int(c.scanCode);
-        EXPECT_EQ(key.character, c.character) << int(c.scanCode);
+        EXPECT_EQ(+key.value, c.code) << int(c.scanCode);
+        EXPECT_EQ(+key.character, c.character) << int(c.scanCode);
         Poll({});
     }
 }
@@ -183,13 +183,13 @@ TEST_F(KeyboardTest, KeyTableRowsAndScriptConstantsFollowTheCodes)
     const SScriptConstant* constants = kv::input::KeyScriptConstants();
     int32_t count = 0;
     for (; constants[count].name; ++count) {
-        EXPECT_EQ(constants[count].value, count + 1);
+        EXPECT_EQ(+constants[count].value, count + 1);
         EXPECT_EQ(constants[count].kind, 3);
     }
     EXPECT_EQ(count, 109);
     EXPECT_STREQ(constants[0].name, "KEY_BACKSPACE");
     EXPECT_STREQ(constants[108].name, "KEY_WIN_APPS");
-    EXPECT_EQ(constants[109].value, 0);
+    EXPECT_EQ(+constants[109].value, 0);
 }
 
 namespace {
@@ -297,9 +297,9 @@ TEST_F(KeyboardTest, LostDeviceForgetsHeldKeysAndModifiers)
     EXPECT_EQ(keyboard->acquireCalls, acquires + 1);
     const auto events = Poll({SCAN_A});
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, EVENT_PRESSED);
-    EXPECT_EQ(events[0].character, u'a');
-    EXPECT_EQ(events[0].modifiers, 0);
+    EXPECT_EQ(+events[0].type, EVENT_PRESSED);
+    EXPECT_EQ(+events[0].character, u'a');
+    EXPECT_EQ(+events[0].modifiers, 0);
 }
 
 TEST_F(KeyboardTest, AcquireFailureIsLoggedAndTheFlagStillFollows)

@@ -17,12 +17,11 @@ struct SExpected {
 
 class PointerDeviceTest : public InputFixture {
 protected:
-    void Start(FakeDevice* device, int32_t exclusiveMouse = 1)
+    void Start(int32_t exclusiveMouse = 1)
     {
         ASSERT_NE(CreateInput(true, exclusiveMouse), nullptr);
         input->SetAcquired(true);
         input->RegisterHandler(&handler, false);
-        (void)device;
     }
     void TearDown() override
     {
@@ -40,8 +39,8 @@ protected:
     {
         ASSERT_EQ(events.size(), expected.size()) << "step at line " << line;
         for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(events[i].type, expected[i].type) << "step at line " << line;
-            EXPECT_EQ(events[i].value, expected[i].value) << "step at line " << line;
+            EXPECT_EQ(+events[i].type, expected[i].type) << "step at line " << line;
+            EXPECT_EQ(+events[i].value, expected[i].value) << "step at line " << line;
         }
     }
 
@@ -61,7 +60,7 @@ bool Bound(SInputEvent* event)
 TEST_F(PointerDeviceTest, EveryNonZeroMouseDeltaIsOneEventTypedByItsSign)
 {
     FakeDevice* mouse = fake.AddMouse();
-    Start(mouse);
+    Start();
     struct SStep {
         int32_t x, y, z;
         std::vector<SExpected> expected;
@@ -92,7 +91,7 @@ TEST_F(PointerDeviceTest, EveryNonZeroMouseDeltaIsOneEventTypedByItsSign)
 TEST_F(PointerDeviceTest, MouseButtonsReportChangesOnly)
 {
     FakeDevice* mouse = fake.AddMouse();
-    Start(mouse);
+    Start();
     mouse->Mouse().rgbButtons[2] = 0x80;
     ExpectEvents(Poll(), {{EVENT_PRESSED, 113}}, __LINE__);
     ExpectEvents(Poll(), {}, __LINE__);
@@ -106,7 +105,7 @@ TEST_F(PointerDeviceTest, NonExclusiveMouseMovesWithTheCursor)
     FakeDevice* mouse = fake.AddMouse();
     fake.cursorX = 10;
     fake.cursorY = 10;
-    Start(mouse, 0);
+    Start(0);
     EXPECT_EQ(mouse->cooperativeFlags, kv::dinput::DISCL_NONEXCLUSIVE | kv::dinput::DISCL_BACKGROUND);
     mouse->Mouse().lX = 50; // the device's own deltas are not used
     fake.cursorX = 15;
@@ -150,10 +149,10 @@ TEST_F(PointerDeviceTest, MouseBindingSlots)
     mouse->Mouse().rgbButtons[0] = 0;
     device->Update(true);
     ASSERT_EQ(g_bound.size(), 3u);
-    EXPECT_EQ(g_bound[0].type, EVENT_AXIS_X_DEC);
-    EXPECT_EQ(g_bound[1].type, EVENT_PRESSED);
-    EXPECT_EQ(g_bound[2].type, EVENT_RELEASED);
-    EXPECT_EQ(g_bound[2].value, 111);
+    EXPECT_EQ(+g_bound[0].type, EVENT_AXIS_X_DEC);
+    EXPECT_EQ(+g_bound[1].type, EVENT_PRESSED);
+    EXPECT_EQ(+g_bound[2].type, EVENT_RELEASED);
+    EXPECT_EQ(+g_bound[2].value, 111);
     device->Release();
 }
 
@@ -164,7 +163,7 @@ TEST_F(PointerDeviceTest, JoystickAxesBeyondTheRestThresholdRepeatEveryPoll)
     joystick->Joystick().lX = REST;
     joystick->Joystick().lY = REST;
     joystick->Joystick().lZ = REST;
-    Start(joystick);
+    Start();
     // Construction acquired the device once to read the rest state.
     EXPECT_EQ(joystick->acquireCalls, 2);
     struct SStep {
@@ -193,32 +192,32 @@ TEST_F(PointerDeviceTest, JoystickAxesBeyondTheRestThresholdRepeatEveryPoll)
 TEST_F(PointerDeviceTest, JoystickHatsAndButtons)
 {
     FakeDevice* joystick = fake.AddJoystick();
-    Start(joystick);
+    Start();
     auto& state = joystick->Joystick();
     state.rgdwPOV[0] = 9000;
     state.rgbButtons[127] = 0x80;
     auto events = Poll();
     ExpectEvents(events, {{EVENT_PRESSED, 239}, {EVENT_PRESSED, 238}}, __LINE__);
-    EXPECT_EQ(events[0].hatValue, 9000.0f);
-    EXPECT_EQ(events[1].hatValue, 0.0f);
+    EXPECT_EQ(+events[0].hatValue, 9000.0f);
+    EXPECT_EQ(+events[1].hatValue, 0.0f);
 
     state.rgdwPOV[0] = kv::dinput::POV_CENTRED;
     state.rgdwPOV[1] = 18000;
     events = Poll();
     ExpectEvents(events, {{EVENT_RELEASED, 239}, {EVENT_PRESSED, 240}}, __LINE__);
-    EXPECT_EQ(events[0].hatValue, -1.0f);
+    EXPECT_EQ(+events[0].hatValue, -1.0f);
 
     // Some drivers centre with only the low word set.
     state.rgdwPOV[1] = 0xFFFF;
     events = Poll();
     ExpectEvents(events, {{EVENT_RELEASED, 240}}, __LINE__);
-    EXPECT_EQ(events[0].hatValue, -1.0f);
+    EXPECT_EQ(+events[0].hatValue, -1.0f);
 }
 
 TEST_F(PointerDeviceTest, JoystickFailedPollReacquiresAndReportsNothing)
 {
     FakeDevice* joystick = fake.AddJoystick();
-    Start(joystick);
+    Start();
     joystick->Joystick().rgbButtons[0] = 0x80;
     joystick->failedPolls = 1;
     const int32_t acquires = joystick->acquireCalls;
@@ -256,10 +255,10 @@ TEST_F(PointerDeviceTest, JoystickBindingSlots)
     joystick->Joystick().lY = 5000;
     device->Update(true);
     ASSERT_EQ(g_bound.size(), 3u);
-    EXPECT_EQ(g_bound[0].type, EVENT_AXIS_Y_INC);
-    EXPECT_EQ(g_bound[1].value, 242);
-    EXPECT_EQ(g_bound[1].hatValue, 27000.0f);
-    EXPECT_EQ(g_bound[2].value, 238);
+    EXPECT_EQ(+g_bound[0].type, EVENT_AXIS_Y_INC);
+    EXPECT_EQ(+g_bound[1].value, 242);
+    EXPECT_EQ(+g_bound[1].hatValue, 27000.0f);
+    EXPECT_EQ(+g_bound[2].value, 238);
     device->Release();
 }
 
@@ -269,7 +268,7 @@ TEST_F(PointerDeviceTest, AcquireFailuresUseTheMouseText)
     FakeDevice* joystick = fake.AddJoystick();
     mouse->unacquireResult = kv::dinput::DIERR_GENERIC;
     joystick->unacquireResult = kv::dinput::DIERR_INPUTLOST;
-    Start(mouse);
+    Start();
     input->SetAcquired(false);
     EXPECT_TRUE(Logged("!!! Could not unacquire mouse: 0x80004005"));
     EXPECT_TRUE(Logged("!!! Could not unacquire mouse: 0x8007001e"));

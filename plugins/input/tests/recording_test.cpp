@@ -92,13 +92,13 @@ TEST_F(RecordingTest, PlaybackReplaysInTheRecordedFramesInsteadOfPolling)
     EXPECT_EQ(CountLogged("Input: Playback end"), 1);
     EXPECT_EQ(keyboard->reads, 0);
     ASSERT_EQ(handler.events.size(), 2u);
-    EXPECT_EQ(handler.events[0].type, EVENT_PRESSED);
-    EXPECT_EQ(handler.events[0].value, KEY_A);
-    EXPECT_EQ(handler.events[0].character, u'a');
-    EXPECT_EQ(handler.events[1].type, EVENT_RELEASED);
+    EXPECT_EQ(+handler.events[0].type, EVENT_PRESSED);
+    EXPECT_EQ(+handler.events[0].value, KEY_A);
+    EXPECT_EQ(+handler.events[0].character, u'a');
+    EXPECT_EQ(+handler.events[1].type, EVENT_RELEASED);
     // From the next frame on the devices are polled again.
     EXPECT_EQ(RunTo(7), std::vector<uint32_t>{7});
-    EXPECT_EQ(handler.events.back().value, KEY_B);
+    EXPECT_EQ(+handler.events.back().value, KEY_B);
 }
 
 TEST_F(RecordingTest, RecordingLoadedLateReplaysEveryEventWhoseFrameHasCome)
@@ -121,14 +121,14 @@ TEST_F(RecordingTest, PackedWordSplitsIntoTypeModifiersAndCharacter)
     RunTo(1);
     ASSERT_EQ(handler.events.size(), 1u);
     const SInputEvent& event = handler.events[0];
-    EXPECT_EQ(event.type, EVENT_PRESSED);
-    EXPECT_EQ(event.modifiers, MOD_LSHIFT);
-    EXPECT_EQ(event.character, 65);
-    EXPECT_EQ(event.value, KEY_A);
-    EXPECT_EQ(event.deviceIndex, 0u);
-    EXPECT_EQ(event.hatValue, 0.0f);
-    EXPECT_EQ(event.spare, 0u);
-    EXPECT_EQ(event.callback, nullptr);
+    EXPECT_EQ(+event.type, EVENT_PRESSED);
+    EXPECT_EQ(+event.modifiers, MOD_LSHIFT);
+    EXPECT_EQ(+event.character, 65);
+    EXPECT_EQ(+event.value, KEY_A);
+    EXPECT_EQ(+event.deviceIndex, 0u);
+    EXPECT_EQ(+event.hatValue, 0.0f);
+    EXPECT_EQ(+event.spare, 0u);
+    EXPECT_EQ(+event.callback, nullptr);
 }
 
 TEST_F(RecordingTest, SaveAfterPlaybackWritesOnlyTheRecordedEvents)
@@ -159,7 +159,7 @@ TEST_F(RecordingTest, NewLoadReplacesThePreviousPlayback)
     input->LoadRecording(&second);
     EXPECT_EQ(RunTo(3), std::vector<uint32_t>{3});
     ASSERT_EQ(handler.events.size(), 1u);
-    EXPECT_EQ(handler.events[0].value, KEY_W);
+    EXPECT_EQ(+handler.events[0].value, KEY_W);
 }
 
 TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
