@@ -136,4 +136,12 @@ void CSlotDevice::DeliverButton(bool pressed, int32_t code, float hatValue)
     Deliver(event);
 }
 
+void CSlotDevice::DeliverButtonChanges(const uint8_t* buttons, const uint8_t* previous, int32_t count)
+{
+    for (int32_t button = 0; button < count; ++button) {
+        if (buttons[button] != previous[button])
+            DeliverButton((buttons[button] & dinput::KEY_DOWN_BIT) != 0, BUTTON_0 + button);
+    }
+}
+
 } // namespace kv::input

@@ -57,6 +57,8 @@ protected:
     void Deliver(SInputEvent& event);
     void DeliverAxis(uint32_t axis, bool above, int32_t value);
     void DeliverButton(bool pressed, int32_t code, float hatValue = 0.0f);
+    // One event per button byte that differs from the previous reading.
+    void DeliverButtonChanges(const uint8_t* buttons, const uint8_t* previous, int32_t count);
 
 private:
     SInputEvent* m_slots;

@@ -76,11 +76,7 @@ bool CWin32Joystick::Update(bool)
         else
             DeliverButton(true, HAT_0 + hat, float(now));
     }
-    for (int32_t button = 0; button < 128; ++button) {
-        const uint8_t now = state.rgbButtons[button];
-        if (now != s_previous.rgbButtons[button])
-            DeliverButton((now & dinput::KEY_DOWN_BIT) != 0, BUTTON_0 + button);
-    }
+    DeliverButtonChanges(state.rgbButtons, s_previous.rgbButtons, 128);
     s_previous = state;
     return true;
 }

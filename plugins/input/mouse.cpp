@@ -87,11 +87,7 @@ bool CWin32Mouse::Update(bool)
         if (axes[axis] != 0)
             DeliverAxis(axis, axes[axis] > 0, axes[axis]);
     }
-    for (int32_t button = 0; button < 8; ++button) {
-        const uint8_t now = state.rgbButtons[button];
-        if (now != s_previous.rgbButtons[button])
-            DeliverButton((now & dinput::KEY_DOWN_BIT) != 0, BUTTON_0 + button);
-    }
+    DeliverButtonChanges(state.rgbButtons, s_previous.rgbButtons, 8);
     s_previous = state;
     return true;
 }

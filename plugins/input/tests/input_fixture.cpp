@@ -193,9 +193,24 @@ IInput* InputFixture::CreateInput(bool init, int32_t exclusiveMouse)
     return input;
 }
 
+void InputFixture::StartWithHandler(int32_t exclusiveMouse)
+{
+    ASSERT_NE(CreateInput(true, exclusiveMouse), nullptr);
+    input->SetAcquired(true);
+    input->RegisterHandler(&handler, false);
+}
+
+std::vector<SInputEvent> InputFixture::Frame()
+{
+    handler.events.clear();
+    input->Update();
+    return handler.events;
+}
+
 void InputFixture::DestroyInput()
 {
     if (input) {
+        input->UnregisterHandler(&handler);
         EXPECT_EQ(input->Release(), 0);
     }
     input = nullptr;

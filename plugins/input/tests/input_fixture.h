@@ -90,6 +90,10 @@ protected:
 
     // The input system on the fake layer; Init with the window when asked.
     IInput* CreateInput(bool init = true, int32_t exclusiveMouse = 1);
+    // Created, initialised and acquired, with `handler` registered at the end.
+    void StartWithHandler(int32_t exclusiveMouse = 1);
+    // One frame; the events that reached `handler`.
+    std::vector<SInputEvent> Frame();
     void DestroyInput();
     // A device of the input system made outside its enumeration, with index 0.
     IInputDevice* MakeDevice(kv::dinput::fake::FakeDevice* device, bool exclusiveMouse = true);
@@ -100,6 +104,7 @@ protected:
     int32_t CountLogged(const std::string& line) const;
     static std::string PointerText(const void* pointer);
 
+    CollectingHandler handler;
     ISystem* system = nullptr; // what the input module is handed
     IInput* input = nullptr;
     kv::dinput::fake::FakeDirectInput fake;

@@ -29,15 +29,7 @@ protected:
     void Start()
     {
         keyboard = fake.AddKeyboard();
-        ASSERT_NE(CreateInput(), nullptr);
-        input->SetAcquired(true);
-        input->RegisterHandler(&handler, false);
-    }
-    void TearDown() override
-    {
-        if (input)
-            input->UnregisterHandler(&handler);
-        InputFixture::TearDown();
+        StartWithHandler();
     }
     // One poll with the given keys down; the events it gave.
     std::vector<SInputEvent> Poll(std::initializer_list<uint8_t> down)
@@ -45,13 +37,10 @@ protected:
         std::fill(keyboard->state.begin(), keyboard->state.end(), 0);
         for (uint8_t scanCode : down)
             keyboard->SetKey(scanCode, true);
-        handler.events.clear();
-        input->Update();
-        return handler.events;
+        return Frame();
     }
 
     FakeDevice* keyboard = nullptr;
-    CollectingHandler handler;
 };
 
 SInputEvent EventOf(const std::vector<SInputEvent>& events, int32_t code)
@@ -367,7 +356,6 @@ TEST_F(KeyboardTest, OfferedScriptEngineGetsTheKeyConstantsAndTheKeyboard)
     EXPECT_EQ(engine.bound->scriptHandle, 42);
     EXPECT_STREQ(engine.bound->GetTypeName(), "Win32Keyboard");
     EXPECT_EQ(engine.refCount, 2);
-    input->UnregisterHandler(&handler);
     DestroyInput();
     EXPECT_EQ(engine.refCount, 1);
 }

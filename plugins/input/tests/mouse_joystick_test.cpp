@@ -17,24 +17,6 @@ struct SExpected {
 
 class PointerDeviceTest : public InputFixture {
 protected:
-    void Start(int32_t exclusiveMouse = 1)
-    {
-        ASSERT_NE(CreateInput(true, exclusiveMouse), nullptr);
-        input->SetAcquired(true);
-        input->RegisterHandler(&handler, false);
-    }
-    void TearDown() override
-    {
-        if (input)
-            input->UnregisterHandler(&handler);
-        InputFixture::TearDown();
-    }
-    std::vector<SInputEvent> Poll()
-    {
-        handler.events.clear();
-        input->Update();
-        return handler.events;
-    }
     static void ExpectEvents(const std::vector<SInputEvent>& events, const std::vector<SExpected>& expected, int line)
     {
         ASSERT_EQ(events.size(), expected.size()) << "step at line " << line;
@@ -44,7 +26,6 @@ protected:
         }
     }
 
-    CollectingHandler handler;
 };
 
 std::vector<SInputEvent> g_bound;
@@ -55,12 +36,30 @@ bool Bound(SInputEvent* event)
     return false;
 }
 
+struct SBindingCase {
+    int32_t type;
+    int32_t value;
+    int32_t result;
+};
+
+// Adds one binding to Bound per case and checks each result.
+void AddBindings(IInputDevice* device, std::initializer_list<SBindingCase> cases)
+{
+    for (const SBindingCase& c : cases) {
+        SInputEvent binding{};
+        binding.type = uint32_t(c.type);
+        binding.value = c.value;
+        binding.callback = Bound;
+        EXPECT_EQ(device->AddBinding(&binding), c.result) << c.type << " " << c.value;
+    }
+}
+
 } // namespace
 
 TEST_F(PointerDeviceTest, EveryNonZeroMouseDeltaIsOneEventTypedByItsSign)
 {
     FakeDevice* mouse = fake.AddMouse();
-    Start();
+    StartWithHandler();
     struct SStep {
         int32_t x, y, z;
         std::vector<SExpected> expected;
@@ -82,7 +81,7 @@ TEST_F(PointerDeviceTest, EveryNonZeroMouseDeltaIsOneEventTypedByItsSign)
         mouse->Mouse().lX = step.x;
         mouse->Mouse().lY = step.y;
         mouse->Mouse().lZ = step.z;
-        ExpectEvents(Poll(), step.expected, step.line);
+        ExpectEvents(Frame(), step.expected, step.line);
     }
     EXPECT_EQ(mouse->cooperativeFlags, kv::dinput::DISCL_EXCLUSIVE | kv::dinput::DISCL_FOREGROUND);
     EXPECT_TRUE(Logged("Set mouse exclusive mode."));
@@ -91,13 +90,13 @@ TEST_F(PointerDeviceTest, EveryNonZeroMouseDeltaIsOneEventTypedByItsSign)
 TEST_F(PointerDeviceTest, MouseButtonsReportChangesOnly)
 {
     FakeDevice* mouse = fake.AddMouse();
-    Start();
+    StartWithHandler();
     mouse->Mouse().rgbButtons[2] = 0x80;
-    ExpectEvents(Poll(), {{EVENT_PRESSED, 113}}, __LINE__);
-    ExpectEvents(Poll(), {}, __LINE__);
+    ExpectEvents(Frame(), {{EVENT_PRESSED, 113}}, __LINE__);
+    ExpectEvents(Frame(), {}, __LINE__);
     mouse->Mouse().rgbButtons[2] = 0;
     mouse->Mouse().rgbButtons[7] = 0x80;
-    ExpectEvents(Poll(), {{EVENT_RELEASED, 113}, {EVENT_PRESSED, 118}}, __LINE__);
+    ExpectEvents(Frame(), {{EVENT_RELEASED, 113}, {EVENT_PRESSED, 118}}, __LINE__);
 }
 
 TEST_F(PointerDeviceTest, NonExclusiveMouseMovesWithTheCursor)
@@ -105,17 +104,17 @@ TEST_F(PointerDeviceTest, NonExclusiveMouseMovesWithTheCursor)
     FakeDevice* mouse = fake.AddMouse();
     fake.cursorX = 10;
     fake.cursorY = 10;
-    Start(0);
+    StartWithHandler(0);
     EXPECT_EQ(mouse->cooperativeFlags, kv::dinput::DISCL_NONEXCLUSIVE | kv::dinput::DISCL_BACKGROUND);
     mouse->Mouse().lX = 50; // the device's own deltas are not used
     fake.cursorX = 15;
     fake.cursorY = 8;
-    ExpectEvents(Poll(), {{EVENT_AXIS_X_INC, 5}, {EVENT_AXIS_Y_DEC, -2}}, __LINE__);
+    ExpectEvents(Frame(), {{EVENT_AXIS_X_INC, 5}, {EVENT_AXIS_Y_DEC, -2}}, __LINE__);
     fake.cursorX = -1; // outside the client area: no movement
-    ExpectEvents(Poll(), {}, __LINE__);
+    ExpectEvents(Frame(), {}, __LINE__);
     fake.cursorReadable = false;
     const int32_t acquires = mouse->acquireCalls;
-    ExpectEvents(Poll(), {}, __LINE__);
+    ExpectEvents(Frame(), {}, __LINE__);
     EXPECT_EQ(mouse->acquireCalls, acquires + 1);
 }
 
@@ -124,22 +123,10 @@ TEST_F(PointerDeviceTest, MouseBindingSlots)
     FakeDevice* mouse = fake.AddMouse();
     ASSERT_NE(CreateInput(false), nullptr);
     IInputDevice* device = MakeDevice(mouse);
-    struct SCase {
-        int32_t type;
-        int32_t value;
-        int32_t result;
-    };
-    const SCase cases[] = {{EVENT_PRESSED, 142, RESULT_INVALID_PARAMETER}, {EVENT_PRESSED, 110, RESULT_INVALID_PARAMETER},
+    AddBindings(device, {{EVENT_PRESSED, 142, RESULT_INVALID_PARAMETER}, {EVENT_PRESSED, 110, RESULT_INVALID_PARAMETER},
                            {EVENT_RELEASED, 111, RESULT_INVALID_PARAMETER}, {-1, 0, RESULT_INVALID_PARAMETER},
                            {8, 0, RESULT_INVALID_PARAMETER},              {EVENT_PRESSED, 111, 0},
-                           {EVENT_AXIS_X_DEC, 0, 0},                       {EVENT_PRESSED, 141, 0}};
-    for (const SCase& c : cases) {
-        SInputEvent binding{};
-        binding.type = uint32_t(c.type);
-        binding.value = c.value;
-        binding.callback = Bound;
-        EXPECT_EQ(device->AddBinding(&binding), c.result) << c.type << " " << c.value;
-    }
+                           {EVENT_AXIS_X_DEC, 0, 0},                       {EVENT_PRESSED, 141, 0}});
     g_bound.clear();
     device->SetAcquired(true);
     mouse->Mouse().rgbButtons[0] = 0x80;
@@ -163,7 +150,7 @@ TEST_F(PointerDeviceTest, JoystickAxesBeyondTheRestThresholdRepeatEveryPoll)
     joystick->Joystick().lX = REST;
     joystick->Joystick().lY = REST;
     joystick->Joystick().lZ = REST;
-    Start();
+    StartWithHandler();
     // Construction acquired the device once to read the rest state.
     EXPECT_EQ(joystick->acquireCalls, 2);
     struct SStep {
@@ -182,34 +169,34 @@ TEST_F(PointerDeviceTest, JoystickAxesBeyondTheRestThresholdRepeatEveryPoll)
     };
     for (const SStep& step : steps) {
         joystick->Joystick().lX = step.x;
-        ExpectEvents(Poll(), step.expected, step.line);
+        ExpectEvents(Frame(), step.expected, step.line);
     }
     joystick->Joystick().lX = REST;
     joystick->Joystick().lZ = REST - 5000;
-    ExpectEvents(Poll(), {{EVENT_AXIS_Z_DEC, -5000}}, __LINE__);
+    ExpectEvents(Frame(), {{EVENT_AXIS_Z_DEC, -5000}}, __LINE__);
 }
 
 TEST_F(PointerDeviceTest, JoystickHatsAndButtons)
 {
     FakeDevice* joystick = fake.AddJoystick();
-    Start();
+    StartWithHandler();
     auto& state = joystick->Joystick();
     state.rgdwPOV[0] = 9000;
     state.rgbButtons[127] = 0x80;
-    auto events = Poll();
+    auto events = Frame();
     ExpectEvents(events, {{EVENT_PRESSED, 239}, {EVENT_PRESSED, 238}}, __LINE__);
     EXPECT_EQ(+events[0].hatValue, 9000.0f);
     EXPECT_EQ(+events[1].hatValue, 0.0f);
 
     state.rgdwPOV[0] = kv::dinput::POV_CENTRED;
     state.rgdwPOV[1] = 18000;
-    events = Poll();
+    events = Frame();
     ExpectEvents(events, {{EVENT_RELEASED, 239}, {EVENT_PRESSED, 240}}, __LINE__);
     EXPECT_EQ(+events[0].hatValue, -1.0f);
 
     // Some drivers centre with only the low word set.
     state.rgdwPOV[1] = 0xFFFF;
-    events = Poll();
+    events = Frame();
     ExpectEvents(events, {{EVENT_RELEASED, 240}}, __LINE__);
     EXPECT_EQ(+events[0].hatValue, -1.0f);
 }
@@ -217,16 +204,16 @@ TEST_F(PointerDeviceTest, JoystickHatsAndButtons)
 TEST_F(PointerDeviceTest, JoystickFailedPollReacquiresAndReportsNothing)
 {
     FakeDevice* joystick = fake.AddJoystick();
-    Start();
+    StartWithHandler();
     joystick->Joystick().rgbButtons[0] = 0x80;
     joystick->failedPolls = 1;
     const int32_t acquires = joystick->acquireCalls;
-    ExpectEvents(Poll(), {}, __LINE__);
+    ExpectEvents(Frame(), {}, __LINE__);
     EXPECT_EQ(joystick->acquireCalls, acquires + 1);
     joystick->failedReads = 1;
-    ExpectEvents(Poll(), {}, __LINE__);
+    ExpectEvents(Frame(), {}, __LINE__);
     EXPECT_EQ(joystick->acquireCalls, acquires + 2);
-    ExpectEvents(Poll(), {{EVENT_PRESSED, 111}}, __LINE__);
+    ExpectEvents(Frame(), {{EVENT_PRESSED, 111}}, __LINE__);
 }
 
 TEST_F(PointerDeviceTest, JoystickBindingSlots)
@@ -234,20 +221,8 @@ TEST_F(PointerDeviceTest, JoystickBindingSlots)
     FakeDevice* joystick = fake.AddJoystick();
     ASSERT_NE(CreateInput(false), nullptr);
     IInputDevice* device = MakeDevice(joystick);
-    struct SCase {
-        int32_t type;
-        int32_t value;
-        int32_t result;
-    };
-    const SCase cases[] = {{EVENT_RELEASED, 111, RESULT_INVALID_PARAMETER}, {EVENT_PRESSED, 243, RESULT_INVALID_PARAMETER},
-                           {EVENT_PRESSED, 242, 0}, {EVENT_PRESSED, 238, 0}, {EVENT_AXIS_Y_INC, 0, 0}};
-    for (const SCase& c : cases) {
-        SInputEvent binding{};
-        binding.type = uint32_t(c.type);
-        binding.value = c.value;
-        binding.callback = Bound;
-        EXPECT_EQ(device->AddBinding(&binding), c.result) << c.type << " " << c.value;
-    }
+    AddBindings(device, {{EVENT_RELEASED, 111, RESULT_INVALID_PARAMETER}, {EVENT_PRESSED, 243, RESULT_INVALID_PARAMETER},
+                           {EVENT_PRESSED, 242, 0}, {EVENT_PRESSED, 238, 0}, {EVENT_AXIS_Y_INC, 0, 0}});
     g_bound.clear();
     device->SetAcquired(true);
     joystick->Joystick().rgdwPOV[3] = 27000;
@@ -268,7 +243,7 @@ TEST_F(PointerDeviceTest, AcquireFailuresUseTheMouseText)
     FakeDevice* joystick = fake.AddJoystick();
     mouse->unacquireResult = kv::dinput::DIERR_GENERIC;
     joystick->unacquireResult = kv::dinput::DIERR_INPUTLOST;
-    Start();
+    StartWithHandler();
     input->SetAcquired(false);
     EXPECT_TRUE(Logged("!!! Could not unacquire mouse: 0x80004005"));
     EXPECT_TRUE(Logged("!!! Could not unacquire mouse: 0x8007001e"));

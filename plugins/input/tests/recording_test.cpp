@@ -29,15 +29,7 @@ protected:
     void Start()
     {
         keyboard = fake.AddKeyboard();
-        ASSERT_NE(CreateInput(), nullptr);
-        input->SetAcquired(true);
-        input->RegisterHandler(&handler, false);
-    }
-    void TearDown() override
-    {
-        if (input)
-            input->UnregisterHandler(&handler);
-        InputFixture::TearDown();
+        StartWithHandler();
     }
     // Runs frames until the frame counter reaches last; the frames that saw events.
     std::vector<uint32_t> RunTo(uint32_t last)
@@ -54,7 +46,6 @@ protected:
     }
 
     FakeDevice* keyboard = nullptr;
-    CollectingHandler handler;
     uint32_t frame = 0;
 };
 
