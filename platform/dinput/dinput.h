@@ -24,11 +24,11 @@ constexpr uint32_t DIRECTINPUT_VERSION = 0x0800;
 constexpr uint32_t DI8DEVCLASS_ALL = 0;
 constexpr uint32_t DIEDFL_ATTACHEDONLY = 1;
 
-// Low byte of DeviceInstance::devType.
+// Low byte of DeviceInstance::devType; the second byte is the subtype.
 constexpr uint32_t DI8DEVTYPE_MOUSE = 0x12;
 constexpr uint32_t DI8DEVTYPE_KEYBOARD = 0x13;
 constexpr uint32_t DI8DEVTYPE_JOYSTICK = 0x14;
-constexpr uint32_t DI8DEVTYPE_GAMEPAD = 0x15;
+constexpr uint32_t DI8DEVTYPEJOYSTICK_GAMEPAD = 0x05; // subtype of a pad with a standard layout
 
 constexpr uint32_t DISCL_EXCLUSIVE = 0x01;
 constexpr uint32_t DISCL_NONEXCLUSIVE = 0x02;

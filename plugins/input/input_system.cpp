@@ -201,7 +201,6 @@ int32_t CInputSystem::AddDevice(const dinput::DeviceInstance* instance)
         device = CWin32Keyboard::Create(this, m_directInput, instance->guidInstance, m_window, m_deviceCount);
         break;
     case dinput::DI8DEVTYPE_JOYSTICK:
-    case dinput::DI8DEVTYPE_GAMEPAD:
         device = CWin32Joystick::Create(this, m_directInput, instance->guidInstance, m_window, m_deviceCount);
         break;
     default:

@@ -424,7 +424,9 @@ Result CSdlDirectInput::EnumDevices(uint32_t, EnumDevicesCallback callback, void
         const bool pad = SDL_IsGameController(i);
         const char* name = pad ? SDL_GameControllerNameForIndex(i) : SDL_JoystickNameForIndex(i);
         instance.guidInstance = JOYSTICK_BASE + uint32_t(SDL_JoystickGetDeviceInstanceID(i));
-        instance.devType = pad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+        // Game controllers are joysticks with a known layout, so callers that
+        // look at the type alone take both.
+        instance.devType = DI8DEVTYPE_JOYSTICK | (pad ? DI8DEVTYPEJOYSTICK_GAMEPAD << 8 : 0);
         snprintf(instance.instanceName, sizeof(instance.instanceName), "%s", name ? name : "Joystick");
         if (callback(&instance, context) == DIENUM_STOP)
             break;

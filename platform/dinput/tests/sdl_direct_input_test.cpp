@@ -192,7 +192,7 @@ TEST_F(SdlDirectInputTest, VirtualGameControllerReportsAxesButtonsAndHat)
     devices.clear();
     ASSERT_EQ(input->EnumDevices(DI8DEVCLASS_ALL, Collect, &devices, DIEDFL_ATTACHEDONLY), DI_OK);
     ASSERT_EQ(devices.size(), 3u);
-    EXPECT_EQ(devices[2].devType & 0xFF, DI8DEVTYPE_GAMEPAD);
+    EXPECT_EQ(devices[2].devType, DI8DEVTYPE_JOYSTICK | DI8DEVTYPEJOYSTICK_GAMEPAD << 8);
     IDirectInputDevice8* pad = Open(devices[2].guidInstance, DataFormat::Joystick2,
                                     DISCL_EXCLUSIVE | DISCL_FOREGROUND);
     ASSERT_NE(pad, nullptr);
