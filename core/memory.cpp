@@ -52,7 +52,9 @@ void* CMemory::QueryInterface(uint32_t code)
     return code == 0 || code == FourCC("IMEM") ? this : nullptr;
 }
 
-void* CMemory::AllocateBlock(uint32_t requested, uint64_t extra)
+// Inlined into both allocation paths: the manager's own work per block
+// must stay small beside the heap call.
+[[gnu::always_inline]] inline void* CMemory::AllocateBlock(uint32_t requested, uint64_t extra)
 {
     const uint64_t total = (kHeaderSize + requested + extra + 7) & ~uint64_t(7);
     // The header keeps the total in 32 bits: anything larger is out of memory.
@@ -139,23 +141,28 @@ void* CMemory::ReallocDebug(void* data, uint32_t size, const char* file, int32_t
     return Reallocate(data, size, [&](uint32_t n) { return AllocDebug(n, file, line); });
 }
 
-void CMemory::FreeRef(void** reference)
+[[gnu::always_inline]] inline void CMemory::ReleaseBlock(SMemoryBlockHeader* header)
 {
-    if (!reference || !*reference)
-        return;
-    SMemoryBlockHeader* header = HeaderOf(*reference);
     *header->link = header->next;
     if (header->next)
         header->next->link = header->link;
     m_liveBytes -= header->totalSize;
     free(header);
     --m_liveBlocks;
+}
+
+void CMemory::FreeRef(void** reference)
+{
+    if (!reference || !*reference)
+        return;
+    ReleaseBlock(HeaderOf(*reference));
     *reference = nullptr;
 }
 
 void CMemory::Free(void* data)
 {
-    FreeRef(&data);
+    if (data)
+        ReleaseBlock(HeaderOf(data));
 }
 
 IStream* CMemory::CreateMemoryStream(uint32_t initialSize, int32_t growStep, const char* name)

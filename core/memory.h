@@ -56,6 +56,7 @@ public:
 
 private:
     void* AllocateBlock(uint32_t requested, uint64_t extra);
+    void ReleaseBlock(SMemoryBlockHeader* header);
     template <class Allocate>
     void* Reallocate(void* data, uint32_t size, Allocate allocate);
 
