@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/plugin_module.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
@@ -33,8 +34,10 @@ CInputSystem* CInputSystem::Create(ISystem* system)
         system->Log("ERROR: DirectInput Version 8 or higher not installed.");
         return nullptr;
     }
-    auto* memory = static_cast<IMemory*>(system->GetInterface(FourCC("IMEM"), 1));
-    SetModuleMemory(memory);
+    // The input system keeps a reference to the manager for its lifetime.
+    IMemory* memory = BindModuleMemory(system);
+    if (memory)
+        memory->AddRef();
     // A reloaded module starts from the state of a fresh process.
     ResetPreviousMouseReading();
     ResetPreviousJoystickReading();

@@ -1,3 +1,4 @@
+#include "core/plugin_module.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
@@ -21,7 +22,7 @@ KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem*)
 
 KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
 {
-    if (!system || !descriptor || descriptor->id != kv::FourCC("IINP"))
+    if (!system || !kv::IsOwnDescriptor(s_list, descriptor))
         return nullptr;
     return static_cast<IInput*>(kv::input::CInputSystem::Create(system));
 }

@@ -19,61 +19,6 @@
 
 namespace kv::input::test {
 
-int32_t CByteStream::Seek(int32_t offset, int32_t origin)
-{
-    int64_t base = origin == STREAM_SEEK_BEGIN ? 0 : origin == STREAM_SEEK_CURRENT ? position : GetSize();
-    if (origin < 0 || origin > 2 || base + offset < 0)
-        return -1;
-    position = int32_t(base + offset);
-    return position;
-}
-
-int32_t CByteStream::Write(const void* source, int32_t count)
-{
-    if (count < 0)
-        return -1;
-    if (size_t(position) + size_t(count) > bytes.size())
-        bytes.resize(size_t(position) + size_t(count));
-    memcpy(bytes.data() + position, source, size_t(count));
-    position += count;
-    return count;
-}
-
-int32_t CByteStream::Read(void* destination, int32_t count)
-{
-    if (count <= 0 || position >= GetSize())
-        return count == 0 ? 0 : -1;
-    const int32_t available = std::min(count, GetSize() - position);
-    memcpy(destination, bytes.data() + position, size_t(available));
-    position += available;
-    return available;
-}
-
-int32_t CByteStream::WriteString(const char* text)
-{
-    const int32_t length = int32_t(strlen(text));
-    WriteInt(length);
-    return Write(text, length) == length ? length : -1;
-}
-
-int32_t CByteStream::ReadString(char** out)
-{
-    int32_t length = 0;
-    if (!out || ReadInt(&length) != 4 || length < 0)
-        return 0;
-    auto* text = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(length) + 1));
-    Read(text, length);
-    text[length] = 0;
-    *out = text;
-    return length;
-}
-
-int32_t CByteStream::WriteInt(int32_t value)
-{
-    uint8_t bytesLe[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(uint32_t(value) >> 24)};
-    return Write(bytesLe, 4);
-}
-
 void AppendInt(std::vector<uint8_t>& bytes, uint32_t value)
 {
     for (int32_t shift = 0; shift < 32; shift += 8)
@@ -172,6 +117,8 @@ void InputFixture::SetUp()
 void InputFixture::TearDown()
 {
     DestroyInput();
+    for (IStream* stream : m_streams)
+        stream->Release();
     dinput::SetDirectInputOverride(nullptr);
     EXPECT_EQ(fake.refCount, 0);
     // Every device the module made was released.
@@ -225,6 +172,23 @@ IInputDevice* InputFixture::MakeDevice(kv::dinput::fake::FakeDevice* device, boo
     case dinput::DI8DEVTYPE_KEYBOARD: return CWin32Keyboard::Create(inputSystem, &fake, guid, WINDOW, 0);
     default: return CWin32Joystick::Create(inputSystem, &fake, guid, WINDOW, 0);
     }
+}
+
+IStream* InputFixture::Stream(const std::vector<uint8_t>& bytes)
+{
+    IStream* stream = ModuleMemory()->CreateMemoryStream(0, 256, "record");
+    EXPECT_NE(stream, nullptr);
+    if (!bytes.empty())
+        stream->Write(bytes.data(), int32_t(bytes.size()));
+    stream->Seek(0, STREAM_SEEK_BEGIN);
+    m_streams.push_back(stream);
+    return stream;
+}
+
+std::vector<uint8_t> InputFixture::Content(IStream* stream)
+{
+    const auto* bytes = static_cast<const uint8_t*>(stream->GetContent());
+    return std::vector<uint8_t>(bytes, bytes + stream->GetSize());
 }
 
 bool InputFixture::Logged(const std::string& line) const

@@ -85,9 +85,9 @@ TEST_F(InputSystemTest, ConsumingHandlerStopsTheWalkAfterTheRecordHookSawTheEven
     EXPECT_EQ(front.events.size(), 1u);
     EXPECT_TRUE(behind.events.empty());
 
-    CByteStream file;
-    input->SaveRecording(&file);
-    EXPECT_EQ(file.bytes, RecordFile({{1, EVENT_PRESSED | u'a' << 16, KEY_A}}));
+    IStream* file = Stream();
+    input->SaveRecording(file);
+    EXPECT_EQ(Content(file), RecordFile({{1, EVENT_PRESSED | u'a' << 16, KEY_A}}));
     input->UnregisterHandler(&front);
     input->UnregisterHandler(&behind);
 }

@@ -60,20 +60,38 @@ TEST_F(RecordingTest, RecordedRunIsSavedByteForByteNewestFirst)
     RunTo(5);
     keyboard->SetKey(SCAN_A, false);
     RunTo(8);
-    CByteStream file;
-    EXPECT_EQ(input->SaveRecording(&file), 0);
-    EXPECT_EQ(file.bytes, PRESS_AND_RELEASE);
+    IStream* file = Stream();
+    EXPECT_EQ(input->SaveRecording(file), 0);
+    EXPECT_EQ(Content(file), PRESS_AND_RELEASE);
     // The list went out with the save.
-    CByteStream again;
-    input->SaveRecording(&again);
-    EXPECT_EQ(again.bytes.size(), 21u);
+    IStream* again = Stream();
+    input->SaveRecording(again);
+    EXPECT_EQ(Content(again).size(), 21u);
+}
+
+TEST_F(RecordingTest, SavedStreamLoadsBackAndReplaysOnceItsFramesHaveCome)
+{
+    Start();
+    input->StartRecording();
+    keyboard->SetKey(SCAN_A, true);
+    RunTo(2);
+    keyboard->SetKey(SCAN_A, false);
+    RunTo(3);
+    IStream* file = Stream();
+    input->SaveRecording(file);
+    ASSERT_EQ(file->Seek(0, STREAM_SEEK_BEGIN), 0);
+    handler.events.clear();
+    EXPECT_EQ(input->LoadRecording(file), 0);
+    EXPECT_EQ(RunTo(4), (std::vector<uint32_t>{4, 4, 4}));
+    ASSERT_EQ(handler.events.size(), 3u);
+    EXPECT_EQ(+handler.events[2].type, EVENT_RELEASED);
 }
 
 TEST_F(RecordingTest, PlaybackReplaysInTheRecordedFramesInsteadOfPolling)
 {
     Start();
-    CByteStream file(PRESS_AND_RELEASE);
-    EXPECT_EQ(input->LoadRecording(&file), 0);
+    IStream* file = Stream(PRESS_AND_RELEASE);
+    EXPECT_EQ(input->LoadRecording(file), 0);
     keyboard->SetKey(0x30, true); // B is held, but the devices are not polled
     EXPECT_EQ(RunTo(4), std::vector<uint32_t>{});
     EXPECT_EQ(keyboard->reads, 0);
@@ -96,8 +114,8 @@ TEST_F(RecordingTest, RecordingLoadedLateReplaysEveryEventWhoseFrameHasCome)
 {
     Start();
     RunTo(10);
-    CByteStream file(PRESS_AND_RELEASE);
-    input->LoadRecording(&file);
+    IStream* file = Stream(PRESS_AND_RELEASE);
+    input->LoadRecording(file);
     EXPECT_EQ(RunTo(11), (std::vector<uint32_t>{11, 11}));
     EXPECT_TRUE(Logged("Input: Playback end"));
     keyboard->SetKey(SCAN_A, true);
@@ -107,8 +125,8 @@ TEST_F(RecordingTest, RecordingLoadedLateReplaysEveryEventWhoseFrameHasCome)
 TEST_F(RecordingTest, PackedWordSplitsIntoTypeModifiersAndCharacter)
 {
     Start();
-    CByteStream file(RecordFile({{1, Packed(EVENT_PRESSED, MOD_LSHIFT, 65), uint32_t(KEY_A)}}));
-    input->LoadRecording(&file);
+    IStream* file = Stream(RecordFile({{1, Packed(EVENT_PRESSED, MOD_LSHIFT, 65), uint32_t(KEY_A)}}));
+    input->LoadRecording(file);
     RunTo(1);
     ASSERT_EQ(handler.events.size(), 1u);
     const SInputEvent& event = handler.events[0];
@@ -132,22 +150,22 @@ TEST_F(RecordingTest, SaveAfterPlaybackWritesOnlyTheRecordedEvents)
     EXPECT_EQ(input->SaveRecording(nullptr), 0); // stops, keeps the event
     RunTo(2);                                    // the release is not recorded
 
-    CByteStream playback(RecordFile({{4, EVENT_PRESSED, uint32_t(KEY_Q)}, {3, EVENT_PRESSED, uint32_t(KEY_W)}}));
-    input->LoadRecording(&playback);
+    IStream* playback = Stream(RecordFile({{4, EVENT_PRESSED, uint32_t(KEY_Q)}, {3, EVENT_PRESSED, uint32_t(KEY_W)}}));
+    input->LoadRecording(playback);
     EXPECT_EQ(RunTo(4), (std::vector<uint32_t>{3, 4}));
 
-    CByteStream saved;
-    input->SaveRecording(&saved);
-    EXPECT_EQ(saved.bytes, RecordFile({{1, Packed(EVENT_PRESSED, 0, 'a'), uint32_t(KEY_A)}}));
+    IStream* saved = Stream();
+    input->SaveRecording(saved);
+    EXPECT_EQ(Content(saved), RecordFile({{1, Packed(EVENT_PRESSED, 0, 'a'), uint32_t(KEY_A)}}));
 }
 
 TEST_F(RecordingTest, NewLoadReplacesThePreviousPlayback)
 {
     Start();
-    CByteStream first(RecordFile({{2, EVENT_PRESSED, uint32_t(KEY_Q)}}));
-    CByteStream second(RecordFile({{3, EVENT_PRESSED, uint32_t(KEY_W)}}));
-    input->LoadRecording(&first);
-    input->LoadRecording(&second);
+    IStream* first = Stream(RecordFile({{2, EVENT_PRESSED, uint32_t(KEY_Q)}}));
+    IStream* second = Stream(RecordFile({{3, EVENT_PRESSED, uint32_t(KEY_W)}}));
+    input->LoadRecording(first);
+    input->LoadRecording(second);
     EXPECT_EQ(RunTo(3), std::vector<uint32_t>{3});
     ASSERT_EQ(handler.events.size(), 1u);
     EXPECT_EQ(+handler.events[0].value, KEY_W);
@@ -184,8 +202,8 @@ TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
     };
     for (const SCase& c : cases) {
         handler.events.clear();
-        CByteStream file(c.bytes);
-        EXPECT_EQ(input->LoadRecording(&file), c.result) << c.what;
+        IStream* file = Stream(c.bytes);
+        EXPECT_EQ(input->LoadRecording(file), c.result) << c.what;
         RunTo(frame + 3);
         EXPECT_EQ(handler.events.size(), c.replayed) << c.what;
         // Without playback the keyboard is read.
