@@ -11,34 +11,17 @@
 
 #include "kv/IInput.h"
 #include "kv/IInputDevice.h"
-#include "kv/IInputHandler.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
 #include "platform/dinput/fake/fake_direct_input.h"
+#include "plugins/input/tests/collecting_handler.h"
 
 struct IScriptEngine;
 
 namespace kv::input::test {
 
 constexpr uint32_t WINDOW = 7;
-
-// Collects what reaches it; consumes when told to.
-struct CollectingHandler : IInputHandler {
-    explicit CollectingHandler(char name = '?', std::string* order = nullptr) : name(name), order(order) {}
-    int32_t OnInputEvent(const SInputEvent* event) override
-    {
-        events.push_back(*event);
-        if (order)
-            order->push_back(name);
-        return consume;
-    }
-
-    std::vector<SInputEvent> events;
-    char name;
-    std::string* order;
-    int32_t consume = 0;
-};
 
 // Little-endian pieces of a record file.
 void AppendInt(std::vector<uint8_t>& bytes, uint32_t value);

@@ -9,21 +9,12 @@
 
 #include "kv/IFileSystem.h"
 #include "kv/IInput.h"
-#include "kv/IInputHandler.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
 #include "kv/Types.h"
+#include "plugins/input/tests/collecting_handler.h"
 
 namespace {
-
-struct Collector : IInputHandler {
-    int32_t OnInputEvent(const SInputEvent* event) override
-    {
-        events.push_back(*event);
-        return 0;
-    }
-    std::vector<SInputEvent> events;
-};
 
 std::vector<std::string> g_log;
 
@@ -62,7 +53,7 @@ TEST(InputModule, LoadsThroughTheCoreAndDeliversInjectedKeys)
     EXPECT_EQ(input->Release(), 1);
     EXPECT_EQ(input->Init(SDL_GetWindowID(window), 1), 0);
     input->SetAcquired(true);
-    Collector collector;
+    kv::input::test::CollectingHandler collector;
     EXPECT_EQ(input->RegisterHandler(&collector, true), 0);
 
     SDL_Event event{};

@@ -7,21 +7,12 @@
 #include "core/memory.h"
 #include "core/system.h"
 #include "kv/IInput.h"
-#include "kv/IInputHandler.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
 #include "plugins/input/input_system.h"
+#include "plugins/input/tests/collecting_handler.h"
 
 namespace {
-
-struct Collector : IInputHandler {
-    int32_t OnInputEvent(const SInputEvent* event) override
-    {
-        events.push_back(*event);
-        return 0;
-    }
-    std::vector<SInputEvent> events;
-};
 
 // The input system on the SDL layer, with an offscreen window; events are
 // injected into SDL's queue as a window system would deliver them.
@@ -88,7 +79,7 @@ protected:
     Uint32 windowId = 0;
     ISystem* system = nullptr;
     IInput* input = nullptr;
-    Collector collector;
+    kv::input::test::CollectingHandler collector;
     int32_t liveBlocks = 0;
 };
 
