@@ -321,8 +321,15 @@ uint32_t AmbientColour(const Level& level)
     if (level.lights.GetCount() == 0)
         return NO_LIGHT_AMBIENT;
     const SLight* first = level.lights.At<SLight*>(0);
-    // Truncated, not rounded, as the original packed it.
-    const auto channel = [](float component) { return uint32_t(int32_t(component * 255.0f)) & 0xFF; };
+    // Truncated, not rounded, as the original packed it. The light comes from
+    // a file, so a channel outside 0..1 (or NaN) is held to the byte's range
+    // before the conversion instead of being undefined.
+    const auto channel = [](float component) {
+        const float scaled = component * 255.0f;
+        if (!(scaled > 0.0f))
+            return 0u;
+        return scaled >= 255.0f ? 255u : uint32_t(scaled);
+    };
     return 0xFF000000u | channel(first->ambient[0]) << 16 | channel(first->ambient[1]) << 8 |
            channel(first->ambient[2]);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,9 @@ TEST(AmbientColour, ComesFromTheFirstLightTruncated)
         {{{1, 0.5f, 0}}, 0xFFFF7F00},
         {{{0.2f, 0.4f, 0.6f}, {1, 1, 1}}, 0xFF336699},
         {{{0, 0, 0}}, 0xFF000000},
+        // A file may hold anything: out-of-range and NaN channels are held to a byte.
+        {{{2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}}, 0xFFFF0000},
+        {{{1e30f, -1e30f, 0.5f}}, 0xFFFF007F},
     };
     for (const Case& c : cases) {
         Level level;
