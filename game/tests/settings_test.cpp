@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -399,7 +400,7 @@ std::string ReadFile(const std::filesystem::path& path)
 // write lands in the game folder's Data/config.txt.
 TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
 {
-    const std::filesystem::path game = std::filesystem::temp_directory_path() / "kv_settings_game";
+    const std::filesystem::path game = std::filesystem::temp_directory_path() / ("kv_settings_game_" + std::to_string(getpid()));
     std::filesystem::remove_all(game);
     std::filesystem::create_directories(game / "Data" / "high");
     std::filesystem::create_directories(game / "Data" / "low");

@@ -1,4 +1,5 @@
 #include <cctype>
+#include <unistd.h>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -356,7 +357,7 @@ TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
 
 TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kv_config_read_only.txt";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("kv_config_read_only_" + std::to_string(getpid()) + ".txt");
     std::ofstream(path) << "old";
     auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(fileSystem, nullptr);

@@ -1,0 +1,189 @@
+// The OpenGL device, headless (SDL_VIDEODRIVER=offscreen on Mesa).
+
+#include "platform/gfx9/gl/gl_device.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kv::gfx9 {
+namespace {
+
+struct GlFixture : ::testing::Test {
+    Direct3D* direct3d = nullptr;
+    Device* device = nullptr;
+
+    void SetUp() override
+    {
+        direct3d = CreateGlDirect3D(SDK_VERSION);
+        ASSERT_NE(direct3d, nullptr);
+    }
+    void TearDown() override
+    {
+        if (device)
+            device->Release();
+        if (direct3d)
+            direct3d->Release();
+    }
+
+    PresentParameters Windowed(uint32_t width, uint32_t height)
+    {
+        PresentParameters parameters{};
+        parameters.backBufferWidth = width;
+        parameters.backBufferHeight = height;
+        parameters.backBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.backBufferCount = 1;
+        parameters.swapEffect = D3DSWAPEFFECT_COPY;
+        parameters.windowed = 1;
+        parameters.enableAutoDepthStencil = 1;
+        parameters.autoDepthStencilFormat = D3DFMT_D24S8;
+        parameters.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        return parameters;
+    }
+
+    void Open(uint32_t width, uint32_t height)
+    {
+        PresentParameters parameters = Windowed(width, height);
+        ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
+                                         &device),
+                  D3D_OK);
+    }
+
+    std::vector<uint32_t> Pixels(uint32_t expectWidth, uint32_t expectHeight)
+    {
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        EXPECT_TRUE(ReadBackBuffer(device, &pixels, &width, &height));
+        EXPECT_EQ(width, expectWidth);
+        EXPECT_EQ(height, expectHeight);
+        return pixels;
+    }
+};
+
+TEST_F(GlFixture, ModeListHoldsTheDesktopInBothFormatsAndFitsIt)
+{
+    DisplayMode desktop{};
+    ASSERT_EQ(direct3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    for (uint32_t format : {uint32_t(D3DFMT_X8R8G8B8), uint32_t(D3DFMT_R5G6B5)}) {
+        uint32_t count = direct3d->GetAdapterModeCount(0, format);
+        ASSERT_GE(count, 1u);
+        bool sawDesktop = false;
+        for (uint32_t i = 0; i < count; ++i) {
+            DisplayMode mode{};
+            ASSERT_EQ(direct3d->EnumAdapterModes(0, format, i, &mode), D3D_OK);
+            EXPECT_EQ(mode.format, format);
+            EXPECT_LE(mode.width, desktop.width);
+            EXPECT_LE(mode.height, desktop.height);
+            sawDesktop |= mode.width == desktop.width && mode.height == desktop.height;
+        }
+        EXPECT_TRUE(sawDesktop);
+    }
+    EXPECT_EQ(direct3d->GetAdapterModeCount(0, D3DFMT_A8R8G8B8), 0u);
+}
+
+TEST_F(GlFixture, ClearedBackBufferReadsBackTheClearColourEverywhere)
+{
+    Open(64, 48);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF3366CC, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    std::vector<uint32_t> pixels = Pixels(64, 48);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i], 0xFF3366CCu) << "pixel " << i % 64 << "," << i / 64;
+}
+
+TEST_F(GlFixture, ClearIgnoresTheWriteMaskStatesAndStaysInsideTheViewport)
+{
+    Open(32, 32);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    Viewport topLeft{0, 0, 16, 8, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&topLeft), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    std::vector<uint32_t> pixels = Pixels(32, 32);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            ASSERT_EQ(pixels[y * 32 + x], x < 16 && y < 8 ? 0xFFFF0000u : 0xFF000000u) << x << "," << y;
+}
+
+TEST_F(GlFixture, ResetRemakesTheBackBufferAtTheNewSize)
+{
+    Open(32, 32);
+    PresentParameters larger = Windowed(80, 60);
+    ASSERT_EQ(device->Reset(&larger), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    std::vector<uint32_t> pixels = Pixels(80, 60);
+    EXPECT_EQ(pixels.front(), 0xFF00FF00u);
+    EXPECT_EQ(pixels.back(), 0xFF00FF00u);
+    Viewport outside{0, 0, 81, 60, 0.0f, 1.0f};
+    EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GlFixture, TwoFramesPresentAndSceneNestingIsRefused)
+{
+    Open(40, 30);
+    Rect whole{0, 0, 40, 30};
+    for (uint32_t colour : {0xFF112233u, 0xFF445566u}) {
+        ASSERT_EQ(device->TestCooperativeLevel(), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        EXPECT_EQ(device->Present(&whole, &whole, 0, nullptr), D3D_OK);
+        EXPECT_EQ(Pixels(40, 30)[40 * 15 + 20], colour);
+    }
+    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GlFixture, CaptureHookWritesEachPresentedFrameAsPng)
+{
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gfx9-capture-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("KV_CAPTURE", folder.c_str(), 1);
+    Open(8, 4);
+    Viewport left{0, 0, 4, 4, 0.0f, 1.0f};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    device->SetViewport(&left);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0);
+    device->Present(nullptr, nullptr, 0, nullptr);
+    device->Present(nullptr, nullptr, 0, nullptr);
+    unsetenv("KV_CAPTURE");
+
+    EXPECT_TRUE(std::filesystem::exists(folder / "frame00001.png"));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder / "frame00000.png").c_str()));
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> pixels(PNG_IMAGE_SIZE(image) / 4);
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 8u);
+    ASSERT_EQ(image.height, 4u);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(pixels[y * 8 + x], x < 4 ? 0xFFFF8000u : 0xFF0000FFu) << x << "," << y;
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(GlFixture, StateCallsAreAcceptedAndOutOfRangeOnesRefused)
+{
+    Open(16, 16);
+    EXPECT_EQ(device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    EXPECT_EQ(device->SetRenderState(RENDER_STATE_LIMIT, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetTextureStageState(7, D3DTSS_CONSTANT, 1), D3D_OK);
+    EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetSamplerState(15, D3DSAMP_DMAPOFFSET, 0), D3D_OK);
+    Light none{};
+    EXPECT_EQ(device->SetLight(0, &none), D3DERR_INVALIDCALL);
+    Matrix identity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    EXPECT_EQ(device->SetTransform(D3DTS_TEXTURE7, &identity), D3D_OK);
+    EXPECT_EQ(device->SetTransform(24, &identity), D3DERR_INVALIDCALL);
+}
+
+} // namespace
+} // namespace kv::gfx9
