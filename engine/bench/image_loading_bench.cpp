@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -65,7 +66,8 @@ void LibpngSimplified(benchmark::State& state)
 // the file opened by the core's file system.
 void EngineLoadImage(benchmark::State& state)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kv_image_loading_bench";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kv_image_loading_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "bench.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(PngFile().data()), std::streamsize(PngFile().size()));

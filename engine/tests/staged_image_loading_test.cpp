@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <png.h>
 
 #include <filesystem>
@@ -40,7 +41,9 @@ std::vector<uint8_t> Mip(IImage* image, uint32_t level, size_t bytes)
 TEST(StagedImageLoading, GameFolderLoadersDecodePngAndDxt1)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("kv_images_" + std::string(info->name()));
+    // The process id keeps parallel runs of the test apart.
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("kv_images_" + std::to_string(getpid()) + "_" + info->name());
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data / "Bitmaps");
     const kv::testing::SPngLayout layout = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, false};
