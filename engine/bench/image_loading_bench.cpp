@@ -1,13 +1,13 @@
 // Decoding a 1024 x 1024 PNG through the engine's image loading (loader
 // choice, file stream, decoding into a level list, image build) against
-// libpng's simplified interface alone, decoding from memory into a buffer
-// it reuses.
+// libpng's simplified interface alone, decoding from memory.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -46,20 +46,39 @@ const std::vector<uint8_t>& PngFile()
     return file;
 }
 
-void LibpngSimplified(benchmark::State& state)
+bool DecodeWithLibpng(const std::vector<uint8_t>& file, uint8_t* pixels)
 {
-    const std::vector<uint8_t>& file = PngFile();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, file.data(), file.size());
+    image.format = PNG_FORMAT_BGRA;
+    return png_image_finish_read(&image, nullptr, pixels, SIDE * 4, nullptr);
+}
+
+// The pure decode: the output buffer is made once and stays warm.
+void LibpngSimplifiedReusedBuffer(benchmark::State& state)
+{
     std::vector<uint8_t> pixels(uint64_t(SIDE) * SIDE * 4);
     for (auto _ : state) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, file.data(), file.size());
-        image.format = PNG_FORMAT_BGRA;
-        if (!png_image_finish_read(&image, nullptr, pixels.data(), SIDE * 4, nullptr))
+        if (!DecodeWithLibpng(PngFile(), pixels.data()))
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(pixels.data());
     }
+    state.counters["file_bytes"] = double(PngFile().size());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
+// Every decode into a new buffer, as every loaded image needs its own.
+void LibpngSimplifiedNewBuffer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto* pixels = static_cast<uint8_t*>(malloc(uint64_t(SIDE) * SIDE * 4));
+        if (!DecodeWithLibpng(PngFile(), pixels))
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(pixels);
+        free(pixels);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * 4);
 }
 
 // The loader module as the plug-in manager finds it in the game folder,
@@ -97,7 +116,8 @@ void EngineLoadImage(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * 4);
 }
 
-BENCHMARK(LibpngSimplified)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibpngSimplifiedReusedBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibpngSimplifiedNewBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineLoadImage)->Unit(benchmark::kMillisecond);
 
 } // namespace
