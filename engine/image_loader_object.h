@@ -10,6 +10,7 @@
 #include "core/module_memory.h"
 #include "core/plugin_module.h"
 #include "kv/IImageLoader.h"
+#include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
@@ -24,6 +25,16 @@ constexpr int32_t LOAD_BAD_FILE = 8;
 
 // Sides above this are refused before anything is allocated.
 constexpr uint32_t MAX_LOADED_SIDE = 16384;
+
+// Bytes the stream holds from its position on, or -1 when it cannot tell.
+inline int64_t RemainingStreamBytes(IStream* stream)
+{
+    const int32_t size = stream->GetSize();
+    const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
+    if (size < 0 || position < 0 || position > size)
+        return -1;
+    return int64_t(size) - position;
+}
 
 // Loader is the concrete class; it names its EXTENSION and its module's
 // PlugInList(). Each loader class, and so each module, has its own object

@@ -113,14 +113,10 @@ uint32_t ChainLength(uint32_t width, uint32_t height)
     return length;
 }
 
-// Bytes the stream still holds, or -1 when it cannot tell.
-int64_t RemainingBytes(IStream* stream)
+// Compressed levels hold whole 4 x 4 blocks, at least one across.
+uint64_t BlocksAcross(uint64_t side)
 {
-    const int32_t size = stream->GetSize();
-    const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
-    if (size < 0 || position < 0 || position > size)
-        return -1;
-    return int64_t(size) - position;
+    return side > 4 ? (side + 3) / 4 : 1;
 }
 
 int32_t Fail(SImageDesc* descriptor, int32_t result)
@@ -161,12 +157,10 @@ int32_t CDdsLoader::Load(IStream* stream, SImageDesc* descriptor)
     uint64_t totalBytes = 0;
     for (uint32_t i = 0; i < levelCount; ++i) {
         const uint64_t w = h.width >> i, hgt = h.height >> i;
-        // Compressed levels hold whole 4 x 4 blocks, at least one.
-        levelBytes[i] = compressed ? uint64_t(w > 4 ? (w + 3) / 4 : 1) * (hgt > 4 ? (hgt + 3) / 4 : 1) * blockBytes
-                                   : hgt * w * bytesPerPixel;
+        levelBytes[i] = compressed ? BlocksAcross(w) * BlocksAcross(hgt) * blockBytes : hgt * w * bytesPerPixel;
         totalBytes += levelBytes[i];
     }
-    const int64_t remaining = RemainingBytes(stream);
+    const int64_t remaining = RemainingStreamBytes(stream);
     if (totalBytes > MAX_TOTAL_BYTES || (remaining >= 0 && totalBytes > uint64_t(remaining)))
         return LOAD_BAD_FILE;
 
@@ -181,8 +175,7 @@ int32_t CDdsLoader::Load(IStream* stream, SImageDesc* descriptor)
         // A compressed level's pitch is a quarter of a row of blocks, so
         // that four pixel rows make one block row and the level arrives in
         // the image object in one piece.
-        level.pitch = compressed ? uint32_t((level.width > 4 ? (level.width + 3) / 4 : 1) * blockBytes / 4)
-                                 : level.width * bytesPerPixel;
+        level.pitch = compressed ? uint32_t(BlocksAcross(level.width) * blockBytes / 4) : level.width * bytesPerPixel;
         if (!AllocateLevelPixels(&level, levelBytes[i], 1))
             return Fail(descriptor, LOAD_OUT_OF_MEMORY);
         if (level.byteSize > 0 && stream->Read(level.pixels, int32_t(level.byteSize)) != int32_t(level.byteSize))

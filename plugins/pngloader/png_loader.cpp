@@ -42,13 +42,12 @@ struct SBlock {
 // bytes, otherwise read into a block whole.
 int32_t ReadRest(IStream* stream, SBlock* block, const uint8_t** data, uint32_t* size)
 {
-    const int32_t total = stream->GetSize();
-    const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
-    if (total < 0 || position < 0 || position > total)
+    const int64_t remaining = RemainingStreamBytes(stream);
+    if (remaining < 0)
         return LOAD_BAD_FILE;
-    *size = uint32_t(total - position);
+    *size = uint32_t(remaining);
     if (const auto* content = static_cast<const uint8_t*>(stream->GetContent())) {
-        *data = content + position;
+        *data = content + stream->Seek(0, STREAM_SEEK_CURRENT);
         return 0;
     }
     block->data = static_cast<uint8_t*>(ModuleMemory()->Alloc(*size ? *size : 1));
