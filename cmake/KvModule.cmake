@@ -1,5 +1,8 @@
 # kv_add_module(<target> KIND core|plugin OUTPUT <path inside the game folder>
-#               SOURCES <files...>)
+#               [DIRECTORY <folder>] SOURCES <files...>)
+#
+# DIRECTORY puts OUTPUT under another folder than the game folder (test
+# modules stay out of the game).
 #
 # Builds one deliverable of the engine: "Plugins/base.kv" (KIND core) or a
 # "*.kvx" plug-in (KIND plugin). Symbols stay hidden except for the entry
@@ -7,7 +10,10 @@
 # module, and static libraries linked in export nothing, so one module's
 # globals never bind to another's.
 function(kv_add_module target)
-  cmake_parse_arguments(ARG "" "KIND;OUTPUT" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "KIND;OUTPUT;DIRECTORY" "SOURCES" ${ARGN})
+  if(NOT ARG_DIRECTORY)
+    set(ARG_DIRECTORY ${KV_GAME_DIR})
+  endif()
   if(ARG_KIND STREQUAL "core")
     set(map ${PROJECT_SOURCE_DIR}/cmake/core.map)
   elseif(ARG_KIND STREQUAL "plugin")
@@ -24,7 +30,7 @@ function(kv_add_module target)
     PREFIX ""
     OUTPUT_NAME "${file}"
     SUFFIX "${suffix}"
-    LIBRARY_OUTPUT_DIRECTORY "${KV_GAME_DIR}/${dir}"
+    LIBRARY_OUTPUT_DIRECTORY "${ARG_DIRECTORY}/${dir}"
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON

@@ -14,12 +14,34 @@
 #include "platform/os/os.h"
 
 namespace kv::core {
+
+// The first slots every interface object has, whatever its own interface.
+// Outside the unnamed namespace on purpose: a type private to this file that
+// nothing derives from would let the compiler bind the calls to its pure slots.
+struct IReferenceSlots {
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+
+protected:
+    virtual ~IReferenceSlots() = default;
+};
+
 namespace {
 
 CSystem* s_instance = nullptr;
 
 char s_formatBuffers[CSystem::FORMAT_BUFFERS][CSystem::FORMAT_BUFFER_SIZE];
 int32_t s_formatIndex = 0;
+
+// A plug-in object goes once through AddRef and Release, a net change of
+// zero. Plug-in objects share the slot layout, not a C++ base class, so the
+// sanitizer's dynamic-type check does not apply to this call.
+__attribute__((no_sanitize("vptr"))) void TouchReference(void* object)
+{
+    auto* slots = static_cast<IReferenceSlots*>(object);
+    slots->AddRef();
+    slots->Release();
+}
 
 // One fixed entry, so that every holder of the timer sees the same clock.
 int64_t SystemTimer()
@@ -141,12 +163,9 @@ void* CSystem::LookUpPlugIn(uint32_t code, int32_t version)
         lastCandidate = descriptor;
         if (descriptor->version != version)
             continue;
-        auto* object = static_cast<ISystem*>(m_plugInManager->CreatePlugIn(descriptor));
-        if (!object)
-            return nullptr;
-        // Every interface object starts with AddRef and Release: a net change of zero.
-        object->AddRef();
-        object->Release();
+        void* object = m_plugInManager->CreatePlugIn(descriptor);
+        if (object)
+            TouchReference(object);
         return object;
     }
 

@@ -5,6 +5,51 @@
 #include "engine/resource_id.h"
 
 namespace kv {
+namespace {
+
+struct SKeyword {
+    const char* word;
+    uint32_t value;
+};
+
+const SKeyword s_componentTypes[] = {
+    {"float4", COMPONENT_FLOAT4}, {"float3", COMPONENT_FLOAT3}, {"float2", COMPONENT_FLOAT2},
+    {"float1", COMPONENT_FLOAT1}, {"color", COMPONENT_COLOR},   {"ushort", COMPONENT_USHORT},
+    {"ulong", COMPONENT_ULONG},
+};
+
+const SKeyword s_componentUsages[] = {
+    {"pos", USAGE_POSITION}, {"normal", USAGE_NORMAL}, {"diff", USAGE_DIFFUSE}, {"spec", USAGE_SPECULAR},
+    {"tex1", USAGE_TEX1},    {"tex2", USAGE_TEX2},     {"tex3", USAGE_TEX3},    {"tex4", USAGE_TEX4},
+    {"tex5", USAGE_TEX5},    {"tex6", USAGE_TEX6},     {"tex7", USAGE_TEX7},    {"tex8", USAGE_TEX8},
+    {"blend", USAGE_BLEND},
+};
+
+template <size_t N>
+bool LookUp(const SKeyword (&table)[N], const char* keyword, uint32_t& value)
+{
+    if (!keyword)
+        return false;
+    for (const SKeyword& entry : table) {
+        if (strcmp(entry.word, keyword) == 0) {
+            value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool LookUpComponentType(const char* keyword, uint32_t& type)
+{
+    return LookUp(s_componentTypes, keyword, type);
+}
+
+bool LookUpComponentUsage(const char* keyword, uint32_t& usage)
+{
+    return LookUp(s_componentUsages, keyword, usage);
+}
 
 CStreamDeclaration::CStreamDeclaration() : m_id(NewResourceId(RESOURCE_STREAM_DECLARATION)) {}
 

@@ -11,6 +11,11 @@
 
 namespace kv {
 
+// The keywords of a "streamdecl" element's "type" and "comp" attributes,
+// compared exactly, letter case included. False for a word outside the table.
+bool LookUpComponentType(const char* keyword, uint32_t& type);
+bool LookUpComponentUsage(const char* keyword, uint32_t& usage);
+
 class CStreamDeclaration : public CDataObject<IStreamDeclaration, FourCC("I3SD")> {
 public:
     CStreamDeclaration();

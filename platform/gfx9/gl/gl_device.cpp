@@ -5,11 +5,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kv::gfx9 {
@@ -135,6 +139,7 @@ public:
                           m_windowed ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(m_window);
         glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        CaptureFrame();
         return D3D_OK;
     }
 
@@ -343,6 +348,28 @@ private:
         return identity;
     }
 
+    // Test hook: with KV_CAPTURE=DIR every presented back buffer is written
+    // as DIR/frame00000.png, frame00001.png, ...
+    void CaptureFrame()
+    {
+        const char* folder = std::getenv("KV_CAPTURE");
+        if (!folder || !*folder)
+            return;
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        if (!ReadBack(&pixels, &width, &height))
+            return;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%05u.png", m_capturedFrames++);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = width;
+        image.height = height;
+        image.format = PNG_FORMAT_BGRA; // 0xAARRGGBB words are B, G, R, A bytes
+        png_image_write_to_file(&image, (std::string(folder) + name).c_str(), 0, pixels.data(), 0, nullptr);
+        png_image_free(&image);
+    }
+
     Result Apply(PresentParameters* parameters)
     {
         m_width = std::max(1u, parameters->backBufferWidth);
@@ -402,6 +429,7 @@ private:
     bool m_madeFullscreen = false;
     bool m_windowed = true;
     bool m_inScene = false;
+    uint32_t m_capturedFrames = 0;
     uint32_t m_width = 0, m_height = 0;
     GLuint m_framebuffer = 0, m_colorBuffer = 0, m_depthBuffer = 0;
     Viewport m_viewport{};

@@ -316,10 +316,9 @@ public:
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                          uint32_t pool, Texture** texture) override
     {
-        *texture = nullptr;
-        Result result = m_recorder->Scripted("CreateTexture");
-        if (!Failed(result))
-            *texture = new RecordingTexture(m_recorder, width, height, std::max(1u, levels), pool);
+        Result result = Create("CreateTexture", texture, [&] {
+            return new RecordingTexture(m_recorder, width, height, std::max(1u, levels), pool);
+        });
         m_recorder->Record("CreateTexture(%u, %u, %u, %u, %u, %u) -> %s", width, height, levels, usage, format, pool,
                            NameOrNull(*texture));
         return result;
@@ -327,10 +326,8 @@ public:
     Result CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
                                      uint32_t quality, int32_t discard, Surface** surface) override
     {
-        *surface = nullptr;
-        Result result = m_recorder->Scripted("CreateDepthStencilSurface");
-        if (!Failed(result))
-            *surface = new RecordingSurface(m_recorder, D3DPOOL_DEFAULT);
+        Result result = Create("CreateDepthStencilSurface", surface,
+                               [&] { return new RecordingSurface(m_recorder, D3DPOOL_DEFAULT); });
         m_recorder->Record("CreateDepthStencilSurface(%u, %u, %u, %u, %u, %d) -> %s", width, height, format,
                            multiSample, quality, discard, NameOrNull(*surface));
         return result;
@@ -338,20 +335,16 @@ public:
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                               VertexBuffer** buffer) override
     {
-        *buffer = nullptr;
-        Result result = m_recorder->Scripted("CreateVertexBuffer");
-        if (!Failed(result))
-            *buffer = new RecordingBuffer<VertexBuffer>(m_recorder, "vertices", length, pool);
+        Result result = Create("CreateVertexBuffer", buffer,
+                               [&] { return new RecordingBuffer<VertexBuffer>(m_recorder, "vertices", length, pool); });
         m_recorder->Record("CreateVertexBuffer(%u, %u, %u, %u) -> %s", length, usage, fvf, pool, NameOrNull(*buffer));
         return result;
     }
     Result CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
                              IndexBuffer** buffer) override
     {
-        *buffer = nullptr;
-        Result result = m_recorder->Scripted("CreateIndexBuffer");
-        if (!Failed(result))
-            *buffer = new RecordingBuffer<IndexBuffer>(m_recorder, "indices", length, pool);
+        Result result = Create("CreateIndexBuffer", buffer,
+                               [&] { return new RecordingBuffer<IndexBuffer>(m_recorder, "indices", length, pool); });
         m_recorder->Record("CreateIndexBuffer(%u, %u, %u, %u) -> %s", length, usage, format, pool, NameOrNull(*buffer));
         return result;
     }
@@ -391,10 +384,8 @@ public:
                      e->type, e->method, e->usage, e->usageIndex);
             text += one;
         }
-        *declaration = nullptr;
-        Result result = m_recorder->Scripted("CreateVertexDeclaration");
-        if (!Failed(result))
-            *declaration = new RecordingDeclaration(m_recorder);
+        Result result =
+            Create("CreateVertexDeclaration", declaration, [&] { return new RecordingDeclaration(m_recorder); });
         m_recorder->Record("CreateVertexDeclaration(%s) -> %s", text.c_str(), NameOrNull(*declaration));
         return result;
     }
@@ -405,10 +396,7 @@ public:
     }
     Result CreateVertexShader(const uint32_t*, VertexShader** shader) override
     {
-        *shader = nullptr;
-        Result result = m_recorder->Scripted("CreateVertexShader");
-        if (!Failed(result))
-            *shader = new RecordingShader(m_recorder);
+        Result result = Create("CreateVertexShader", shader, [&] { return new RecordingShader(m_recorder); });
         m_recorder->Record("CreateVertexShader() -> %s", NameOrNull(*shader));
         return result;
     }
@@ -419,6 +407,15 @@ public:
     }
 
 private:
+    // A creation call: the object unless the script fails the call.
+    template <class T, class Make>
+    Result Create(const char* call, T** created, Make make)
+    {
+        Result result = m_recorder->Scripted(call);
+        *created = Failed(result) ? nullptr : make();
+        return result;
+    }
+
     std::shared_ptr<Recorder> m_recorder;
 };
 
@@ -474,6 +471,8 @@ public:
     {
         m_recorder->Record("CheckDeviceFormat(%u, %u, %u, %u, %u, %u)", adapter, deviceType, adapterFormat, usage,
                            resourceType, format);
+        if (format == D3DFMT_UNKNOWN)
+            return D3DERR_INVALIDCALL;
         if (Holds(m_recorder->script.unsupportedFormats, format))
             return D3DERR_NOTAVAILABLE;
         return m_recorder->Scripted("CheckDeviceFormat");

@@ -3,7 +3,12 @@
 #include "platform/gfx9/gl/gl_device.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kv::gfx9 {
@@ -133,6 +138,36 @@ TEST_F(GlFixture, TwoFramesPresentAndSceneNestingIsRefused)
         EXPECT_EQ(Pixels(40, 30)[40 * 15 + 20], colour);
     }
     EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GlFixture, CaptureHookWritesEachPresentedFrameAsPng)
+{
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gfx9-capture-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("KV_CAPTURE", folder.c_str(), 1);
+    Open(8, 4);
+    Viewport left{0, 0, 4, 4, 0.0f, 1.0f};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    device->SetViewport(&left);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0);
+    device->Present(nullptr, nullptr, 0, nullptr);
+    device->Present(nullptr, nullptr, 0, nullptr);
+    unsetenv("KV_CAPTURE");
+
+    EXPECT_TRUE(std::filesystem::exists(folder / "frame00001.png"));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder / "frame00000.png").c_str()));
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> pixels(PNG_IMAGE_SIZE(image) / 4);
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 8u);
+    ASSERT_EQ(image.height, 4u);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(pixels[y * 8 + x], x < 4 ? 0xFFFF8000u : 0xFF0000FFu) << x << "," << y;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GlFixture, StateCallsAreAcceptedAndOutOfRangeOnesRefused)

@@ -1,0 +1,170 @@
+#include "core/file_stream.h"
+
+#include <algorithm>
+
+#include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
+
+namespace kv::core {
+namespace {
+
+// Bits 8-10 of the open mode, as CreateFileA creation values.
+uint32_t DispositionOf(uint32_t openMode)
+{
+    static constexpr uint32_t dispositions[8] = {
+        files::OPEN_EXISTING,     // 0
+        files::OPEN_ALWAYS,       // 0x100 create
+        files::TRUNCATE_EXISTING, // 0x200 truncate
+        files::CREATE_ALWAYS,     // 0x300 create | truncate
+        files::OPEN_EXISTING,     // 0x400 exclusive alone
+        files::CREATE_NEW,        // 0x500 create | exclusive
+        files::TRUNCATE_EXISTING, // 0x600
+        files::CREATE_NEW,        // 0x700
+    };
+    return dispositions[(openMode >> 8) & 7];
+}
+
+} // namespace
+
+IStream* OpenFileStream(const char* path, const char* name, uint32_t openMode, uint32_t shareMode,
+                        IFileSystem* fileSystem)
+{
+    static constexpr uint32_t accesses[3] = {files::ACCESS_READ, files::ACCESS_WRITE,
+                                             files::ACCESS_READ | files::ACCESS_WRITE};
+    if (!path || !*path || (openMode & 3) == 3)
+        return nullptr;
+    const uint32_t access = accesses[openMode & 3];
+    const uint32_t disposition = DispositionOf(openMode);
+    if ((openMode & OPEN_CREATE) && fileSystem)
+        fileSystem->CreateFolders(path);
+    std::string opened;
+    const files::FileHandle file = files::OpenFile(path, access, disposition, &opened);
+    if (file == files::INVALID_FILE)
+        return nullptr;
+    char* pathCopy = CopyText(files::FullPath(opened.c_str()).c_str());
+    auto* stream = new CFileStream(name, file, access, shareMode, disposition, fileSystem, pathCopy, nullptr);
+    if (!stream) {
+        ModuleMemory()->Free(pathCopy);
+        files::CloseFile(file);
+    }
+    return stream;
+}
+
+CFileStream::CFileStream(const char* name, files::FileHandle file, uint32_t access, uint32_t share,
+                         uint32_t disposition, IFileSystem* fileSystem, char* path, CFileStream* source)
+    : CStream(name),
+      m_file(file),
+      m_access(access),
+      m_share(share),
+      m_disposition(disposition),
+      m_fileSystem(fileSystem),
+      m_path(path),
+      m_source(source)
+{
+    if (m_source)
+        m_source->AddRef();
+}
+
+CFileStream::~CFileStream()
+{
+    if (m_source)
+        m_source->Release();
+    else
+        ModuleMemory()->Free(m_path);
+    files::UnmapFile(m_view, m_viewSize);
+    files::CloseFile(m_file);
+}
+
+int32_t CFileStream::GetSize()
+{
+    // GetFileSize hands back the low 32 bits.
+    return int32_t(uint32_t(files::GetFileSize(m_file)));
+}
+
+int32_t CFileStream::SetSize(int32_t size)
+{
+    const int64_t position = files::SeekFile(m_file, 0, STREAM_SEEK_CURRENT);
+    if (position < 0 || !files::ResizeFile(m_file, size))
+        return GetSize();
+    files::SeekFile(m_file, position, STREAM_SEEK_BEGIN);
+    return size;
+}
+
+int32_t CFileStream::CanSetSize()
+{
+    return 1;
+}
+
+const char* CFileStream::GetPath()
+{
+    return m_path ? m_path : "";
+}
+
+int32_t CFileStream::Seek(int32_t offset, int32_t origin)
+{
+    const int64_t position = files::SeekFile(m_file, offset, origin);
+    return position < 0 ? -1 : int32_t(uint32_t(position));
+}
+
+int32_t CFileStream::Write(const void* source, int32_t count)
+{
+    if (!source || count < 0)
+        return -1;
+    if (count == 0)
+        return 0;
+    return int32_t(files::WriteFile(m_file, source, uint32_t(count)));
+}
+
+int32_t CFileStream::Read(void* destination, int32_t count)
+{
+    if (!destination || count < 0)
+        return -1;
+    if (count == 0)
+        return 0;
+    return int32_t(files::ReadFile(m_file, destination, uint32_t(count)));
+}
+
+int32_t CFileStream::CopyTo(IStream* destination, int32_t max)
+{
+    if (!destination || max <= 0)
+        return -1;
+    const int64_t size = files::GetFileSize(m_file);
+    const int64_t position = files::SeekFile(m_file, 0, STREAM_SEEK_CURRENT);
+    const auto* content = static_cast<const uint8_t*>(GetContent());
+    if (!content || size < 0 || position < 0)
+        return -1;
+    // The view covers the file as it was when it was mapped; a position past
+    // the end leaves nothing to copy.
+    const int64_t end = std::min<int64_t>(size, int64_t(m_viewSize));
+    const int64_t n = std::min<int64_t>(std::max<int64_t>(end - position, 0), max);
+    if (n == 0)
+        return 0;
+    return destination->Write(content + position, int32_t(n));
+}
+
+const void* CFileStream::GetContent()
+{
+    if (!m_view) {
+        const int64_t size = files::GetFileSize(m_file);
+        if (size > 0) {
+            m_view = files::MapFile(m_file, uint64_t(size));
+            m_viewSize = m_view ? uint64_t(size) : 0;
+        }
+    }
+    return m_view;
+}
+
+IStream* CFileStream::Clone()
+{
+    const files::FileHandle file = files::OpenFile(m_path, m_access, files::OPEN_EXISTING);
+    // The file is gone or no longer opens: no clone, rather than one whose
+    // every operation fails.
+    if (file == files::INVALID_FILE)
+        return nullptr;
+    auto* clone = new CFileStream(GetName(), file, m_access, m_share, files::OPEN_EXISTING, m_fileSystem, m_path, this);
+    if (!clone)
+        files::CloseFile(file);
+    return clone;
+}
+
+} // namespace kv::core

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/module_memory.h"
+#include "kv/IFileSystem.h"
+
+struct ISystem;
+struct IPlugInManager;
+
+namespace kv::core {
+
+// Resolves the names the engine asks for: the name itself, then the root
+// folders in the order they were added, then archive members; keeps a cache
+// of opened streams and loads modules with the root folders as search path.
+class CFileSystem final : public IFileSystem, public CAllocated {
+public:
+    static constexpr uint32_t CACHE_SIZE = 1024;
+
+    static CFileSystem* Create(ISystem* system);
+
+    int32_t AddRef() override;
+    int32_t Release() override;
+    void* QueryInterface(uint32_t code) override;
+    IStream* OpenFile(const char* path, uint32_t openMode, uint32_t shareMode, uint32_t cacheMode) override;
+    int32_t Reserved(int32_t unused) override;
+    int32_t MountArchive(const char* path) override;
+    int32_t AddRootFolders(const char* list) override;
+    int32_t RemoveRootFolders(const char* list) override;
+    int32_t EnumRootFolders(EnumCallback callback, void* user) override;
+    int32_t EnumFiles(const char* patterns, uint32_t flags, EnumCallback callback, void* user) override;
+    int32_t NormalizePath(char* path) override;
+    int32_t CreateFolders(const char* path) override;
+    int32_t FlushCache() override;
+    ModuleHandle LoadModule(const char* path) override;
+    int32_t FreeModule(ModuleHandle module) override;
+    void* GetModuleProc(ModuleHandle module, const char* name) override;
+    int32_t AddFilter(IFileFilter* filter) override;
+    int32_t RemoveFilter(IFileFilter* filter) override;
+
+private:
+    struct SRootFolder {
+        SRootFolder* next;
+        SRootFolder* prev;
+        char* path;
+        int32_t length;
+    };
+    struct SFileCacheEntry {
+        int32_t useCount;
+        int32_t cloneCount;
+        IStream* stream;
+        uint32_t nameKey; // of the stream's name, so the scan rarely compares texts
+    };
+    struct SScan; // one EnumFiles walk
+
+    explicit CFileSystem(ISystem* system);
+    ~CFileSystem() override;
+
+    IStream* LookUpCache(const char* name, uint32_t cacheMode);
+    IStream* Cache(IStream* stream, uint32_t cacheMode);
+    IStream* OpenByName(const char* fullName, const char* name, uint32_t openMode, uint32_t shareMode,
+                        uint32_t cacheMode);
+    void Report();
+    void UnlinkRootFolder(SRootFolder* folder);
+    int32_t ScanFolder(SScan& scan, const std::string& folder);
+
+    // Steps whose services come later (internet streams, archives, filters):
+    // they find nothing yet.
+    IStream* OpenInternetStream(const char* url);
+    IStream* OpenArchiveMember(const char* path, uint32_t openMode, uint32_t shareMode);
+    bool IsMountedArchive(const std::string& path) const;
+    int32_t EnumArchiveMembers(EnumCallback callback, void* user);
+    void UpdateArchiveHandlers();
+    void NotifyBeforeOpen(const char* path, uint32_t openMode, uint32_t shareMode);
+    void NotifyAfterOpen(const char* path, uint32_t openMode, uint32_t shareMode);
+
+    SRootFolder* m_firstRoot = nullptr;
+    SRootFolder* m_lastRoot = nullptr;
+    SFileCacheEntry m_cache[CACHE_SIZE] = {};
+    SFileCacheEntry* m_freeEntry = nullptr; // noted by the last cache lookup
+    uint32_t m_fileTime = 0;
+    uint32_t m_fileAccesses = 0;
+    uint32_t m_fileHandles = 0;
+    int32_t m_refCount = 1;
+    ISystem* m_system;
+    IPlugInManager* m_plugInManager = nullptr;
+};
+
+} // namespace kv::core

@@ -1,0 +1,179 @@
+#include "core/stream.h"
+
+#include <cstring>
+#include <string>
+
+#include "kv/IMemory.h"
+
+namespace kv::core {
+
+char* CopyText(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    const size_t length = strlen(text);
+    if (length >= UINT32_MAX)
+        return nullptr;
+    auto* copy = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(length + 1)));
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
+CStream::CStream(const char* name) : m_name(CopyText(name))
+{
+}
+
+CStream::~CStream()
+{
+    ModuleMemory()->Free(m_name);
+}
+
+int32_t CStream::AddRef()
+{
+    return ++m_refCount;
+}
+
+int32_t CStream::Release()
+{
+    const int32_t count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void* CStream::QueryInterface(uint32_t code)
+{
+    // Streams answer only 0 and add no reference.
+    return code == 0 ? this : nullptr;
+}
+
+const char* CStream::GetName()
+{
+    return m_name ? m_name : "";
+}
+
+const char* CStream::GetPath()
+{
+    return GetName();
+}
+
+int32_t CStream::SetSize(int32_t size)
+{
+    return size;
+}
+
+int32_t CStream::CanSetSize()
+{
+    return 0;
+}
+
+int32_t CStream::WriteCounted(const void* text, int64_t length, uint32_t unit)
+{
+    if (!text || length > INT32_MAX / int64_t(unit))
+        return -1;
+    if (WriteInt(int32_t(length)) == -1)
+        return -1;
+    const int32_t bytes = int32_t(length * unit);
+    return Write(text, bytes) == bytes ? int32_t(length) : -1;
+}
+
+int32_t CStream::ReadCounted(void** out, uint32_t unit)
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    int32_t length = 0;
+    if (ReadInt(&length) != 4)
+        return 0;
+    // The prefix comes from the file: a length the stream cannot hold is a
+    // damaged record, refused before anything is allocated.
+    const int64_t position = Seek(0, STREAM_SEEK_CURRENT);
+    const int64_t size = GetSize();
+    const int64_t bytes = int64_t(length) * unit;
+    if (length < 0 || position < 0 || size < position || bytes > size - position)
+        return 0;
+    auto* buffer = static_cast<uint8_t*>(ModuleMemory()->Alloc(uint32_t(bytes + unit)));
+    if (!buffer)
+        return 0;
+    // A short read is as much a failure as an error: no half-filled text.
+    if (Read(buffer, int32_t(bytes)) != int32_t(bytes)) {
+        ModuleMemory()->Free(buffer);
+        return 0;
+    }
+    memset(buffer + bytes, 0, unit);
+    *out = buffer;
+    return length;
+}
+
+int32_t CStream::WriteString(const char* text)
+{
+    return WriteCounted(text, text ? int64_t(strlen(text)) : 0, 1);
+}
+
+int32_t CStream::ReadString(char** out)
+{
+    return ReadCounted(reinterpret_cast<void**>(out), 1);
+}
+
+int32_t CStream::WriteWString(const char16_t* text)
+{
+    return WriteCounted(text, text ? int64_t(std::char_traits<char16_t>::length(text)) : 0, 2);
+}
+
+int32_t CStream::ReadWString(char16_t** out)
+{
+    return ReadCounted(reinterpret_cast<void**>(out), 2);
+}
+
+int32_t CStream::WriteInt(int32_t value)
+{
+    return Write(&value, sizeof(value));
+}
+
+int32_t CStream::ReadInt(int32_t* out)
+{
+    return Read(out, sizeof(*out));
+}
+
+int32_t CStream::WriteFloat(float value)
+{
+    return Write(&value, sizeof(value));
+}
+
+int32_t CStream::ReadFloat(float* out)
+{
+    return Read(out, sizeof(*out));
+}
+
+int32_t CStream::WriteDouble(double value)
+{
+    return Write(&value, sizeof(value));
+}
+
+int32_t CStream::ReadDouble(double* out)
+{
+    return Read(out, sizeof(*out));
+}
+
+int32_t CStream::WriteShort(int16_t value)
+{
+    return Write(&value, sizeof(value));
+}
+
+int32_t CStream::ReadShort(int16_t* out)
+{
+    return Read(out, sizeof(*out));
+}
+
+int32_t CStream::WriteByte(uint8_t value)
+{
+    return Write(&value, sizeof(value));
+}
+
+int32_t CStream::ReadByte(uint8_t* out)
+{
+    return Read(out, sizeof(*out));
+}
+
+} // namespace kv::core

@@ -1,0 +1,98 @@
+#pragma once
+// Windows file semantics over POSIX: the creation rules of CreateFileA,
+// case-insensitive names, sorted listings and lexical full paths. Every
+// path given to this layer may use '\' or '/'.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv::files {
+
+using FileHandle = int;
+constexpr FileHandle INVALID_FILE = -1;
+
+// Access bits, as GENERIC_READ and GENERIC_WRITE select them.
+enum Access : uint32_t {
+    ACCESS_READ = 1,
+    ACCESS_WRITE = 2,
+};
+
+// CreateFileA's creation values, numbered as Windows numbers them.
+enum Disposition : uint32_t {
+    CREATE_NEW = 1,
+    CREATE_ALWAYS = 2,
+    OPEN_EXISTING = 3,
+    OPEN_ALWAYS = 4,
+    TRUNCATE_EXISTING = 5,
+};
+
+// Opens a file as CreateFileA would: a truncating open without write access
+// fails, a folder never opens as a file. The share value is recorded by the
+// caller only; nothing enforces it. INVALID_FILE on failure; openedPath
+// receives the name as found on disk.
+FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath = nullptr);
+void CloseFile(FileHandle file);
+// Reads or writes until the count is done, the end of the file or an
+// error; -1 only when nothing could be transferred because of an error.
+int64_t ReadFile(FileHandle file, void* destination, uint64_t count);
+int64_t WriteFile(FileHandle file, const void* source, uint64_t count);
+// Origins 0, 1, 2: begin, current, end. The new position, or -1.
+int64_t SeekFile(FileHandle file, int64_t offset, int32_t origin);
+int64_t GetFileSize(FileHandle file);
+bool ResizeFile(FileHandle file, int64_t size);
+// A read-only mapping of the first size bytes; null on failure or for 0 bytes.
+const void* MapFile(FileHandle file, uint64_t size);
+void UnmapFile(const void* view, uint64_t size);
+
+// CreateDirectoryA: an existing folder is no error.
+bool CreateFolder(const char* path);
+bool IsFolder(const char* path);
+bool Exists(const char* path);
+
+// '\' becomes '/'.
+std::string ToSlashes(const char* path);
+// GetFullPathNameA: current folder + name with "." and ".." folded and
+// repeated slashes merged; links are not resolved. No trailing '/' except
+// for "/" itself.
+std::string FullPath(const char* name);
+// The path as it exists on disk: when the path is missing as written, each
+// component is matched without regard to case (an exact match first). The
+// part that matches nothing is kept as written.
+std::string ResolveCase(const char* path);
+
+std::string CurrentFolder();
+bool SetCurrentFolder(const char* path);
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder;   // after following a link
+    bool isLink;
+    uint64_t device; // identity of what the entry names, after following a link
+    uint64_t inode;
+};
+
+// FindFirstFileA/FindNextFileA over folder: the entries whose names match
+// the pattern without regard to case, sorted by ASCII case-insensitive name
+// as NTFS returns them. "." and ".." are left out. False when the folder
+// cannot be read.
+bool ListFolder(const char* folder, const char* pattern, std::vector<FolderEntry>& entries);
+// Windows wildcards: '*' any run, '?' one character, a trailing ".*" also
+// matches a name without extension (so "*.*" matches every name).
+bool MatchPattern(const char* pattern, const char* name);
+// ASCII comparison without regard to case, like _stricmp.
+int CompareNoCase(const char* a, const char* b);
+// Identity of the folder a path names (after following links).
+bool FolderIdentity(const char* path, uint64_t& device, uint64_t& inode);
+
+using LibraryHandle = void*;
+
+// dlopen(RTLD_NOW | RTLD_LOCAL) with a path that contains '/', so the
+// library search path is never used. Null when it does not load.
+LibraryHandle LoadLibrary(const char* path);
+void* GetLibraryProc(LibraryHandle library, const char* name);
+void FreeLibrary(LibraryHandle library);
+// True while the library at path is mapped into the process.
+bool IsLibraryLoaded(const char* path);
+
+} // namespace kv::files
