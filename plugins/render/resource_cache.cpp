@@ -25,6 +25,17 @@ void ReleaseObject(T*& object)
     object = nullptr;
 }
 
+// The new object is made before the old one goes, so that it never takes
+// the old one's address: bindings compare device objects.
+template <class T>
+void Replace(T*& object, T* created)
+{
+    T* old = object;
+    object = created;
+    if (old)
+        old->Release();
+}
+
 // The upload's Direct3D format of an ImageFormat. P8 has no palette here:
 // it is given no texture rather than four bytes read from one.
 uint32_t UploadFormat(uint32_t format)
@@ -196,10 +207,11 @@ void CTextureResource::Upload(IImage* image)
         }
     } else {
         if (!m_texture || m_width != width || m_height != height || m_levels != levels || m_format != format) {
-            ReleaseObject(m_texture);
-            if (Result result = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &m_texture);
+            Texture* created = nullptr;
+            if (Result result = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &created);
                 Failed(result))
                 FailWithResult("CreateTexture failed (%s).", result);
+            Replace(m_texture, created);
         }
     }
     m_width = width;
@@ -258,11 +270,12 @@ void CVertexBufferResource::Upload(IVertexStream* stream)
         return;
     }
     if (!m_buffer || m_size != size) {
-        ReleaseObject(m_buffer);
+        VertexBuffer* created = nullptr;
         if (Result result =
-                m_kernel->GetDevice()->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &m_buffer);
+                m_kernel->GetDevice()->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &created);
             Failed(result))
             FailWithResult("CreateVertexBuffer failed (%s).", result);
+        Replace(m_buffer, created);
     }
     void* data = nullptr;
     if (Result result = m_buffer->Lock(0, size, &data, 0); Failed(result))
@@ -282,11 +295,12 @@ void CIndexBufferResource::Upload(IIndexBuffer* indices)
 {
     uint32_t size = std::max(2u, indices->GetByteSize());
     if (!m_buffer || m_size != size) {
-        ReleaseObject(m_buffer);
+        IndexBuffer* created = nullptr;
         if (Result result = m_kernel->GetDevice()->CreateIndexBuffer(size, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                                     D3DPOOL_MANAGED, &m_buffer);
+                                                                     D3DPOOL_MANAGED, &created);
             Failed(result))
             FailWithResult("CreateIndexBuffer failed (%s).", result);
+        Replace(m_buffer, created);
     }
     if (m_version != indices->GetVersion() || m_size != size) {
         void* data = nullptr;
