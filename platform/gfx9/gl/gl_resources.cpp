@@ -101,16 +101,6 @@ bool LockRange(uint32_t length, uint32_t offset, uint32_t* size)
     return uint64_t(offset) + *size <= length;
 }
 
-void SendRange(GLenum target, GLuint buffer, const std::vector<uint8_t>& bytes, uint32_t offset, uint32_t size,
-               bool discard)
-{
-    glBindBuffer(target, buffer);
-    if (discard) // hand the whole store back, as a discard lock does
-        glBufferData(target, GLsizeiptr(bytes.size()), nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(target, GLintptr(discard ? 0 : offset), GLsizeiptr(discard ? bytes.size() : size),
-                    bytes.data() + (discard ? 0 : offset));
-}
-
 } // namespace
 
 const GlTextureFormat* FindTextureFormat(uint32_t format)
@@ -227,53 +217,17 @@ Result GlTexture::UnlockRect(uint32_t level)
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-GlVertexBuffer::GlVertexBuffer(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t length,
-                               uint32_t pool)
-    : m_link(bindings, this), m_pool(live, pool), m_bytes(length, 0)
+GlBufferStore::GlBufferStore(uint32_t length, uint32_t pool) : m_bytes(length, 0)
 {
     glGenBuffers(1, &m_buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(length), m_bytes.data(),
-                 pool == D3DPOOL_DEFAULT ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-}
-
-GlVertexBuffer::~GlVertexBuffer() { glDeleteBuffers(1, &m_buffer); }
-
-Result GlVertexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
-{
-    if (m_locked || !LockRange(uint32_t(m_bytes.size()), offset, &size))
-        return D3DERR_INVALIDCALL;
-    m_locked = true;
-    m_lockOffset = offset;
-    m_lockSize = size;
-    m_discard = (flags & D3DLOCK_DISCARD) != 0;
-    *data = m_bytes.data() + offset;
-    return D3D_OK;
-}
-
-Result GlVertexBuffer::Unlock()
-{
-    if (!m_locked)
-        return D3DERR_INVALIDCALL;
-    m_locked = false;
-    SendRange(GL_ARRAY_BUFFER, m_buffer, m_bytes, m_lockOffset, m_lockSize, m_discard);
-    return D3D_OK;
-}
-
-GlIndexBuffer::GlIndexBuffer(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t length,
-                             uint32_t format, uint32_t pool)
-    : m_link(bindings, this), m_pool(live, pool), m_bytes(length, 0), m_indexBytes(format == D3DFMT_INDEX32 ? 4 : 2)
-{
-    glGenBuffers(1, &m_buffer);
-    // Element buffers bind to the vertex array; this one is only filled here.
     glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer);
     glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length), m_bytes.data(),
                  pool == D3DPOOL_DEFAULT ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-GlIndexBuffer::~GlIndexBuffer() { glDeleteBuffers(1, &m_buffer); }
+GlBufferStore::~GlBufferStore() { glDeleteBuffers(1, &m_buffer); }
 
-Result GlIndexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
+Result GlBufferStore::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
 {
     if (m_locked || !LockRange(uint32_t(m_bytes.size()), offset, &size))
         return D3DERR_INVALIDCALL;
@@ -285,12 +239,17 @@ Result GlIndexBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t
     return D3D_OK;
 }
 
-Result GlIndexBuffer::Unlock()
+Result GlBufferStore::Unlock()
 {
     if (!m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
-    SendRange(GL_COPY_WRITE_BUFFER, m_buffer, m_bytes, m_lockOffset, m_lockSize, m_discard);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer);
+    if (m_discard) { // the whole store goes back to GL, as a discard lock hands it back
+        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_bytes.size()), m_bytes.data(), GL_DYNAMIC_DRAW);
+        return D3D_OK;
+    }
+    glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(m_lockOffset), GLsizeiptr(m_lockSize), m_bytes.data() + m_lockOffset);
     return D3D_OK;
 }
 

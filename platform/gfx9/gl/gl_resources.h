@@ -127,41 +127,66 @@ private:
     GLuint m_texture = 0;
 };
 
-class GlVertexBuffer final : public VertexBuffer {
+// The system-memory copy and GL store of a vertex or index buffer. GL
+// binds element buffers to the vertex array, so both are filled through
+// the copy-write target.
+class GlBufferStore {
 public:
-    GlVertexBuffer(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t length, uint32_t pool);
-    ~GlVertexBuffer() override;
-    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
-    Result Unlock() override;
+    GlBufferStore(uint32_t length, uint32_t pool);
+    ~GlBufferStore();
+    GlBufferStore(const GlBufferStore&) = delete;
+    GlBufferStore& operator=(const GlBufferStore&) = delete;
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+    Result Unlock();
     GLuint Name() const { return m_buffer; }
 
 private:
-    BindingLink m_link;
-    DefaultPoolCounter m_pool;
     std::vector<uint8_t> m_bytes;
     GLuint m_buffer = 0;
     uint32_t m_lockOffset = 0, m_lockSize = 0;
     bool m_locked = false, m_discard = false;
 };
 
+class GlVertexBuffer final : public VertexBuffer {
+public:
+    GlVertexBuffer(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t length, uint32_t pool)
+        : m_link(bindings, this), m_pool(live, pool), m_store(length, pool)
+    {
+    }
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+    {
+        return m_store.Lock(offset, size, data, flags);
+    }
+    Result Unlock() override { return m_store.Unlock(); }
+    GLuint Name() const { return m_store.Name(); }
+
+private:
+    BindingLink m_link;
+    DefaultPoolCounter m_pool;
+    GlBufferStore m_store;
+};
+
 class GlIndexBuffer final : public IndexBuffer {
 public:
     GlIndexBuffer(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t length, uint32_t format,
-                  uint32_t pool);
-    ~GlIndexBuffer() override;
-    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
-    Result Unlock() override;
-    GLuint Name() const { return m_buffer; }
+                  uint32_t pool)
+        : m_link(bindings, this), m_pool(live, pool), m_store(length, pool),
+          m_indexBytes(format == D3DFMT_INDEX32 ? 4 : 2)
+    {
+    }
+    Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+    {
+        return m_store.Lock(offset, size, data, flags);
+    }
+    Result Unlock() override { return m_store.Unlock(); }
+    GLuint Name() const { return m_store.Name(); }
     uint32_t IndexBytes() const { return m_indexBytes; }
 
 private:
     BindingLink m_link;
     DefaultPoolCounter m_pool;
-    std::vector<uint8_t> m_bytes;
-    GLuint m_buffer = 0;
+    GlBufferStore m_store;
     uint32_t m_indexBytes;
-    uint32_t m_lockOffset = 0, m_lockSize = 0;
-    bool m_locked = false, m_discard = false;
 };
 
 // Attribute slots of the generated programs, by Direct3D usage.
