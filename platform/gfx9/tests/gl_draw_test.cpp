@@ -291,3 +291,39 @@ TEST_F(GlDraw, TransformsApplyWorldThenViewThenProjectionToRowVectors)
 
 } // namespace
 } // namespace kv::gfx9::testing
+
+namespace kv::gfx9::testing {
+namespace {
+
+TEST_F(GlDraw, TwoAndFourByteComponentsKeepTheFollowingOffsetsOfTheEngineStride)
+{
+    // position, a 2-byte and a 4-byte value, then the colour: 26 bytes a vertex.
+#pragma pack(push, 1)
+    struct SPackedVertex {
+        float x, y, z;
+        uint16_t shortValue;
+        uint32_t longValue;
+        uint32_t color;
+        float u;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(SPackedVertex) == 26);
+    const VertexElement elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                      {0, 12, DECLTYPE_USHORT1, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                      {0, 14, DECLTYPE_UINT1, 0, D3DDECLUSAGE_TEXCOORD, 2},
+                                      {0, 18, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                      {0, 22, D3DDECLTYPE_FLOAT1, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                      END_ELEMENT};
+    Open(8, 8);
+    VertexDeclaration* packed = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &packed), D3D_OK);
+    std::vector<SPackedVertex> vertices;
+    for (const SVertex& v : FullScreen(0.5f, 0))
+        vertices.push_back({v.x, v.y, v.z, 0xBEEF, 0xDEADBEEF, 0xFF20C040, 0.0f});
+    ASSERT_EQ(Draw(vertices, D3DPT_TRIANGLELIST, 2, packed), D3D_OK);
+    EXPECT_EQ(Pixel(4, 4), 0xFF20C040u);
+    packed->Release();
+}
+
+} // namespace
+} // namespace kv::gfx9::testing
