@@ -2,6 +2,7 @@
 // A temporary root folder holding copies of the test modules.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -22,7 +23,7 @@ inline std::filesystem::path TestFolder(const std::string& tag)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("kv_" + tag + "_" + info->test_suite_name() + "_" + info->name());
+                                   ("kv_" + tag + "_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

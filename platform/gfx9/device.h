@@ -459,17 +459,16 @@ public:
     virtual Result UnlockRect(uint32_t level) = 0;
 };
 
-class VertexBuffer : public Object {
+// Vertex and index buffers lock the same way; they stay two types so that
+// one cannot be bound where the other belongs.
+class LockableBuffer : public Object {
 public:
     virtual Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) = 0;
     virtual Result Unlock() = 0;
 };
 
-class IndexBuffer : public Object {
-public:
-    virtual Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) = 0;
-    virtual Result Unlock() = 0;
-};
+class VertexBuffer : public LockableBuffer {};
+class IndexBuffer : public LockableBuffer {};
 
 class VertexDeclaration : public Object {};
 class VertexShader : public Object {};

@@ -1,14 +1,44 @@
-// "Drawcore.cfg": the six switches of the render module.
+// "Drawcore.cfg": the six switches of the render module, read through the
+// configuration reader. A missing file, document, section or key leaves the
+// setting as it is.
 
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
+#include "kv/IStream.h"
 #include "plugins/render/drawcore.h"
 
 namespace kv::render {
 
-void Drawcore::ReadConfiguration(IFileSystem*, void*)
+void ReadConfigBool(IConfigNode* section, const char* key, int32_t* setting, int32_t defaultValue)
 {
-    // The configuration reader's contract is not in this tree yet: the
-    // settings keep their values.
+    IConfigNode* child = section->FirstChild(key);
+    if (!child)
+        return;
+    *setting = child->GetBool("value", defaultValue != 0) ? 1 : 0;
+    child->Release();
+}
+
+void Drawcore::ReadConfiguration(IFileSystem* fileSystem, IConfig* config)
+{
+    if (IStream* stream = fileSystem->OpenFile("Drawcore.cfg", OPEN_READ, 0, CACHE_BYPASS)) {
+        if (IConfigNode* document = config->Parse(stream)) {
+            if (IConfigNode* section = document->FirstChild("drawcore")) {
+                const struct {
+                    const char* key;
+                    int32_t* setting;
+                } keys[] = {{"refdriver", &m_settings.refdriver},       {"mipmapping", &m_settings.mipmapping},
+                            {"trifilter", &m_settings.trifilter},       {"triplebuffer", &m_settings.triplebuffer},
+                            {"usevsync", &m_settings.usevsync},         {"usestencil", &m_settings.usestencil}};
+                for (const auto& entry : keys)
+                    ReadConfigBool(section, entry.key, entry.setting, *entry.setting);
+                section->Release();
+            }
+            document->Release();
+        }
+        stream->Release();
+    }
+    config->Release();
 }
 
 } // namespace kv::render

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/module_memory.h"
+#include "kv/IConfig.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
@@ -125,7 +126,7 @@ int32_t Drawcore::Init()
                            os::BoxIcon::Error);
         return 0;
     }
-    void* config = system->GetInterface(FourCC("ICFG"), 3);
+    auto* config = static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3));
     if (!config) {
         os::ShowMessageBox("Serious error.", "Couldn't load important component (IConfig).", os::BoxIcon::Error);
         fileSystem->Release();

@@ -14,9 +14,11 @@
 #include "plugins/render/resource_cache.h"
 #include "plugins/render/state_block.h"
 
+struct IConfig;
+struct IConfigNode;
+struct IFileSystem;
 struct IMemory;
 struct ISystem;
-struct IFileSystem;
 
 namespace kv::render {
 
@@ -35,6 +37,9 @@ uint32_t FormatBits(uint32_t format);
 // The text of a Direct3D result: its name for the five the kernel names,
 // else its signed decimal value.
 CEngineString ResultName(gfx9::Result result);
+// The setting becomes the boolean "value" of the section's child element
+// named key, when there is one.
+void ReadConfigBool(IConfigNode* section, const char* key, int32_t* setting, int32_t defaultValue);
 
 class Drawcore final : public IDrawcore {
 public:
@@ -118,7 +123,8 @@ public:
     SResourceTables& Resources() { return m_resources; }
 
 private:
-    void ReadConfiguration(IFileSystem* fileSystem, void* config);
+    // Reads the settings and releases the reader.
+    void ReadConfiguration(IFileSystem* fileSystem, IConfig* config);
     void CreateDirect3DObject();
     void BuildModeList();
     void ChooseFullscreenMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t refresh);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,8 @@ protected:
     void SetUp() override
     {
         root = fs::temp_directory_path() /
-               ("kv_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("kv_files_" + std::to_string(getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root);
     }

@@ -245,29 +245,15 @@ public:
     }
     Result SetRenderState(uint32_t state, uint32_t value) override
     {
-        if (m_recorder->keepText)
-            m_recorder->Record("SetRenderState(%s, %u)", StateName(RenderStateName(state), state).c_str(), value);
-        else
-            ++m_recorder->callCount;
-        return D3D_OK;
+        return RecordState("SetRenderState", nullptr, RenderStateName, state, value);
     }
     Result SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
     {
-        if (m_recorder->keepText)
-            m_recorder->Record("SetTextureStageState(%u, %s, %u)", stage,
-                               StateName(TextureStageStateName(type), type).c_str(), value);
-        else
-            ++m_recorder->callCount;
-        return D3D_OK;
+        return RecordState("SetTextureStageState", &stage, TextureStageStateName, type, value);
     }
     Result SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override
     {
-        if (m_recorder->keepText)
-            m_recorder->Record("SetSamplerState(%u, %s, %u)", sampler,
-                               StateName(SamplerStateName(type), type).c_str(), value);
-        else
-            ++m_recorder->callCount;
-        return D3D_OK;
+        return RecordState("SetSamplerState", &sampler, SamplerStateName, type, value);
     }
     Result SetTransform(uint32_t state, const Matrix* matrix) override
     {
@@ -407,6 +393,23 @@ public:
     }
 
 private:
+    // State calls are what a benchmark run makes most of: without a log
+    // they are only counted, and no name is looked up.
+    Result RecordState(const char* call, const uint32_t* stage, const char* (*nameOf)(uint32_t), uint32_t type,
+                       uint32_t value)
+    {
+        if (!m_recorder->keepText) {
+            ++m_recorder->callCount;
+            return D3D_OK;
+        }
+        std::string name = StateName(nameOf(type), type);
+        if (stage)
+            m_recorder->Record("%s(%u, %s, %u)", call, *stage, name.c_str(), value);
+        else
+            m_recorder->Record("%s(%s, %u)", call, name.c_str(), value);
+        return D3D_OK;
+    }
+
     // A creation call: the object unless the script fails the call.
     template <class T, class Make>
     Result Create(const char* call, T** created, Make make)

@@ -2,6 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+
+#include "kv/IStream.h"
+#include "plugins/config/config_reader.h"
 
 #include "platform/os/os.h"
 
@@ -9,10 +13,15 @@ namespace kv::render::testing {
 
 using namespace gfx9;
 
-IStream* FakeFileSystem::OpenFile(const char* path, uint32_t, uint32_t, uint32_t)
+IStream* FakeFileSystem::OpenFile(const char* path, uint32_t openMode, uint32_t, uint32_t cacheMode)
 {
-    opened.emplace_back(path);
-    return nullptr;
+    opened.push_back(std::string(path) + " " + std::to_string(openMode) + " " + std::to_string(cacheMode));
+    if (!renderConfig || std::string(path) != "Drawcore.cfg")
+        return nullptr;
+    IStream* stream = memory->CreateMemoryStream(0, 256, path);
+    stream->Write(renderConfig, int32_t(std::strlen(renderConfig)));
+    stream->Seek(0, STREAM_SEEK_BEGIN);
+    return stream;
 }
 
 void* FakeSystem::GetInterface(uint32_t code, int32_t version)
@@ -25,8 +34,11 @@ void* FakeSystem::GetInterface(uint32_t code, int32_t version)
         fileSystem.AddRef();
         return &fileSystem;
     }
-    if (code == FourCC("ICFG") && version == 3 && offerConfig)
-        return &configReference;
+    if (code == FourCC("ICFG") && version == 3 && offerConfig) {
+        // As the reader's module does when it hands out a reader.
+        config::RouteAllocations();
+        return static_cast<IConfig*>(new config::CConfigReader());
+    }
     return nullptr;
 }
 

@@ -43,18 +43,22 @@ public:
     int32_t RemoveFilter(IFileFilter*) override { return RESULT_OK; }
 
     std::vector<std::string> opened;
+    // The text "Drawcore.cfg" opens to; without one it is missing.
+    const char* renderConfig = nullptr;
+    IMemory* memory = nullptr;
 };
 
-// Hands out the memory manager, the file system and the configuration
-// reader (each can be withheld); a fatal error ends the process as the
-// real system object does.
+// Hands out the memory manager, the file system and the real configuration
+// reader (the last two can be withheld); a fatal error ends the process as
+// the real system object does.
 class FakeSystem final : public ISystem {
 public:
     core::CMemory memory;
     FakeFileSystem fileSystem;
     bool offerFileSystem = true;
     bool offerConfig = true;
-    int32_t configReference = 0; // stands for the reader until its contract exists
+
+    FakeSystem() { fileSystem.memory = &memory; }
 
     int32_t AddRef() override { return 1; }
     int32_t Release() override { return 1; }

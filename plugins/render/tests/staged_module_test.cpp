@@ -2,8 +2,13 @@
 // CreateSystem and the plug-in manager's scan of the root folders.
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kv/IDrawcore.h"
 #include "kv/IFileSystem.h"
@@ -55,6 +60,44 @@ TEST_F(StagedModuleFixture, KernelVersion20IsOneSharedObject)
     EXPECT_EQ(system->GetInterface(kv::FourCC("IRKL"), 19), nullptr);
     EXPECT_EQ(first->Release(), 1);
     EXPECT_EQ(second->Release(), 0);
+}
+
+TEST_F(StagedModuleFixture, KernelOpensAModeOffscreenClearsAndPresents)
+{
+    auto* drawcore = static_cast<IDrawcore*>(system->GetInterface(kv::FourCC("IRKL"), 20));
+    ASSERT_NE(drawcore, nullptr);
+    ASSERT_EQ(drawcore->Init(), 1);
+    ASSERT_EQ(drawcore->SetDisplayMode(64, 32, 32, 0, 0, 0), 1);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("drawcore-frames-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("KV_CAPTURE", folder.c_str(), 1);
+    const uint32_t colours[] = {0xFF336699, 0xFF996633};
+    for (uint32_t colour : colours) {
+        ASSERT_EQ(drawcore->BeginFrame(), 1);
+        EXPECT_EQ(drawcore->Clear(CLEAR_TARGET | CLEAR_DEPTH, colour, 1.0f, 0), 1);
+        EXPECT_EQ(drawcore->EndFrame(), 1);
+        EXPECT_EQ(drawcore->Present(), 1);
+    }
+    unsetenv("KV_CAPTURE");
+    EXPECT_EQ(drawcore->Shutdown(), 1);
+    EXPECT_EQ(drawcore->Release(), 0);
+
+    for (uint32_t frame = 0; frame < 2; ++frame) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        const std::string name = (folder / ("frame0000" + std::to_string(frame) + ".png")).string();
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, name.c_str())) << name;
+        image.format = PNG_FORMAT_BGRA;
+        std::vector<uint32_t> pixels(PNG_IMAGE_SIZE(image) / 4);
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+        EXPECT_EQ(image.width, 64u);
+        EXPECT_EQ(image.height, 32u);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(pixels[i], colours[frame]) << "frame " << frame << " pixel " << i;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

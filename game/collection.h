@@ -1,0 +1,90 @@
+#pragma once
+// Level collections (".col") and their progress files (".coi").
+
+#include <cstdint>
+
+#include "core/dynamic_array.h"
+#include "core/module_memory.h"
+#include "kv/Light.h"
+
+struct IShader;
+struct IStream;
+class CGame;
+
+struct FloorType {
+    uint8_t character;
+    char* textureFile;
+    float uv[4];
+    uint8_t goal; // 1: the floor is a goal cell
+};
+
+// Wall and box types share their fields: the side rectangle, then the top.
+struct WallType {
+    uint8_t character;
+    char* textureFile;
+    float sideUv[4];
+    float topUv[4];
+};
+using BoxType = WallType;
+
+struct Level : kv::CAllocated {
+    char* name = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t spare = 0;
+    uint32_t goalCount = 0;
+    char* shaderFile = nullptr;
+    IShader* shader = nullptr; // loaded by the level scene on first use
+    uint32_t ambient = 0;      // 0xAARRGGBB
+    kv::CDynamicArray lights{sizeof(void*)}; // SLight*
+    uint8_t* tiles = nullptr;
+    uint8_t* objects = nullptr;
+};
+
+struct Collection : kv::CAllocated {
+    char* title = nullptr;
+    char* secondText = nullptr;
+    uint32_t difficulty = 0; // 0 easy, 1 normal, 2 hard
+    kv::CDynamicArray floorTypes{sizeof(void*)}; // FloorType*
+    kv::CDynamicArray wallTypes{sizeof(void*)};  // WallType*
+    kv::CDynamicArray boxTypes{sizeof(void*)};   // BoxType*
+    kv::CDynamicArray levels{sizeof(void*)};     // Level*
+
+    Level* GetLevel(uint32_t index) const { return levels.At<Level*>(index); }
+    FloorType* GetFloorType(uint32_t index) const { return floorTypes.At<FloorType*>(index); }
+    WallType* GetWallType(uint32_t index) const { return wallTypes.At<WallType*>(index); }
+    BoxType* GetBoxType(uint32_t index) const { return boxTypes.At<BoxType*>(index); }
+};
+
+struct CollectionEntry {
+    char* path;  // full path of the ".col" file, forward slashes
+    char* title;
+    uint32_t unlockedCount;
+};
+
+// The folder the scan lists, relative to the program's folder.
+inline constexpr const char* COLLECTION_FOLDER = "Data/Collections/";
+
+void ScanCollections(CGame* game);
+void FreeCollectionList(CGame* game);
+Collection* LoadCollection(CGame* game, const char* path);
+void FreeCollection(CGame* game, Collection* collection);
+void SaveProgress(CGame* game);
+
+// Reads a whole collection from a stream positioned at its start. A file
+// whose counts or lengths promise more than it holds, or that has no level,
+// gives null and leaves nothing allocated.
+Collection* ReadCollection(IStream* stream);
+// Writes the collection in file order; returns false when a write fails.
+bool WriteCollection(IStream* stream, const Collection* collection);
+
+// 0xFF888888 without lights, else the first light's ambient colour.
+uint32_t AmbientColour(const Level& level);
+
+// Texts, records and arrays of the collection records, through IMemory.
+char* CopyText(const char* text);
+void FreeText(char* text);
+FloorType* NewFloorType();
+WallType* NewWallType();
+SLight* NewLight();
+void FreeLevel(Level* level);

@@ -1,0 +1,18 @@
+#include "game/game.h"
+
+#include "game/board.h"
+#include "game/board_geometry.h"
+#include "game/collection.h"
+
+CGame::CGame(IFileSystem* files) : fileSystem(files) {}
+
+CGame::~CGame()
+{
+    FreeCollectionList(this);
+    ClearGoalMarkers(this);
+    for (uint32_t i = 0; i < slideList.GetCount(); ++i)
+        FreeSlideRecord(this, slideList.At<SlideRecord*>(i));
+    slideList.Clear();
+    FreeBoard(this);
+    FreeCollection(this, collection);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class CGame;
+
+// One frame of play: the clock, the keeper's move, the idle tricks, the
+// background jingle and the box slides. frameTime is in seconds.
+void UpdatePlay(CGame* game, float frameTime);

@@ -1,0 +1,65 @@
+#pragma once
+// The settings document "config.txt": screen size, bit depth, full screen,
+// detail level, effect and music volume and the music folder, read at every
+// engine start and written back by the options screen.
+
+#include <cstdint>
+
+struct IConfig;
+struct IConfigNode;
+struct IFileSystem;
+
+namespace kv {
+
+constexpr int32_t APP_FLAG_LOW_DETAIL = 4;
+
+// The settings fields of the application object, with their values before
+// any document is read. An engine restart keeps the values of the previous
+// read for every setting the document does not give.
+struct SSettings {
+    int32_t fullscreen = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bitDepth = 0;
+    char* musicFolder = nullptr; // IMemory text, or null
+    int32_t effectVolume = 128;
+    int32_t musicVolume = 255;
+    int32_t flags = 0; // APP_FLAG_LOW_DETAIL; the application keeps its own bits here too
+};
+
+// The mode the game opens when no settings document is there at all: a
+// window of 800 x 600 in 32 bits, the size the game has screens for.
+constexpr int32_t DEFAULT_WIDTH = 800;
+constexpr int32_t DEFAULT_HEIGHT = 600;
+constexpr int32_t DEFAULT_BIT_DEPTH = 32;
+
+// Reads "config.txt" through the root folders and applies it, including the
+// detail root folder ("data/high" or "data/low"). A missing or unreadable
+// document leaves every setting as it is, except that a screen size and bit
+// depth still unset take the defaults above.
+void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config);
+// Writes the settings into the keys the document already holds and saves it
+// as "Data/config.txt". A document that is missing or does not parse is
+// not overwritten. Returns 1.
+int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config);
+
+// Accessors of one key element below parent, through its attribute "value".
+// The integer reader sets out to 0 when the key is missing; the others leave
+// out unchanged then.
+void ReadSettingInt(IConfigNode* parent, const char* key, int32_t* out);
+void ReadSettingBool(IConfigNode* parent, const char* key, int32_t* out);
+// Replaces *out (freed through IMemory) with a copy of the text, or null
+// when the text is empty.
+void ReadSettingText(IConfigNode* parent, const char* key, char** out);
+void WriteSettingInt(IConfigNode* parent, const char* key, int32_t value);
+void WriteSettingBool(IConfigNode* parent, const char* key, int32_t value);
+// A null text leaves the value as it was.
+void WriteSettingText(IConfigNode* parent, const char* key, const char* text);
+
+// The integer form of the settings document: the decimal reading of the
+// leading digits (optional sign, the rest ignored), or, for a text longer
+// than two characters that starts with a lowercase "0x", the hexadecimal
+// reading of what follows. Empty text gives 0.
+int32_t ParseSettingInteger(const char* text);
+
+} // namespace kv

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+struct IConfigNode;
+struct IStream;
+
+// The configuration-document reader ("ICFG", version 3).
+struct IConfig {
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    virtual void* QueryInterface(uint32_t code) = 0;
+    // Reads the stream from its position to its end and returns the document
+    // node, or null when the text does not parse or holds no element and no
+    // processing instruction. The caller may release the stream at once.
+    virtual IConfigNode* Parse(IStream* stream) = 0;
+    // An empty document to build on and save.
+    virtual IConfigNode* CreateDocument() = 0;
+
+protected:
+    virtual ~IConfig() = default;
+};

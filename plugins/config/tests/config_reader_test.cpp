@@ -1,0 +1,398 @@
+#include <cctype>
+#include <unistd.h>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kv/IConfigNode.h"
+#include "kv/IFileSystem.h"
+#include "kv/IStream.h"
+#include "plugins/config/tests/config_module_fixture.h"
+
+namespace kv::test {
+namespace {
+
+// One line per visible node, indented by depth: "E name a=1 b=2" for
+// elements (attributes in order), "P name text" for instructions.
+void Outline(IConfigNode* parent, int depth, std::string& out)
+{
+    for (IConfigNode* node = parent->FirstChild(nullptr); node;) {
+        out.append(size_t(depth) * 2, ' ');
+        if (node->GetType() == CONFIG_NODE_INSTRUCTION) {
+            out += std::string("P ") + node->GetName() + " " + node->GetText() + "\n";
+        } else {
+            out += std::string("E ") + node->GetName();
+            if (*node->GetText())
+                out += std::string(" '") + node->GetText() + "'";
+            out += "\n";
+            Outline(node, depth + 1, out);
+        }
+        IConfigNode* next = node->NextSibling(nullptr);
+        node->Release();
+        node = next;
+    }
+}
+
+class ConfigReaderTest : public ConfigModuleTest {
+protected:
+    std::string Save(IConfigNode* document)
+    {
+        IStream* stream = NewStream("");
+        EXPECT_EQ(document->Save(stream), 1);
+        const std::string text = Content(stream);
+        stream->Release();
+        return text;
+    }
+
+    static std::string OutlineOf(IConfigNode* document)
+    {
+        std::string out;
+        Outline(document, 0, out);
+        return out;
+    }
+};
+
+struct SParseCase {
+    const char* name;
+    const char* text;
+    const char* outline; // null: the text must not give a document
+};
+
+const SParseCase kParseCases[] = {
+    {"declaration and comment before the root", "<?xml version=\"1.0\"?>\n<!-- settings -->\n<config><a/></config>",
+     "E config\n  E a\n"},
+    {"instruction alone", "<?lua print('hi') ?>", "P lua print('hi') \n"},
+    {"instructions at top level and inside elements",
+     "<?lua top()?>\n<gui>\n  <?lua inner()?>\n  <static Text=\"x\"/>\n</gui>", "P lua top()\nE gui\n  P lua inner()\n  E static\n"},
+    {"text and comments between elements are not nodes", "<a>\n  hello\n  <!--x--><b/>tail<c/></a>", "E a '\n  hello\n  '\n  E b\n  E c\n"},
+    {"several top-level elements", "<a/><b/>", "E a\nE b\n"},
+    {"byte order mark", "\xEF\xBB\xBF<a/>", "E a\n"},
+    {"empty", "", nullptr},
+    {"blanks only", " \n\t ", nullptr},
+    {"comment only", "<!-- nothing -->", nullptr},
+    {"declaration only", "<?xml version=\"1.0\"?>", nullptr},
+    {"text only", "just words", nullptr},
+    {"unclosed element", "<config><screen></config>", nullptr},
+    {"truncated", "<config><screen width=\"8", nullptr},
+    {"unquoted attribute", "<a b=1/>", nullptr},
+    {"unterminated instruction", "<?lua print(1)", nullptr},
+    {"second root cut short", "<a/><b>", nullptr},
+};
+
+TEST_F(ConfigReaderTest, ParseShowsElementsAndInstructionsOnlyAndRejectsBrokenText)
+{
+    for (const SParseCase& test : kParseCases) {
+        SCOPED_TRACE(test.name);
+        IConfigNode* document = ParseText(test.text);
+        if (!test.outline) {
+            EXPECT_EQ(document, nullptr);
+            if (document)
+                document->Release();
+            continue;
+        }
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetType(), CONFIG_NODE_DOCUMENT);
+        EXPECT_EQ(OutlineOf(document), test.outline);
+        document->Release();
+    }
+}
+
+TEST_F(ConfigReaderTest, NamedWalkFindsElementsOfThatNameWithRegardToCase)
+{
+    IConfigNode* document = ParseText("<r><?item x?><item n=\"1\"/><Item n=\"2\"/><other/><item n=\"3\"/></r>");
+    ASSERT_NE(document, nullptr);
+    IConfigNode* root = document->FirstChild("r");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(document->FirstChild("R"), nullptr);
+
+    std::string found;
+    for (IConfigNode* item = root->FirstChild("item"); item;) {
+        found += std::to_string(item->GetInt("n", -1));
+        IConfigNode* next = item->NextSibling("item");
+        item->Release();
+        item = next;
+    }
+    EXPECT_EQ(found, "13");
+
+    IConfigNode* last = root->LastChild("item");
+    ASSERT_NE(last, nullptr);
+    IConfigNode* previous = last->PreviousSibling("item");
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->GetInt("n", -1), 1);
+    IConfigNode* parent = previous->GetParent();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_STREQ(parent->GetName(), "r");
+    for (IConfigNode* node : {parent, previous, last, root, document})
+        node->Release();
+}
+
+// A document built through the setters holds every kind of value and every
+// character that the text form must protect.
+TEST_F(ConfigReaderTest, SavedDocumentReadsBackToTheSameTreeAndValues)
+{
+    static const float kFloats[] = {0.1f,     -0.0f, 1.0f / 3.0f, FLT_MIN,   FLT_MAX,  -FLT_MAX,
+                                    1e-45f,   16777217.0f, 123456.789f, 2.5e-30f, std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity()};
+    static const int32_t kInts[] = {0, 1, -1, INT32_MAX, INT32_MIN, 800};
+    static const char* const kTexts[] = {
+        "",
+        "plain",
+        "<tag attr=\"q\" other='s'> & &amp; ]]>",
+        "tab\there\nnew line\r\ncarriage\rend",
+        "\x01\x1F control",
+        "bytes \xE9\xE8\x80\x9F\xFF above 127",
+        "  leading and trailing blanks  ",
+    };
+    static const float kVector[4] = {1.5f, -0.25f, 3e10f, -0.0f};
+
+    IConfigNode* document = m_config->CreateDocument();
+    ASSERT_NE(document, nullptr);
+    IConfigNode* top = document->AddChild("lua", CONFIG_NODE_INSTRUCTION);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->SetText("print(\"a<b & c\")"), 1);
+    IConfigNode* root = document->AddChild("values", 0);
+    ASSERT_NE(root, nullptr);
+    for (size_t i = 0; i < std::size(kFloats); ++i)
+        EXPECT_EQ(root->SetFloat(("f" + std::to_string(i)).c_str(), kFloats[i]), 1);
+    for (size_t i = 0; i < std::size(kInts); ++i)
+        EXPECT_EQ(root->SetInt(("i" + std::to_string(i)).c_str(), kInts[i]), 1);
+    IConfigNode* texts = root->AddChild("texts", CONFIG_NODE_ELEMENT);
+    for (size_t i = 0; i < std::size(kTexts); ++i)
+        EXPECT_EQ(texts->SetString(("t" + std::to_string(i)).c_str(), kTexts[i]), 1);
+    IConfigNode* inner = texts->AddChild("lua", CONFIG_NODE_INSTRUCTION);
+    inner->SetText("inner()");
+    IConfigNode* misc = root->AddChild("misc", 0);
+    misc->SetBool("yes", 1);
+    misc->SetBool("no", 0);
+    misc->SetColor("color", 0x80FF0010u);
+    misc->SetVector3("v3", kVector);
+    misc->SetVector4("v4", kVector);
+    misc->SetIntPair("pair", -3, 0x7FFFFFFF);
+    misc->SetText("character data \xE9 <&>");
+    // Replacing keeps one attribute in its place.
+    misc->SetInt("replaced", 1);
+    misc->SetInt("replaced", 2);
+
+    const std::string saved = Save(document);
+    for (IConfigNode* node : {misc, inner, texts, root, top, document})
+        node->Release();
+
+    IConfigNode* reread = ParseText(saved);
+    ASSERT_NE(reread, nullptr) << saved;
+    EXPECT_EQ(Save(reread), saved);
+    EXPECT_EQ(OutlineOf(reread), "P lua print(\"a<b & c\")\nE values\n  E texts\n    P lua inner()\n"
+                                 "  E misc 'character data \xE9 <&>'\n");
+
+    IConfigNode* values = reread->FirstChild("values");
+    ASSERT_NE(values, nullptr);
+    for (size_t i = 0; i < std::size(kFloats); ++i) {
+        const float read = values->GetFloat(("f" + std::to_string(i)).c_str(), 42.0f);
+        EXPECT_EQ(memcmp(&read, &kFloats[i], sizeof read), 0) << i << ": " << read;
+    }
+    for (size_t i = 0; i < std::size(kInts); ++i)
+        EXPECT_EQ(values->GetInt(("i" + std::to_string(i)).c_str(), 42), kInts[i]);
+    IConfigNode* readTexts = values->FirstChild("texts");
+    ASSERT_NE(readTexts, nullptr);
+    for (size_t i = 0; i < std::size(kTexts); ++i) {
+        char buffer[256];
+        readTexts->GetString(("t" + std::to_string(i)).c_str(), buffer, sizeof buffer, "missing");
+        EXPECT_EQ(std::string(buffer), kTexts[i]) << i;
+    }
+    IConfigNode* readMisc = values->FirstChild("misc");
+    ASSERT_NE(readMisc, nullptr);
+    EXPECT_EQ(readMisc->GetBool("yes", 0), 1);
+    EXPECT_EQ(readMisc->GetBool("no", 1), 0);
+    EXPECT_EQ(readMisc->GetColor("color", 0), 0x80FF0010u);
+    float v3[3] = {}, v4[4] = {};
+    EXPECT_EQ(readMisc->GetVector3("v3", v3), 1);
+    EXPECT_EQ(readMisc->GetVector4("v4", v4), 1);
+    EXPECT_EQ(memcmp(v3, kVector, sizeof v3), 0);
+    EXPECT_EQ(memcmp(v4, kVector, sizeof v4), 0);
+    int32_t first = 0, second = 0;
+    EXPECT_EQ(readMisc->GetIntPair("pair", &first, &second), 1);
+    EXPECT_EQ(first, -3);
+    EXPECT_EQ(second, 0x7FFFFFFF);
+    EXPECT_EQ(readMisc->GetInt("replaced", 0), 2);
+    for (IConfigNode* node : {readMisc, readTexts, values, reread})
+        node->Release();
+}
+
+TEST_F(ConfigReaderTest, GettersKeepTheDefaultForMissingOrUnreadableAttributes)
+{
+    IConfigNode* document =
+        ParseText("<a junk=\"12abc\" word=\"yes\" dots=\"1.5.2\" empty=\"\"/>");
+    ASSERT_NE(document, nullptr);
+    IConfigNode* a = document->FirstChild("a");
+    ASSERT_NE(a, nullptr);
+    static const char* const kNames[] = {"missing", "junk", "word", "dots", "empty", "Junk", nullptr};
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name ? name : "null name");
+        const bool isTextAttribute = name && islower(name[0]) && strcmp(name, "missing") != 0;
+        EXPECT_EQ(a->GetInt(name, -7), -7);
+        EXPECT_EQ(a->GetFloat(name, 2.5f), 2.5f);
+        EXPECT_EQ(a->GetBool(name, 1), 1);
+        EXPECT_EQ(a->GetBool(name, 0), 0);
+        EXPECT_EQ(a->GetColor(name, 0x12345678u), 0x12345678u);
+        float vector[4] = {9, 9, 9, 9};
+        EXPECT_EQ(a->GetVector3(name, vector), 0);
+        EXPECT_EQ(a->GetVector4(name, vector), 0);
+        EXPECT_EQ(vector[0], 9);
+        int32_t first = 5, second = 6;
+        EXPECT_EQ(a->GetIntPair(name, &first, &second), 0);
+        EXPECT_EQ(first, 5);
+        EXPECT_EQ(second, 6);
+        char buffer[16];
+        a->GetString(name, buffer, sizeof buffer, "fallback");
+        if (!isTextAttribute) {
+            EXPECT_STREQ(buffer, "fallback");
+            a->GetString(name, buffer, sizeof buffer, nullptr);
+            EXPECT_STREQ(buffer, "");
+            EXPECT_EQ(a->GetString(name, nullptr, 0, "fallback"), nullptr);
+        }
+    }
+    a->Release();
+    document->Release();
+}
+
+TEST_F(ConfigReaderTest, StringGetterCutsToTheBufferAndCopiesThroughTheMemoryManager)
+{
+    IConfigNode* document = ParseText("<a text=\"abcdef\"/>");
+    ASSERT_NE(document, nullptr);
+    IConfigNode* a = document->FirstChild("a");
+    ASSERT_NE(a, nullptr);
+    char buffer[8];
+    memset(buffer, 'z', sizeof buffer);
+    EXPECT_EQ(a->GetString("text", buffer, 4, nullptr), buffer);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(buffer[4], 'z');
+    a->GetString("text", buffer, 1, nullptr);
+    EXPECT_STREQ(buffer, "");
+    a->GetString("missing", buffer, 3, "long default");
+    EXPECT_STREQ(buffer, "lo");
+
+    const uint32_t before = m_memory->GetUsedMemory();
+    char* copy = a->GetString("text", nullptr, 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "abcdef");
+    EXPECT_GT(m_memory->GetUsedMemory(), before);
+    m_memory->Free(copy);
+    EXPECT_EQ(m_memory->GetUsedMemory(), before);
+    a->Release();
+    document->Release();
+}
+
+TEST_F(ConfigReaderTest, NodesKeepTheirDocumentAliveAfterTheDocumentIsReleased)
+{
+    IConfigNode* document = ParseText("<config><screen><width value=\"800\"/></screen></config>");
+    ASSERT_NE(document, nullptr);
+    IConfigNode* config = document->FirstChild("config");
+    document->Release();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(m_canBeUnloaded(), 0);
+    IConfigNode* screen = config->FirstChild("screen");
+    config->Release();
+    ASSERT_NE(screen, nullptr);
+    IConfigNode* width = screen->FirstChild("width");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->GetInt("value", 0), 800);
+    width->Release();
+    screen->Release();
+    m_config->Release();
+    m_config = nullptr;
+    EXPECT_EQ(m_canBeUnloaded(), 1);
+}
+
+TEST_F(ConfigReaderTest, SettersRefuseNodesWithoutAttributesAndInstructionsTakeNoChildren)
+{
+    IConfigNode* document = ParseText("<?lua x?><a/>");
+    ASSERT_NE(document, nullptr);
+    IConfigNode* instruction = document->FirstChild(nullptr);
+    ASSERT_NE(instruction, nullptr);
+    EXPECT_EQ(instruction->GetType(), CONFIG_NODE_INSTRUCTION);
+    EXPECT_EQ(instruction->SetInt("n", 1), 0);
+    EXPECT_EQ(instruction->AddChild("child", 0), nullptr);
+    EXPECT_EQ(document->SetInt("n", 1), 0);
+    IConfigNode* a = document->FirstChild("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->SetString("text", "kept"), 1);
+    EXPECT_EQ(a->SetString("text", nullptr), 0);
+    char buffer[8];
+    EXPECT_STREQ(a->GetString("text", buffer, sizeof buffer, nullptr), "kept");
+    static const char* const kBadNames[] = {nullptr, "", "a b", "1a", "-a", "a\"b", "a>", "a/b", "a=b", "a&b"};
+    for (const char* name : kBadNames) {
+        SCOPED_TRACE(name ? name : "null");
+        EXPECT_EQ(a->SetString(name, "x"), 0);
+        EXPECT_EQ(a->SetInt(name, 1), 0);
+        EXPECT_EQ(a->AddChild(name, CONFIG_NODE_ELEMENT), nullptr);
+        EXPECT_EQ(a->AddChild(name, CONFIG_NODE_INSTRUCTION), nullptr);
+    }
+    EXPECT_EQ(document->AddChild("XmL", CONFIG_NODE_INSTRUCTION), nullptr);
+    EXPECT_EQ(instruction->SetText("a ?> b"), 0);
+    EXPECT_STREQ(instruction->GetText(), "x");
+    EXPECT_EQ(Save(document), "<?lua x?>\n<a text=\"kept\" />\n");
+    for (IConfigNode* node : {a, instruction, document})
+        node->Release();
+}
+
+TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+                             "<!-- top \xE9 -->\n"
+                             "<config>\n"
+                             "\t<!-- inner -->\n"
+                             "\t<a value=\"1\" />\n"
+                             "</config>\n";
+    IConfigNode* document = ParseText(text);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(OutlineOf(document), "E config\n  E a\n");
+    EXPECT_EQ(Save(document), text);
+    document->Release();
+}
+
+TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("kv_config_read_only_" + std::to_string(getpid()) + ".txt");
+    std::ofstream(path) << "old";
+    auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+    ASSERT_NE(fileSystem, nullptr);
+    // A stream opened for reading refuses every write.
+    IStream* readOnly = fileSystem->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS);
+    ASSERT_NE(readOnly, nullptr);
+    IConfigNode* document = ParseText("<config><screen/></config>");
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->Save(readOnly), 0);
+    EXPECT_EQ(document->Save(nullptr), 0);
+    document->Release();
+    readOnly->Release();
+    fileSystem->Release();
+    std::filesystem::remove(path);
+}
+
+TEST_F(ConfigReaderTest, ModuleHandsOutTheReaderOnlyForItsOwnDescriptor)
+{
+    const SPlugInDescriptor* own = m_descriptors[0];
+    EXPECT_EQ(own->id, FourCC("ICFG"));
+    EXPECT_EQ(own->kind, uint32_t(PLUGIN_KIND_INTERFACE));
+    EXPECT_EQ(own->apiVersion, 1u);
+    EXPECT_EQ(own->version, 3);
+    EXPECT_EQ(m_descriptors[1], nullptr);
+
+    SPlugInDescriptor copy = *own;
+    auto* reader = static_cast<IConfig*>(m_createPlugIn(m_system, &copy));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->QueryInterface(FourCC("ICFG")), reader);
+    EXPECT_EQ(reader->QueryInterface(FourCC("IMEM")), nullptr);
+    EXPECT_EQ(reader->Release(), 1);
+    EXPECT_EQ(reader->Release(), 0);
+    copy.version = 2;
+    EXPECT_EQ(m_createPlugIn(m_system, &copy), nullptr);
+}
+
+} // namespace
+} // namespace kv::test

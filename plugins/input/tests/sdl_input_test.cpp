@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "core/memory.h"
+#include "core/system.h"
+#include "kv/IInput.h"
+#include "kv/ISystem.h"
+#include "kv/InputEvent.h"
+#include "plugins/input/input_system.h"
+#include "plugins/input/tests/collecting_handler.h"
+
+namespace {
+
+// The input system on the SDL layer, with an offscreen window; events are
+// injected into SDL's queue as a window system would deliver them.
+class SdlInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        liveBlocks = kv::core::StaticMemory().GetLiveBlocks();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("input", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        windowId = SDL_GetWindowID(window);
+        system = kv::core::CSystem::Create(2);
+        input = kv::input::CInputSystem::Create(system);
+        ASSERT_NE(input, nullptr);
+        ASSERT_EQ(input->Init(windowId, 0), 0);
+        input->SetAcquired(true);
+        input->RegisterHandler(&collector, false);
+    }
+    void TearDown() override
+    {
+        if (input) {
+            input->UnregisterHandler(&collector);
+            EXPECT_EQ(input->Release(), 0);
+        }
+        if (system) {
+            EXPECT_EQ(system->Release(), 0);
+        }
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        EXPECT_EQ(kv::core::StaticMemory().GetLiveBlocks(), liveBlocks);
+    }
+
+    void Push(SDL_Event event)
+    {
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    SDL_Event Key(SDL_Scancode scancode, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = windowId;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        return event;
+    }
+    SDL_Event Focus(Uint8 change)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = windowId;
+        event.window.event = change;
+        return event;
+    }
+    std::vector<SInputEvent> Frame()
+    {
+        collector.events.clear();
+        input->Update();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        return collector.events;
+    }
+
+    SDL_Window* window = nullptr;
+    Uint32 windowId = 0;
+    ISystem* system = nullptr;
+    IInput* input = nullptr;
+    kv::input::test::CollectingHandler collector;
+    int32_t liveBlocks = 0;
+};
+
+} // namespace
+
+TEST_F(SdlInputTest, InjectedKeysArriveAsKeyCodesWithCharacters)
+{
+    Push(Key(SDL_SCANCODE_LSHIFT, true));
+    Push(Key(SDL_SCANCODE_A, true));
+    auto events = Frame();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(+events[0].value, KEY_A); // walked by scan code: A (0x1E) before Shift (0x2A)
+    EXPECT_EQ(+events[0].character, u'a');
+    EXPECT_EQ(+events[0].deviceIndex, 1u);
+    EXPECT_EQ(+events[1].value, KEY_LSHIFT);
+    EXPECT_EQ(+events[1].modifiers, MOD_LSHIFT);
+    events = Frame();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(+events[0].character, u'A');
+    Push(Key(SDL_SCANCODE_A, false));
+    Push(Key(SDL_SCANCODE_LSHIFT, false));
+    events = Frame();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(+events[0].type, EVENT_RELEASED);
+    EXPECT_EQ(+events[1].type, EVENT_RELEASED);
+    EXPECT_EQ(+events[1].modifiers, 0);
+}
+
+TEST_F(SdlInputTest, MouseButtonAndWheelArriveOnDeviceZero)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = windowId;
+    event.button.button = SDL_BUTTON_RIGHT;
+    event.button.state = SDL_PRESSED;
+    Push(event);
+    event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = windowId;
+    event.wheel.y = -1;
+    Push(event);
+    const auto events = Frame();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(+events[0].deviceIndex, 0u);
+    EXPECT_EQ(+events[0].type, EVENT_AXIS_Z_DEC);
+    EXPECT_EQ(+events[0].value, -120);
+    EXPECT_EQ(+events[1].type, EVENT_PRESSED);
+    EXPECT_EQ(+events[1].value, BUTTON_0 + 1);
+}
+
+TEST_F(SdlInputTest, LosingFocusUnacquiresUntilTheWindowIsActiveAgain)
+{
+    Push(Focus(SDL_WINDOWEVENT_FOCUS_LOST));
+    Push(Key(SDL_SCANCODE_ESCAPE, true));
+    EXPECT_TRUE(Frame().empty());
+    Push(Focus(SDL_WINDOWEVENT_FOCUS_GAINED));
+    const auto events = Frame();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(+events[0].value, KEY_ESCAPE);
+    Push(Key(SDL_SCANCODE_ESCAPE, false));
+    Frame();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The level tool's readable source of a collection, its conversion into the
+// game's records and the keeper-relative commands of a solution.
+//
+// Source lines (a '#' that starts a line outside a map is a comment):
+//   title <text>                 collection title
+//   text <text>                  second text
+//   difficulty <0|1|2>
+//   box <c> <texture> side <4 floats> top <4 floats>
+//   wall <c> <texture> side <4 floats> top <4 floats>
+//   floor <c> <texture> uv <4 floats> [goal]
+//   outside <c>                  tile character of cells outside the walls
+//   open                         levels may reach the board's edge
+//   level <name>                 starts a level; then per level:
+//   goals <n>
+//   shader <file>
+//   light <type> pos x y z dir x y z diffuse r g b specular r g b
+//         ambient r g b range r att a0 a1 a2   (any subset, in any order)
+//   map                          followed by rows in the standard notation,
+//   end                          closed by "end"
+//   solution <lurdLURD...>       may repeat; the moves are joined
+// A character <c> is one character or the word "space".
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Collection;
+
+namespace kv::levels {
+
+// Tile and object characters that the standard notation maps to.
+inline constexpr uint8_t WALL_TILE = '#';
+inline constexpr uint8_t FLOOR_TILE = ' ';
+inline constexpr uint8_t GOAL_TILE = '.';
+inline constexpr uint8_t BOX_OBJECT = '$';
+inline constexpr uint8_t KEEPER_OBJECT = '@';
+
+struct LevelSource {
+    std::string name;
+    int line = 0;               // line of its "level" keyword
+    std::string solution;       // lurd / LURD
+    std::vector<std::string> rows;
+};
+
+struct CollectionSource {
+    Collection* collection = nullptr; // owned by the caller (FreeCollection)
+    std::vector<LevelSource> levels;
+};
+
+// Parses a source; on failure returns false with a message naming the line
+// (and the level, when inside one) and leaves nothing allocated.
+bool ParseSource(const std::string& text, CollectionSource* out, std::string* error);
+
+// The collection as source text (without solutions), readable by ParseSource.
+std::string PrintCollection(const Collection& collection);
+
+enum Command { STEP_FORWARD, STEP_BACK, TURN_LEFT, TURN_RIGHT };
+
+struct SolutionStep {
+    Command command;
+    bool push; // the step must push a box
+};
+
+// Keeper-relative commands of a solution, starting at facing 0. Returns false
+// for a character outside "lurdLURD".
+bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error);
+
+} // namespace kv::levels

@@ -1,0 +1,129 @@
+// The level tool: builds level collections from their readable source,
+// prints a collection back as source text, and checks a source by playing
+// every solution through the game's own board.
+//
+//   levels build <source> <collection.col>
+//   levels print <collection.col>
+//   levels check <source> <collection.col> [<data folder>]
+//       builds, then plays; with a data folder every texture file the type
+//       tables name must exist in it
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/collection.h"
+#include "game/game.h"
+#include "kv/IFileSystem.h"
+#include "kv/IStream.h"
+#include "tools/session/engine_session.h"
+#include "tools/levels/level_check.h"
+#include "tools/levels/level_source.h"
+
+namespace {
+
+int Usage()
+{
+    fprintf(stderr, "usage: levels build <source> <out.col> | print <file.col> | check <source> <out.col> [<data>]\n");
+    return 2;
+}
+
+bool ReadSource(const char* path, kv::levels::CollectionSource* source)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        fprintf(stderr, "%s: cannot be opened\n", path);
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!kv::levels::ParseSource(text.str(), source, &error)) {
+        fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Build(IFileSystem* files, const char* sourcePath, const char* outPath, kv::levels::CollectionSource* source)
+{
+    if (!ReadSource(sourcePath, source))
+        return false;
+    IStream* stream = files->OpenFile(outPath, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS);
+    const bool written = stream && WriteCollection(stream, source->collection);
+    if (stream)
+        stream->Release();
+    if (!written)
+        fprintf(stderr, "%s: cannot be written\n", outPath);
+    return written;
+}
+
+// Texture names are relative to the data root folder.
+bool TexturesResolve(const Collection& collection, const std::string& dataFolder)
+{
+    bool resolved = true;
+    const auto check = [&](const char* name) {
+        struct stat info {};
+        if (stat((dataFolder + "/" + name).c_str(), &info) != 0) {
+            fprintf(stderr, "%s: missing from %s\n", name, dataFolder.c_str());
+            resolved = false;
+        }
+    };
+    for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i)
+        check(collection.GetFloorType(i)->textureFile);
+    for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i)
+        check(collection.GetWallType(i)->textureFile);
+    for (uint32_t i = 0; i < collection.boxTypes.GetCount(); ++i)
+        check(collection.GetBoxType(i)->textureFile);
+    return resolved;
+}
+
+int Run(IFileSystem* files, int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "print" && argc == 3) {
+        CGame game(files);
+        Collection* collection = LoadCollection(&game, argv[2]);
+        if (!collection) {
+            fprintf(stderr, "%s: not a readable collection\n", argv[2]);
+            return 1;
+        }
+        fputs(kv::levels::PrintCollection(*collection).c_str(), stdout);
+        FreeCollection(&game, collection);
+        return 0;
+    }
+    if ((command == "build" && argc == 4) || (command == "check" && (argc == 4 || argc == 5))) {
+        kv::levels::CollectionSource source;
+        bool built = Build(files, argv[2], argv[3], &source);
+        if (built && argc == 5)
+            built = TexturesResolve(*source.collection, argv[4]);
+        FreeCollection(nullptr, source.collection);
+        if (!built)
+            return 1;
+        if (command == "build")
+            return 0;
+        std::string report;
+        if (!kv::levels::CheckCollection(files, argv[3], source.levels, &report)) {
+            fprintf(stderr, "%s: %s", argv[2], report.c_str());
+            return 1;
+        }
+        printf("%s: %zu levels solved\n", argv[2], source.levels.size());
+        return 0;
+    }
+    return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kv::tools::CEngineSession session;
+    if (!session.Files()) {
+        fprintf(stderr, "levels: the engine core did not start\n");
+        return 1;
+    }
+    return Run(session.Files(), argc, argv);
+}

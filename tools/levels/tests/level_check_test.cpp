@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "game/collection.h"
+#include "game/tests/game_fixture.h"
+#include "kv/IFileSystem.h"
+#include "kv/IStream.h"
+#include "tools/levels/level_check.h"
+#include "tools/levels/level_source.h"
+#include "tools/session/engine_session.h"
+
+namespace {
+
+// Builds the one-level source into a file and plays the given solution.
+std::string Check(const std::vector<std::string>& rows, const std::string& solution, int goalCount = -1)
+{
+    kv::test::CScratchFolder folder;
+    kv::tools::CEngineSession session;
+    kv::levels::CollectionSource source;
+    std::string error;
+    EXPECT_TRUE(kv::levels::ParseSource(kv::test::SourceOf(rows, goalCount), &source, &error)) << error;
+    IStream* stream = session.Files()->OpenFile("level.col", OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS);
+    EXPECT_TRUE(WriteCollection(stream, source.collection));
+    stream->Release();
+    FreeCollection(nullptr, source.collection);
+    source.levels[0].solution = solution;
+    std::string report;
+    const bool passed = kv::levels::CheckCollection(session.Files(), "level.col", source.levels, &report);
+    EXPECT_EQ(passed, report.empty()) << report;
+    return report;
+}
+
+} // namespace
+
+TEST(LevelCheck, PassesOnlySolutionsThatEndWithTheGoalsFilled)
+{
+    const std::vector<std::string> room = {"######", "#@$ .#", "######"};
+    struct Case {
+        const char* solution;
+        const char* report;
+    } cases[] = {
+        {"RR", ""},
+        {"RRl", ""},
+        {"lR", "line 10: level \"One\": command 2 was refused\n"},
+        {"R", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
+        {"Rl", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
+        {"rR", "line 10: level \"One\": command 2 pushed a box in a walk\n"},
+        {"RRL", "line 10: level \"One\": command 6 pushed nothing\n"},
+        {"RRx", "line 10: level \"One\": solution character 'x' at 3 is not one of lurdLURD\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.solution);
+        EXPECT_EQ(Check(room, c.solution), c.report);
+    }
+}
+
+TEST(LevelCheck, PushesBackwardsTurnTheKeeperAround)
+{
+    // The keeper starts facing up; "D" turns it twice and pushes.
+    EXPECT_EQ(Check({"####", "#@ #", "#$ #", "#. #", "####"}, "D"), "");
+    EXPECT_EQ(Check({"#####", "#.$@#", "#####"}, "L"), "");
+    // Walks back are steps back; a walk across is a turn and a step.
+    EXPECT_EQ(Check({"#####", "# @ #", "#####"}, "rlld", 0), "line 10: level \"One\": command 6 was refused\n");
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "game/collection.h"
+#include "game/tests/game_fixture.h"
+#include "tools/levels/level_source.h"
+
+using kv::levels::CollectionSource;
+using kv::levels::ParseSource;
+
+namespace {
+
+const char* HEADER =
+    "title T\ntext S\ndifficulty 0\n"
+    "box $ box.png side 0 1 0 1 top 0 1 0 1\n"
+    "wall # wall.png side 0 1 0 1 top 0 1 0 1\n"
+    "floor space floor.png uv 0 1 0 1\n"
+    "floor . goal.png uv 0 1 0 1 goal\n"
+    "outside _\n"; // 8 lines
+
+std::string Parse(const std::string& body)
+{
+    CollectionSource source;
+    std::string error;
+    const int blocks = kv::test::LiveBlocks();
+    if (ParseSource(HEADER + body, &source, &error)) {
+        FreeCollection(nullptr, source.collection);
+        return "";
+    }
+    EXPECT_EQ(kv::test::LiveBlocks(), blocks);
+    return error;
+}
+
+} // namespace
+
+TEST(LevelSource, RefusesBadLevelsNamingLevelAndLine)
+{
+    struct Case {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"level Empty\ngoals 1\nmap\n#####\n# $.#\n#####\nend\n",
+         "line 11: level \"Empty\": the map has no keeper"},
+        {"level Two\ngoals 1\nmap\n#######\n#@$.@ #\n#######\nend\n",
+         "line 11: level \"Two\": the map has more than one keeper"},
+        {"level Odd\ngoals 1\nmap\n#####\n#@$.#\n#x  #\n#####\nend\n",
+         "line 14: level \"Odd\": unknown map character 'x' in column 2"},
+        {"level Greedy\ngoals 2\nmap\n######\n#@$..#\n######\nend\n",
+         "line 11: level \"Greedy\": goal count 2 is above the boxes (1) or the goal cells (2)"},
+        {"level Few goals\ngoals 2\nmap\n######\n#@$$.#\n######\nend\n",
+         "line 11: level \"Few goals\": goal count 2 is above the boxes (2) or the goal cells (1)"},
+        {"level Leaky\ngoals 1\nmap\n#####\n#@$. \n#####\nend\n",
+         "line 11: level \"Leaky\": the keeper's area is not closed by walls"},
+        {"level Fine\ngoals 1\nmap\n#####\n#@$.#\n#####\nend\nlevel Bad\nmoves 3\n",
+         "line 17: level \"Bad\": unexpected \"moves\""},
+        {"", "line 8: the source has no level"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.body), c.error);
+}
+
+TEST(LevelSource, CellsOutsideTheWallsGetTheOutsideCharacter)
+{
+    CollectionSource source;
+    std::string error;
+    ASSERT_TRUE(ParseSource(std::string(HEADER) + "level L\ngoals 1\nmap\n  ####\n###@ #\n#.$  #\n######\nend\n",
+                            &source, &error))
+        << error;
+    const Level* level = source.collection->GetLevel(0);
+    ASSERT_EQ(level->width, 6u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(level->tiles), 12), "__####" "###  #");
+    EXPECT_EQ(level->objects[9], '@');
+    EXPECT_EQ(level->objects[14], '$');
+    EXPECT_EQ(level->tiles[13], '.');
+    FreeCollection(nullptr, source.collection);
+}
+
+TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
+{
+    CollectionSource source, again;
+    std::string error;
+    ASSERT_TRUE(ParseSource(std::string(HEADER) +
+                                "level L\ngoals 2\nshader s.sha\nlight point pos 1 2 -40 ambient 0.5 0.5 0.5\n"
+                                "map\n  ####\n###+ #\n#*$  #\n######\nend\n",
+                            &source, &error))
+        << error;
+    const std::string printed = kv::levels::PrintCollection(*source.collection);
+    ASSERT_TRUE(ParseSource(printed, &again, &error)) << error << "\n" << printed;
+    const Level* a = source.collection->GetLevel(0);
+    const Level* b = again.collection->GetLevel(0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(a->tiles), 24), std::string(reinterpret_cast<char*>(b->tiles), 24));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(a->objects), 24),
+              std::string(reinterpret_cast<char*>(b->objects), 24));
+    EXPECT_EQ(b->ambient, a->ambient);
+    EXPECT_EQ(kv::levels::PrintCollection(*again.collection), printed);
+    FreeCollection(nullptr, source.collection);
+    FreeCollection(nullptr, again.collection);
+}
+
+TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
+{
+    using kv::levels::SolutionStep;
+    const auto F = kv::levels::STEP_FORWARD, B = kv::levels::STEP_BACK, L = kv::levels::TURN_LEFT,
+               R = kv::levels::TURN_RIGHT;
+    struct Case {
+        const char* solution;
+        std::vector<kv::levels::Command> commands;
+        std::vector<bool> pushes;
+    } cases[] = {
+        {"u", {F}, {false}},
+        {"d", {B}, {false}},
+        {"D", {L, L, F}, {false, false, true}},
+        {"r", {L, F}, {false, false}},
+        {"lU", {R, F, L, F}, {false, false, false, true}},
+        {"rrdl", {L, F, F, L, F, L, F}, {false, false, false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.solution);
+        std::vector<SolutionStep> steps;
+        std::string error;
+        ASSERT_TRUE(kv::levels::SolutionToCommands(c.solution, &steps, &error));
+        ASSERT_EQ(steps.size(), c.commands.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(steps[i].command, c.commands[i]);
+            EXPECT_EQ(steps[i].push, c.pushes[i]);
+        }
+    }
+    std::vector<SolutionStep> steps;
+    std::string error;
+    EXPECT_FALSE(kv::levels::SolutionToCommands("urx", &steps, &error));
+    EXPECT_EQ(error, "solution character 'x' at 3 is not one of lurdLURD");
+}

@@ -1,0 +1,25 @@
+#include "tools/session/engine_session.h"
+
+#include "core/system.h"
+#include "kv/IFileSystem.h"
+#include "kv/ISystem.h"
+#include "kv/Types.h"
+
+namespace kv::tools {
+
+CEngineSession::CEngineSession()
+{
+    m_system = kv::core::CSystem::Create(2);
+    if (m_system)
+        m_files = static_cast<IFileSystem*>(m_system->GetInterface(kv::FourCC("FSYS"), 1));
+}
+
+CEngineSession::~CEngineSession()
+{
+    if (m_files)
+        m_files->Release();
+    if (m_system)
+        m_system->Release();
+}
+
+} // namespace kv::tools
