@@ -3,6 +3,7 @@
 // declarations and vertex shaders.
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/stream_declaration.h"
 #include "plugins/render/tests/engine_fakes.h"
@@ -391,6 +392,52 @@ TEST_F(ResourceCache, VertexShadersAreFoundByTextAndSelectNoDeviceShader)
     Calls calls = TakeCalls();
     EXPECT_EQ(CountStarting(calls, "CreateVertexShader"), 0u);
     EXPECT_EQ(CountStarting(calls, "SetVertexShader(null)"), 4u);
+}
+
+TEST(ResourceCacheDeathTest, DeviceFailuresOfCopiesEndTheProgramWithTheirMessage)
+{
+    struct SCase {
+        const char* name;
+        const char* failingCall;
+        std::function<void(Drawcore&)> act;
+        std::string message;
+    };
+    FakeImage wide(0x111, 8192, 16, FORMAT_A8R8G8B8, {std::vector<uint8_t>(16, 0)});
+    FakeStream stream(0x181, 96);
+    FakeIndices indices(0x131, 6);
+    const SCase cases[] = {
+        {"image too wide", "", [&](Drawcore& d) { d.SetTexture(0, &wide); }, "Used texture to big \\(8192x16 - 1\\)\\."},
+        {"vertex buffer", "CreateVertexBuffer",
+         [&](Drawcore& d) {
+             IVertexStream* streams[] = {&stream};
+             d.SetStreams(1, streams);
+         },
+         "CreateVertexBuffer failed \\(D3DERR_OUTOFVIDEOMEMORY\\)\\."},
+        {"ring lock", "Lock", [&](Drawcore& d) { d.SetDynamicIndices(&indices); },
+         "Lock failed \\(D3DERR_OUTOFVIDEOMEMORY\\)\\."},
+        {"declaration", "CreateVertexDeclaration",
+         [&](Drawcore& d) {
+             auto* declaration = new CStreamDeclaration;
+             const SStreamComponent position{COMPONENT_FLOAT3, USAGE_POSITION};
+             declaration->AddComponents(0, 1, &position);
+             d.SetStreamDeclaration(declaration);
+         },
+         "DXStreamDeclarator failed \\(D3DERR_OUTOFVIDEOMEMORY\\)\\."},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const SCase& c : cases) {
+        EXPECT_EXIT(
+            {
+                KernelHarness fixture;
+                Drawcore& kernel = fixture.KernelWithDevice();
+                if (*c.failingCall)
+                    fixture.recorder->script.failures[c.failingCall] = D3DERR_OUTOFVIDEOMEMORY;
+                c.act(kernel);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(255), c.message)
+            << c.name;
+    }
 }
 
 } // namespace
