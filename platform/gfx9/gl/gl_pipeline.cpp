@@ -47,6 +47,7 @@ struct SUniforms {
     GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
     GLint textureFactor, textureMatrix, fogColor, fog, alphaReference, point, pointScale;
     GLint samplers[TEXTURE_STAGES];
+    GLint textureMatrices[TEXTURE_STAGES];
 };
 
 uint8_t MaterialSource(uint32_t source, bool colorVertex, bool hasDiffuse, bool hasSpecular)
@@ -495,12 +496,14 @@ GlPipeline::SProgram* GlPipeline::Build(const std::string& keyBytes)
              at("uLightAttenuation"), at("uLightSpot"), at("uMaterialDiffuse"), at("uMaterialAmbient"),
              at("uMaterialSpecular"), at("uMaterialEmissive"), at("uMaterialPower"), at("uAmbient"),
              at("uTextureFactor"), at("uTextureMatrix"), at("uFogColor"), at("uFog"), at("uAlphaReference"),
-             at("uPoint"), at("uPointScale"), {}};
+             at("uPoint"), at("uPointScale"), {}, {}};
         glUseProgram(p);
         for (uint32_t i = 0; i < TEXTURE_STAGES; ++i) {
             std::string name = "uSampler[" + std::to_string(i) + "]";
             u.samplers[i] = at(name.c_str());
             glUniform1i(u.samplers[i], GLint(i));
+            std::string matrix = "uTextureMatrix[" + std::to_string(i) + "]";
+            u.textureMatrices[i] = at(matrix.c_str());
         }
     }
     m_programs.emplace(keyBytes, program);
@@ -559,11 +562,8 @@ void GlPipeline::LoadUniforms(const SProgram& program, const GlDrawState& state)
     }
     Color(u.textureFactor, rs[D3DRS_TEXTUREFACTOR]);
     for (uint32_t i = 0; i < key.stageCount; ++i)
-        if (key.stages[i].transformCount) {
-            std::string name = "uTextureMatrix[" + std::to_string(i) + "]";
-            glUniformMatrix4fv(glGetUniformLocation(program.program, name.c_str()), 1, GL_FALSE,
-                               state.textureTransforms[i].m);
-        }
+        if (key.stages[i].transformCount)
+            glUniformMatrix4fv(u.textureMatrices[i], 1, GL_FALSE, state.textureTransforms[i].m);
     if (key.fogMode) {
         Color(u.fogColor, rs[D3DRS_FOGCOLOR]);
         glUniform4f(u.fog, BitsFloat(rs[D3DRS_FOGSTART]), BitsFloat(rs[D3DRS_FOGEND]), BitsFloat(rs[D3DRS_FOGDENSITY]),

@@ -251,3 +251,34 @@ TEST_F(GlTexture, TwoStagesChainThroughCurrentAndADisabledStageEndsTheChain)
 
 } // namespace
 } // namespace kv::gfx9::testing
+
+namespace kv::gfx9::testing {
+namespace {
+
+TEST_F(GlTexture, TextureTransformsMoveTwoDimensionalCoordinatesByTheirThirdRow)
+{
+    Open(16, 16);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, 2);
+    Texture* texture = MakeTexture(D3DFMT_X8R8G8B8, 4, 4, TwoRows({0, 0, 0xFF, 0}, {0xFF, 0, 0, 0}));
+    ASSERT_NE(texture, nullptr);
+    device->SetTexture(0, texture);
+    // (u, v) is taken as (u, v, 1, 0): the third row translates. v + 0.75
+    // brings the texture's top row (red) to pixel rows 4 to 7.
+    Matrix shift = IdentityMatrix();
+    shift.m[9] = 0.75f;
+    device->SetTransform(D3DTS_TEXTURE0, &shift);
+    struct SCase {
+        uint32_t flags;
+        uint32_t atRow5;
+    } const cases[] = {{0, 0xFF0000FF}, {2, 0xFFFF0000}}; // transform off; two coordinates transformed
+    for (const SCase& c : cases) {
+        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.flags);
+        ASSERT_EQ(DrawTriangles(FullScreen(0.5f, 0xFFFFFFFF)), D3D_OK);
+        EXPECT_EQ(Pixel(6, 5), c.atRow5) << "flags " << c.flags;
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+} // namespace
+} // namespace kv::gfx9::testing
