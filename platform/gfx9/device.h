@@ -72,6 +72,7 @@ enum Format : uint32_t {
     D3DFMT_D24X4S4 = 79,
     D3DFMT_D16 = 80,
     D3DFMT_INDEX16 = 101,
+    D3DFMT_INDEX32 = 102,
     D3DFMT_DXT1 = MakeFourCC('D', 'X', 'T', '1'),
     D3DFMT_DXT2 = MakeFourCC('D', 'X', 'T', '2'),
     D3DFMT_DXT3 = MakeFourCC('D', 'X', 'T', '3'),
@@ -275,6 +276,11 @@ enum DeclType : uint8_t {
     D3DDECLTYPE_SHORT2 = 6,
     D3DDECLTYPE_SHORT4 = 7,
     D3DDECLTYPE_UNUSED = 17,
+    // This layer's own: one unsigned 16-bit and one unsigned 32-bit value,
+    // read as a float. Direct3D 9 has no type of 2 bytes, and the engine's
+    // "ushort" and "ulong" components advance the stride by 2 and 4.
+    DECLTYPE_USHORT1 = 0x40,
+    DECLTYPE_UINT1 = 0x41,
 };
 
 enum DeclUsage : uint8_t {

@@ -11,6 +11,7 @@
 #include "kv/IDrawcore.h"
 #include "kv/PlugIn.h"
 #include "platform/gfx9/device.h"
+#include "plugins/render/resource_cache.h"
 #include "plugins/render/state_block.h"
 
 struct IConfig;
@@ -115,6 +116,12 @@ public:
     uint32_t GetDepthStencilFormat() const { return m_depthStencilFormat; }
     gfx9::Device* GetDevice() const { return m_device; }
 
+    // Device copies of engine data (resource_cache.cpp, bindings.cpp, declarations.cpp).
+    CResourceEntry* LookupResource(uint64_t id);
+    DXStreamDeclarator* FindDeclarator(IStreamDeclaration* declaration);
+    CVertexShaderResource* FindVertexShader(IVertexShaderConstants* constants);
+    SResourceTables& Resources() { return m_resources; }
+
 private:
     // Reads the settings and releases the reader.
     void ReadConfiguration(IFileSystem* fileSystem, IConfig* config);
@@ -149,6 +156,7 @@ private:
     CDynamicArray m_adapters{sizeof(gfx9::AdapterIdentifier)};
     CDynamicArray m_modes{sizeof(SDisplayMode)};
     SStateBlock m_states;
+    SResourceTables m_resources;
     // BeginScene failures over the kernel's life: after one, the next is fatal.
     int32_t m_beginSceneFailures = 0;
 

@@ -1,6 +1,4 @@
-// The texture-format queries. Binding and drawing of engine data through
-// device copies come with the resource cache; until then the kernel binds
-// nothing and draws nothing, and says so where a result is defined.
+// The texture-format queries.
 
 #include <iterator>
 
@@ -9,29 +7,6 @@
 namespace kv::render {
 
 using namespace gfx9;
-
-void Drawcore::ReleaseAllResources()
-{
-    m_states.ClearBindings();
-}
-
-void Drawcore::SetVertexShader(IVertexShaderConstants*) {}
-void Drawcore::SetStreamDeclaration(IStreamDeclaration*) {}
-void Drawcore::SetStreams(uint32_t, IVertexStream* const*) {}
-uint32_t Drawcore::SetDynamicVertices(IVertexStream*)
-{
-    return 0;
-}
-void Drawcore::SetIndices(IIndexBuffer*) {}
-uint32_t Drawcore::SetDynamicIndices(IIndexBuffer*)
-{
-    return 0;
-}
-void Drawcore::SetTexture(uint32_t, IImage*) {}
-int32_t Drawcore::Draw(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t)
-{
-    return D3DERR_NOTAVAILABLE;
-}
 
 int32_t Drawcore::IsFormatSupported(ImageFormat format)
 {

@@ -1,4 +1,5 @@
 #include "platform/gfx9/gl/gl_device.h"
+#include "platform/gfx9/gl/gl_draw.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,6 @@ namespace {
 constexpr uint32_t ADAPTER_FORMATS[] = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
 constexpr uint32_t RENDER_TARGET_FORMATS[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5};
 constexpr uint32_t DEPTH_FORMATS[] = {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D24X4S4};
-constexpr uint32_t TEXTURE_FORMATS[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
-    D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_A8, D3DFMT_L8, D3DFMT_A8L8, D3DFMT_DXT1,
-    D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
 
 template <size_t N>
 bool Holds(const uint32_t (&formats)[N], uint32_t format)
@@ -60,12 +58,22 @@ public:
             stage.fill(0);
         for (auto& sampler : m_samplerStates)
             sampler.fill(0);
+        DefaultRenderStates(m_renderStates);
+        for (uint32_t stage = 0; stage < TEXTURE_STAGES; ++stage)
+            DefaultStageStates(stage, &m_stageStates[stage]);
+        for (auto& sampler : m_samplerStates)
+            DefaultSamplerStates(&sampler);
+        for (Matrix* matrix : {&m_world, &m_view, &m_projection})
+            *matrix = Identity();
+        for (Matrix& matrix : m_textureTransforms)
+            matrix = Identity();
     }
 
     ~GlDevice() override
     {
         if (m_context) {
             SDL_GL_MakeCurrent(m_window, m_context);
+            m_renderer.reset();
             DropBackBuffer();
             SDL_GL_DeleteContext(m_context);
         }
@@ -97,6 +105,7 @@ public:
         GLuint vertexArray = 0; // core profile draws need one bound
         glGenVertexArrays(1, &vertexArray);
         glBindVertexArray(vertexArray);
+        m_renderer = std::make_unique<GlRenderer>(m_liveDefaultPool);
         return Apply(parameters);
     }
 
@@ -258,45 +267,49 @@ public:
         return D3D_OK;
     }
 
-    // Resources and draws arrive with the fixed-function emulation.
-    Result CreateTexture(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, Texture** texture) override
+    // Resources, bindings and draws: gl_draw.cpp.
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                         uint32_t pool, Texture** texture) override
     {
-        *texture = nullptr;
-        return D3DERR_NOTAVAILABLE;
+        return m_renderer->CreateTexture(width, height, levels, usage, format, pool, texture);
     }
-    Result CreateDepthStencilSurface(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int32_t,
+    Result CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t, uint32_t, int32_t,
                                      Surface** surface) override
     {
-        *surface = nullptr;
-        return D3DERR_NOTAVAILABLE;
+        return m_renderer->CreateDepthStencilSurface(width, height, format, surface);
     }
-    Result CreateVertexBuffer(uint32_t, uint32_t, uint32_t, uint32_t, VertexBuffer** buffer) override
+    Result CreateVertexBuffer(uint32_t length, uint32_t, uint32_t, uint32_t pool, VertexBuffer** buffer) override
     {
-        *buffer = nullptr;
-        return D3DERR_NOTAVAILABLE;
+        return m_renderer->CreateVertexBuffer(length, pool, buffer);
     }
-    Result CreateIndexBuffer(uint32_t, uint32_t, uint32_t, uint32_t, IndexBuffer** buffer) override
+    Result CreateIndexBuffer(uint32_t length, uint32_t, uint32_t format, uint32_t pool, IndexBuffer** buffer) override
     {
-        *buffer = nullptr;
-        return D3DERR_NOTAVAILABLE;
+        return m_renderer->CreateIndexBuffer(length, format, pool, buffer);
     }
-    Result SetStreamSource(uint32_t stream, VertexBuffer*, uint32_t, uint32_t) override
+    Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override
     {
-        return stream < 16 ? D3D_OK : D3DERR_INVALIDCALL;
+        return m_renderer->SetStreamSource(stream, buffer, offset, stride);
     }
-    Result SetIndices(IndexBuffer*) override { return D3D_OK; }
-    Result SetTexture(uint32_t stage, Texture*) override { return stage < SAMPLERS ? D3D_OK : D3DERR_INVALIDCALL; }
-    Result DrawPrimitive(uint32_t, uint32_t, uint32_t) override { return D3DERR_NOTAVAILABLE; }
-    Result DrawIndexedPrimitive(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) override
+    Result SetIndices(IndexBuffer* buffer) override { return m_renderer->SetIndices(buffer); }
+    Result SetTexture(uint32_t stage, Texture* texture) override { return m_renderer->SetTexture(stage, texture); }
+    Result DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override
     {
-        return D3DERR_NOTAVAILABLE;
+        return m_renderer->DrawPrimitive(DrawState(), type, startVertex, primitiveCount);
     }
-    Result CreateVertexDeclaration(const VertexElement*, VertexDeclaration** declaration) override
+    Result DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minVertex, uint32_t vertexCount,
+                                uint32_t startIndex, uint32_t primitiveCount) override
     {
-        *declaration = nullptr;
-        return D3DERR_NOTAVAILABLE;
+        return m_renderer->DrawIndexedPrimitive(DrawState(), type, baseVertex, minVertex, vertexCount, startIndex,
+                                                primitiveCount);
     }
-    Result SetVertexDeclaration(VertexDeclaration*) override { return D3D_OK; }
+    Result CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override
+    {
+        return m_renderer->CreateVertexDeclaration(elements, declaration);
+    }
+    Result SetVertexDeclaration(VertexDeclaration* declaration) override
+    {
+        return m_renderer->SetVertexDeclaration(declaration);
+    }
     Result CreateVertexShader(const uint32_t*, VertexShader** shader) override
     {
         *shader = nullptr;
@@ -320,6 +333,21 @@ public:
     }
 
 private:
+    using SLightSlot = GlLightSlot;
+
+    GlDrawState DrawState() const
+    {
+        return {m_renderStates, m_stageStates,   m_samplerStates, &m_world,          &m_view,
+                &m_projection,  m_textureTransforms, m_lights.data(), m_lights.size(), &m_material,
+                &m_viewport};
+    }
+    static Matrix Identity()
+    {
+        Matrix identity{};
+        identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
+        return identity;
+    }
+
     // Test hook: with KV_CAPTURE=DIR every presented back buffer is written
     // as DIR/frame00000.png, frame00001.png, ...
     void CaptureFrame()
@@ -341,11 +369,6 @@ private:
         png_image_write_to_file(&image, (std::string(folder) + name).c_str(), 0, pixels.data(), 0, nullptr);
         png_image_free(&image);
     }
-
-    struct SLightSlot {
-        Light light{D3DLIGHT_DIRECTIONAL, {1, 1, 1, 0}, {}, {}, {}, {0, 0, 1}, 0, 0, 0, 0, 0, 0, 0};
-        bool enabled = false;
-    };
 
     Result Apply(PresentParameters* parameters)
     {
@@ -418,6 +441,7 @@ private:
     Matrix m_textureTransforms[TEXTURE_STAGES]{};
     std::vector<SLightSlot> m_lights;
     Material m_material{};
+    std::unique_ptr<GlRenderer> m_renderer;
 };
 
 class GlDirect3D final : public Direct3D {
@@ -478,7 +502,7 @@ public:
             return D3DERR_INVALIDCALL;
         bool supported = (usage & D3DUSAGE_DEPTHSTENCIL)   ? Holds(DEPTH_FORMATS, format)
                          : (usage & D3DUSAGE_RENDERTARGET) ? Holds(RENDER_TARGET_FORMATS, format)
-                         : resourceType == D3DRTYPE_TEXTURE ? Holds(TEXTURE_FORMATS, format)
+                         : resourceType == D3DRTYPE_TEXTURE ? TextureFormatSupported(format)
                                                             : Holds(RENDER_TARGET_FORMATS, format);
         return supported ? D3D_OK : D3DERR_NOTAVAILABLE;
     }

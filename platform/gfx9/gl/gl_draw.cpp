@@ -1,0 +1,344 @@
+#include "platform/gfx9/gl/gl_draw.h"
+
+#include <algorithm>
+
+namespace kv::gfx9 {
+namespace {
+
+GLenum CompareFunction(uint32_t func)
+{
+    static const GLenum FUNCTIONS[] = {GL_ALWAYS, GL_NEVER,   GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func < 9 ? FUNCTIONS[func] : GL_ALWAYS;
+}
+
+GLenum BlendFactor(uint32_t blend)
+{
+    static const GLenum FACTORS[] = {GL_ONE,
+                                     GL_ZERO,
+                                     GL_ONE,
+                                     GL_SRC_COLOR,
+                                     GL_ONE_MINUS_SRC_COLOR,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA,
+                                     GL_ONE_MINUS_DST_ALPHA,
+                                     GL_DST_COLOR,
+                                     GL_ONE_MINUS_DST_COLOR,
+                                     GL_SRC_ALPHA_SATURATE,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_CONSTANT_COLOR,
+                                     GL_ONE_MINUS_CONSTANT_COLOR};
+    return blend < 16 ? FACTORS[blend] : GL_ONE;
+}
+
+GLenum BlendEquation(uint32_t op)
+{
+    static const GLenum EQUATIONS[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
+                                       GL_MAX};
+    return op < 6 ? EQUATIONS[op] : GL_FUNC_ADD;
+}
+
+GLenum StencilOperation(uint32_t op)
+{
+    static const GLenum OPERATIONS[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR,
+                                        GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op < 9 ? OPERATIONS[op] : GL_KEEP;
+}
+
+GLint Address(uint32_t mode)
+{
+    switch (mode) {
+    case 2: return GL_MIRRORED_REPEAT;
+    case 3: return GL_CLAMP_TO_EDGE;
+    case 4: return GL_CLAMP_TO_BORDER;
+    case 5: return GL_CLAMP_TO_EDGE; // mirror once: no GL 3.3 equivalent
+    default: return GL_REPEAT;
+    }
+}
+
+// Direct3D's blend pair for source "both (inverse) source alpha" also sets the destination.
+void BlendPair(uint32_t source, uint32_t destination, GLenum* from, GLenum* to)
+{
+    *from = BlendFactor(source);
+    *to = BlendFactor(destination);
+    if (source == 12) {
+        *from = GL_SRC_ALPHA;
+        *to = GL_ONE_MINUS_SRC_ALPHA;
+    } else if (source == 13) {
+        *from = GL_ONE_MINUS_SRC_ALPHA;
+        *to = GL_SRC_ALPHA;
+    }
+}
+
+bool Primitive(uint32_t type, uint32_t primitives, GLenum* mode, GLsizei* vertices)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: *mode = GL_POINTS; *vertices = GLsizei(primitives); return true;
+    case D3DPT_LINELIST: *mode = GL_LINES; *vertices = GLsizei(primitives * 2); return true;
+    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; *vertices = GLsizei(primitives + 1); return true;
+    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; *vertices = GLsizei(primitives * 3); return true;
+    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; *vertices = GLsizei(primitives + 2); return true;
+    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; *vertices = GLsizei(primitives + 2); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+GlRenderer::GlRenderer(int32_t* liveDefaultPool)
+    : m_liveDefaultPool(liveDefaultPool), m_bindings(std::make_shared<GlBindings>())
+{
+    glGenSamplers(GLsizei(TEXTURE_STAGES), m_samplers);
+    // Direct3D's flat shading takes the first vertex's colours; GL's the last.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    // Counter-clockwise culling (cull mode 3) then culls GL's back faces.
+    glFrontFace(GL_CW);
+}
+
+GlRenderer::~GlRenderer() { glDeleteSamplers(GLsizei(TEXTURE_STAGES), m_samplers); }
+
+Result GlRenderer::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                                 uint32_t pool, Texture** texture)
+{
+    *texture = nullptr;
+    const GlTextureFormat* glFormat = FindTextureFormat(format);
+    if (!glFormat || width == 0 || height == 0 || width > 8192 || height > 8192)
+        return D3DERR_INVALIDCALL;
+    *texture = new GlTexture(m_bindings, m_liveDefaultPool, width, height, levels, usage, *glFormat, pool);
+    return D3D_OK;
+}
+
+Result GlRenderer::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t, Surface** surface)
+{
+    *surface = nullptr;
+    if (width == 0 || height == 0)
+        return D3DERR_INVALIDCALL;
+    *surface = new GlSurface(m_liveDefaultPool, D3DPOOL_DEFAULT);
+    return D3D_OK;
+}
+
+Result GlRenderer::CreateVertexBuffer(uint32_t length, uint32_t pool, VertexBuffer** buffer)
+{
+    *buffer = nullptr;
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    *buffer = new GlVertexBuffer(m_bindings, m_liveDefaultPool, length, pool);
+    return D3D_OK;
+}
+
+Result GlRenderer::CreateIndexBuffer(uint32_t length, uint32_t format, uint32_t pool, IndexBuffer** buffer)
+{
+    *buffer = nullptr;
+    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    *buffer = new GlIndexBuffer(m_bindings, m_liveDefaultPool, length, format, pool);
+    return D3D_OK;
+}
+
+Result GlRenderer::CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration)
+{
+    *declaration = nullptr;
+    auto* built = new GlVertexDeclaration(m_bindings);
+    if (!elements || !built->Build(elements)) {
+        built->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *declaration = built;
+    return D3D_OK;
+}
+
+Result GlRenderer::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride)
+{
+    if (stream >= GlBindings::STREAMS)
+        return D3DERR_INVALIDCALL;
+    m_bindings->streams[stream] = {static_cast<GlVertexBuffer*>(buffer), offset, stride};
+    return D3D_OK;
+}
+
+Result GlRenderer::SetIndices(IndexBuffer* buffer)
+{
+    m_bindings->indices = static_cast<GlIndexBuffer*>(buffer);
+    return D3D_OK;
+}
+
+Result GlRenderer::SetTexture(uint32_t stage, Texture* texture)
+{
+    if (stage >= SAMPLERS)
+        return D3DERR_INVALIDCALL;
+    m_bindings->textures[stage] = static_cast<GlTexture*>(texture);
+    return D3D_OK;
+}
+
+Result GlRenderer::SetVertexDeclaration(VertexDeclaration* declaration)
+{
+    m_bindings->declaration = static_cast<GlVertexDeclaration*>(declaration);
+    return D3D_OK;
+}
+
+void GlRenderer::ApplyRasterStates(const uint32_t* rs)
+{
+    if (rs[D3DRS_ZENABLE]) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+
+    if (rs[D3DRS_CULLMODE] == 2 || rs[D3DRS_CULLMODE] == 3) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(rs[D3DRS_CULLMODE] == 3 ? GL_BACK : GL_FRONT);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    uint32_t fill = rs[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == 1 ? GL_POINT : fill == 2 ? GL_LINE : GL_FILL);
+
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        glEnable(GL_BLEND);
+        GLenum from, to, alphaFrom, alphaTo;
+        BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &from, &to);
+        if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+            BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], &alphaFrom, &alphaTo);
+            glBlendFuncSeparate(from, to, alphaFrom, alphaTo);
+            glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
+        } else {
+            glBlendFunc(from, to);
+            glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+        }
+        uint32_t factor = rs[D3DRS_BLENDFACTOR];
+        glBlendColor(float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
+                     float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    uint32_t write = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
+
+    if (rs[D3DRS_STENCILENABLE]) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
+                      rs[D3DRS_STENCILMASK]);
+        glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
+                    StencilOperation(rs[D3DRS_STENCILPASS]));
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+}
+
+void GlRenderer::ApplySamplers(const GlDrawState& state)
+{
+    for (uint32_t i = 0; i < TEXTURE_STAGES; ++i) {
+        const GlTexture* texture = m_bindings->textures[i];
+        if (!texture)
+            continue;
+        const auto& ss = state.samplerStates[i];
+        GLuint sampler = m_samplers[i];
+        bool linearMin = ss[D3DSAMP_MINFILTER] >= 2, linearMag = ss[D3DSAMP_MAGFILTER] >= 2;
+        uint32_t mip = texture->Levels() > 1 ? ss[D3DSAMP_MIPFILTER] : 0;
+        GLint minFilter = mip == 0   ? (linearMin ? GL_LINEAR : GL_NEAREST)
+                          : mip == 1 ? (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                                     : (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, Address(ss[D3DSAMP_ADDRESSU]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, Address(ss[D3DSAMP_ADDRESSV]));
+        uint32_t border = ss[D3DSAMP_BORDERCOLOR];
+        float borderColor[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
+                                float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor);
+        glActiveTexture(GL_TEXTURE0 + i);
+        glBindTexture(GL_TEXTURE_2D, texture->Name());
+        glBindSampler(i, sampler);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::BindAttributes()
+{
+    const GlVertexDeclaration& declaration = *m_bindings->declaration;
+    bool fed[SLOT_COUNT] = {};
+    for (const auto& attribute : declaration.Attributes()) {
+        const GlBindings::SStream& stream = m_bindings->streams[attribute.stream];
+        // A stream without a buffer or with stride 0 feeds nothing; the slot keeps its constant.
+        if (!stream.buffer || stream.stride == 0)
+            continue;
+        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->Name());
+        glVertexAttribPointer(attribute.slot, attribute.components, attribute.type, attribute.normalized,
+                              GLsizei(stream.stride),
+                              reinterpret_cast<const void*>(uintptr_t(stream.offset + attribute.offset)));
+        glEnableVertexAttribArray(attribute.slot);
+        fed[attribute.slot] = true;
+    }
+    for (uint32_t slot = 0; slot < SLOT_COUNT; ++slot) {
+        if (fed[slot])
+            continue;
+        glDisableVertexAttribArray(slot);
+        // What Direct3D reads for a missing element: white diffuse, black specular.
+        if (slot == SLOT_DIFFUSE)
+            glVertexAttrib4f(slot, 1, 1, 1, 1);
+        else if (slot == SLOT_SPECULAR)
+            glVertexAttrib4f(slot, 0, 0, 0, 0);
+        else
+            glVertexAttrib4f(slot, 0, 0, 0, 1);
+    }
+}
+
+bool GlRenderer::Prepare(const GlDrawState& state)
+{
+    if (!m_bindings->declaration)
+        return false;
+    bool bound[TEXTURE_STAGES];
+    for (uint32_t i = 0; i < TEXTURE_STAGES; ++i)
+        bound[i] = m_bindings->textures[i] != nullptr;
+    if (!m_pipeline.Use(state, *m_bindings->declaration, bound))
+        return false;
+    ApplyRasterStates(state.renderStates);
+    ApplySamplers(state);
+    BindAttributes();
+    return true;
+}
+
+Result GlRenderer::DrawPrimitive(const GlDrawState& state, uint32_t type, uint32_t startVertex,
+                                 uint32_t primitiveCount)
+{
+    GLenum mode;
+    GLsizei vertices;
+    if (!Primitive(type, primitiveCount, &mode, &vertices))
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
+    if (!Prepare(state))
+        return D3DERR_INVALIDCALL;
+    glDrawArrays(mode, GLint(startVertex), vertices);
+    return D3D_OK;
+}
+
+Result GlRenderer::DrawIndexedPrimitive(const GlDrawState& state, uint32_t type, int32_t baseVertex,
+                                        uint32_t minVertex, uint32_t vertexCount, uint32_t startIndex,
+                                        uint32_t primitiveCount)
+{
+    GLenum mode;
+    GLsizei indices;
+    if (!Primitive(type, primitiveCount, &mode, &indices) || !m_bindings->indices)
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
+    if (!Prepare(state))
+        return D3DERR_INVALIDCALL;
+    const GlIndexBuffer& buffer = *m_bindings->indices;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.Name());
+    GLenum indexType = buffer.IndexBytes() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * buffer.IndexBytes());
+    // The vertex range is only a hint on Direct3D; GL would trust it.
+    (void)minVertex;
+    (void)vertexCount;
+    glDrawElementsBaseVertex(mode, indices, indexType, first, baseVertex);
+    return D3D_OK;
+}
+
+} // namespace kv::gfx9

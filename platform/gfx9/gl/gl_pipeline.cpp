@@ -1,0 +1,592 @@
+#include "platform/gfx9/gl/gl_pipeline.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace kv::gfx9 {
+namespace {
+
+// Direct3D 9 numbers the generator reads.
+enum : uint32_t {
+    CMP_NEVER = 1, CMP_ALWAYS = 8,
+    FOG_NONE = 0, FOG_EXP = 1, FOG_EXP2 = 2, FOG_LINEAR = 3,
+    SHADE_FLAT = 1,
+    MCS_MATERIAL = 0, MCS_COLOR1 = 1, MCS_COLOR2 = 2,
+    TOP_DISABLE = 1, TOP_SELECTARG1, TOP_SELECTARG2, TOP_MODULATE, TOP_MODULATE2X, TOP_MODULATE4X, TOP_ADD,
+    TOP_ADDSIGNED, TOP_ADDSIGNED2X, TOP_SUBTRACT, TOP_ADDSMOOTH, TOP_BLENDDIFFUSEALPHA, TOP_BLENDTEXTUREALPHA,
+    TOP_BLENDFACTORALPHA, TOP_BLENDTEXTUREALPHAPM, TOP_BLENDCURRENTALPHA, TOP_PREMODULATE,
+    TOP_MODULATEALPHA_ADDCOLOR, TOP_MODULATECOLOR_ADDALPHA, TOP_MODULATEINVALPHA_ADDCOLOR,
+    TOP_MODULATEINVCOLOR_ADDALPHA, TOP_BUMPENVMAP, TOP_BUMPENVMAPLUMINANCE, TOP_DOTPRODUCT3, TOP_MULTIPLYADD,
+    TOP_LERP,
+    TA_SELECTMASK = 0xF, TA_DIFFUSE = 0, TA_CURRENT = 1, TA_TEXTURE = 2, TA_TFACTOR = 3, TA_SPECULAR = 4,
+    TA_TEMP = 5, TA_CONSTANT = 6, TA_COMPLEMENT = 0x10, TA_ALPHAREPLICATE = 0x20,
+    TCI_CAMERASPACENORMAL = 0x10000, TCI_CAMERASPACEPOSITION = 0x20000,
+    TTFF_PROJECTED = 0x100,
+};
+
+// Every field is a byte, so the key has no padding and compares as bytes.
+struct SKey {
+    uint8_t positionComponents, hasNormal, hasDiffuse, hasSpecular;
+    uint8_t lighting, specularEnable, localViewer, normalize, flat, pointScale;
+    uint8_t fogMode, fogOnDepth, alphaFunc;
+    uint8_t diffuseSource, specularSource, ambientSource, emissiveSource;
+    uint8_t lightCount;
+    uint8_t lightTypes[MAX_LIGHTS];
+    uint8_t texComponents[TEXTURE_STAGES];
+    uint8_t stageCount;
+    struct SStage {
+        uint8_t colorOp, colorArg[3], alphaOp, alphaArg[3], resultArg, texSet, texGen, transformCount, projected,
+            bound;
+    } stages[TEXTURE_STAGES];
+};
+
+struct SUniforms {
+    GLint world, view, projection, eye, pixelShift;
+    GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
+    GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
+    GLint textureFactor, textureMatrix, fogColor, fog, alphaReference, point, pointScale;
+    GLint samplers[TEXTURE_STAGES];
+    GLint textureMatrices[TEXTURE_STAGES];
+};
+
+uint8_t MaterialSource(uint32_t source, bool colorVertex, bool hasDiffuse, bool hasSpecular)
+{
+    if (colorVertex && source == MCS_COLOR1 && hasDiffuse)
+        return MCS_COLOR1;
+    if (colorVertex && source == MCS_COLOR2 && hasSpecular)
+        return MCS_COLOR2;
+    return MCS_MATERIAL;
+}
+
+const char* SourceExpression(uint8_t source, const char* material)
+{
+    return source == MCS_COLOR1 ? "aDiffuse" : source == MCS_COLOR2 ? "aSpecular" : material;
+}
+
+std::string Argument(uint8_t argument, uint32_t stage)
+{
+    std::string value;
+    switch (argument & TA_SELECTMASK) {
+    case TA_DIFFUSE: value = "diffuse"; break;
+    case TA_CURRENT: value = "current"; break;
+    case TA_TEXTURE: value = "tex" + std::to_string(stage); break;
+    case TA_SPECULAR: value = "specular"; break;
+    case TA_TEMP: value = "temp"; break;
+    default: value = "uTextureFactor"; break; // the factor, and the per-stage constant, which nothing sets
+    }
+    if (argument & TA_ALPHAREPLICATE)
+        value = "vec4(" + value + ".a)";
+    if (argument & TA_COMPLEMENT)
+        value = "(vec4(1.0) - " + value + ")";
+    return value;
+}
+
+// One stage operation on whole vec4 arguments; the caller keeps .rgb or .a.
+std::string Operation(uint8_t op, const std::string& a0, const std::string& a1, const std::string& a2,
+                      uint32_t stage)
+{
+    std::string texture = "tex" + std::to_string(stage);
+    switch (op) {
+    case TOP_SELECTARG1: return a1;
+    case TOP_SELECTARG2: return a2;
+    case TOP_MODULATE: return a1 + " * " + a2;
+    case TOP_MODULATE2X: return a1 + " * " + a2 + " * 2.0";
+    case TOP_MODULATE4X: return a1 + " * " + a2 + " * 4.0";
+    case TOP_ADD: return a1 + " + " + a2;
+    case TOP_ADDSIGNED: return a1 + " + " + a2 + " - vec4(0.5)";
+    case TOP_ADDSIGNED2X: return "(" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0";
+    case TOP_SUBTRACT: return a1 + " - " + a2;
+    case TOP_ADDSMOOTH: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case TOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
+    case TOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", " + texture + ".a)";
+    case TOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", uTextureFactor.a)";
+    case TOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - " + texture + ".a)";
+    case TOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
+    case TOP_MODULATEALPHA_ADDCOLOR: return "vec4(" + a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb, " + a1 + ".a)";
+    case TOP_MODULATECOLOR_ADDALPHA: return "vec4(" + a1 + ".rgb * " + a2 + ".rgb + vec3(" + a1 + ".a), " + a1 + ".a)";
+    case TOP_MODULATEINVALPHA_ADDCOLOR:
+        return "vec4((1.0 - " + a1 + ".a) * " + a2 + ".rgb + " + a1 + ".rgb, " + a1 + ".a)";
+    case TOP_MODULATEINVCOLOR_ADDALPHA:
+        return "vec4((vec3(1.0) - " + a1 + ".rgb) * " + a2 + ".rgb + vec3(" + a1 + ".a), " + a1 + ".a)";
+    case TOP_DOTPRODUCT3: return "vec4(dot(" + a1 + ".rgb - vec3(0.5), " + a2 + ".rgb - vec3(0.5)) * 4.0)";
+    case TOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
+    case TOP_LERP: return a0 + " * " + a1 + " + (vec4(1.0) - " + a0 + ") * " + a2;
+    default: return "current"; // premodulate and bump mapping have no fixed-function use here
+    }
+}
+
+const char* Compare(uint8_t func)
+{
+    static const char* const OPERATORS[] = {"", "", "<", "==", "<=", ">", "!=", ">=", ""};
+    return OPERATORS[func];
+}
+
+std::string VertexSource(const SKey& key)
+{
+    std::string s = "#version 330 core\n";
+    s += "layout(location = 0) in vec4 aPosition;\nlayout(location = 1) in vec3 aNormal;\n"
+         "layout(location = 2) in vec4 aDiffuse;\nlayout(location = 3) in vec4 aSpecular;\n";
+    for (uint32_t i = 0; i < TEXTURE_STAGES; ++i)
+        s += "layout(location = " + std::to_string(SLOT_TEXCOORD0 + i) + ") in vec4 aTex" + std::to_string(i) + ";\n";
+    s += "uniform mat4 uWorld, uView, uProjection;\nuniform vec3 uEye;\nuniform vec2 uPixelShift;\n"
+         "uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightAttenuation[8], uLightSpot[8];\n"
+         "uniform vec3 uLightPosition[8], uLightDirection[8];\n"
+         "uniform vec4 uMaterialDiffuse, uMaterialAmbient, uMaterialSpecular, uMaterialEmissive, uAmbient;\n"
+         "uniform float uMaterialPower;\nuniform mat4 uTextureMatrix[8];\nuniform vec4 uPoint, uPointScale;\n";
+    const char* interpolation = key.flat ? "flat " : "";
+    s += std::string(interpolation) + "out vec4 vDiffuse;\n" + interpolation + "out vec4 vSpecular;\n";
+    s += "out vec4 vTex[8];\nout float vFogDepth;\n";
+    s += "void main() {\n  vec4 world = uWorld * aPosition;\n  vec4 eye = uView * world;\n"
+         "  vec4 clip = uProjection * eye;\n";
+    if (key.lighting) {
+        s += std::string("  vec4 md = ") + SourceExpression(key.diffuseSource, "uMaterialDiffuse") + ";\n";
+        s += std::string("  vec4 ma = ") + SourceExpression(key.ambientSource, "uMaterialAmbient") + ";\n";
+        s += std::string("  vec4 ms = ") + SourceExpression(key.specularSource, "uMaterialSpecular") + ";\n";
+        s += std::string("  vec4 me = ") + SourceExpression(key.emissiveSource, "uMaterialEmissive") + ";\n";
+        s += "  vec3 n = transpose(inverse(mat3(uWorld))) * aNormal;\n";
+        if (key.normalize)
+            s += "  n = length(n) > 0.0 ? normalize(n) : n;\n";
+        s += "  vec3 toEye = normalize(uEye - world.xyz);\n";
+        s += "  vec3 ambient = uAmbient.rgb, diffuse = vec3(0.0), specular = vec3(0.0);\n";
+        for (uint32_t i = 0; i < key.lightCount; ++i) {
+            std::string n = std::to_string(i);
+            s += "  {\n    vec3 l; float scale = 1.0;\n";
+            if (key.lightTypes[i] == D3DLIGHT_DIRECTIONAL) {
+                s += "    l = -normalize(uLightDirection[" + n + "]);\n";
+            } else {
+                s += "    vec3 d = uLightPosition[" + n + "] - world.xyz;\n    float dist = length(d);\n"
+                     "    l = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);\n"
+                     "    vec4 at = uLightAttenuation[" + n + "];\n"
+                     "    scale = dist > at.w ? 0.0 : 1.0 / max(at.x + at.y * dist + at.z * dist * dist, 1e-20);\n";
+                if (key.lightTypes[i] == D3DLIGHT_SPOT)
+                    s += "    vec4 spot = uLightSpot[" + n + "];\n"
+                         "    float rho = dot(normalize(uLightDirection[" + n + "]), -l);\n"
+                         "    scale *= rho > spot.x ? 1.0 : rho <= spot.y ? 0.0"
+                         " : pow(clamp((rho - spot.y) / (spot.x - spot.y), 0.0, 1.0), spot.z);\n";
+            }
+            s += "    ambient += scale * uLightAmbient[" + n + "].rgb;\n"
+                 "    diffuse += scale * uLightDiffuse[" + n + "].rgb * max(dot(n, l), 0.0);\n";
+            if (key.specularEnable) {
+                s += key.localViewer ? "    vec3 h = normalize(toEye + l);\n"
+                                     : "    vec3 h = normalize(normalize(uEye - (uWorld * vec4(0.0, 0.0, 0.0, 1.0)).xyz) + l);\n";
+                s += "    specular += scale * uLightSpecular[" + n + "].rgb * pow(max(dot(n, h), 0.0), uMaterialPower);\n";
+            }
+            s += "  }\n";
+        }
+        s += "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * ambient + md.rgb * diffuse, md.a), 0.0, 1.0);\n";
+        s += "  vSpecular = clamp(vec4(ms.rgb * specular, ms.a), 0.0, 1.0);\n";
+    } else {
+        s += key.hasDiffuse ? "  vDiffuse = aDiffuse;\n" : "  vDiffuse = vec4(1.0);\n";
+        s += key.hasSpecular ? "  vSpecular = aSpecular;\n" : "  vSpecular = vec4(0.0);\n";
+    }
+    for (uint32_t i = 0; i < key.stageCount; ++i) {
+        const SKey::SStage& stage = key.stages[i];
+        std::string n = std::to_string(i), input;
+        if (stage.texGen == TCI_CAMERASPACEPOSITION >> 16)
+            input = "vec4(eye.xyz, 1.0)";
+        else if (stage.texGen == TCI_CAMERASPACENORMAL >> 16)
+            input = "vec4(normalize(mat3(uView) * mat3(uWorld) * aNormal), 1.0)";
+        else {
+            // Direct3D widens a coordinate of n values with a 1 after them, then zeros.
+            uint32_t given = key.texComponents[stage.texSet];
+            std::string set = "aTex" + std::to_string(stage.texSet);
+            input = given >= 4 ? set
+                    : given == 3 ? "vec4(" + set + ".xyz, 1.0)"
+                    : given == 2 ? "vec4(" + set + ".xy, 1.0, 0.0)"
+                    : given == 1 ? "vec4(" + set + ".x, 1.0, 0.0, 0.0)"
+                                 : "vec4(0.0, 0.0, 0.0, 1.0)";
+        }
+        s += "  vTex[" + n + "] = " + (stage.transformCount ? "uTextureMatrix[" + n + "] * " + input : input) + ";\n";
+    }
+    s += key.fogOnDepth ? "  vFogDepth = clip.z / clip.w;\n" : "  vFogDepth = eye.z;\n";
+    if (key.pointScale)
+        s += "  float de = length(eye.xyz);\n  gl_PointSize = clamp(uPointScale.w * uPoint.x * "
+             "sqrt(1.0 / max(uPointScale.x + uPointScale.y * de + uPointScale.z * de * de, 1e-20)), uPoint.y, uPoint.z);\n";
+    else
+        s += "  gl_PointSize = clamp(uPoint.x, uPoint.y, uPoint.z);\n";
+    // Clip depth 0..1 becomes GL's -1..1; Direct3D 9 puts pixel centres on
+    // whole coordinates, GL half a pixel further on.
+    s += "  clip.z = 2.0 * clip.z - clip.w;\n  clip.xy += vec2(uPixelShift.x, -uPixelShift.y) * clip.w;\n";
+    s += "  gl_Position = clip;\n}\n";
+    return s;
+}
+
+std::string FragmentSource(const SKey& key)
+{
+    std::string s = "#version 330 core\n";
+    const char* interpolation = key.flat ? "flat " : "";
+    s += std::string(interpolation) + "in vec4 vDiffuse;\n" + interpolation + "in vec4 vSpecular;\n";
+    s += "in vec4 vTex[8];\nin float vFogDepth;\n";
+    s += "uniform sampler2D uSampler[8];\nuniform vec4 uTextureFactor, uFogColor, uFog;\nuniform float uAlphaReference;\n";
+    s += "layout(location = 0) out vec4 fragColor;\n";
+    s += "void main() {\n  vec4 diffuse = vDiffuse, specular = vSpecular;\n"
+         "  vec4 current = diffuse, temp = vec4(0.0);\n";
+    for (uint32_t i = 0; i < key.stageCount; ++i) {
+        const SKey::SStage& stage = key.stages[i];
+        std::string n = std::to_string(i);
+        if (stage.bound) {
+            std::string coordinate = "vTex[" + n + "]";
+            if (stage.projected)
+                coordinate += ".xy / " + coordinate + "[" + std::to_string(std::max(1, int(stage.transformCount)) - 1) + "]";
+            else
+                coordinate += ".xy";
+            s += "  vec4 tex" + n + " = texture(uSampler[" + n + "], " + coordinate + ");\n";
+        } else {
+            s += "  vec4 tex" + n + " = vec4(1.0);\n"; // an unbound stage samples opaque white
+        }
+        std::string color = Operation(stage.colorOp, Argument(stage.colorArg[0], i), Argument(stage.colorArg[1], i),
+                                      Argument(stage.colorArg[2], i), i);
+        std::string alpha = stage.alphaOp == TOP_DISABLE
+                                ? std::string("current")
+                                : Operation(stage.alphaOp, Argument(stage.alphaArg[0], i),
+                                            Argument(stage.alphaArg[1], i), Argument(stage.alphaArg[2], i), i);
+        s += "  {\n    vec3 rgb = (" + color + ").rgb;\n    float a = (" + alpha + ").a;\n";
+        s += std::string("    ") + (stage.resultArg == TA_TEMP ? "temp" : "current") +
+             " = clamp(vec4(rgb, a), 0.0, 1.0);\n  }\n";
+    }
+    s += "  vec4 color = current;\n";
+    if (key.specularEnable)
+        s += "  color.rgb = clamp(color.rgb + specular.rgb, 0.0, 1.0);\n";
+    if (key.fogMode != FOG_NONE) {
+        s += "  float d = abs(vFogDepth);\n";
+        s += key.fogMode == FOG_LINEAR ? "  float f = uFog.y == uFog.x ? (d < uFog.x ? 1.0 : 0.0)"
+                                         " : (uFog.y - d) / (uFog.y - uFog.x);\n"
+             : key.fogMode == FOG_EXP  ? "  float f = exp(-uFog.z * d);\n"
+                                       : "  float f = exp(-(uFog.z * d) * (uFog.z * d));\n";
+        s += "  color.rgb = mix(uFogColor.rgb, color.rgb, clamp(f, 0.0, 1.0));\n";
+    }
+    if (key.alphaFunc == CMP_NEVER)
+        s += "  discard;\n";
+    else if (key.alphaFunc != 0 && key.alphaFunc != CMP_ALWAYS)
+        s += std::string("  if (!(floor(color.a * 255.0 + 0.5) ") + Compare(key.alphaFunc) +
+             " uAlphaReference)) discard;\n";
+    s += "  fragColor = color;\n}\n";
+    return s;
+}
+
+GLuint Compile(GLenum kind, const std::string& source)
+{
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gfx9: generated shader does not compile: %s\n%s\n", log, source.c_str());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+void Color(GLint location, uint32_t argb)
+{
+    glUniform4f(location, float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
+}
+
+// Inverse of a general 4 x 4 matrix (cofactors); the identity when singular.
+Matrix Inverse(const Matrix& matrix)
+{
+    const float* m = matrix.m;
+    float inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    float determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    Matrix result{};
+    if (determinant == 0.0f) {
+        result.m[0] = result.m[5] = result.m[10] = result.m[15] = 1.0f;
+        return result;
+    }
+    for (int i = 0; i < 16; ++i)
+        result.m[i] = inv[i] / determinant;
+    return result;
+}
+
+} // namespace
+
+struct GlPipeline::SProgram {
+    GLuint program = 0;
+    SUniforms uniforms{};
+    SKey key{};
+};
+
+void DefaultRenderStates(uint32_t* rs)
+{
+    rs[D3DRS_ZENABLE] = 1;
+    rs[D3DRS_FILLMODE] = 3;
+    rs[D3DRS_SHADEMODE] = 2;
+    rs[D3DRS_ZWRITEENABLE] = 1;
+    rs[D3DRS_LASTPIXEL] = 1;
+    rs[D3DRS_SRCBLEND] = 2;
+    rs[D3DRS_DESTBLEND] = 1;
+    rs[D3DRS_CULLMODE] = 3;
+    rs[D3DRS_ZFUNC] = 4;
+    rs[D3DRS_ALPHAFUNC] = 8;
+    rs[D3DRS_FOGEND] = FloatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
+    rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = 1;
+    rs[D3DRS_STENCILFUNC] = 8;
+    rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
+    rs[D3DRS_CLIPPING] = 1;
+    rs[D3DRS_LIGHTING] = 1;
+    rs[D3DRS_COLORVERTEX] = 1;
+    rs[D3DRS_LOCALVIEWER] = 1;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = MCS_COLOR1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = MCS_COLOR2;
+    rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
+    rs[D3DRS_POINTSIZE_MAX] = FloatBits(64.0f);
+    rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
+    rs[D3DRS_COLORWRITEENABLE] = 15;
+    rs[D3DRS_BLENDOP] = 1;
+    rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFF;
+    rs[D3DRS_SRCBLENDALPHA] = 2;
+    rs[D3DRS_DESTBLENDALPHA] = 1;
+    rs[D3DRS_BLENDOPALPHA] = 1;
+}
+
+void DefaultStageStates(uint32_t stage, std::array<uint32_t, TEXTURE_STAGE_STATE_LIMIT>* states)
+{
+    auto& ts = *states;
+    ts[D3DTSS_COLOROP] = stage == 0 ? TOP_MODULATE : TOP_DISABLE;
+    ts[D3DTSS_ALPHAOP] = stage == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
+    ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = TA_TEXTURE;
+    ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = TA_CURRENT;
+    ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = ts[D3DTSS_RESULTARG] = TA_CURRENT;
+    ts[D3DTSS_TEXCOORDINDEX] = stage;
+}
+
+void DefaultSamplerStates(std::array<uint32_t, SAMPLER_STATE_LIMIT>* states)
+{
+    auto& ss = *states;
+    ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = 1;
+    ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = 1;
+    ss[D3DSAMP_MAXANISOTROPY] = 1;
+}
+
+GlPipeline::~GlPipeline()
+{
+    for (auto& entry : m_programs) {
+        if (entry.second->program)
+            glDeleteProgram(entry.second->program);
+        delete entry.second;
+    }
+}
+
+std::string GlPipeline::Key(const GlDrawState& state, const GlVertexDeclaration& declaration,
+                            const bool textureBound[TEXTURE_STAGES]) const
+{
+    const uint32_t* rs = state.renderStates;
+    SKey key{};
+    key.positionComponents = uint8_t(declaration.ComponentsOf(SLOT_POSITION));
+    key.hasNormal = declaration.ComponentsOf(SLOT_NORMAL) != 0;
+    key.hasDiffuse = declaration.ComponentsOf(SLOT_DIFFUSE) != 0;
+    key.hasSpecular = declaration.ComponentsOf(SLOT_SPECULAR) != 0;
+    key.lighting = rs[D3DRS_LIGHTING] != 0;
+    key.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
+    key.flat = rs[D3DRS_SHADEMODE] == SHADE_FLAT;
+    key.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0;
+    if (rs[D3DRS_FOGENABLE]) {
+        uint32_t table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
+        key.fogMode = uint8_t(table != FOG_NONE ? table : vertex) & 3;
+        // Table fog of a projection without a w term (orthographic) runs on depth.
+        key.fogOnDepth = table != FOG_NONE && state.projection->m[11] != 1.0f;
+    }
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= CMP_NEVER && rs[D3DRS_ALPHAFUNC] < CMP_ALWAYS)
+        key.alphaFunc = uint8_t(rs[D3DRS_ALPHAFUNC]);
+    if (key.lighting) {
+        bool colorVertex = rs[D3DRS_COLORVERTEX] != 0;
+        key.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
+        key.normalize = rs[D3DRS_NORMALIZENORMALS] != 0;
+        key.diffuseSource = MaterialSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], colorVertex, key.hasDiffuse, key.hasSpecular);
+        key.specularSource = MaterialSource(rs[D3DRS_SPECULARMATERIALSOURCE], colorVertex, key.hasDiffuse, key.hasSpecular);
+        key.ambientSource = MaterialSource(rs[D3DRS_AMBIENTMATERIALSOURCE], colorVertex, key.hasDiffuse, key.hasSpecular);
+        key.emissiveSource = MaterialSource(rs[D3DRS_EMISSIVEMATERIALSOURCE], colorVertex, key.hasDiffuse, key.hasSpecular);
+        for (size_t i = 0; i < state.lightCount && key.lightCount < MAX_LIGHTS; ++i)
+            if (state.lights[i].enabled)
+                key.lightTypes[key.lightCount++] = uint8_t(state.lights[i].light.type);
+    }
+    for (uint32_t i = 0; i < TEXTURE_STAGES; ++i)
+        key.texComponents[i] = uint8_t(declaration.ComponentsOf(SLOT_TEXCOORD0 + i));
+    for (uint32_t i = 0; i < TEXTURE_STAGES; ++i) {
+        const auto& ts = state.stageStates[i];
+        if (ts[D3DTSS_COLOROP] == TOP_DISABLE || ts[D3DTSS_COLOROP] > TOP_LERP)
+            break;
+        SKey::SStage& stage = key.stages[key.stageCount++];
+        stage.colorOp = uint8_t(ts[D3DTSS_COLOROP]);
+        stage.colorArg[0] = uint8_t(ts[D3DTSS_COLORARG0]);
+        stage.colorArg[1] = uint8_t(ts[D3DTSS_COLORARG1]);
+        stage.colorArg[2] = uint8_t(ts[D3DTSS_COLORARG2]);
+        stage.alphaOp = uint8_t(ts[D3DTSS_ALPHAOP] > TOP_LERP ? TOP_DISABLE : ts[D3DTSS_ALPHAOP]);
+        stage.alphaArg[0] = uint8_t(ts[D3DTSS_ALPHAARG0]);
+        stage.alphaArg[1] = uint8_t(ts[D3DTSS_ALPHAARG1]);
+        stage.alphaArg[2] = uint8_t(ts[D3DTSS_ALPHAARG2]);
+        stage.resultArg = uint8_t(ts[D3DTSS_RESULTARG] == TA_TEMP ? TA_TEMP : TA_CURRENT);
+        stage.texSet = uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
+        stage.texGen = uint8_t(ts[D3DTSS_TEXCOORDINDEX] >> 16);
+        stage.transformCount = uint8_t(ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF);
+        stage.projected = (ts[D3DTSS_TEXTURETRANSFORMFLAGS] & TTFF_PROJECTED) != 0;
+        stage.bound = textureBound[i];
+    }
+    return std::string(reinterpret_cast<const char*>(&key), sizeof key);
+}
+
+GlPipeline::SProgram* GlPipeline::Build(const std::string& keyBytes)
+{
+    auto* program = new SProgram;
+    std::memcpy(&program->key, keyBytes.data(), sizeof program->key);
+    GLuint vertex = Compile(GL_VERTEX_SHADER, VertexSource(program->key));
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource(program->key));
+    if (vertex && fragment) {
+        GLuint linked = glCreateProgram();
+        glAttachShader(linked, vertex);
+        glAttachShader(linked, fragment);
+        glLinkProgram(linked);
+        GLint ok = 0;
+        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+        if (ok)
+            program->program = linked;
+        else
+            glDeleteProgram(linked);
+    }
+    if (vertex)
+        glDeleteShader(vertex);
+    if (fragment)
+        glDeleteShader(fragment);
+    if (GLuint p = program->program) {
+        SUniforms& u = program->uniforms;
+        auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+        u = {at("uWorld"), at("uView"), at("uProjection"), at("uEye"), at("uPixelShift"), at("uLightDiffuse"),
+             at("uLightSpecular"), at("uLightAmbient"), at("uLightPosition"), at("uLightDirection"),
+             at("uLightAttenuation"), at("uLightSpot"), at("uMaterialDiffuse"), at("uMaterialAmbient"),
+             at("uMaterialSpecular"), at("uMaterialEmissive"), at("uMaterialPower"), at("uAmbient"),
+             at("uTextureFactor"), at("uTextureMatrix"), at("uFogColor"), at("uFog"), at("uAlphaReference"),
+             at("uPoint"), at("uPointScale"), {}, {}};
+        glUseProgram(p);
+        for (uint32_t i = 0; i < TEXTURE_STAGES; ++i) {
+            std::string name = "uSampler[" + std::to_string(i) + "]";
+            u.samplers[i] = at(name.c_str());
+            glUniform1i(u.samplers[i], GLint(i));
+            std::string matrix = "uTextureMatrix[" + std::to_string(i) + "]";
+            u.textureMatrices[i] = at(matrix.c_str());
+        }
+    }
+    m_programs.emplace(keyBytes, program);
+    return program;
+}
+
+void GlPipeline::LoadUniforms(const SProgram& program, const GlDrawState& state)
+{
+    const SUniforms& u = program.uniforms;
+    const uint32_t* rs = state.renderStates;
+    // Row-major matrices for row vectors have the bytes of GL's column-major
+    // layout of the same transform, so they go up unchanged.
+    glUniformMatrix4fv(u.world, 1, GL_FALSE, state.world->m);
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, state.view->m);
+    glUniformMatrix4fv(u.projection, 1, GL_FALSE, state.projection->m);
+    glUniform2f(u.pixelShift, 1.0f / float(std::max(1u, state.viewport->width)),
+                1.0f / float(std::max(1u, state.viewport->height)));
+    const SKey& key = program.key;
+    if (key.lighting) {
+        Matrix toWorld = Inverse(*state.view);
+        glUniform3f(u.eye, toWorld.m[12], toWorld.m[13], toWorld.m[14]);
+        const Material& material = *state.material;
+        glUniform4fv(u.materialDiffuse, 1, &material.diffuse.r);
+        glUniform4fv(u.materialAmbient, 1, &material.ambient.r);
+        glUniform4fv(u.materialSpecular, 1, &material.specular.r);
+        glUniform4fv(u.materialEmissive, 1, &material.emissive.r);
+        glUniform1f(u.materialPower, material.power);
+        Color(u.ambient, rs[D3DRS_AMBIENT]);
+        float diffuse[MAX_LIGHTS][4], specular[MAX_LIGHTS][4], ambient[MAX_LIGHTS][4], attenuation[MAX_LIGHTS][4];
+        float spot[MAX_LIGHTS][4], position[MAX_LIGHTS][3], direction[MAX_LIGHTS][3];
+        uint32_t count = 0;
+        for (size_t i = 0; i < state.lightCount && count < MAX_LIGHTS; ++i) {
+            if (!state.lights[i].enabled)
+                continue;
+            const Light& light = state.lights[i].light;
+            std::memcpy(diffuse[count], &light.diffuse, sizeof diffuse[count]);
+            std::memcpy(specular[count], &light.specular, sizeof specular[count]);
+            std::memcpy(ambient[count], &light.ambient, sizeof ambient[count]);
+            std::memcpy(position[count], &light.position, sizeof position[count]);
+            std::memcpy(direction[count], &light.direction, sizeof direction[count]);
+            float attenuationValues[4] = {light.attenuation0, light.attenuation1, light.attenuation2, light.range};
+            std::memcpy(attenuation[count], attenuationValues, sizeof attenuationValues);
+            float spotValues[4] = {std::cos(light.theta * 0.5f), std::cos(light.phi * 0.5f), light.falloff, 0.0f};
+            std::memcpy(spot[count], spotValues, sizeof spotValues);
+            ++count;
+        }
+        if (count) {
+            glUniform4fv(u.lightDiffuse, GLsizei(count), diffuse[0]);
+            glUniform4fv(u.lightSpecular, GLsizei(count), specular[0]);
+            glUniform4fv(u.lightAmbient, GLsizei(count), ambient[0]);
+            glUniform4fv(u.lightAttenuation, GLsizei(count), attenuation[0]);
+            glUniform4fv(u.lightSpot, GLsizei(count), spot[0]);
+            glUniform3fv(u.lightPosition, GLsizei(count), position[0]);
+            glUniform3fv(u.lightDirection, GLsizei(count), direction[0]);
+        }
+    }
+    Color(u.textureFactor, rs[D3DRS_TEXTUREFACTOR]);
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+        if (key.stages[i].transformCount)
+            glUniformMatrix4fv(u.textureMatrices[i], 1, GL_FALSE, state.textureTransforms[i].m);
+    if (key.fogMode) {
+        Color(u.fogColor, rs[D3DRS_FOGCOLOR]);
+        glUniform4f(u.fog, BitsFloat(rs[D3DRS_FOGSTART]), BitsFloat(rs[D3DRS_FOGEND]), BitsFloat(rs[D3DRS_FOGDENSITY]),
+                    0.0f);
+    }
+    glUniform1f(u.alphaReference, float(rs[D3DRS_ALPHAREF] & 0xFF));
+    glUniform4f(u.point, BitsFloat(rs[D3DRS_POINTSIZE]), BitsFloat(rs[D3DRS_POINTSIZE_MIN]),
+                BitsFloat(rs[D3DRS_POINTSIZE_MAX]), 0.0f);
+    glUniform4f(u.pointScale, BitsFloat(rs[D3DRS_POINTSCALE_A]), BitsFloat(rs[D3DRS_POINTSCALE_B]),
+                BitsFloat(rs[D3DRS_POINTSCALE_C]), float(state.viewport->height));
+}
+
+bool GlPipeline::Use(const GlDrawState& state, const GlVertexDeclaration& declaration,
+                     const bool textureBound[TEXTURE_STAGES])
+{
+    m_key = Key(state, declaration, textureBound);
+    auto found = m_programs.find(m_key);
+    SProgram* program = found != m_programs.end() ? found->second : Build(m_key);
+    if (!program->program)
+        return false;
+    glUseProgram(program->program);
+    LoadUniforms(*program, state);
+    return true;
+}
+
+} // namespace kv::gfx9
