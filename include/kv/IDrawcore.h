@@ -91,8 +91,8 @@ struct IDrawcore {
     virtual int32_t Init() = 0;
     virtual int32_t Shutdown() = 0;
     virtual uint32_t GetCapability(uint32_t index) = 0;
-    // bitsPerPixel and refreshRate 0 keep the current setting; window is the
-    // window's id.
+    // bitsPerPixel 0 keeps the current setting; refreshRate 0 takes the
+    // adapter's default rate; window is the window's id.
     virtual int32_t SetDisplayMode(uint32_t width, uint32_t height, uint32_t bitsPerPixel,
                                    uint32_t refreshRate, int32_t fullscreen, uint32_t window) = 0;
     // Appends SDisplayMode records; 0 when the kernel's list is empty.
