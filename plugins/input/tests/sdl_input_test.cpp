@@ -9,7 +9,9 @@
 #include "kv/IInput.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
+#include "platform/dinput/sdl/sdl_direct_input.h"
 #include "plugins/input/input_system.h"
+#include "plugins/input/key_table.h"
 #include "plugins/input/tests/collecting_handler.h"
 
 namespace {
@@ -141,4 +143,19 @@ TEST_F(SdlInputTest, LosingFocusUnacquiresUntilTheWindowIsActiveAgain)
     EXPECT_EQ(+events[0].value, KEY_ESCAPE);
     Push(Key(SDL_SCANCODE_ESCAPE, false));
     Frame();
+}
+
+// Every key the table gives a scan code must come from some SDL scancode, or
+// that key could never be pressed on this platform.
+TEST(SdlKeyTable, EveryKeyWithAScanCodeHasAnSdlScancode)
+{
+    const SKeyTableEntry* table = kv::input::KeyTable();
+    for (int32_t code = 0; code < KEY_COUNT; ++code) {
+        const uint32_t scanCode = table[code].scanCode;
+        if (scanCode == 0)
+            continue;
+        const int32_t sdl = kv::dinput::sdl::SdlFromScanCode(uint8_t(scanCode));
+        EXPECT_NE(sdl, SDL_SCANCODE_UNKNOWN) << table[code].name;
+        EXPECT_EQ(kv::dinput::sdl::ScanCodeFromSdl(sdl), scanCode) << table[code].name;
+    }
 }
