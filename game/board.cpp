@@ -158,6 +158,10 @@ bool CanEnter(const CGame* game, int32_t x, int32_t y)
 void FindKeeperStart(const CGame* game, float* x, float* y)
 {
     const Level* level = CurrentLevel(game);
+    // Without a level (no collection, or an index past its levels) there is
+    // no board to scan, as BuildBoard leaves no layers then.
+    if (!level || !game->workingObjects)
+        return;
     // Column by column, as the original scanned.
     for (int32_t cx = 0; cx < int32_t(level->width); ++cx) {
         for (int32_t cy = 0; cy < int32_t(level->height); ++cy) {

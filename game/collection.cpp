@@ -187,8 +187,10 @@ void ReadLevel(CFieldReader& reader, Level* level)
     level->shaderFile = reader.Text();
     level->width = reader.Word();
     level->height = reader.Word();
+    // A size past 32 bits fails the reader as well, or a level without
+    // layers would pass when the words after it happen to read as no records.
     const uint64_t cells = uint64_t(level->width) * level->height;
-    if (cells > UINT32_MAX || !reader.Holds(cells * 2))
+    if (!reader.Holds(cells > UINT32_MAX ? UINT64_MAX : cells * 2))
         return;
     level->tiles = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
     level->objects = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));

@@ -72,6 +72,9 @@ void RemoveFinishedSlides(CGame* game)
     }
     BuildWallMeshes(game, true);
     BuildBoxMeshes(game, true);
+    // Geometry is rebuilt once per finished slide, not in every idle frame
+    // after it; a slide that ends later sets the flag again.
+    game->slideEnded = 0;
 }
 
 void Idle(CGame* game, float frameTime)

@@ -167,6 +167,14 @@ TEST(Board, ALevelWithoutKeeperKeepsThePositionFromBefore)
     FindKeeperStart(game.Get(), &x, &y);
     EXPECT_EQ(x, 7.0f);
     EXPECT_EQ(y, 9.0f);
+
+    // An index past the collection's levels builds no board and keeps the
+    // keeper where it was.
+    game->levelIndex = 1;
+    BuildLevelBoard(game.Get());
+    EXPECT_EQ(game->workingTiles, nullptr);
+    EXPECT_EQ(game->keeperX, 1.0f);
+    EXPECT_EQ(game->keeperY, 0.0f);
 }
 
 TEST(Board, CellsThatNoTypeNamesCanBeEntered)

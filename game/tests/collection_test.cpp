@@ -265,27 +265,36 @@ TEST(AmbientColour, ComesFromTheFirstLightTruncated)
 
 TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
 {
+    // Layers whose size wraps 32 bits to 0, followed by words that read as
+    // no lights and empty type tables.
+    const Bytes wrappedLayers = CByteBuilder()
+                                    .Word(0).Text("Rooms").Text("second").Word(2).Word(1)
+                                    .Text("First").Word(7).Word(1).Text("Shader/board.sha")
+                                    .Word(0x10000).Word(0x10000)
+                                    .Word(0).Word(0).Word(0).Word(0)
+                                    .Get();
     struct Case {
         const char* name;
-        Fixture fixture;
+        Bytes bytes;
     } cases[] = {
-        {"title longer than the file", Lie(&Fixture::titleLength, 0x7FFFFFF0)},
-        {"title length near 4 GiB", Lie(&Fixture::titleLength, 0xFFFFFFFF)},
-        {"no level", Lie(&Fixture::levelCount, 0)},
-        {"negative level count", Lie(&Fixture::levelCount, 0x80000000)},
-        {"more levels than the file holds", Lie(&Fixture::levelCount, 2)},
-        {"huge level count", Lie(&Fixture::levelCount, 0x7FFFFFFF)},
-        {"width x height overflows 32 bits", Lie(&Fixture::width, 0x10000, &Fixture::height)},
-        {"layers longer than the file", Lie(&Fixture::width, 300)},
-        {"more lights than the file holds", Lie(&Fixture::lightCount, 3)},
-        {"light name longer than the file", Lie(&Fixture::lightNameLength, 0x7FFFFFFF)},
-        {"more box types than the file holds", Lie(&Fixture::boxTypeCount, 9)},
-        {"more floor types than the file holds", Lie(&Fixture::floorTypeCount, 3)},
+        {"title longer than the file", FixtureBytes(Lie(&Fixture::titleLength, 0x7FFFFFF0))},
+        {"title length near 4 GiB", FixtureBytes(Lie(&Fixture::titleLength, 0xFFFFFFFF))},
+        {"no level", FixtureBytes(Lie(&Fixture::levelCount, 0))},
+        {"negative level count", FixtureBytes(Lie(&Fixture::levelCount, 0x80000000))},
+        {"more levels than the file holds", FixtureBytes(Lie(&Fixture::levelCount, 2))},
+        {"huge level count", FixtureBytes(Lie(&Fixture::levelCount, 0x7FFFFFFF))},
+        {"width x height overflows 32 bits", FixtureBytes(Lie(&Fixture::width, 0x10000, &Fixture::height))},
+        {"width x height wraps to no cells", wrappedLayers},
+        {"layers longer than the file", FixtureBytes(Lie(&Fixture::width, 300))},
+        {"more lights than the file holds", FixtureBytes(Lie(&Fixture::lightCount, 3))},
+        {"light name longer than the file", FixtureBytes(Lie(&Fixture::lightNameLength, 0x7FFFFFFF))},
+        {"more box types than the file holds", FixtureBytes(Lie(&Fixture::boxTypeCount, 9))},
+        {"more floor types than the file holds", FixtureBytes(Lie(&Fixture::floorTypeCount, 3))},
     };
     m_folder.MakeFolder("Data/Collections");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_folder.Write("Data/Collections/bad.col", FixtureBytes(c.fixture));
+        m_folder.Write("Data/Collections/bad.col", c.bytes);
         EXPECT_EQ(LoadCollection(m_game, FullPath("Data/Collections/bad.col").c_str()), nullptr);
         ScanCollections(m_game);
         EXPECT_EQ(m_game->collectionList.GetCount(), 0u);

@@ -84,6 +84,11 @@ TEST(Play, PushOntoGoalCreatesMarkerWhenSlideEnds)
     EXPECT_EQ(game->goalMarkers.At<GoalMarker*>(0)->cellY, 1.0f);
     ASSERT_FALSE(game.jingles.calls.empty());
     EXPECT_EQ(game.jingles.calls.front(), "play 1");
+
+    // The rebuild happens once, not again in the idle frames that follow.
+    game.geometry.calls.clear();
+    UpdatePlay(game.Get(), 0.02f);
+    EXPECT_TRUE(game.geometry.calls.empty());
 }
 
 TEST(Play, PushingABoxWhoseSlideJustEndedReusesItsRecord)

@@ -459,7 +459,10 @@ std::string PrintCollection(const Collection& collection)
             outside = c;
     text << "outside ";
     PrintCharacter(text, outside);
-    text << '\n';
+    // The file does not say whether a level was meant to be closed by walls,
+    // so the printed source lets the keeper's area reach the edge; otherwise
+    // a level built with "open" would not parse back.
+    text << "\nopen\n";
     static const char* LIGHT_TYPES[] = {"point", "spot", "directional"};
     for (uint32_t i = 0; i < collection.levels.GetCount(); ++i) {
         const Level* level = collection.GetLevel(i);

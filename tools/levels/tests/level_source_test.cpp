@@ -76,24 +76,29 @@ TEST(LevelSource, CellsOutsideTheWallsGetTheOutsideCharacter)
 
 TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
 {
-    CollectionSource source, again;
-    std::string error;
-    ASSERT_TRUE(ParseSource(std::string(HEADER) +
-                                "level L\ngoals 2\nshader s.sha\nlight point pos 1 2 -40 ambient 0.5 0.5 0.5\n"
-                                "map\n  ####\n###+ #\n#*$  #\n######\nend\n",
-                            &source, &error))
-        << error;
-    const std::string printed = kv::levels::PrintCollection(*source.collection);
-    ASSERT_TRUE(ParseSource(printed, &again, &error)) << error << "\n" << printed;
-    const Level* a = source.collection->GetLevel(0);
-    const Level* b = again.collection->GetLevel(0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(a->tiles), 24), std::string(reinterpret_cast<char*>(b->tiles), 24));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(a->objects), 24),
-              std::string(reinterpret_cast<char*>(b->objects), 24));
-    EXPECT_EQ(b->ambient, a->ambient);
-    EXPECT_EQ(kv::levels::PrintCollection(*again.collection), printed);
-    FreeCollection(nullptr, source.collection);
-    FreeCollection(nullptr, again.collection);
+    const std::string bodies[] = {
+        "level L\ngoals 2\nshader s.sha\nlight point pos 1 2 -40 ambient 0.5 0.5 0.5\n"
+        "map\n  ####\n###+ #\n#*$  #\n######\nend\n",
+        // The keeper's area reaches the board's edge.
+        "open\nlevel L\ngoals 2\nshader s.sha\nmap\n  ####\n###+  \n#*$  #\n######\nend\n",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        CollectionSource source, again;
+        std::string error;
+        ASSERT_TRUE(ParseSource(std::string(HEADER) + body, &source, &error)) << error;
+        const std::string printed = kv::levels::PrintCollection(*source.collection);
+        ASSERT_TRUE(ParseSource(printed, &again, &error)) << error << "\n" << printed;
+        const Level* a = source.collection->GetLevel(0);
+        const Level* b = again.collection->GetLevel(0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(a->tiles), 24), std::string(reinterpret_cast<char*>(b->tiles), 24));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(a->objects), 24),
+                  std::string(reinterpret_cast<char*>(b->objects), 24));
+        EXPECT_EQ(b->ambient, a->ambient);
+        EXPECT_EQ(kv::levels::PrintCollection(*again.collection), printed);
+        FreeCollection(nullptr, source.collection);
+        FreeCollection(nullptr, again.collection);
+    }
 }
 
 TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
