@@ -24,6 +24,22 @@ uint32_t DispositionOf(uint32_t openMode)
     return dispositions[(openMode >> 8) & 7];
 }
 
+// The share mode of the file system as a CreateFileA share value: only the
+// three deny values restrict; every other value shares both ways.
+uint32_t ShareOf(uint32_t shareMode)
+{
+    switch (shareMode) {
+    case SHARE_DENY_ALL:
+        return 0;
+    case SHARE_DENY_WRITE:
+        return files::SHARE_READ;
+    case SHARE_DENY_READ:
+        return files::SHARE_WRITE;
+    default:
+        return files::SHARE_READ | files::SHARE_WRITE;
+    }
+}
+
 } // namespace
 
 IStream* OpenFileStream(const char* path, const char* name, uint32_t openMode, uint32_t shareMode,
@@ -42,7 +58,7 @@ IStream* OpenFileStream(const char* path, const char* name, uint32_t openMode, u
     if (file == files::INVALID_FILE)
         return nullptr;
     char* pathCopy = CopyText(files::FullPath(opened.c_str()).c_str());
-    auto* stream = new CFileStream(name, file, access, shareMode, disposition, fileSystem, pathCopy, nullptr);
+    auto* stream = new CFileStream(name, file, access, ShareOf(shareMode), disposition, fileSystem, pathCopy, nullptr);
     if (!stream) {
         ModuleMemory()->Free(pathCopy);
         files::CloseFile(file);

@@ -157,6 +157,33 @@ TEST_F(FileStreamTest, CloneReopensThePathAtTheStart)
     EXPECT_EQ(clone->Release(), 0);
 }
 
+TEST_F(FileStreamTest, ShareModesBecomeCreateFileShareValues)
+{
+    Put("data.bin", "0123");
+    struct Case {
+        uint32_t shareMode;
+        uint32_t shareValue;
+    };
+    const Case cases[] = {
+        {SHARE_DENY_ALL, 0},
+        {SHARE_DENY_WRITE, kv::files::SHARE_READ},
+        {SHARE_DENY_READ, kv::files::SHARE_WRITE},
+        {SHARE_DENY_NONE, kv::files::SHARE_READ | kv::files::SHARE_WRITE},
+        {0, kv::files::SHARE_READ | kv::files::SHARE_WRITE},
+        {0x100, kv::files::SHARE_READ | kv::files::SHARE_WRITE},
+    };
+    for (const Case& c : cases) {
+        auto* stream = static_cast<kv::core::CFileStream*>(Open("data.bin", OPEN_READ, c.shareMode));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->GetShare(), c.shareValue) << std::hex << c.shareMode;
+        auto* clone = static_cast<kv::core::CFileStream*>(stream->Clone());
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetShare(), c.shareValue) << "a clone keeps its source's share value";
+        clone->Release();
+        stream->Release();
+    }
+}
+
 TEST_F(FileStreamTest, ContentMapsTheWholeFileAndCopyToStaysInside)
 {
     Put("data.bin", "0123456789");

@@ -18,6 +18,12 @@ enum Access : uint32_t {
     ACCESS_WRITE = 2,
 };
 
+// CreateFileA's share bits, as FILE_SHARE_READ and FILE_SHARE_WRITE.
+enum Share : uint32_t {
+    SHARE_READ = 1,
+    SHARE_WRITE = 2,
+};
+
 // CreateFileA's creation values, numbered as Windows numbers them.
 enum Disposition : uint32_t {
     CREATE_NEW = 1,
