@@ -194,5 +194,31 @@ TEST_F(GlLighting, SpecularHighlightsAddAfterTexturingWhenEnabled)
     EXPECT_GT(Channel(lit, 16), 0);
 }
 
+TEST_F(GlLighting, ResetSwitchesEveryLightOffAndRestoresTheDefaultStates)
+{
+    OpenLit();
+    Light light{};
+    light.type = D3DLIGHT_DIRECTIONAL;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {0, 0, 1};
+    device->SetLight(0, &light);
+    device->LightEnable(0, 1);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+    ASSERT_NE(DrawLit(FacingQuad()), 0xFF000000u);
+
+    PresentParameters same = Windowed();
+    ASSERT_EQ(device->Reset(&same), D3D_OK);
+    // Direct3D's defaults: lighting on, vertex colour as diffuse, no light
+    // enabled, no global ambient, so a lit white quad stays black whatever
+    // the material.
+    Material material{{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f};
+    device->SetMaterial(&material);
+    EXPECT_EQ(DrawLit(FacingQuad()), 0xFF000000u);
+    // Enabling the light again without setting it gives Direct3D's default
+    // light: white, along +z, straight onto the quad.
+    device->LightEnable(0, 1);
+    EXPECT_LE(ChannelDistance(DrawLit(FacingQuad()), 0xFFFFFFFFu), 2);
+}
+
 } // namespace
 } // namespace kv::gfx9::testing
