@@ -194,6 +194,29 @@ TEST_F(GlLighting, SpecularHighlightsAddAfterTexturingWhenEnabled)
     EXPECT_GT(Channel(lit, 16), 0);
 }
 
+TEST_F(GlLighting, WithoutALocalViewerEveryVertexSeesTheViewerAlongTheCameraAxis)
+{
+    OpenLit();
+    // Light straight along the camera axis onto a quad facing the camera:
+    // with the view vector (0, 0, -1) of camera space N.H is 1 at every
+    // vertex, so the colour is the light's specular whatever the power.
+    Light light{};
+    light.type = D3DLIGHT_DIRECTIONAL;
+    light.specular = {0.25f, 0.5f, 0.75f, 1};
+    light.direction = {0, 0, 1};
+    device->SetLight(0, &light);
+    device->LightEnable(0, 1);
+    device->SetRenderState(D3DRS_SPECULARENABLE, 1);
+    device->SetRenderState(D3DRS_LOCALVIEWER, 0);
+    // The object sits beside the camera, which a view vector taken towards
+    // the object's origin would count.
+    Matrix world = IdentityMatrix();
+    world.m[12] = 0.25f;
+    device->SetTransform(D3DTS_WORLD, &world);
+    EXPECT_LE(ChannelDistance(DrawLit(FacingQuad(0xFF000000)), Argb(0.25f, 0.5f, 0.75f, 1.0f)), 2)
+        << std::hex << Pixel(4, 4);
+}
+
 TEST_F(GlLighting, ResetSwitchesEveryLightOffAndRestoresTheDefaultStates)
 {
     OpenLit();
