@@ -237,7 +237,9 @@ std::string FragmentSource(const SKey& key)
         }
         std::string color = Operation(stage.colorOp, Argument(stage.colorArg[0], i), Argument(stage.colorArg[1], i),
                                       Argument(stage.colorArg[2], i), i);
-        std::string alpha = stage.alphaOp == TOP_DISABLE
+        // Direct3D replicates a colour dot product into alpha as well.
+        std::string alpha = stage.colorOp == TOP_DOTPRODUCT3 ? color
+                            : stage.alphaOp == TOP_DISABLE
                                 ? std::string("current")
                                 : Operation(stage.alphaOp, Argument(stage.alphaArg[0], i),
                                             Argument(stage.alphaArg[1], i), Argument(stage.alphaArg[2], i), i);
