@@ -47,6 +47,17 @@ struct GlLighting : GlDrawFixture {
             litColored->Release();
         GlDrawFixture::TearDown();
     }
+    // Light 0: directional along +z, straight onto the facing quad.
+    void HeadOnLight(ColorValue diffuse, ColorValue specular = {})
+    {
+        Light light{};
+        light.type = D3DLIGHT_DIRECTIONAL;
+        light.diffuse = diffuse;
+        light.specular = specular;
+        light.direction = {0, 0, 1};
+        device->SetLight(0, &light);
+        device->LightEnable(0, 1);
+    }
     uint32_t DrawLit(const std::vector<SLitColorVertex>& quad)
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -134,12 +145,7 @@ TEST_F(GlLighting, MaterialSourcesAmbientAndEmissiveAddUp)
         {"vertex emissive", 0, 0, 1, 1, 0.5f + 0.125f + 0.8f, 1.0f, 0.5f + 0.125f + 0.2f},
     };
     OpenLit();
-    Light light{};
-    light.type = D3DLIGHT_DIRECTIONAL;
-    light.diffuse = {0.5f, 0.5f, 0.5f, 1};
-    light.direction = {0, 0, 1};
-    device->SetLight(0, &light);
-    device->LightEnable(0, 1);
+    HeadOnLight({0.5f, 0.5f, 0.5f, 1});
     device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
     const float ambient = float(0x40) / 255.0f;
     for (const SCase& c : cases) {
@@ -171,12 +177,7 @@ TEST_F(GlLighting, SpecularHighlightsAddAfterTexturingWhenEnabled)
 {
     OpenLit();
     // Light and viewer straight in front: N.H is 1, so the highlight is the light's specular.
-    Light light{};
-    light.type = D3DLIGHT_DIRECTIONAL;
-    light.specular = {0.25f, 0.5f, 0.75f, 1};
-    light.direction = {0, 0, 1};
-    device->SetLight(0, &light);
-    device->LightEnable(0, 1);
+    HeadOnLight({}, {0.25f, 0.5f, 0.75f, 1});
     Matrix view = IdentityMatrix();
     view.m[14] = 2.0f; // the camera at z = -2, looking along +z
     device->SetTransform(D3DTS_VIEW, &view);
@@ -200,12 +201,7 @@ TEST_F(GlLighting, WithoutALocalViewerEveryVertexSeesTheViewerAlongTheCameraAxis
     // Light straight along the camera axis onto a quad facing the camera:
     // with the view vector (0, 0, -1) of camera space N.H is 1 at every
     // vertex, so the colour is the light's specular whatever the power.
-    Light light{};
-    light.type = D3DLIGHT_DIRECTIONAL;
-    light.specular = {0.25f, 0.5f, 0.75f, 1};
-    light.direction = {0, 0, 1};
-    device->SetLight(0, &light);
-    device->LightEnable(0, 1);
+    HeadOnLight({}, {0.25f, 0.5f, 0.75f, 1});
     device->SetRenderState(D3DRS_SPECULARENABLE, 1);
     device->SetRenderState(D3DRS_LOCALVIEWER, 0);
     // The object sits beside the camera, which a view vector taken towards
@@ -220,12 +216,7 @@ TEST_F(GlLighting, WithoutALocalViewerEveryVertexSeesTheViewerAlongTheCameraAxis
 TEST_F(GlLighting, ResetSwitchesEveryLightOffAndRestoresTheDefaultStates)
 {
     OpenLit();
-    Light light{};
-    light.type = D3DLIGHT_DIRECTIONAL;
-    light.diffuse = {1, 1, 1, 1};
-    light.direction = {0, 0, 1};
-    device->SetLight(0, &light);
-    device->LightEnable(0, 1);
+    HeadOnLight({1, 1, 1, 1});
     device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
     ASSERT_NE(DrawLit(FacingQuad()), 0xFF000000u);
 
