@@ -51,23 +51,7 @@ GLenum DepthStorage(uint32_t format)
 
 class GlDevice final : public Device {
 public:
-    GlDevice(int32_t* liveDefaultPool) : m_liveDefaultPool(liveDefaultPool)
-    {
-        std::fill(std::begin(m_renderStates), std::end(m_renderStates), 0u);
-        for (auto& stage : m_stageStates)
-            stage.fill(0);
-        for (auto& sampler : m_samplerStates)
-            sampler.fill(0);
-        DefaultRenderStates(m_renderStates);
-        for (uint32_t stage = 0; stage < TEXTURE_STAGES; ++stage)
-            DefaultStageStates(stage, &m_stageStates[stage]);
-        for (auto& sampler : m_samplerStates)
-            DefaultSamplerStates(&sampler);
-        for (Matrix* matrix : {&m_world, &m_view, &m_projection})
-            *matrix = Identity();
-        for (Matrix& matrix : m_textureTransforms)
-            matrix = Identity();
-    }
+    GlDevice(int32_t* liveDefaultPool) : m_liveDefaultPool(liveDefaultPool) { RestoreDefaultState(); }
 
     ~GlDevice() override
     {
@@ -116,6 +100,10 @@ public:
         if (*m_liveDefaultPool > 0)
             return D3DERR_INVALIDCALL;
         m_inScene = false;
+        // As on Direct3D, a reset device starts from the default state: a
+        // caller that mirrors its states (lights switched off, for one)
+        // would otherwise disagree with what the device draws.
+        RestoreDefaultState();
         return Apply(parameters);
     }
 
@@ -340,6 +328,30 @@ private:
         return {m_renderStates, m_stageStates,   m_samplerStates, &m_world,          &m_view,
                 &m_projection,  m_textureTransforms, m_lights.data(), m_lights.size(), &m_material,
                 &m_viewport};
+    }
+    // Direct3D's state of a new or reset device: every render, stage and
+    // sampler state at its default, identity transforms, no light, a zero
+    // material and nothing bound.
+    void RestoreDefaultState()
+    {
+        std::fill(std::begin(m_renderStates), std::end(m_renderStates), 0u);
+        for (auto& stage : m_stageStates)
+            stage.fill(0);
+        for (auto& sampler : m_samplerStates)
+            sampler.fill(0);
+        DefaultRenderStates(m_renderStates);
+        for (uint32_t stage = 0; stage < TEXTURE_STAGES; ++stage)
+            DefaultStageStates(stage, &m_stageStates[stage]);
+        for (auto& sampler : m_samplerStates)
+            DefaultSamplerStates(&sampler);
+        for (Matrix* matrix : {&m_world, &m_view, &m_projection})
+            *matrix = Identity();
+        for (Matrix& matrix : m_textureTransforms)
+            matrix = Identity();
+        m_lights.clear();
+        m_material = Material{};
+        if (m_renderer)
+            m_renderer->Unbind();
     }
     static Matrix Identity()
     {

@@ -26,6 +26,8 @@ public:
     Result SetIndices(IndexBuffer* buffer);
     Result SetTexture(uint32_t stage, Texture* texture);
     Result SetVertexDeclaration(VertexDeclaration* declaration);
+    // Nothing bound any more: streams, indices, textures, declaration.
+    void Unbind() { *m_bindings = GlBindings{}; }
 
     Result DrawPrimitive(const GlDrawState& state, uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
     Result DrawIndexedPrimitive(const GlDrawState& state, uint32_t type, int32_t baseVertex, uint32_t minVertex,

@@ -42,7 +42,7 @@ struct SKey {
 };
 
 struct SUniforms {
-    GLint world, view, projection, eye, pixelShift;
+    GLint world, view, projection, eye, viewerDirection, pixelShift;
     GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
     GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
     GLint textureFactor, textureMatrix, fogColor, fog, alphaReference, point, pointScale;
@@ -129,7 +129,7 @@ std::string VertexSource(const SKey& key)
          "layout(location = 2) in vec4 aDiffuse;\nlayout(location = 3) in vec4 aSpecular;\n";
     for (uint32_t i = 0; i < TEXTURE_STAGES; ++i)
         s += "layout(location = " + std::to_string(SLOT_TEXCOORD0 + i) + ") in vec4 aTex" + std::to_string(i) + ";\n";
-    s += "uniform mat4 uWorld, uView, uProjection;\nuniform vec3 uEye;\nuniform vec2 uPixelShift;\n"
+    s += "uniform mat4 uWorld, uView, uProjection;\nuniform vec3 uEye, uViewerDirection;\nuniform vec2 uPixelShift;\n"
          "uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightAttenuation[8], uLightSpot[8];\n"
          "uniform vec3 uLightPosition[8], uLightDirection[8];\n"
          "uniform vec4 uMaterialDiffuse, uMaterialAmbient, uMaterialSpecular, uMaterialEmissive, uAmbient;\n"
@@ -169,7 +169,7 @@ std::string VertexSource(const SKey& key)
                  "    diffuse += scale * uLightDiffuse[" + n + "].rgb * max(dot(n, l), 0.0);\n";
             if (key.specularEnable) {
                 s += key.localViewer ? "    vec3 h = normalize(toEye + l);\n"
-                                     : "    vec3 h = normalize(normalize(uEye - (uWorld * vec4(0.0, 0.0, 0.0, 1.0)).xyz) + l);\n";
+                                     : "    vec3 h = normalize(uViewerDirection + l);\n";
                 s += "    specular += scale * uLightSpecular[" + n + "].rgb * pow(max(dot(n, h), 0.0), uMaterialPower);\n";
             }
             s += "  }\n";
@@ -237,7 +237,9 @@ std::string FragmentSource(const SKey& key)
         }
         std::string color = Operation(stage.colorOp, Argument(stage.colorArg[0], i), Argument(stage.colorArg[1], i),
                                       Argument(stage.colorArg[2], i), i);
-        std::string alpha = stage.alphaOp == TOP_DISABLE
+        // Direct3D replicates a colour dot product into alpha as well.
+        std::string alpha = stage.colorOp == TOP_DOTPRODUCT3 ? color
+                            : stage.alphaOp == TOP_DISABLE
                                 ? std::string("current")
                                 : Operation(stage.alphaOp, Argument(stage.alphaArg[0], i),
                                             Argument(stage.alphaArg[1], i), Argument(stage.alphaArg[2], i), i);
@@ -491,7 +493,7 @@ GlPipeline::SProgram* GlPipeline::Build(const std::string& keyBytes)
     if (GLuint p = program->program) {
         SUniforms& u = program->uniforms;
         auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-        u = {at("uWorld"), at("uView"), at("uProjection"), at("uEye"), at("uPixelShift"), at("uLightDiffuse"),
+        u = {at("uWorld"), at("uView"), at("uProjection"), at("uEye"), at("uViewerDirection"), at("uPixelShift"), at("uLightDiffuse"),
              at("uLightSpecular"), at("uLightAmbient"), at("uLightPosition"), at("uLightDirection"),
              at("uLightAttenuation"), at("uLightSpot"), at("uMaterialDiffuse"), at("uMaterialAmbient"),
              at("uMaterialSpecular"), at("uMaterialEmissive"), at("uMaterialPower"), at("uAmbient"),
@@ -525,6 +527,12 @@ void GlPipeline::LoadUniforms(const SProgram& program, const GlDrawState& state)
     if (key.lighting) {
         Matrix toWorld = Inverse(*state.view);
         glUniform3f(u.eye, toWorld.m[12], toWorld.m[13], toWorld.m[14]);
+        // Without a local viewer Direct3D takes the view vector (0, 0, -1) of
+        // camera space for every vertex: here in world space.
+        float toViewer[3] = {-toWorld.m[8], -toWorld.m[9], -toWorld.m[10]};
+        float length = std::sqrt(toViewer[0] * toViewer[0] + toViewer[1] * toViewer[1] + toViewer[2] * toViewer[2]);
+        if (length > 0.0f)
+            glUniform3f(u.viewerDirection, toViewer[0] / length, toViewer[1] / length, toViewer[2] / length);
         const Material& material = *state.material;
         glUniform4fv(u.materialDiffuse, 1, &material.diffuse.r);
         glUniform4fv(u.materialAmbient, 1, &material.ambient.r);

@@ -80,14 +80,12 @@ struct GlDrawFixture : ::testing::Test {
             direct3d->Release();
     }
 
-    // A device whose draws show vertex colours unlit, without culling.
-    void Open(uint32_t w, uint32_t h)
+    // A window of the fixture's size with a depth-stencil buffer.
+    PresentParameters Windowed() const
     {
-        width = w;
-        height = h;
         PresentParameters parameters{};
-        parameters.backBufferWidth = w;
-        parameters.backBufferHeight = h;
+        parameters.backBufferWidth = width;
+        parameters.backBufferHeight = height;
         parameters.backBufferFormat = D3DFMT_X8R8G8B8;
         parameters.backBufferCount = 1;
         parameters.swapEffect = D3DSWAPEFFECT_COPY;
@@ -95,6 +93,15 @@ struct GlDrawFixture : ::testing::Test {
         parameters.enableAutoDepthStencil = 1;
         parameters.autoDepthStencilFormat = D3DFMT_D24S8;
         parameters.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        return parameters;
+    }
+
+    // A device whose draws show vertex colours unlit, without culling.
+    void Open(uint32_t w, uint32_t h)
+    {
+        width = w;
+        height = h;
+        PresentParameters parameters = Windowed();
         ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, 0, D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
                                          &device),
                   D3D_OK);

@@ -47,6 +47,17 @@ struct GlLighting : GlDrawFixture {
             litColored->Release();
         GlDrawFixture::TearDown();
     }
+    // Light 0: directional along +z, straight onto the facing quad.
+    void HeadOnLight(ColorValue diffuse, ColorValue specular = {})
+    {
+        Light light{};
+        light.type = D3DLIGHT_DIRECTIONAL;
+        light.diffuse = diffuse;
+        light.specular = specular;
+        light.direction = {0, 0, 1};
+        device->SetLight(0, &light);
+        device->LightEnable(0, 1);
+    }
     uint32_t DrawLit(const std::vector<SLitColorVertex>& quad)
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -134,12 +145,7 @@ TEST_F(GlLighting, MaterialSourcesAmbientAndEmissiveAddUp)
         {"vertex emissive", 0, 0, 1, 1, 0.5f + 0.125f + 0.8f, 1.0f, 0.5f + 0.125f + 0.2f},
     };
     OpenLit();
-    Light light{};
-    light.type = D3DLIGHT_DIRECTIONAL;
-    light.diffuse = {0.5f, 0.5f, 0.5f, 1};
-    light.direction = {0, 0, 1};
-    device->SetLight(0, &light);
-    device->LightEnable(0, 1);
+    HeadOnLight({0.5f, 0.5f, 0.5f, 1});
     device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
     const float ambient = float(0x40) / 255.0f;
     for (const SCase& c : cases) {
@@ -171,12 +177,7 @@ TEST_F(GlLighting, SpecularHighlightsAddAfterTexturingWhenEnabled)
 {
     OpenLit();
     // Light and viewer straight in front: N.H is 1, so the highlight is the light's specular.
-    Light light{};
-    light.type = D3DLIGHT_DIRECTIONAL;
-    light.specular = {0.25f, 0.5f, 0.75f, 1};
-    light.direction = {0, 0, 1};
-    device->SetLight(0, &light);
-    device->LightEnable(0, 1);
+    HeadOnLight({}, {0.25f, 0.5f, 0.75f, 1});
     Matrix view = IdentityMatrix();
     view.m[14] = 2.0f; // the camera at z = -2, looking along +z
     device->SetTransform(D3DTS_VIEW, &view);
@@ -192,6 +193,45 @@ TEST_F(GlLighting, SpecularHighlightsAddAfterTexturingWhenEnabled)
     EXPECT_GT(Channel(lit, 0), Channel(lit, 8));
     EXPECT_GT(Channel(lit, 8), Channel(lit, 16));
     EXPECT_GT(Channel(lit, 16), 0);
+}
+
+TEST_F(GlLighting, WithoutALocalViewerEveryVertexSeesTheViewerAlongTheCameraAxis)
+{
+    OpenLit();
+    // Light straight along the camera axis onto a quad facing the camera:
+    // with the view vector (0, 0, -1) of camera space N.H is 1 at every
+    // vertex, so the colour is the light's specular whatever the power.
+    HeadOnLight({}, {0.25f, 0.5f, 0.75f, 1});
+    device->SetRenderState(D3DRS_SPECULARENABLE, 1);
+    device->SetRenderState(D3DRS_LOCALVIEWER, 0);
+    // The object sits beside the camera, which a view vector taken towards
+    // the object's origin would count.
+    Matrix world = IdentityMatrix();
+    world.m[12] = 0.25f;
+    device->SetTransform(D3DTS_WORLD, &world);
+    EXPECT_LE(ChannelDistance(DrawLit(FacingQuad(0xFF000000)), Argb(0.25f, 0.5f, 0.75f, 1.0f)), 2)
+        << std::hex << Pixel(4, 4);
+}
+
+TEST_F(GlLighting, ResetSwitchesEveryLightOffAndRestoresTheDefaultStates)
+{
+    OpenLit();
+    HeadOnLight({1, 1, 1, 1});
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+    ASSERT_NE(DrawLit(FacingQuad()), 0xFF000000u);
+
+    PresentParameters same = Windowed();
+    ASSERT_EQ(device->Reset(&same), D3D_OK);
+    // Direct3D's defaults: lighting on, vertex colour as diffuse, no light
+    // enabled, no global ambient, so a lit white quad stays black whatever
+    // the material.
+    Material material{{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f};
+    device->SetMaterial(&material);
+    EXPECT_EQ(DrawLit(FacingQuad()), 0xFF000000u);
+    // Enabling the light again without setting it gives Direct3D's default
+    // light: white, along +z, straight onto the quad.
+    device->LightEnable(0, 1);
+    EXPECT_LE(ChannelDistance(DrawLit(FacingQuad()), 0xFFFFFFFFu), 2);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/gfx9/tests/gl_draw_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -177,6 +178,13 @@ TEST_F(GlTexture, StageColourOperationsMatchTheirFormulas)
         const char* name;
         uint32_t op, arg0, arg1, arg2; // D3DTA_: 0 diffuse, 2 texture, 3 factor; 0x10 complement, 0x20 alpha
         Formula channel;
+        uint32_t alphaOp = 0; // 0: the colour operation
+    };
+    // The signed dot product of diffuse and the complemented texture, the
+    // same in every channel.
+    auto dot3 = [d, t](float, float, float) {
+        float sum = (d.r - 0.5f) * (0.5f - t.r) + (d.g - 0.5f) * (0.5f - t.g) + (d.b - 0.5f) * (0.5f - t.b);
+        return std::clamp(4.0f * sum, 0.0f, 1.0f);
     };
     const SCase cases[] = {
         {"select 1", 2, 1, 2, 0, [](float, float a1, float) { return a1; }},
@@ -195,6 +203,8 @@ TEST_F(GlTexture, StageColourOperationsMatchTheirFormulas)
         {"multiply add", 25, 3, 2, 0, [](float a0, float a1, float a2) { return a0 + a1 * a2; }},
         {"lerp", 26, 3, 2, 0, [](float a0, float a1, float a2) { return a0 * a1 + (1 - a0) * a2; }},
         {"modulate texture alpha replicated", 4, 1, 0x22, 0, [](float, float a1, float a2) { return a1 * a2; }},
+        // Direct3D puts the dot product in alpha too, whatever the alpha operation says.
+        {"dot product 3 fills alpha too", 24, 1, 0, 0x12, dot3, 2},
     };
     Open(8, 8);
     std::vector<uint8_t> texel = {uint8_t(textureArgb), uint8_t(textureArgb >> 8), uint8_t(textureArgb >> 16),
@@ -217,7 +227,7 @@ TEST_F(GlTexture, StageColourOperationsMatchTheirFormulas)
         device->SetTextureStageState(0, D3DTSS_COLORARG0, c.arg0);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
         device->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.op);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp ? c.alphaOp : c.op);
         device->SetTextureStageState(0, D3DTSS_ALPHAARG0, c.arg0);
         device->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.arg1);
         device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.arg2);
