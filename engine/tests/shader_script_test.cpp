@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/image.h"
 #include "engine/tests/shader_fixture.h"
 #include "engine/vertex_shader_constants.h"
 #include "kv/IStreamDeclaration.h"
@@ -239,6 +240,78 @@ TEST_F(ShaderTest, StreamDeclarationOfAPassBecomesItsVertexShader)
     EXPECT_EQ(Applied(shader, 0), (Texts{"SetVertexShader(0, no text)", "ValidateDevice()"}));
     EXPECT_EQ(Applied(shader, 1), (Texts{"SetVertexShader(null)", "ValidateDevice()"}));
     shader->Release();
+}
+
+struct SHostileCase {
+    const char* name;
+    std::string text;
+    int32_t result;
+    // The calls of the first pass with the texture "t" and the vector "v"
+    // set, when the script has a pass.
+    Texts sent;
+};
+
+TEST_F(ShaderTest, HostileScriptsAreReadWithoutHarm)
+{
+    const std::string vars = Var("texture", "t") + Var("ulong", "u") + Var("vector", "v") + Var("nothing", "x");
+    const std::string longName(300, 'n');
+    std::string tenStages;
+    for (int i = 0; i < 10; ++i)
+        tenStages += "<stage/>";
+    std::string manyPasses;
+    for (int i = 0; i < 60; ++i)
+        manyPasses += "<pass>" + tenStages + tenStages + tenStages + "</pass>";
+    const Texts untextured = {"SetColorOp(0, 1, 1, 2, 1)", "SetAlphaOp(0, 1, 1, 2, 1)", "SetResultArg(0, 1)"};
+    const Texts textureless = {"SetColorOp(0, 1, 1, 2, 1)", "SetAlphaOp(0, 1, 1, 2, 1)", "SetTexture(0, null)",
+                               "SetFilter(0, 1, 1, 1)", "SetTexCoords(0, 0, 0)", "SetWrap(0, 1, 1, 1)",
+                               "SetResultArg(0, 1)"};
+    const SHostileCase cases[] = {
+        {"not a document", "<shaderdeclaration><shader>", 0, {}},
+        {"a stage names a number as its texture", OnePass(vars, "<stage>" + Key("texture", "!u") + "</stage>"), 1,
+         Tail(textureless)},
+        {"a stage names a variable without storage", OnePass(vars, "<stage>" + Key("texture", "!x") + "</stage>"),
+         1, Tail(textureless)},
+        {"a texture matrix names a texture",
+         OnePass(vars, "<stage>" + Key("texture", "!u") + Key("textrans", "!t") + "</stage>"), 1, Tail(textureless)},
+        {"an alpha reference names a texture", OnePass(vars, Key("alpharef", "!t")), 1,
+         Tail({"SetAlphaTestBlend(0, 0, 0, 8)"})},
+        {"a fog colour names a variable without storage", OnePass(vars, Key("fogcolor", "!x")), 1,
+         Tail({"SetFog(0, 0, 1, 0x00000000)"})},
+        {"a fog start names a vector and reads its first float", OnePass(vars, Key("fogstart", "!v")), 1,
+         Tail({"SetFog(0, 1.5, 1, 0xFFFFFFFF)"})},
+        {"elements without their attributes",
+         OnePass("<var/><var type=\"ulong\"/>", "<stage><texture/><texadress/><colorop/></stage><alpharef/>"), 1,
+         Tail({"SetColorOp(0, 1, 1, 2, 1)", "SetAlphaOp(0, 1, 1, 2, 1)", "SetResultArg(0, 1)",
+               "SetAlphaTestBlend(0, 0, 0, 8)"})},
+        {"unknown keys and elements", OnePass(vars, "<stage><colour value=\"x\"/><zz/></stage><blend/><pass/>"), 1,
+         Tail(untextured)},
+        {"names longer than the value buffer",
+         OnePass(Var("ulong", longName.c_str()), Key("tcolor", "!" + longName) + Key("alpharef", std::string(300, '9'))), 1,
+         Tail({"SetAlphaTestBlend(0, 0, 4294967295, 8)", "SetTextureFactor(0x00000000)"})},
+        {"stages past the kernel's eight still go to it", OnePass("", tenStages), 1, {}},
+        {"many passes of many stages", "<shaderdeclaration><shader>" + manyPasses + "</shader></shaderdeclaration>",
+         1, {}},
+    };
+    for (const SHostileCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const uint32_t usedBefore = m_memory->GetUsedMemory();
+        CImage* image = CImage::Create(FORMAT_A8, 1, 1, 1);
+        int32_t result = -1;
+        CShader* shader = Load(test.text, &result);
+        EXPECT_EQ(result, test.result);
+        shader->SetTexture("t", image);
+        const CVector3 vector(1.5f, 2.0f, 3.0f);
+        shader->SetVector("v", &vector);
+        if (!test.sent.empty()) {
+            EXPECT_EQ(Applied(shader), test.sent);
+        }
+        for (uint32_t pass = 0; pass < shader->GetPassCount(); ++pass)
+            shader->ApplyPass(pass);
+        shader->Release();
+        EXPECT_EQ(References(image), 1);
+        image->Release();
+        EXPECT_EQ(m_memory->GetUsedMemory(), usedBefore);
+    }
 }
 
 } // namespace
