@@ -17,17 +17,6 @@ constexpr uint32_t Bit(uint32_t type)
 
 constexpr uint32_t FOUR_BYTE_TYPES = Bit(SHADER_VAR_ULONG) | Bit(SHADER_VAR_FLOAT) | Bit(SHADER_VAR_CONST);
 
-// Releases what an object variable held and keeps the new object.
-template <class Object>
-void Replace(Object*& held, Object* object)
-{
-    if (object)
-        object->AddRef();
-    if (held)
-        held->Release();
-    held = object;
-}
-
 } // namespace
 
 const void* SShaderVar::FourByteCell() const
@@ -224,8 +213,10 @@ SShaderVar* CShader::FindVar(const char* name, uint32_t typeMask) const
     return nullptr;
 }
 
-int32_t CShader::SetULong(const char* name, uint32_t value)
+template <class Value>
+int32_t CShader::SetCell(const char* name, Value value)
 {
+    static_assert(sizeof(Value) == 4);
     SShaderVar* var = FindVar(name, FOUR_BYTE_TYPES);
     if (!var)
         return 0;
@@ -233,13 +224,14 @@ int32_t CShader::SetULong(const char* name, uint32_t value)
     return 1;
 }
 
+int32_t CShader::SetULong(const char* name, uint32_t value)
+{
+    return SetCell(name, value);
+}
+
 int32_t CShader::SetFloat(const char* name, float value)
 {
-    SShaderVar* var = FindVar(name, FOUR_BYTE_TYPES);
-    if (!var)
-        return 0;
-    std::memcpy(const_cast<void*>(var->FourByteCell()), &value, sizeof(value));
-    return 1;
+    return SetCell(name, value);
 }
 
 int32_t CShader::SetVector(const char* name, const CVector3* vector)
@@ -260,31 +252,36 @@ int32_t CShader::SetMatrix(const char* name, const CMatrix4* matrix)
     return 1;
 }
 
-int32_t CShader::SetTexture(const char* name, IImage* image)
+// Keeps a reference to the new object before releasing the held one, so
+// setting the same object again keeps it alive.
+template <class Object>
+int32_t CShader::SetObject(const char* name, uint32_t type, Object* SShaderVar::*storage, Object* object)
 {
-    SShaderVar* var = FindVar(name, Bit(SHADER_VAR_TEXTURE));
+    SShaderVar* var = FindVar(name, Bit(type));
     if (!var)
         return 0;
-    Replace(var->image, image);
+    Object*& held = var->*storage;
+    if (object)
+        object->AddRef();
+    if (held)
+        held->Release();
+    held = object;
     return 1;
+}
+
+int32_t CShader::SetTexture(const char* name, IImage* image)
+{
+    return SetObject(name, SHADER_VAR_TEXTURE, &SShaderVar::image, image);
 }
 
 int32_t CShader::SetVertexShader(const char* name, IVertexShaderConstants* shader)
 {
-    SShaderVar* var = FindVar(name, Bit(SHADER_VAR_VERTEX_SHADER));
-    if (!var)
-        return 0;
-    Replace(var->program, shader);
-    return 1;
+    return SetObject(name, SHADER_VAR_VERTEX_SHADER, &SShaderVar::program, shader);
 }
 
 int32_t CShader::SetPixelShader(const char* name, IVertexShaderConstants* shader)
 {
-    SShaderVar* var = FindVar(name, Bit(SHADER_VAR_PIXEL_SHADER));
-    if (!var)
-        return 0;
-    Replace(var->program, shader);
-    return 1;
+    return SetObject(name, SHADER_VAR_PIXEL_SHADER, &SShaderVar::program, shader);
 }
 
 } // namespace kv

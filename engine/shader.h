@@ -63,10 +63,17 @@ private:
     uint32_t CellOr(int32_t var, uint32_t literal) const;
     float FloatCellOr(int32_t var, float literal) const;
     void ClearTechniques();
+    template <class Value>
+    int32_t SetCell(const char* name, Value value);
+    template <class Object>
+    int32_t SetObject(const char* name, uint32_t type, Object* SShaderVar::*storage, Object* object);
 
     // Script reading (shader_script.cpp).
     SShaderPass* ReadPass(IConfigNode* element);
     SShaderStage* ReadStage(IConfigNode* element);
+    template <class Value>
+    int32_t ReadNumberOrVar(IConfigNode* element, const char* key, Value& value, int32_t& var,
+                            Value (*parse)(const char*));
     int32_t ReadIntegerOrVar(IConfigNode* element, const char* key, uint32_t& value, int32_t& var);
     int32_t ReadFloatOrVar(IConfigNode* element, const char* key, float& value, int32_t& var);
     int32_t ReadVarRef(IConfigNode* element, const char* key, int32_t& var);

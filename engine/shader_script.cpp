@@ -185,7 +185,12 @@ int32_t CShader::IndexOfVar(const char* name, bool last) const
     return found;
 }
 
-int32_t CShader::ReadIntegerOrVar(IConfigNode* element, const char* key, uint32_t& value, int32_t& var)
+// Empty text sets nothing; "!name" of an existing variable takes the
+// index of the last variable of that name and the value 0; anything else
+// is a literal and names no variable.
+template <class Value>
+int32_t CShader::ReadNumberOrVar(IConfigNode* element, const char* key, Value& value, int32_t& var,
+                                 Value (*parse)(const char*))
 {
     char text[VALUE_BUFFER];
     if (!ReadValueText(element, key, text))
@@ -196,33 +201,23 @@ int32_t CShader::ReadIntegerOrVar(IConfigNode* element, const char* key, uint32_
         const int32_t index = IndexOfVar(text + 1, true);
         if (index != NO_SHADER_VAR) {
             var = index;
-            value = 0;
+            value = Value();
             return 1;
         }
     }
-    value = ParseInteger(text);
+    value = parse(text);
     var = NO_SHADER_VAR;
     return 1;
 }
 
+int32_t CShader::ReadIntegerOrVar(IConfigNode* element, const char* key, uint32_t& value, int32_t& var)
+{
+    return ReadNumberOrVar(element, key, value, var, ParseInteger);
+}
+
 int32_t CShader::ReadFloatOrVar(IConfigNode* element, const char* key, float& value, int32_t& var)
 {
-    char text[VALUE_BUFFER];
-    if (!ReadValueText(element, key, text))
-        return 0;
-    if (text[0] == '\0')
-        return 1;
-    if (text[0] == '!') {
-        const int32_t index = IndexOfVar(text + 1, true);
-        if (index != NO_SHADER_VAR) {
-            var = index;
-            value = 0.0f;
-            return 1;
-        }
-    }
-    value = ParseFloat(text);
-    var = NO_SHADER_VAR;
-    return 1;
+    return ReadNumberOrVar(element, key, value, var, ParseFloat);
 }
 
 int32_t CShader::ReadVarRef(IConfigNode* element, const char* key, int32_t& var)
