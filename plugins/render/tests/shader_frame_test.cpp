@@ -74,6 +74,20 @@ struct ShaderFrameFixture : GlFrameFixture {
         return declaration;
     }
 
+    // A cleared frame whose vertices are given in clip coordinates.
+    bool BeginClipSpaceFrame(uint32_t clearColor, CStreamDeclaration* declaration)
+    {
+        if (kernel->BeginFrame() != 1)
+            return false;
+        kernel->Clear(CLEAR_TARGET | CLEAR_DEPTH, clearColor, 1.0f, 0);
+        CMatrix4 identity;
+        for (uint32_t kind : {TRANSFORM_WORLD, TRANSFORM_VIEW, TRANSFORM_PROJECTION})
+            kernel->SetTransform(kind, &identity);
+        kernel->SetStreamDeclaration(declaration);
+        kernel->SetIndices(nullptr);
+        return true;
+    }
+
     static FakeStream Stream(uint64_t id, const void* vertices, size_t bytes, uint32_t stride)
     {
         FakeStream stream(id, uint32_t(bytes), stride);
@@ -111,13 +125,7 @@ TEST_F(ShaderFrameFixture, ScreenShaderBlendsByVertexAlphaAndModulatesItsTexture
     FakeStream leftStream = Stream(0x451, left, sizeof left, 24);
     FakeStream rightStream = Stream(0x551, right, sizeof right, 24);
 
-    ASSERT_EQ(kernel->BeginFrame(), 1);
-    kernel->Clear(CLEAR_TARGET | CLEAR_DEPTH, 0xFF0000FFu, 1.0f, 0);
-    CMatrix4 identity;
-    for (uint32_t kind : {TRANSFORM_WORLD, TRANSFORM_VIEW, TRANSFORM_PROJECTION})
-        kernel->SetTransform(kind, &identity);
-    kernel->SetStreamDeclaration(declaration);
-    kernel->SetIndices(nullptr);
+    ASSERT_TRUE(BeginClipSpaceFrame(0xFF0000FFu, declaration));
     const std::pair<FakeStream*, IImage*> draws[] = {{&leftStream, nullptr}, {&rightStream, &texture}};
     for (const auto& [stream, image] : draws) {
         ASSERT_EQ(shader->SetTexture("tflr", image), 1);
@@ -154,13 +162,7 @@ TEST_F(ShaderFrameFixture, StarShaderDrawsPointsInTheirVertexColour)
     };
     FakeStream stream = Stream(0x651, stars, sizeof stars, 16);
 
-    ASSERT_EQ(kernel->BeginFrame(), 1);
-    kernel->Clear(CLEAR_TARGET | CLEAR_DEPTH, 0xFF000000u, 1.0f, 0);
-    CMatrix4 identity;
-    for (uint32_t kind : {TRANSFORM_WORLD, TRANSFORM_VIEW, TRANSFORM_PROJECTION})
-        kernel->SetTransform(kind, &identity);
-    kernel->SetStreamDeclaration(declaration);
-    kernel->SetIndices(nullptr);
+    ASSERT_TRUE(BeginClipSpaceFrame(0xFF000000u, declaration));
     const uint32_t first = kernel->SetDynamicVertices(&stream);
     for (uint32_t pass = 0; pass < shader->GetPassCount(); ++pass) {
         shader->ApplyPass(pass);
