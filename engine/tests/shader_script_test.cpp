@@ -79,11 +79,12 @@ TEST_F(ShaderTest, PassKeysTurnOnTheirGroupsWithReadValues)
     }
 }
 
-TEST_F(ShaderTest, NumericReadersKeepTheVariableOrTheLiteral)
+TEST_F(ShaderTest, ReadersKeepTheVariableOrTheLiteral)
 {
     const std::string vars = Var("ulong", "a") + Var("float", "fog") + Var("ulong", "a");
     CShader* shader = Load(OnePass(vars, Key("alpharef", "!a") + Key("fogstart", "!fog") + Key("fogend", "-2.5e1") +
-                                             Key("tcolor", "!missing") + Key("fogcolor", "4294967295")));
+                                             Key("tcolor", "!missing") + Key("fogcolor", "4294967295") +
+                                             "<stage>" + Key("texture", "!a") + Key("textrans", "!a") + "</stage>"));
     const SShaderPass* pass = shader->GetPass(0, 0);
     ASSERT_NE(pass, nullptr);
     // The numeric readers take the last variable of a name.
@@ -96,6 +97,11 @@ TEST_F(ShaderTest, NumericReadersKeepTheVariableOrTheLiteral)
     EXPECT_EQ(pass->textureFactor, 0u);
     EXPECT_EQ(pass->fogColor, 0xFFFFFFFFu);
     EXPECT_EQ(pass->specular, 1);
+    // A variable reference takes the first.
+    const SShaderStage* stage = shader->GetStage(pass, 0);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->textureVar, 0);
+    EXPECT_EQ(stage->textureMatrixVar, 0);
     shader->Release();
 }
 
