@@ -4,6 +4,7 @@
 #include "platform/gfx9/gl/gl_device.h"
 #include "platform/gfx9/tests/golden.h"
 #include "plugins/render/tests/board_scene.h"
+#include "plugins/render/tests/gl_frame_fixture.h"
 #include "plugins/render/tests/kernel_fixture.h"
 
 namespace kv::render::testing {
@@ -11,40 +12,6 @@ namespace {
 
 using namespace gfx9;
 using gfx9::testing::MatchesGolden;
-
-struct GlFrameFixture : ::testing::Test {
-    FakeSystem system;
-    Drawcore* kernel = nullptr;
-
-    void SetUp() override
-    {
-        SPlugInDescriptor descriptor = *PlugInList()[0];
-        kernel = static_cast<Drawcore*>(CreateKernel(&system, &descriptor, CreateGlDirect3D));
-        ASSERT_NE(kernel, nullptr);
-        ASSERT_EQ(kernel->Init(), 1);
-        ASSERT_EQ(kernel->SetDisplayMode(64, 64, 32, 0, 0, 0), 1);
-    }
-    void TearDown() override
-    {
-        if (kernel) {
-            kernel->Shutdown();
-            kernel->Release();
-        }
-        Module().system = nullptr;
-        SetModuleMemory(nullptr);
-    }
-    std::vector<uint32_t> Frame(BoardScene& scene)
-    {
-        EXPECT_EQ(kernel->BeginFrame(), 1);
-        scene.Draw(*kernel, 64, 64);
-        kernel->EndFrame();
-        std::vector<uint32_t> pixels;
-        uint32_t width = 0, height = 0;
-        EXPECT_TRUE(ReadBackBuffer(kernel->GetDevice(), &pixels, &width, &height));
-        kernel->Present();
-        return pixels;
-    }
-};
 
 struct SGoldenCase {
     const char* name;

@@ -1,0 +1,114 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/image.h"
+#include "engine/shader_loading.h"
+#include "engine/tests/shader_fixture.h"
+#include "kv/IFileSystem.h"
+
+namespace kv::test {
+namespace {
+
+class ShaderFileTest : public ShaderTest {
+protected:
+    void SetUp() override
+    {
+        ShaderTest::SetUp();
+        m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+        ASSERT_NE(m_fileSystem, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_fileSystem)
+            m_fileSystem->Release();
+        ShaderTest::TearDown();
+    }
+
+    void AddRoot(std::string folder) { ASSERT_EQ(m_fileSystem->AddRootFolders(folder.data()), RESULT_OK); }
+
+    IFileSystem* m_fileSystem = nullptr;
+};
+
+struct SShippedCase {
+    const char* path;
+    // The texture variable its callers set, or null.
+    const char* textureVar;
+};
+
+// The scripts the game opens by name, resolved as the game does: against
+// its "Data" root folder in the staged game folder.
+TEST_F(ShaderFileTest, ShippedScriptsParseAndTakeTheirCallersTextures)
+{
+    AddRoot(KV_GAME_DIR "/Data");
+    const SShippedCase cases[] = {
+        {"Shader/2d.sha", "tflr"},
+        {"Shader/Star.sha", nullptr},
+        {"Shader/Board.sha", "tdiff"},
+    };
+    CImage* image = CImage::Create(FORMAT_A8R8G8B8, 2, 2, 1);
+    ASSERT_NE(image, nullptr);
+    for (const SShippedCase& test : cases) {
+        SCOPED_TRACE(test.path);
+        IShader* shader = LoadShaderScript(m_fileSystem, m_config, &m_kernel, test.path, 0);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_GE(shader->GetPassCount(), 1u);
+        m_kernel.SetValidateResult(1);
+        EXPECT_EQ(shader->Validate(), 1);
+        if (test.textureVar) {
+            EXPECT_EQ(shader->SetTexture(test.textureVar, image), 1);
+        }
+        m_kernel.ClearLog();
+        shader->ApplyPass(0);
+        if (test.textureVar) {
+            EXPECT_EQ(m_kernel.GetBoundTexture(0), image);
+        }
+        EXPECT_EQ(m_kernel.Count("SetTexture"), test.textureVar ? 1u : 0u);
+        // Every shipped pass sets its depth, cull, lighting and alpha states
+        // rather than inheriting them from whatever was drawn before.
+        for (const char* call : {"SetDepth", "SetCullMode", "SetLighting", "SetAlphaTestBlend"})
+            EXPECT_EQ(m_kernel.Count(call), 1u) << call;
+        shader->Release();
+    }
+    image->Release();
+}
+
+TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kv_shader_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::pair<const char*, const char*> files[] = {
+        {"broken.sha", "<shaderdeclaration><shader>"},
+        {"empty.sha", ""},
+        {"untechnical.sha", "<shaderdeclaration><var type=\"ulong\" value=\"a\"/></shaderdeclaration>"},
+        {"fine.sha", "<shaderdeclaration><shader><pass/></shader></shaderdeclaration>"},
+    };
+    for (const auto& [name, text] : files)
+        std::ofstream(folder / name) << text;
+    AddRoot(folder.string());
+
+    const std::pair<const char*, bool> cases[] = {
+        {"missing.sha", false}, {"broken.sha", false}, {"empty.sha", false},
+        {"untechnical.sha", false}, {"fine.sha", true},
+    };
+    for (const auto& [name, loads] : cases) {
+        SCOPED_TRACE(name);
+        const uint32_t usedBefore = m_memory->GetUsedMemory();
+        IShader* shader = LoadShaderScript(m_fileSystem, m_config, &m_kernel, name, 0x100);
+        EXPECT_EQ(shader != nullptr, loads);
+        if (shader) {
+            EXPECT_EQ(shader->GetTechniqueCount(), 1u);
+            shader->Release();
+        }
+        EXPECT_EQ(m_memory->GetUsedMemory(), usedBefore);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace kv::test
