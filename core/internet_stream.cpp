@@ -45,10 +45,6 @@ bool Bind()
     return true;
 }
 
-} // namespace
-
-namespace {
-
 inet::Url* OpenUrl(const char* url, uint32_t flags)
 {
     if (!Bind())
@@ -56,6 +52,19 @@ inet::Url* OpenUrl(const char* url, uint32_t flags)
     if (!g_binding.root)
         g_binding.root = inet::OpenSession("DEDUzuZorado", inet::ACCESS_DIRECT);
     return g_binding.root ? inet::OpenUrl(g_binding.root, url, flags) : nullptr;
+}
+
+// A buffer that is not there or a negative count fails, an empty transfer
+// gives 0 without asking the services, as the Windows original checked.
+template <class Call>
+int32_t Transfer(const void* buffer, int32_t count, Call call)
+{
+    if (!buffer || count < 0)
+        return -1;
+    if (count == 0)
+        return 0;
+    uint32_t done = 0;
+    return call(uint32_t(count), done) ? int32_t(done) : -1;
 }
 
 } // namespace
@@ -116,32 +125,27 @@ int32_t CInternetStream::Seek(int32_t offset, int32_t origin)
 
 int32_t CInternetStream::Write(const void* source, int32_t count)
 {
-    if (!source || count < 0)
-        return -1;
-    if (count == 0)
-        return 0;
-    uint32_t written = 0;
-    return inet::WriteFile(m_url, source, uint32_t(count), written) ? int32_t(written) : -1;
+    return Transfer(source, count,
+                    [&](uint32_t n, uint32_t& written) { return inet::WriteFile(m_url, source, n, written); });
 }
 
 int32_t CInternetStream::Read(void* destination, int32_t count)
 {
-    if (!destination || count < 0)
-        return -1;
-    if (count == 0)
-        return 0;
-    uint32_t read = 0;
-    return inet::ReadFile(m_url, destination, uint32_t(count), read) ? int32_t(read) : -1;
+    return Transfer(destination, count,
+                    [&](uint32_t n, uint32_t& read) { return inet::ReadFile(m_url, destination, n, read); });
 }
 
 int32_t CInternetStream::CopyTo(IStream* destination, int32_t max)
 {
     if (!destination || max <= 0)
         return -1;
-    const auto* content = static_cast<const uint8_t*>(GetContent());
+    // Copies from where the caller stands and leaves the position there, as
+    // the file stream does, even when the content is read only now.
     const int32_t position = Seek(0, STREAM_SEEK_CURRENT);
+    const auto* content = static_cast<const uint8_t*>(GetContent());
     if (!content || position < 0)
         return -1;
+    Seek(position, STREAM_SEEK_BEGIN);
     // The content holds the bytes from where it was read; a position outside
     // them leaves nothing to copy.
     const int64_t offset = int64_t(position) - m_contentStart;

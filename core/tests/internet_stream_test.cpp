@@ -136,6 +136,17 @@ TEST_F(InternetStreamTest, ReadsSizeAndSeeksOverTheResponse)
     stream->Seek(10, STREAM_SEEK_BEGIN);
     EXPECT_EQ(Read(stream, 100), "abcdef");
 
+    // A copy before the content was taken starts where the caller stands
+    // and leaves the position there.
+    IMemory* memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 1));
+    IStream* copy = memory->CreateMemoryStream(0, -1, "copy");
+    stream->Seek(12, STREAM_SEEK_BEGIN);
+    EXPECT_EQ(stream->CopyTo(copy, 100), 4);
+    EXPECT_EQ(std::string(static_cast<const char*>(copy->GetContent()), 4), "cdef");
+    EXPECT_EQ(stream->Seek(0, STREAM_SEEK_CURRENT), 12);
+    copy->Release();
+    memory->Release();
+
     // Read-only, fixed size, never cloned.
     EXPECT_EQ(stream->Write("x", 1), -1);
     EXPECT_EQ(stream->Write("x", 0), 0);
