@@ -18,7 +18,7 @@ using kv::test::g_log;
 
 namespace {
 
-struct MemberSpec {
+struct MemberContent {
     std::string name;
     std::string content;
 };
@@ -41,23 +41,23 @@ void SetU32(std::string& bytes, size_t at, uint32_t value)
 constexpr size_t COUNT_AT = 8;
 constexpr size_t FIRST_NAME_LENGTH_AT = 12;
 
-std::string ArchiveBytes(const std::vector<MemberSpec>& members, uint32_t flags = 0)
+std::string ArchiveBytes(const std::vector<MemberContent>& members, uint32_t flags = 0)
 {
     size_t tableSize = 12;
-    for (const MemberSpec& member : members)
+    for (const MemberContent& member : members)
         tableSize += 12 + member.name.size();
     std::string bytes(TEST_ARCHIVE_MAGIC, 4);
     PutU32(bytes, flags);
     PutU32(bytes, uint32_t(members.size()));
     size_t offset = tableSize;
-    for (const MemberSpec& member : members) {
+    for (const MemberContent& member : members) {
         PutU32(bytes, uint32_t(member.name.size()));
         bytes += member.name;
         PutU32(bytes, uint32_t(offset));
         PutU32(bytes, uint32_t(member.content.size()));
         offset += member.content.size();
     }
-    for (const MemberSpec& member : members)
+    for (const MemberContent& member : members)
         bytes += member.content;
     return bytes;
 }

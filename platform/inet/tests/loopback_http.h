@@ -17,7 +17,7 @@ struct HttpRoute {
     std::string target; // as the request line names it: "/a.txt", or an absolute URL through a proxy
     int status;
     std::string body;
-    // Sent after the first part only once ReleaseHeld is called.
+    // Sent after the body only once ReleaseHeld is called.
     std::string heldBody;
 };
 
