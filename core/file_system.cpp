@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/file_stream.h"
+#include "core/internet_stream.h"
 #include "core/streams_seam.h"
 #include "kv/IMemory.h"
 #include "kv/IPlugInManager.h"
@@ -84,15 +85,17 @@ CFileSystem::~CFileSystem()
     Report();
     FlushCache();
     m_system->Log("FSYS: ");
+    ReleaseArchives();
     while (m_firstRoot)
         UnlinkRootFolder(m_firstRoot);
+    ReleaseFilters();
     if (m_plugInManager)
         m_plugInManager->Release();
 }
 
 void CFileSystem::Report()
 {
-    const uint32_t archiveFiles = 0;
+    const uint32_t archiveFiles = uint32_t(m_members.size());
     const double accesses = m_fileAccesses ? double(m_fileAccesses) : 1.0;
     m_system->Log("FSYS: Profiling");
     m_system->Log("FSYS: =========");
@@ -158,8 +161,13 @@ IStream* CFileSystem::OpenFile(const char* path, uint32_t openMode, uint32_t sha
         if (IStream* stream = OpenByName(fullName.c_str(), path, openMode, shareMode, cacheMode))
             return stream;
     }
-    if (IStream* stream = OpenArchiveMember(path, openMode, shareMode))
-        return Cache(stream, cacheMode);
+    // A handler may open files through this file system meanwhile, which
+    // notes free cache entries of its own.
+    SFileCacheEntry* const freeEntry = m_freeEntry;
+    IStream* member = OpenArchiveMember(path, openMode, shareMode);
+    m_freeEntry = freeEntry && !freeEntry->stream ? freeEntry : nullptr;
+    if (member)
+        return Cache(member, cacheMode);
     m_system->Log("The file '%s' could not be found.", path);
     return nullptr;
 }
@@ -219,17 +227,6 @@ IStream* CFileSystem::Cache(IStream* stream, uint32_t cacheMode)
 int32_t CFileSystem::Reserved(int32_t)
 {
     return 0;
-}
-
-int32_t CFileSystem::MountArchive(const char* path)
-{
-    if (!path || !*path)
-        return RESULT_INVALID_PARAMETER;
-    bool found = files::Exists(path);
-    for (SRootFolder* root = m_firstRoot; root && !found; root = root->next)
-        found = files::Exists((std::string(root->path) + "/" + path).c_str());
-    // No archive handler exists yet, so an existing file finds no taker.
-    return found ? RESULT_CALL_FAILED : RESULT_FILE_NOT_FOUND;
 }
 
 int32_t CFileSystem::AddRootFolders(const char* list)
@@ -426,46 +423,9 @@ void* CFileSystem::GetModuleProc(ModuleHandle module, const char* name)
     return files::GetLibraryProc(module, name);
 }
 
-int32_t CFileSystem::AddFilter(IFileFilter*)
+IStream* CFileSystem::OpenInternetStream(const char* url)
 {
-    return RESULT_CALL_FAILED;
-}
-
-int32_t CFileSystem::RemoveFilter(IFileFilter*)
-{
-    return RESULT_CALL_FAILED;
-}
-
-IStream* CFileSystem::OpenInternetStream(const char*)
-{
-    return nullptr;
-}
-
-IStream* CFileSystem::OpenArchiveMember(const char*, uint32_t, uint32_t)
-{
-    return nullptr;
-}
-
-bool CFileSystem::IsMountedArchive(const std::string&) const
-{
-    return false;
-}
-
-int32_t CFileSystem::EnumArchiveMembers(EnumCallback, void*)
-{
-    return RESULT_OK;
-}
-
-void CFileSystem::UpdateArchiveHandlers()
-{
-}
-
-void CFileSystem::NotifyBeforeOpen(const char*, uint32_t, uint32_t)
-{
-}
-
-void CFileSystem::NotifyAfterOpen(const char*, uint32_t, uint32_t)
-{
+    return CreateInternetHandle(url, INTERNET_OPEN_FLAGS, m_system);
 }
 
 } // namespace kv::core

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/module_memory.h"
+#include "kv/IArchiveHandler.h"
 #include "kv/IFileSystem.h"
 
 struct ISystem;
 struct IPlugInManager;
+struct SPlugInDescriptor;
 
 namespace kv::core {
 
@@ -16,6 +19,7 @@ namespace kv::core {
 class CFileSystem final : public IFileSystem, public CAllocated {
 public:
     static constexpr uint32_t CACHE_SIZE = 1024;
+    static constexpr uint32_t HANDLER_TABLE_SIZE = 64;
 
     static CFileSystem* Create(ISystem* system);
 
@@ -64,9 +68,27 @@ private:
     void UnlinkRootFolder(SRootFolder* folder);
     int32_t ScanFolder(SScan& scan, const std::string& folder);
 
-    // Steps whose services come later (internet streams, archives, filters):
-    // they find nothing yet.
     IStream* OpenInternetStream(const char* url);
+
+    // Archives and open filters (file_system_archives.cpp).
+    struct SArchiveHandlerEntry {
+        const SPlugInDescriptor* descriptor;
+        IArchiveHandler* handler;
+    };
+    struct SFilterNode {
+        SFilterNode* next;
+        IFileFilter* filter;
+    };
+    struct SNoCaseLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    using ArchiveMap = std::map<std::string, SArchiveRecord*, SNoCaseLess>;
+
+    static int32_t AddArchiveEntry(IFileSystem* fileSystem, const char* name, uint32_t, uint32_t);
+    std::string FindArchive(const char* path) const;
+    void ForgetMembersOf(const SArchiveRecord* record);
+    void ReleaseArchives();
+    void ReleaseFilters();
     IStream* OpenArchiveMember(const char* path, uint32_t openMode, uint32_t shareMode);
     bool IsMountedArchive(const std::string& path) const;
     int32_t EnumArchiveMembers(EnumCallback callback, void* user);
@@ -84,6 +106,11 @@ private:
     int32_t m_refCount = 1;
     ISystem* m_system;
     IPlugInManager* m_plugInManager = nullptr;
+    SArchiveHandlerEntry m_handlers[HANDLER_TABLE_SIZE] = {};
+    SFilterNode* m_filters = nullptr; // newest first
+    ArchiveMap m_archives;            // full archive path -> record
+    ArchiveMap m_members;             // member name as the handler reports it -> record
+    SArchiveRecord* m_mounting = nullptr;
 };
 
 } // namespace kv::core

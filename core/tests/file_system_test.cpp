@@ -5,91 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "core/memory.h"
-#include "core/tests/test_modules.h"
+#include "core/tests/file_system_fixture.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "platform/files/files.h"
 
-extern "C" ISystem* CreateSystem(int32_t version);
-
 namespace fs = std::filesystem;
-
-namespace {
-
+using kv::test::Collect;
+using kv::test::Enumerated;
+using kv::test::FileSystemTest;
 using kv::test::g_log;
-
-struct Enumerated {
-    std::vector<std::string> entries;
-    int32_t stopAfter = -1; // false after this many entries
-};
-
-bool Collect(const char* path, uint32_t kind, void* user)
-{
-    auto* seen = static_cast<Enumerated*>(user);
-    seen->entries.push_back(std::string(kind == ENTRY_FOLDER ? "D " : kind == ENTRY_FILE ? "F " : "R ") + path);
-    return seen->stopAfter < 0 || int32_t(seen->entries.size()) < seen->stopAfter;
-}
-
-// A system whose file system works in a temporary folder that is also the
-// current folder.
-class FileSystemTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        g_log.clear();
-        liveBlocks = kv::core::StaticMemory().GetLiveBlocks();
-        root = kv::test::TestFolder("fsys");
-        savedFolder = kv::files::CurrentFolder();
-        fs::create_directories(root / "cwd");
-        kv::files::SetCurrentFolder((root / "cwd").c_str());
-        system = CreateSystem(2);
-        fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
-        system->AddLogCallback(kv::test::CaptureLog, 0);
-    }
-    void TearDown() override
-    {
-        if (system)
-            ShutDown();
-        kv::files::SetCurrentFolder(savedFolder.c_str());
-        fs::remove_all(root);
-        EXPECT_EQ(kv::core::StaticMemory().GetLiveBlocks(), liveBlocks);
-    }
-    void ShutDown()
-    {
-        fileSystem->Release();
-        EXPECT_EQ(system->Release(), 0);
-        system = nullptr;
-    }
-
-    std::string At(const std::string& name) const { return (root / name).string(); }
-    void Put(const std::string& name, const std::string& content) const
-    {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name, std::ios::binary) << content;
-    }
-    static std::string ReadAll(IStream* stream)
-    {
-        std::string text(size_t(stream->GetSize()), '\0');
-        stream->Read(text.data(), int32_t(text.size()));
-        return text;
-    }
-    std::vector<std::string> RootFolders()
-    {
-        Enumerated seen;
-        fileSystem->EnumRootFolders(Collect, &seen);
-        return seen.entries;
-    }
-
-    int32_t liveBlocks = 0;
-    fs::path root;
-    std::string savedFolder;
-    ISystem* system = nullptr;
-    IFileSystem* fileSystem = nullptr;
-};
-
-} // namespace
 
 TEST_F(FileSystemTest, SearchTriesTheNameThenRootFoldersInOrder)
 {
@@ -97,7 +23,6 @@ TEST_F(FileSystemTest, SearchTriesTheNameThenRootFoldersInOrder)
     Put("A/x.txt", "A");
     Put("B/x.txt", "B");
     Put("B/Gui/MM.xml", "menu");
-    Put("A/http.txt", "not a url");
     ASSERT_EQ(fileSystem->AddRootFolders("../A;../B"), RESULT_OK);
 
     struct Case {
@@ -111,7 +36,6 @@ TEST_F(FileSystemTest, SearchTriesTheNameThenRootFoldersInOrder)
         {"x.txt", "cwd/x.txt", "A", "A/x.txt"},
         {"x.txt", "A/x.txt", "B", "B/x.txt"},
         {"gui\\mm.XML", nullptr, "menu", "B/Gui/MM.xml"}, // case and separators as Windows takes them
-        {"http.txt", nullptr, "not a url", "A/http.txt"},   // no URL service: the disk is searched
     };
     for (const Case& c : cases) {
         if (c.remove)
