@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
+#include "kv/IShader.h"
 #include "kv/IStream.h"
 #include "platform/files/files.h"
 
@@ -338,6 +339,8 @@ uint32_t AmbientColour(const Level& level)
 
 void FreeLevel(Level* level)
 {
+    if (level->shader)
+        level->shader->Release();
     for (uint32_t i = 0; i < level->lights.GetCount(); ++i)
         Memory()->Free(level->lights.At<SLight*>(i));
     level->lights.Clear();

@@ -8,6 +8,7 @@
 
 #include "game/byte_order.h"
 #include "game/collection.h"
+#include "engine/shader.h"
 #include "game/game.h"
 #include "game/tests/game_fixture.h"
 #include "kv/IFileSystem.h"
@@ -187,6 +188,16 @@ Bytes WithTitle(const std::string& title)
 }
 
 } // namespace
+
+TEST_F(CollectionFiles, FreeingACollectionReleasesTheShaderItsLevelLoaded)
+{
+    Collection* collection = FixtureCollection();
+    auto* shader = new kv::CShader(nullptr);
+    shader->AddRef(); // the test's own reference, to see the collection's go
+    collection->GetLevel(0)->shader = shader;
+    FreeCollection(m_game, collection);
+    EXPECT_EQ(shader->Release(), 0);
+}
 
 TEST_F(CollectionFiles, WriterProducesTheFixtureByteForByte)
 {
