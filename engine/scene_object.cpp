@@ -112,7 +112,9 @@ void CSceneObject::FollowSectors(const CVector3& position)
     AddRef();
     current->RemoveChild(this);
     next->AddChild(this);
-    m_sectorId = next->GetSectorId();
+    // The sector's own scene-object sector id is never set (it reads 0), so
+    // the object takes the sector's id, which FindSector finds it by again.
+    m_sectorId = next->GetIdLow();
     Release();
 }
 
