@@ -60,13 +60,16 @@ CSector* CSectorMap::CreateSector(CSectorMap* map, uint32_t idLow, uint32_t idHi
 
 void CSectorMap::Clear()
 {
+    // When the sectors hold the map's last references, the last sector's
+    // release would destroy the map in the middle of the walk; the map keeps
+    // itself alive until the walk is done.
+    AddRef();
     while (m_sectors) {
         CSector* sector = m_sectors;
         Unlink(sector);
-        // The last release may be of the map itself, through the sector's
-        // world reference, so nothing of the map is touched after it.
         sector->Release();
     }
+    Release();
 }
 
 namespace {
