@@ -22,8 +22,6 @@ bool EndsWithNoCase(const std::string& text, const char* ending)
     return text.size() >= length && kv::files::CompareNoCase(text.c_str() + text.size() - length, ending) == 0;
 }
 
-std::string Name(const void* object, const std::string& path) { return object ? path : std::string("null"); }
-
 } // namespace
 
 CRecordingLibrary::CRecordingLibrary()
@@ -102,7 +100,7 @@ Sample* CRecordingLibrary::SampleLoad(int32_t index, const char* path, uint32_t 
 bool CRecordingLibrary::SampleSetDefaults(Sample* sample, int32_t frequency, int32_t volume, int32_t pan, int32_t priority)
 {
     auto* sound = static_cast<RecordedSound*>(sample);
-    Log("SampleSetDefaults " + Name(sound, sound ? sound->path : "") + " " + std::to_string(frequency) + " " +
+    Log("SampleSetDefaults " + NameOf(sound) + " " + std::to_string(frequency) + " " +
         std::to_string(volume) + " " + std::to_string(pan) + " " + std::to_string(priority));
     if (!sound)
         return false;
@@ -114,7 +112,7 @@ bool CRecordingLibrary::SampleSetDefaults(Sample* sample, int32_t frequency, int
 void CRecordingLibrary::SampleFree(Sample* sample)
 {
     auto* sound = static_cast<RecordedSound*>(sample);
-    Log("SampleFree " + Name(sound, sound ? sound->path : ""));
+    Log("SampleFree " + NameOf(sound));
     if (!sound)
         return;
     std::replace(m_slotSounds.begin(), m_slotSounds.end() - 1, static_cast<const RecordedSound*>(sound),
@@ -136,7 +134,7 @@ int32_t CRecordingLibrary::PlaySound(int32_t channel, Sample* sample)
                 break;
             }
     }
-    Log("PlaySound " + std::to_string(channel) + " " + Name(sound, sound ? sound->path : "") + " -> " +
+    Log("PlaySound " + std::to_string(channel) + " " + NameOf(sound) + " -> " +
         std::to_string(handle));
     return handle;
 }
@@ -204,15 +202,16 @@ int32_t CRecordingLibrary::StreamPlay(int32_t channel, Stream* stream)
         m_music = sound;
         handle = m_channels.Mint(m_channels.MusicSlot());
     }
-    Log("StreamPlay " + std::to_string(channel) + " " + Name(sound, sound ? sound->path : "") + " -> " +
+    Log("StreamPlay " + std::to_string(channel) + " " + NameOf(sound) + " -> " +
         std::to_string(handle));
     return handle;
 }
 
-bool CRecordingLibrary::StreamClose(Stream* stream)
+std::string CRecordingLibrary::NameOf(const RecordedSound* sound) { return sound ? sound->path : "null"; }
+
+bool CRecordingLibrary::FreeMusic(const char* call, RecordedSound* sound)
 {
-    auto* sound = static_cast<RecordedSound*>(stream);
-    Log("StreamClose " + Name(sound, sound ? sound->path : ""));
+    Log(call + (" " + NameOf(sound)));
     if (!sound)
         return false;
     if (m_music == sound)
@@ -221,6 +220,8 @@ bool CRecordingLibrary::StreamClose(Stream* stream)
     delete sound;
     return true;
 }
+
+bool CRecordingLibrary::StreamClose(Stream* stream) { return FreeMusic("StreamClose", static_cast<RecordedSound*>(stream)); }
 
 Song* CRecordingLibrary::MusicLoadSong(const char* path)
 {
@@ -236,7 +237,7 @@ Song* CRecordingLibrary::MusicLoadSong(const char* path)
 bool CRecordingLibrary::MusicPlaySong(Song* song)
 {
     auto* sound = static_cast<RecordedSound*>(song);
-    Log("MusicPlaySong " + Name(sound, sound ? sound->path : ""));
+    Log("MusicPlaySong " + NameOf(sound));
     if (!m_open || !sound)
         return false;
     m_music = sound;
@@ -246,7 +247,7 @@ bool CRecordingLibrary::MusicPlaySong(Song* song)
 bool CRecordingLibrary::MusicStopSong(Song* song)
 {
     auto* sound = static_cast<RecordedSound*>(song);
-    Log("MusicStopSong " + Name(sound, sound ? sound->path : ""));
+    Log("MusicStopSong " + NameOf(sound));
     if (!sound || m_music != sound)
         return false;
     m_music = nullptr;
@@ -256,25 +257,14 @@ bool CRecordingLibrary::MusicStopSong(Song* song)
 int32_t CRecordingLibrary::MusicSetMasterVolume(Song* song, int32_t volume)
 {
     auto* sound = static_cast<RecordedSound*>(song);
-    Log("MusicSetMasterVolume " + Name(sound, sound ? sound->path : "") + " " + std::to_string(volume));
+    Log("MusicSetMasterVolume " + NameOf(sound) + " " + std::to_string(volume));
     if (!m_open || !sound)
         return 0;
     m_musicVolume = volume;
     return 1;
 }
 
-bool CRecordingLibrary::MusicFreeSong(Song* song)
-{
-    auto* sound = static_cast<RecordedSound*>(song);
-    Log("MusicFreeSong " + Name(sound, sound ? sound->path : ""));
-    if (!sound)
-        return false;
-    if (m_music == sound)
-        m_music = nullptr;
-    --m_liveObjects;
-    delete sound;
-    return true;
-}
+bool CRecordingLibrary::MusicFreeSong(Song* song) { return FreeMusic("MusicFreeSong", static_cast<RecordedSound*>(song)); }
 
 void CRecordingLibrary::EndChannel(int32_t channel)
 {

@@ -64,6 +64,8 @@ private:
     void Log(const std::string& text);
     bool Loads(const char* path) const;
     RecordedSound* NewSound(const char* path);
+    static std::string NameOf(const RecordedSound* sound);
+    bool FreeMusic(const char* call, RecordedSound* sound);
     int32_t FindSlot(int32_t handle) const;
 
     CChannelTable m_channels;

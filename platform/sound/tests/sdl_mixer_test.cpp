@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -40,15 +41,29 @@ private:
 
 int32_t Init(ISoundLibrary& library) { return library.Init(MIX_RATE, CHANNEL_COUNT, INIT_FLAGS); }
 
-TEST(SdlMixerLibrary, DummyDriverOpensLoadsPlaysAndStopsAGeneratedJingle)
-{
-    CAudioDriver driver("dummy");
-    auto library = CreateSdlMixerLibrary();
-    EXPECT_GE(library->GetVersion(), LIBRARY_VERSION);
-    ASSERT_NE(Init(*library), 0) << SDL_GetError();
+// The library opened on the dummy driver with the first jingle loaded.
+class DummyMixer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Init(*library), 0) << SDL_GetError();
+        sample = library->SampleLoad(FREE_SAMPLE, kJingle.c_str(), SAMPLE_MODE, 0, 0);
+        ASSERT_NE(sample, nullptr);
+    }
+    void TearDown() override
+    {
+        library->SampleFree(sample);
+        library->Close();
+    }
 
-    Sample* sample = library->SampleLoad(FREE_SAMPLE, kJingle.c_str(), SAMPLE_MODE, 0, 0);
-    ASSERT_NE(sample, nullptr);
+    CAudioDriver driver{"dummy"};
+    std::unique_ptr<ISoundLibrary> library = CreateSdlMixerLibrary();
+    Sample* sample = nullptr;
+};
+
+TEST_F(DummyMixer, OpensLoadsPlaysAndStopsAGeneratedJingle)
+{
+    EXPECT_GE(library->GetVersion(), LIBRARY_VERSION);
     EXPECT_TRUE(library->SampleSetDefaults(sample, KEEP_DEFAULT, 64, KEEP_DEFAULT, KEEP_DEFAULT));
     const int32_t channel = library->PlaySound(FREE_CHANNEL, sample);
     ASSERT_NE(channel, NO_CHANNEL);
@@ -60,18 +75,10 @@ TEST(SdlMixerLibrary, DummyDriverOpensLoadsPlaysAndStopsAGeneratedJingle)
 
     EXPECT_TRUE(library->StopSound(channel));
     EXPECT_FALSE(library->IsPlaying(channel));
-    library->SampleFree(sample);
-    library->Close();
 }
 
-TEST(SdlMixerLibrary, HandleOfAReusedChannelIsStaleAndStopsNothing)
+TEST_F(DummyMixer, HandleOfAReusedChannelIsStaleAndStopsNothing)
 {
-    CAudioDriver driver("dummy");
-    auto library = CreateSdlMixerLibrary();
-    ASSERT_NE(Init(*library), 0) << SDL_GetError();
-    Sample* sample = library->SampleLoad(FREE_SAMPLE, kJingle.c_str(), SAMPLE_MODE, 0, 0);
-    ASSERT_NE(sample, nullptr);
-
     const int32_t first = library->PlaySound(FREE_CHANNEL, sample);
     ASSERT_TRUE(library->StopSound(first));
     const int32_t second = library->PlaySound(FREE_CHANNEL, sample);
@@ -83,17 +90,10 @@ TEST(SdlMixerLibrary, HandleOfAReusedChannelIsStaleAndStopsNothing)
     EXPECT_FALSE(library->StopSound(first));
     EXPECT_EQ(library->SetVolume(first, 10), 0);
     EXPECT_TRUE(library->IsPlaying(second));
-    library->SampleFree(sample);
-    library->Close();
 }
 
-TEST(SdlMixerLibrary, LoopingChannelKeepsPlayingPastTheSampleEnd)
+TEST_F(DummyMixer, LoopingChannelKeepsPlayingPastTheSampleEnd)
 {
-    CAudioDriver driver("dummy");
-    auto library = CreateSdlMixerLibrary();
-    ASSERT_NE(Init(*library), 0) << SDL_GetError();
-    Sample* sample = library->SampleLoad(FREE_SAMPLE, kJingle.c_str(), SAMPLE_MODE, 0, 0);
-    ASSERT_NE(sample, nullptr);
     const int32_t once = library->PlaySound(FREE_CHANNEL, sample);
     const int32_t looping = library->PlaySound(FREE_CHANNEL, sample);
     ASSERT_TRUE(library->SetLoopMode(looping, LOOP_NORMAL));
@@ -104,15 +104,10 @@ TEST(SdlMixerLibrary, LoopingChannelKeepsPlayingPastTheSampleEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(library->IsPlaying(once));
     EXPECT_TRUE(library->IsPlaying(looping));
-    library->SampleFree(sample);
-    library->Close();
 }
 
-TEST(SdlMixerLibrary, MusicOfANonModuleFileLoadsOnlyAsAStream)
+TEST_F(DummyMixer, MusicOfANonModuleFileLoadsOnlyAsAStream)
 {
-    CAudioDriver driver("dummy");
-    auto library = CreateSdlMixerLibrary();
-    ASSERT_NE(Init(*library), 0) << SDL_GetError();
     EXPECT_EQ(library->MusicLoadSong(kJingle.c_str()), nullptr);
 
     Stream* stream = library->StreamOpen(kJingle.c_str(), STREAM_MODE, 0, 0);
@@ -123,7 +118,6 @@ TEST(SdlMixerLibrary, MusicOfANonModuleFileLoadsOnlyAsAStream)
     EXPECT_NE(library->SetVolume(channel, 255), 0);
     EXPECT_TRUE(library->StreamClose(stream));
     EXPECT_FALSE(library->IsPlaying(channel));
-    library->Close();
 }
 
 TEST(SdlMixerLibrary, WithoutAnAudioDeviceInitFailsAndEverythingIsSilent)
@@ -139,14 +133,10 @@ TEST(SdlMixerLibrary, WithoutAnAudioDeviceInitFailsAndEverythingIsSilent)
     library->Close();
 }
 
-TEST(SdlMixerLibrary, MissingFileLoadsNothing)
+TEST_F(DummyMixer, MissingFileLoadsNothing)
 {
-    CAudioDriver driver("dummy");
-    auto library = CreateSdlMixerLibrary();
-    ASSERT_NE(Init(*library), 0) << SDL_GetError();
     EXPECT_EQ(library->SampleLoad(FREE_SAMPLE, "Data\\Sounds\\missing.wav", SAMPLE_MODE, 0, 0), nullptr);
     EXPECT_EQ(library->StreamOpen("no/such.mp3", STREAM_MODE, 0, 0), nullptr);
-    library->Close();
 }
 
 } // namespace
