@@ -18,6 +18,7 @@ struct SdlSample final : Sample {
 // Streams and module songs are both SDL_mixer music; only one plays at a time.
 struct SdlMusic final : Stream, Song {
     Mix_Music* music = nullptr;
+    int32_t volume = 255; // a song's master volume, or its stream channel's
 };
 
 int ToMixerVolume(int32_t volume)
@@ -176,9 +177,12 @@ public:
         const int32_t slot = m_channels.Slot(channel);
         if (slot < 0)
             return 0;
-        if (slot == m_channels.MusicSlot())
+        if (slot == m_channels.MusicSlot()) {
+            if (!m_current)
+                return 0;
+            m_current->volume = volume;
             Mix_VolumeMusic(ToMixerVolume(volume));
-        else
+        } else
             Mix_Volume(slot, ToMixerVolume(volume));
         return 1;
     }
@@ -210,6 +214,7 @@ public:
     {
         if (!m_open || !song)
             return 0;
+        static_cast<SdlMusic*>(song)->volume = volume;
         if (static_cast<SdlMusic*>(song) == m_current)
             Mix_VolumeMusic(ToMixerVolume(volume));
         return 1;
@@ -244,7 +249,11 @@ private:
 
     bool StartMusic(SdlMusic* music)
     {
-        if (!m_open || Mix_PlayMusic(music->music, 0) != 0)
+        if (!m_open)
+            return false;
+        // The mixer has one music volume; each piece brings its own.
+        Mix_VolumeMusic(ToMixerVolume(music->volume));
+        if (Mix_PlayMusic(music->music, 0) != 0)
             return false;
         m_current = music;
         return true;

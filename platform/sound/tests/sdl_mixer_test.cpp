@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstdlib>
 #include <memory>
@@ -115,9 +116,18 @@ TEST_F(DummyMixer, MusicOfANonModuleFileLoadsOnlyAsAStream)
     const int32_t channel = library->StreamPlay(FREE_CHANNEL, stream);
     ASSERT_NE(channel, NO_CHANNEL);
     EXPECT_TRUE(library->IsPlaying(channel));
-    EXPECT_NE(library->SetVolume(channel, 255), 0);
+    EXPECT_NE(library->SetVolume(channel, 102), 0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 51);
     EXPECT_TRUE(library->StreamClose(stream));
     EXPECT_FALSE(library->IsPlaying(channel));
+    EXPECT_EQ(library->SetVolume(channel, 10), 0) << "no stream plays there any more";
+
+    // The next piece starts at full volume, not at the one before.
+    Stream* next = library->StreamOpen(kJingle.c_str(), STREAM_MODE, 0, 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(library->StreamPlay(FREE_CHANNEL, next), NO_CHANNEL);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    EXPECT_TRUE(library->StreamClose(next));
 }
 
 TEST(SdlMixerLibrary, WithoutAnAudioDeviceInitFailsAndEverythingIsSilent)
