@@ -13,6 +13,7 @@
 #include "engine/testing/recording_drawcore.h"
 #include "kv/IMemory.h"
 #include "platform/font/fake/fake_font.h"
+#include "platform/font/freetype/freetype_font.h"
 
 namespace kv::testing {
 namespace {
@@ -295,6 +296,36 @@ TEST_F(FontTest, DrawCharCentresOnIntegerHalvesAndRefusesControlCharacters)
     ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(v[0].x, 45.0f);
     EXPECT_EQ(v[0].y, 12.0f);
+}
+
+} // namespace
+} // namespace kv::testing
+
+namespace kv::testing {
+namespace {
+
+TEST(FontOnFreeType, VerdanaAtEightFallsBackToAnInstalledFaceAndInksItsCells)
+{
+    auto fonts = font::CreateFreeTypeFontSystem();
+    CFont* font = new CFont(fonts.get());
+    ASSERT_EQ(font->Build("Verdana", 8, 0), 1);
+    EXPECT_EQ(font->GetWidth(), 256u);
+    EXPECT_GE(font->GetLineHeight(), 11);
+    EXPECT_LE(font->GetLineHeight(), 16);
+    EXPECT_GT(font->GetGlyph('W').advance, font->GetGlyph('i').advance);
+    const auto* texels = static_cast<const uint16_t*>(font->GetMip(0));
+    const auto inked = [&](uint8_t character) {
+        const SGlyph g = font->GetGlyph(character);
+        uint32_t count = 0;
+        for (uint32_t y = uint32_t(g.top); y < uint32_t(g.bottom); ++y)
+            for (uint32_t x = uint32_t(g.left); x < uint32_t(g.right); ++x)
+                count += (texels[y * 256 + x] >> 12) >= 8;
+        return count;
+    };
+    EXPECT_EQ(inked(' '), 0u);
+    EXPECT_GT(inked('W'), 10u);
+    EXPECT_GT(inked(0x80), 5u) << "the euro sign of code page 1252";
+    font->Release();
 }
 
 } // namespace
