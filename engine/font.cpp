@@ -38,6 +38,27 @@ int64_t LayOut(const font::SCharExtent (&extents)[256], uint32_t side, SGlyph (&
     return bottom;
 }
 
+// One axis of a quad against the clip extent: what lies before 0 or past
+// the extent is cut from the quad and, through the scale, from its texture
+// span. False when a cut takes the whole quad.
+bool CutToExtent(float position, float length, float extent, float scale, float& textureLow, float& textureHigh,
+                 float& cutLow, float& cutHigh)
+{
+    if (position < 0.0f) {
+        cutLow = -position;
+        if (cutLow >= length)
+            return false;
+        textureLow += cutLow / scale;
+    }
+    if (position + length > extent) {
+        cutHigh = position + length - extent;
+        if (cutHigh >= length)
+            return false;
+        textureHigh -= cutHigh / scale;
+    }
+    return true;
+}
+
 uint8_t AlphaOr(uint32_t options, float alpha, uint32_t color)
 {
     return (options & TEXT_ALPHA) ? AlphaToByte(alpha) : uint8_t(color >> 24);
@@ -215,27 +236,9 @@ void CFont::DrawGlyph(uint8_t character, float& x, float y, const SDrawState& st
     const float height = state.lineHeight;
     float left = g.left, top = g.top, right = g.right, bottom = g.bottom;
     float cutLeft = 0.0f, cutRight = 0.0f, cutTop = 0.0f, cutBottom = 0.0f;
-    bool visible = width > 0.0f && height > 0.0f;
-    if (visible && x < 0.0f) {
-        cutLeft = -x;
-        visible = cutLeft < width;
-        left += cutLeft / state.scaleX;
-    }
-    if (visible && x + width > state.clipWidth) {
-        cutRight = x + width - state.clipWidth;
-        visible = cutRight < width;
-        right -= cutRight / state.scaleX;
-    }
-    if (visible && y < 0.0f) {
-        cutTop = -y;
-        visible = cutTop < height;
-        top += cutTop / state.scaleY;
-    }
-    if (visible && y + height > state.clipHeight) {
-        cutBottom = y + height - state.clipHeight;
-        visible = cutBottom < height;
-        bottom -= cutBottom / state.scaleY;
-    }
+    const bool visible = width > 0.0f && height > 0.0f &&
+                         CutToExtent(x, width, state.clipWidth, state.scaleX, left, right, cutLeft, cutRight) &&
+                         CutToExtent(y, height, state.clipHeight, state.scaleY, top, bottom, cutTop, cutBottom);
     const float quadWidth = width - cutLeft - cutRight;
     const float quadHeight = height - cutTop - cutBottom;
     if (visible && quadWidth > 0.0f && quadHeight > 0.0f) {
