@@ -19,7 +19,7 @@ int32_t Round26Dot6(FT_Pos value)
 
 // The file and face index fontconfig answers for a family and style. A name
 // it does not know gives its best substitute, as GDI gave its default face.
-bool MatchFace(const char* name, uint32_t flags, std::string* file, int* index, bool* bold,
+bool MatchFace(FcConfig* config, const char* name, uint32_t flags, std::string* file, int* index, bool* bold,
                bool* italic)
 {
     FcPattern* pattern = FcPatternCreate();
@@ -30,10 +30,10 @@ bool MatchFace(const char* name, uint32_t flags, std::string* file, int* index, 
     FcPatternAddInteger(pattern, FC_WEIGHT, (flags & FACE_BOLD) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, (flags & FACE_ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return false;
@@ -137,16 +137,25 @@ private:
 
 class CFreeTypeFontSystem final : public IFontSystem {
 public:
+    // A configuration of its own rather than fontconfig's process-wide one,
+    // so that all it holds goes with the system.
+    CFreeTypeFontSystem() : m_config(FcInitLoadConfigAndFonts()) {}
+    ~CFreeTypeFontSystem() override
+    {
+        if (m_config)
+            FcConfigDestroy(m_config);
+    }
+
     std::unique_ptr<IFontFace> OpenFace(const char* name, int32_t size, uint32_t flags) override
     {
         const int32_t pixels = PixelsPerEm(size);
-        if (size < 1 || pixels < 1 || !FcInit())
+        if (size < 1 || pixels < 1 || !m_config)
             return nullptr;
         std::string file;
         int index = 0;
         bool bold = false, italic = false;
-        if (!MatchFace(name, flags, &file, &index, &bold, &italic)) {
-            if (!MatchFace("sans-serif", flags, &file, &index, &bold, &italic))
+        if (!MatchFace(m_config, name, flags, &file, &index, &bold, &italic)) {
+            if (!MatchFace(m_config, "sans-serif", flags, &file, &index, &bold, &italic))
                 return nullptr;
         }
         FT_Library library = nullptr;
@@ -165,6 +174,9 @@ public:
         return std::make_unique<CFreeTypeFace>(library, face, flags, (flags & FACE_BOLD) && !bold,
                                                (flags & FACE_ITALIC) && !italic);
     }
+
+private:
+    FcConfig* m_config;
 };
 
 } // namespace
