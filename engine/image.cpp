@@ -44,27 +44,32 @@ bool CImage::ImageSizeAllowed(ImageFormat format, uint32_t width, uint32_t heigh
 }
 
 CImage::CImage(ImageFormat format, uint32_t width, uint32_t height, uint32_t mipCount)
-    : m_format(format), m_width(width), m_height(height), m_id(NewResourceId(RESOURCE_IMAGE))
+    : m_format(format), m_width(0), m_height(0), m_id(NewResourceId(RESOURCE_IMAGE))
 {
-    if (!ImageSizeAllowed(format, width, height, mipCount) || mipCount == 0) {
-        m_width = m_height = 0;
-        return;
-    }
+    AllocateLevels(width, height, mipCount);
+}
+
+bool CImage::AllocateLevels(uint32_t width, uint32_t height, uint32_t mipCount)
+{
+    FreeLevels();
+    m_width = m_height = 0;
+    if (!ImageSizeAllowed(m_format, width, height, mipCount) || mipCount == 0)
+        return false;
     IMemory* memory = ModuleMemory();
     m_levels = static_cast<uint8_t**>(memory->Alloc(uint32_t(mipCount * sizeof(uint8_t*))));
-    if (!m_levels) {
-        m_width = m_height = 0;
-        return;
-    }
+    if (!m_levels)
+        return false;
     for (m_mipCount = 0; m_mipCount < mipCount; ++m_mipCount) {
-        const uint32_t bytes = uint32_t(LevelBytes(format, width, height, m_mipCount));
+        const uint32_t bytes = uint32_t(LevelBytes(m_format, width, height, m_mipCount));
         m_levels[m_mipCount] = static_cast<uint8_t*>(memory->Alloc(bytes));
         if (!m_levels[m_mipCount]) {
             FreeLevels();
-            m_width = m_height = 0;
-            return;
+            return false;
         }
     }
+    m_width = width;
+    m_height = height;
+    return true;
 }
 
 CImage* CImage::Create(ImageFormat format, uint32_t width, uint32_t height, uint32_t mipCount)

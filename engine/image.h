@@ -47,6 +47,10 @@ public:
 
 protected:
     ~CImage() override;
+    // Frees every level and allocates the chain anew for the sizes, contents
+    // undefined; false, and no levels, where the constructor would give none.
+    bool AllocateLevels(uint32_t width, uint32_t height, uint32_t mipCount);
+    void IncrementVersion() { ++m_version; }
 
 private:
     struct SLevelLayout {
