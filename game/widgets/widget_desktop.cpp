@@ -180,18 +180,16 @@ int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
     }
     case EVENT_AXIS_X_INC:
     case EVENT_AXIS_X_DEC:
-        m_cursorX += float(value);
-        if (m_cursorX < 0.0f)
-            m_cursorX = 0.0f;
-        UpdateHover();
-        return 0;
     case EVENT_AXIS_Y_INC:
-    case EVENT_AXIS_Y_DEC:
-        m_cursorY += float(value);
-        if (m_cursorY < 0.0f)
-            m_cursorY = 0.0f;
+    case EVENT_AXIS_Y_DEC: {
+        // No upper bound: the cursor may pass the right and bottom edges.
+        float& axis = event->type <= EVENT_AXIS_X_DEC ? m_cursorX : m_cursorY;
+        axis += float(value);
+        if (axis < 0.0f)
+            axis = 0.0f;
         UpdateHover();
         return 0;
+    }
     case EVENT_AXIS_Z_INC:
     case EVENT_AXIS_Z_DEC: {
         CWidget* focus = GetFocus();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,16 @@ TEST_F(DesktopTest, RepeatTimingFollowsTheKeyboardSettings)
     // Windows' defaults when the environment sets nothing: delay 1, speed 31.
     EXPECT_EQ(desktop->GetRepeatDelay(), 500u);
     EXPECT_EQ(desktop->GetRepeatInterval(), 33u);
+
+    desktop->Destroy(1);
+    setenv("KV_KEYBOARD_DELAY", "3", 1);
+    setenv("KV_KEYBOARD_SPEED", "0", 1);
+    const SScreenRect screen{0, 0, 640, 480};
+    desktop = new CWidgetDesktop(&screen, &input, batch, &resources);
+    unsetenv("KV_KEYBOARD_DELAY");
+    unsetenv("KV_KEYBOARD_SPEED");
+    EXPECT_EQ(desktop->GetRepeatDelay(), 1000u);
+    EXPECT_EQ(desktop->GetRepeatInterval(), 400u);
 }
 
 TEST_F(DesktopTest, HoverFollowsTheCursorWithEnterAndLeave)
@@ -220,7 +231,9 @@ TEST_F(DesktopTest, CursorStopsAtZeroButPassesTheFarEdges)
     for (int i = 0; i < 4; ++i)
         Send(Event(EVENT_AXIS_X_INC, INT32_MAX));
     EXPECT_EQ(desktop->HitTest(nullptr, int32_t(2147483647), 10), nullptr);
+    const float x = desktop->GetCursorX();
     EXPECT_EQ(Send(Event(EVENT_AXIS_X_INC, 1, 0, 1)), 0);
+    EXPECT_EQ(desktop->GetCursorX(), x);
 }
 
 TEST_F(DesktopTest, TheCaptureWidgetAloneFollowsThePointerUntilItLetsGo)
