@@ -1,0 +1,227 @@
+// Screen files read through the staged configuration reader into widget
+// trees: the common keys with their exact-case names and defaults, the
+// element table, and hostile files that must load cleanly and leave no
+// memory behind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/widgets/widget_desktop.h"
+#include "kv/IConfigNode.h"
+#include "kv/Types.h"
+#include "plugins/config/tests/config_module_fixture.h"
+
+namespace kv::test {
+namespace {
+
+struct ScreenFileTest : ConfigModuleTest {
+    CWidgetDesktop* desktop = nullptr;
+
+    void SetUp() override
+    {
+        ConfigModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const SScreenRect screen{0, 0, 640, 480};
+        desktop = new CWidgetDesktop(&screen, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (desktop)
+            desktop->Destroy(1);
+        ConfigModuleTest::TearDown();
+    }
+    // The widget the text's document builds with a null parent, or null.
+    CWidget* Build(const std::string& text)
+    {
+        IConfigNode* document = ParseText(text);
+        if (!document)
+            return nullptr;
+        CWidget* widget = desktop->CreateFromXml(nullptr, document);
+        document->Release();
+        return widget;
+    }
+};
+
+struct SFieldCase {
+    const char* name;
+    const char* text;
+    int32_t left, top, width, height;
+    uint32_t flags, anchors, autoSize, colour;
+    float depth, alpha;
+    const char* widgetName;
+};
+
+TEST_F(ScreenFileTest, CommonKeysAreReadWithExactCaseNamesAndDefaultsOtherwise)
+{
+    const SFieldCase cases[] = {
+        {"defaults", "<button/>", 0, 0, 0, 0, WIDGET_VISIBLE, ANCHOR_LEFT | ANCHOR_TOP, 0, 0xFFFFFFFFu, 0, 1, ""},
+        {"every key",
+         "<dialog left='5' top='6' width='70' height='80' depth='0.5' visible='false' AutoSize='wHx' "
+         "Anchors='lrtb' color='0x80102030' alpha='0.25' name='Box'/>",
+         5, 6, 70, 80, 0, ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM,
+         AUTOSIZE_WIDTH | AUTOSIZE_HEIGHT, 0x80102030u, 0.5f, 0.25f, "Box"},
+        {"keys in other case are not read", "<button Left='5' Width='9' Name='x' anchors='r'/>", 0, 0, 0, 0,
+         WIDGET_VISIBLE, ANCHOR_LEFT | ANCHOR_TOP, 0, 0xFFFFFFFFu, 0, 1, ""},
+        {"right anchor alone keeps top", "<button Anchors='r'/>", 0, 0, 0, 0, WIDGET_VISIBLE,
+         ANCHOR_RIGHT | ANCHOR_TOP, 0, 0xFFFFFFFFu, 0, 1, ""},
+        {"upper-case anchors are ignored", "<button Anchors='R'/>", 0, 0, 0, 0, WIDGET_VISIBLE,
+         ANCHOR_LEFT | ANCHOR_TOP, 0, 0xFFFFFFFFu, 0, 1, ""},
+        {"without a parent negative sizes and placement stay",
+         "<button width='-1' height='-20' Relative='true' Placement='BR' left='3'/>", 3, 0, -1, -20,
+         WIDGET_VISIBLE, ANCHOR_LEFT | ANCHOR_TOP, 0, 0xFFFFFFFFu, 0, 1, ""},
+        {"malformed numbers keep the defaults", "<slider width='wide' left='0x' alpha='much' color='red'/>", 0, 0,
+         0, 0, WIDGET_VISIBLE, ANCHOR_LEFT | ANCHOR_TOP, 0, 0xFFFFFFFFu, 0, 1, ""},
+        {"absurd sizes are kept", "<edit width='2147483647' height='-2147483648' left='-2147483648'/>",
+         INT32_MIN, 0, INT32_MAX, INT32_MIN, WIDGET_VISIBLE, ANCHOR_LEFT | ANCHOR_TOP, 0, 0xFFFFFFFFu, 0, 1, ""},
+    };
+    for (const SFieldCase& c : cases) {
+        CWidget* w = Build(c.text);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->GetLeft(), c.left) << c.name;
+        EXPECT_EQ(w->GetTop(), c.top) << c.name;
+        EXPECT_EQ(w->GetWidth(), c.width) << c.name;
+        EXPECT_EQ(w->GetHeight(), c.height) << c.name;
+        EXPECT_EQ(w->GetFlagWord(), c.flags) << c.name;
+        EXPECT_EQ(w->GetAnchors(), c.anchors) << c.name;
+        EXPECT_EQ(w->GetAutoSize(), c.autoSize) << c.name;
+        EXPECT_EQ(w->GetColour(), c.colour) << c.name;
+        EXPECT_EQ(w->GetDepth(), c.depth) << c.name;
+        EXPECT_EQ(w->GetAlpha(), c.alpha) << c.name;
+        EXPECT_STREQ(w->GetName() ? w->GetName() : "", c.widgetName) << c.name;
+        w->Destroy(1);
+    }
+}
+
+TEST_F(ScreenFileTest, ElementsBecomeAWidgetTreeInDocumentOrder)
+{
+    CWidget* screen = Build("<?xml version='1.0'?><screen name='Main'>"
+                            "<bitmap name='Back' width='640' height='480'>"
+                            "  <static name='Title' left='10'/>"
+                            "</bitmap>"
+                            "<Button name='WrongCase'/><unknown name='Skipped'><button name='Lost'/></unknown>"
+                            "<button name='Start' top='100'/><checkbox name='Sound'/><edit/><progressbar/>"
+                            "<dialog/><slider/>"
+                            "</screen>");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetTypeCode(), FourCC("SCRN"));
+    EXPECT_EQ(screen->GetParent(), nullptr);
+    const uint32_t types[] = {FourCC("bitm"), FourCC("btn "), FourCC("btn "), FourCC("edit"),
+                              FourCC("PrgB"), FourCC("dlg "), FourCC("slid")};
+    ASSERT_EQ(screen->GetChildCount(), std::size(types));
+    for (uint32_t i = 0; i < std::size(types); ++i) {
+        EXPECT_EQ(screen->GetChild(i)->GetTypeCode(), types[i]) << i;
+        EXPECT_EQ(screen->GetChild(i)->GetParent(), screen) << i;
+    }
+    CWidget* title = screen->FindByName("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetParent(), screen->FindByName("Back"));
+    EXPECT_EQ(title->GetTypeCode(), FourCC("stat"));
+    EXPECT_EQ(screen->FindByName("WrongCase"), nullptr);
+    EXPECT_EQ(screen->FindByName("Skipped"), nullptr);
+    EXPECT_EQ(screen->FindByName("Lost"), nullptr);
+    EXPECT_EQ(screen->FindByName("Start")->GetTop(), 100);
+    screen->Destroy(1);
+}
+
+TEST_F(ScreenFileTest, ANullParentLooksOnlyAtTheDocumentsFirstNode)
+{
+    EXPECT_EQ(Build("<?lua print(1) ?><screen/>"), nullptr);
+    EXPECT_EQ(Build("<nothing/>"), nullptr);
+    CWidget* last = nullptr;
+    IConfigNode* document = ParseText("<screen><button name='a'/><static name='b'/><unknown/></screen>");
+    ASSERT_NE(document, nullptr);
+    IConfigNode* root = document->FirstChild("screen");
+    CWidget* holder = new CWidget(FourCC("hold"));
+    last = desktop->CreateFromXml(holder, root);
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->GetName(), "b");
+    EXPECT_EQ(holder->GetChildCount(), 2u);
+    root->Release();
+    document->Release();
+    holder->Destroy(1);
+}
+
+TEST_F(ScreenFileTest, LoadingIntoAWidgetWithAParentSizesAndPlacesAgainstIt)
+{
+    CWidget* parent = new CWidget(FourCC("hold"));
+    parent->SetSize(200, 100);
+    const struct {
+        const char* text;
+        int32_t left, top, width, height;
+    } cases[] = {
+        {"<e width='-1' height='-1'/>", 0, 0, 200, 100},
+        {"<e width='-10' height='-20' left='30' top='5' Relative='true'/>", 30, 5, 160, 75},
+        {"<e width='50' height='10' left='5' top='8' Placement='BR'/>", 145, 82, 50, 10},
+        {"<e width='50' height='10' left='5' top='8' Placement='bb'/>", 5, 8, 50, 10},
+    };
+    for (const auto& c : cases) {
+        IConfigNode* document = ParseText(c.text);
+        ASSERT_NE(document, nullptr);
+        IConfigNode* element = document->FirstChild(nullptr);
+        CWidget* child = new CWidget(FourCC("chld"));
+        child->SetParent(parent);
+        EXPECT_EQ(child->LoadFromXml(desktop, element), 0);
+        EXPECT_EQ(child->GetLeft(), c.left) << c.text;
+        EXPECT_EQ(child->GetTop(), c.top) << c.text;
+        EXPECT_EQ(child->GetWidth(), c.width) << c.text;
+        EXPECT_EQ(child->GetHeight(), c.height) << c.text;
+        child->Destroy(1);
+        element->Release();
+        document->Release();
+    }
+    parent->Destroy(1);
+}
+
+TEST_F(ScreenFileTest, HostileScreenFilesLoadCleanlyAndLeaveNoMemoryBehind)
+{
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<button name='d'>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "</button>";
+    std::string wide = "<screen>";
+    for (int i = 0; i < 3000; ++i)
+        wide += "<static name='s" + std::to_string(i) + "' width='-5' height='999999999' Placement='BRBRBR'/>";
+    wide += "</screen>";
+    const std::string longName = "<button name='" + std::string(5000, 'n') + "'/>";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"deep nesting", "<screen>" + deep + "</screen>"},
+        {"many children", wide},
+        {"long name", longName},
+        {"unknown elements only", "<screen><a><b><c/></b></a><ScReEn/></screen>"},
+        {"truncated", "<screen><button name='x' width='5"},
+        {"empty", ""},
+        {"absurd layout",
+         "<screen><dialog width='2147483647' height='2147483647' Anchors='lrtb'>"
+         "<button width='-1' height='-1' left='-2147483648' Anchors='rb'/></dialog></screen>"},
+    };
+    for (const auto& c : cases) {
+        const uint32_t before = m_memory->GetUsedMemory();
+        CWidget* widget = Build(c.text);
+        if (widget) {
+            widget->SetSize(5, 5);
+            widget->Destroy(1);
+        }
+        EXPECT_EQ(m_memory->GetUsedMemory(), before) << c.name;
+    }
+    CWidget* tree = Build("<screen>" + deep + "</screen>");
+    ASSERT_NE(tree, nullptr);
+    int32_t depth = 0;
+    for (CWidget* w = tree; w->GetChildCount() != 0; w = w->GetChild(0))
+        ++depth;
+    EXPECT_EQ(depth, CWidgetDesktop::MAX_NESTING - 1);
+    tree->Destroy(1);
+
+    CWidget* longNamed = Build(longName);
+    ASSERT_NE(longNamed, nullptr);
+    EXPECT_EQ(strlen(longNamed->GetName()), 1023u);
+    longNamed->Destroy(1);
+}
+
+} // namespace
+} // namespace kv::test

@@ -1,0 +1,450 @@
+#include "game/widgets/widget.h"
+
+#include <cstring>
+
+#include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_xml.h"
+#include "kv/IConfigNode.h"
+#include "kv/IMemory.h"
+
+namespace kv {
+
+CWidget* CWidget::s_hover = nullptr;
+CWidget* CWidget::s_capture = nullptr;
+CWidget* CWidget::s_focus = nullptr;
+
+namespace {
+
+// Positions and sizes add as the 32-bit original's registers did: a screen
+// file with absurd numbers wraps instead of overflowing.
+int32_t Add(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+
+int32_t Subtract(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+
+constexpr int32_t STRING_BUFFER = 1024;
+
+} // namespace
+
+bool ReadAttribute(IConfigNode* element, const char* key, char* buffer, int32_t size)
+{
+    char* copy = element->GetString(key, nullptr, 0, nullptr);
+    if (!copy)
+        return false;
+    const size_t length = strnlen(copy, size_t(size - 1));
+    memcpy(buffer, copy, length);
+    buffer[length] = '\0';
+    ModuleMemory()->Free(copy);
+    return true;
+}
+
+CWidget::CWidget(uint32_t typeCode) : typeCode(typeCode) {}
+
+CWidget::~CWidget()
+{
+    while (children.GetCount() != 0) {
+        CWidget* child = children.At<CWidget*>(0);
+        child->Destroy(1);
+        // A child that names another parent (or none) does not take itself
+        // out of this list; without this the loop would never end.
+        children.RemoveEvery(child);
+    }
+    children.Clear();
+    if (parent)
+        parent->RemoveChild(this);
+    if (s_hover == this)
+        s_hover = nullptr;
+    // A widget without a parent that held the focus or the capture must not
+    // leave the desktop pointing at freed memory.
+    if (s_focus == this)
+        s_focus = nullptr;
+    if (s_capture == this)
+        s_capture = nullptr;
+    if (name)
+        ModuleMemory()->Free(name);
+}
+
+void CWidget::Destroy(uint32_t deleteFlag)
+{
+    if (deleteFlag & 1) {
+        delete this;
+        return;
+    }
+    this->~CWidget();
+}
+
+void CWidget::Render(int32_t, int32_t, const float clip[4], CBatch2D* batch)
+{
+    if (!(flags & WIDGET_VISIBLE))
+        return;
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+        CWidget* child = children.At<CWidget*>(i);
+        if (!(child->flags & WIDGET_VISIBLE))
+            continue;
+        int32_t x = 0, y = 0;
+        LocalToScreen(child, &x, &y);
+        child->Render(x, y, clip, batch);
+    }
+}
+
+bool CWidget::OnMouseEnter()
+{
+    return onMouseEnter.Invoke(this);
+}
+
+bool CWidget::OnMouseLeave()
+{
+    return onMouseLeave.Invoke(this);
+}
+
+namespace {
+
+// Maps a point in the widget's frame into its parent's frame.
+void ToParent(const CWidget* widget, int32_t* x, int32_t* y)
+{
+    CWidget::LocalToScreen(widget, x, y);
+    CWidget::ScreenToLocal(widget->GetParent(), x, y);
+}
+
+} // namespace
+
+bool CWidget::OnMouseMove(int32_t x, int32_t y)
+{
+    if (parent && (flags & WIDGET_MOUSE_TO_PARENT)) {
+        ToParent(this, &x, &y);
+        parent->OnMouseMove(x, y);
+    }
+    return onMouseMove.Invoke(this, x, y);
+}
+
+bool CWidget::OnMouseDown(int32_t x, int32_t y, int32_t button)
+{
+    if (parent && (flags & WIDGET_MOUSE_TO_PARENT)) {
+        ToParent(this, &x, &y);
+        parent->OnMouseDown(x, y, button);
+    }
+    return onMouseDown.Invoke(this, x, y, button);
+}
+
+bool CWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
+{
+    if (parent && (flags & WIDGET_MOUSE_TO_PARENT)) {
+        ToParent(this, &x, &y);
+        parent->OnMouseUp(x, y, button);
+    }
+    return onMouseUp.Invoke(this, x, y, button);
+}
+
+void CWidget::OnCaptureLost() {}
+
+bool CWidget::OnKeyDown(int32_t key, int32_t modifiers)
+{
+    onKeyDown.Invoke(this, key, modifiers);
+    return false;
+}
+
+bool CWidget::OnKeyUp(int32_t key, int32_t modifiers)
+{
+    onKeyUp.Invoke(this, key, modifiers);
+    return false;
+}
+
+bool CWidget::OnChar(int32_t, int32_t)
+{
+    return false;
+}
+
+void CWidget::SetClickCallback(ClickCallback callback)
+{
+    clickCallback = callback;
+}
+
+bool CWidget::OnWheelUp()
+{
+    return onWheelUp.Invoke(this);
+}
+
+bool CWidget::OnWheelDown()
+{
+    return onWheelDown.Invoke(this);
+}
+
+void CWidget::AddChild(CWidget* child)
+{
+    if (!child || child == this)
+        return;
+    children.AddValue(child);
+}
+
+CWidget* CWidget::FindByName(const char* wanted)
+{
+    if (!wanted)
+        return nullptr;
+    if (strcmp(name ? name : "", wanted) == 0)
+        return this;
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+        if (CWidget* found = children.At<CWidget*>(i)->FindByName(wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+void CWidget::DropSharedReferences(const CWidget* widget)
+{
+    if (s_focus == widget)
+        s_focus = nullptr;
+    if (s_capture == widget)
+        ReleaseCapture();
+    if (s_hover == widget)
+        s_hover = nullptr;
+}
+
+void CWidget::RemoveChild(CWidget* child)
+{
+    if (!child || child == this)
+        return;
+    DropSharedReferences(child);
+    DropSharedReferences(this);
+    children.RemoveEvery(child);
+}
+
+void CWidget::SetParent(CWidget* newParent)
+{
+    if (newParent == parent)
+        return;
+    if (parent)
+        parent->RemoveChild(this);
+    parent = newParent;
+    if (newParent)
+        newParent->AddChild(this);
+}
+
+int32_t CWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
+{
+    char text[STRING_BUFFER];
+    if (ReadAttribute(element, "AutoSize", text, STRING_BUFFER)) {
+        autoSize = 0;
+        for (const char* c = text; *c; ++c) {
+            if (*c == 'W' || *c == 'w')
+                autoSize |= AUTOSIZE_WIDTH;
+            else if (*c == 'H' || *c == 'h')
+                autoSize |= AUTOSIZE_HEIGHT;
+        }
+    }
+    int32_t w = element->GetInt("width", width);
+    int32_t h = element->GetInt("height", height);
+    top = element->GetInt("top", top);
+    left = element->GetInt("left", left);
+    depth = element->GetFloat("depth", depth);
+    if (!element->GetBool("visible", 1))
+        flags &= ~uint32_t(WIDGET_VISIBLE);
+    const bool relative = element->GetBool("Relative", 0) != 0;
+    if (parent) {
+        if (h < 0)
+            h = relative ? Subtract(Add(h, parent->height), top) : parent->height;
+        if (w < 0)
+            w = relative ? Subtract(Add(w, parent->width), left) : parent->width;
+    }
+    SetSize(w, h);
+
+    if (ReadAttribute(element, "Anchors", text, STRING_BUFFER)) {
+        anchors = 0;
+        for (const char* c = text; *c; ++c) {
+            switch (*c) {
+            case 'l': anchors |= ANCHOR_LEFT; break;
+            case 't': anchors |= ANCHOR_TOP; break;
+            case 'r': anchors |= ANCHOR_RIGHT; break;
+            case 'b': anchors |= ANCHOR_BOTTOM; break;
+            default: break;
+            }
+        }
+    }
+    if (!(anchors & ANCHOR_RIGHT))
+        anchors |= ANCHOR_LEFT;
+    if (!(anchors & ANCHOR_BOTTOM))
+        anchors |= ANCHOR_TOP;
+
+    if (parent && ReadAttribute(element, "Placement", text, STRING_BUFFER)) {
+        for (const char* c = text; *c; ++c) {
+            if (*c == 'B' || *c == 'b')
+                top = Subtract(Subtract(parent->height, height), top);
+            else if (*c == 'R' || *c == 'r')
+                left = Subtract(Subtract(parent->width, left), width);
+        }
+    }
+    colour = element->GetColor("color", colour);
+    alpha = element->GetFloat("alpha", alpha);
+    if (ReadAttribute(element, "name", text, STRING_BUFFER))
+        SetName(text);
+    if (desktop)
+        desktop->CreateFromXml(this, element);
+    return 0;
+}
+
+void CWidget::SetPosition(int32_t newLeft, int32_t newTop)
+{
+    left = newLeft;
+    top = newTop;
+}
+
+void CWidget::MoveBy(int32_t dx, int32_t dy)
+{
+    left = Add(left, dx);
+    top = Add(top, dy);
+}
+
+void CWidget::SetSelected(bool selected)
+{
+    if (IsSelected() == selected)
+        return;
+    if (selected)
+        flags |= WIDGET_SELECTED;
+    else
+        flags &= ~uint32_t(WIDGET_SELECTED);
+    for (uint32_t i = 0; i < children.GetCount(); ++i)
+        children.At<CWidget*>(i)->SetSelected(selected);
+}
+
+bool CWidget::IsSelected()
+{
+    return (flags & WIDGET_SELECTED) != 0;
+}
+
+void CWidget::SetFlags(uint32_t mask)
+{
+    flags |= mask;
+}
+
+void CWidget::ClearFlags(uint32_t mask)
+{
+    flags &= ~mask;
+}
+
+void CWidget::LayoutChildren(int32_t newWidth, int32_t newHeight)
+{
+    const int32_t dW = Subtract(newWidth, width);
+    const int32_t dH = Subtract(newHeight, height);
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+        CWidget* child = children.At<CWidget*>(i);
+        int32_t cw = child->width == -1 ? Subtract(width, child->left) : child->width;
+        int32_t ch = child->height == -1 ? Subtract(height, child->top) : child->height;
+        if (!(child->anchors & ANCHOR_LEFT))
+            child->left = Add(child->left, dW);
+        if (!(child->anchors & ANCHOR_TOP))
+            child->top = Add(child->top, dH);
+        if ((child->anchors & (ANCHOR_LEFT | ANCHOR_RIGHT)) == (ANCHOR_LEFT | ANCHOR_RIGHT))
+            cw = Add(cw, dW);
+        if ((child->anchors & (ANCHOR_TOP | ANCHOR_BOTTOM)) == (ANCHOR_TOP | ANCHOR_BOTTOM))
+            ch = Add(ch, dH);
+        child->SetSize(cw < 0 ? 0 : cw, ch < 0 ? 0 : ch);
+    }
+}
+
+void CWidget::SetSize(int32_t newWidth, int32_t newHeight)
+{
+    if (newWidth == width && newHeight == height)
+        return;
+    LayoutChildren(newWidth, newHeight);
+    width = newWidth;
+    height = newHeight;
+}
+
+void CWidget::Reset() {}
+
+CWidget* CWidget::SetCapture(CWidget* widget)
+{
+    CWidget* previous = s_capture;
+    if (previous == widget)
+        return previous;
+    s_capture = widget;
+    if (previous)
+        previous->OnCaptureLost();
+    return previous;
+}
+
+void CWidget::ReleaseCapture()
+{
+    if (!s_capture)
+        return;
+    s_capture->OnCaptureLost();
+    s_capture = nullptr;
+}
+
+CWidget* CWidget::SetFocus(CWidget* widget)
+{
+    CWidget* previous = s_focus;
+    if (!widget)
+        s_focus = nullptr;
+    else if ((widget->flags & WIDGET_VISIBLE) && !(widget->flags & WIDGET_DISABLED))
+        s_focus = widget;
+    return previous;
+}
+
+void CWidget::LocalToScreen(const CWidget* widget, int32_t* x, int32_t* y)
+{
+    if (!x || !y)
+        return;
+    for (const CWidget* w = widget; w; w = w->parent) {
+        *x = Add(*x, w->left);
+        *y = Add(*y, w->top);
+    }
+}
+
+void CWidget::ScreenToLocal(const CWidget* widget, int32_t* x, int32_t* y)
+{
+    if (!x || !y)
+        return;
+    for (const CWidget* w = widget; w; w = w->parent) {
+        *x = Subtract(*x, w->left);
+        *y = Subtract(*y, w->top);
+    }
+}
+
+bool CWidget::ContainsPoint(const CWidget* widget, int32_t x, int32_t y)
+{
+    int32_t sx = 0, sy = 0;
+    LocalToScreen(widget, &sx, &sy);
+    // The far edges in 64 bits: a widget reaching past 2^31 still holds the
+    // points inside it.
+    return x >= sx && y >= sy && int64_t(x) < int64_t(sx) + widget->width &&
+           int64_t(y) < int64_t(sy) + widget->height;
+}
+
+void CWidget::BringToFront(CWidget* widget)
+{
+    CWidget* owner = widget->parent;
+    if (!owner)
+        return;
+    CDynamicArray& list = owner->children;
+    const uint32_t count = list.GetCount();
+    if (count == 0 || list.At<CWidget*>(count - 1) == widget)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (list.At<CWidget*>(i) == widget) {
+            list.RemoveAt(i, 1);
+            list.AddValue(widget);
+            return;
+        }
+    }
+}
+
+void CWidget::SetName(const char* newName)
+{
+    if (name) {
+        ModuleMemory()->Free(name);
+        name = nullptr;
+    }
+    if (!newName)
+        return;
+    const size_t size = strlen(newName) + 1;
+    name = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(size)));
+    if (name)
+        memcpy(name, newName, size);
+}
+
+} // namespace kv

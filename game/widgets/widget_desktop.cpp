@@ -1,0 +1,355 @@
+#include "game/widgets/widget_desktop.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "engine/batch2d.h"
+#include "engine/font.h"
+#include "game/widgets/widget_resources.h"
+#include "kv/IConfigNode.h"
+#include "kv/IInput.h"
+#include "kv/IMemory.h"
+#include "kv/InputEvent.h"
+#include "kv/Types.h"
+#include "platform/dinput/keyboard_repeat.h"
+#include "platform/os/os.h"
+
+namespace kv {
+
+CWidgetDesktop* CWidgetDesktop::s_desktop = nullptr;
+IWidgetResources* CWidgetDesktop::s_resources = nullptr;
+
+namespace {
+
+// Float to integer toward zero as the original's conversion did, held to
+// the 32-bit range (the cursor has no upper bound).
+int32_t Truncate(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : INT32_MIN;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    return int32_t(value);
+}
+
+bool IsPointerButton(int32_t code)
+{
+    return code >= BUTTON_0 && code <= BUTTON_0 + 31;
+}
+
+} // namespace
+
+CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D* batch, IWidgetResources* resources)
+    : CWidget(FourCC("btn ")), m_input(input), m_batch(batch)
+{
+    ForgetSharedWidgets();
+    s_resources = resources;
+    if (resources)
+        resources->AddRef();
+    s_desktop = this;
+    if (input)
+        input->AddRef();
+    if (batch)
+        batch->AddRef();
+    m_rect = static_cast<SScreenRect*>(ModuleMemory()->Alloc(sizeof(SScreenRect)));
+    if (m_rect && rect)
+        *m_rect = *rect;
+    if (rect) {
+        left = rect->left;
+        top = rect->top;
+        SetSize(rect->width, rect->height);
+    }
+    memset(m_repeatSlots, 0, sizeof(m_repeatSlots));
+    if (input)
+        input->RegisterHandler(this, false);
+    SetHover(nullptr);
+    CWidget::ForgetSharedWidgets();
+    m_repeatDelay = RepeatDelayFor(dinput::KeyboardDelay());
+    m_repeatInterval = RepeatIntervalFor(dinput::KeyboardSpeed());
+}
+
+CWidgetDesktop::~CWidgetDesktop()
+{
+    if (m_input) {
+        m_input->ReservedB(0);
+        m_input->UnregisterHandler(this);
+    }
+    if (s_resources)
+        s_resources->Release();
+    s_resources = nullptr;
+    ModuleMemory()->Free(m_rect);
+    if (m_input)
+        m_input->Release();
+    if (m_batch)
+        m_batch->Release();
+    s_desktop = nullptr;
+}
+
+void CWidgetDesktop::Destroy(uint32_t deleteFlag)
+{
+    CWidget::Destroy(deleteFlag);
+}
+
+uint32_t CWidgetDesktop::RepeatDelayFor(int32_t delaySetting)
+{
+    return uint32_t(delaySetting + 1) * 250u;
+}
+
+uint32_t CWidgetDesktop::RepeatIntervalFor(int32_t speedSetting)
+{
+    // 27.5 / 31 as the 32-bit float the original multiplied by.
+    constexpr float STEP = 27.5f / 31.0f;
+    static_assert(std::bit_cast<uint32_t>(STEP) == 0x3F6318C6u);
+    return uint32_t(1000.0f / (float(uint32_t(speedSetting)) * STEP + 2.5f));
+}
+
+void CWidgetDesktop::CursorInFrame(const CWidget* widget, int32_t* x, int32_t* y) const
+{
+    *x = Truncate(m_cursorX);
+    *y = Truncate(m_cursorY);
+    ScreenToLocal(widget, x, y);
+}
+
+bool CWidgetDesktop::PassesRepeatGate(int32_t code, uint32_t now)
+{
+    // Codes beyond the table (none of the input module's own) pass ungated
+    // rather than reading past it.
+    if (code < 0 || uint32_t(code) >= REPEAT_SLOTS)
+        return true;
+    uint32_t& slot = m_repeatSlots[code];
+    if (slot == 0) {
+        slot = now + m_repeatDelay;
+        return true;
+    }
+    if (now < slot + m_repeatInterval)
+        return false;
+    slot = now;
+    return true;
+}
+
+int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
+{
+    if (!event || event->deviceIndex != 0)
+        return 0;
+    const uint32_t now = uint32_t(os::Milliseconds());
+    const int32_t value = event->value;
+    int32_t x = 0, y = 0;
+    switch (event->type) {
+    case EVENT_PRESSED: {
+        if (IsPointerButton(value)) {
+            CWidget* hover = GetHover();
+            if (!hover)
+                return 0;
+            CursorInFrame(hover, &x, &y);
+            hover->OnMouseDown(x, y, value);
+            return GetCapture() || GetHover();
+        }
+        CWidget* focus = GetFocus();
+        if (!focus || !PassesRepeatGate(value, now))
+            return 0;
+        if (event->character == 0)
+            return focus->OnKeyDown(value, event->modifiers);
+        return focus->OnChar(event->character, event->modifiers);
+    }
+    case EVENT_RELEASED: {
+        if (IsPointerButton(value)) {
+            bool consumed = false;
+            if (CWidget* capture = GetCapture()) {
+                CursorInFrame(capture, &x, &y);
+                capture->OnMouseUp(x, y, value);
+                consumed = true;
+            }
+            if (!GetCapture())
+                UpdateHover();
+            CWidget* hover = GetHover();
+            if (hover && hover != GetCapture()) {
+                hover->OnMouseEnter();
+                return !(hover->GetFlagWord() & WIDGET_MOUSE_TO_PARENT);
+            }
+            return consumed;
+        }
+        CWidget* focus = GetFocus();
+        if (!focus)
+            return 0;
+        if (value >= 0 && uint32_t(value) < REPEAT_SLOTS)
+            m_repeatSlots[value] = 0;
+        if (event->character != 0)
+            return 0;
+        return focus->OnKeyUp(value, event->modifiers);
+    }
+    case EVENT_AXIS_X_INC:
+    case EVENT_AXIS_X_DEC:
+    case EVENT_AXIS_Y_INC:
+    case EVENT_AXIS_Y_DEC: {
+        // No upper bound: the cursor may pass the right and bottom edges.
+        float& axis = event->type <= EVENT_AXIS_X_DEC ? m_cursorX : m_cursorY;
+        axis += float(value);
+        if (axis < 0.0f)
+            axis = 0.0f;
+        UpdateHover();
+        return 0;
+    }
+    case EVENT_AXIS_Z_INC:
+    case EVENT_AXIS_Z_DEC: {
+        CWidget* focus = GetFocus();
+        if (!focus)
+            return 0;
+        if (value > 0)
+            focus->OnWheelUp();
+        else if (value < 0)
+            focus->OnWheelDown();
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CWidgetDesktop::UpdateHover()
+{
+    int32_t x = 0, y = 0;
+    if (CWidget* capture = GetCapture()) {
+        CursorInFrame(capture, &x, &y);
+        capture->OnMouseMove(x, y);
+        return;
+    }
+    const int32_t sx = Truncate(m_cursorX);
+    const int32_t sy = Truncate(m_cursorY);
+    CWidget* hover = GetHover();
+    if (hover && ContainsPoint(hover, sx, sy)) {
+        const uint32_t hoverFlags = hover->GetFlagWord();
+        if ((hoverFlags & WIDGET_DISABLED) || !(hoverFlags & WIDGET_VISIBLE)) {
+            SetHover(nullptr);
+        } else {
+            CWidget* hit = HitTest(this, sx, sy);
+            if (hit && hit != hover) {
+                CursorInFrame(hover, &x, &y);
+                hover->OnMouseMove(x, y);
+                hover->OnMouseLeave();
+                SetHover(hit);
+                hit->OnMouseEnter();
+            }
+            // The enter and leave calls may have changed the hover.
+            if (CWidget* current = GetHover()) {
+                CursorInFrame(current, &x, &y);
+                current->OnMouseMove(x, y);
+            }
+            return;
+        }
+    } else if (hover) {
+        CursorInFrame(hover, &x, &y);
+        hover->OnMouseMove(x, y);
+        hover->OnMouseLeave();
+        SetHover(nullptr);
+    }
+    if (CWidget* hit = HitTest(this, sx, sy)) {
+        hit->OnMouseEnter();
+        CursorInFrame(hit, &x, &y);
+        hit->OnMouseMove(x, y);
+        SetHover(hit);
+    }
+}
+
+CWidget* CWidgetDesktop::HitTest(CWidget* start, int32_t x, int32_t y)
+{
+    if (!start)
+        start = this;
+    const uint32_t startFlags = start->GetFlagWord();
+    if ((startFlags & WIDGET_DISABLED) || startFlags == 0 || !ContainsPoint(start, x, y))
+        return nullptr;
+    CWidget* child = HitTestChildren(start, x, y);
+    return child ? child : start;
+}
+
+CWidget* CWidgetDesktop::HitTestChildren(CWidget* owner, int32_t x, int32_t y)
+{
+    for (uint32_t i = 0; i < owner->GetChildCount(); ++i) {
+        CWidget* child = owner->GetChild(i);
+        const uint32_t childFlags = child->GetFlagWord();
+        if (!(childFlags & WIDGET_VISIBLE) || (childFlags & WIDGET_NO_HIT) || !ContainsPoint(child, x, y))
+            continue;
+        if (child->GetChildCount() != 0) {
+            if (CWidget* inner = HitTestChildren(child, x, y))
+                return inner;
+        }
+        return child;
+    }
+    return nullptr;
+}
+
+void CWidgetDesktop::Update(float)
+{
+    CWidget* focus = GetFocus();
+    if (focus && !(focus->GetFlagWord() & WIDGET_VISIBLE))
+        SetFocus(nullptr);
+    CWidget* hover = GetHover();
+    if (hover && !(hover->GetFlagWord() & WIDGET_VISIBLE))
+        SetHover(nullptr);
+}
+
+void CWidgetDesktop::RenderAll(const float clip[4])
+{
+    CWidget::Render(left, top, clip, m_batch);
+}
+
+CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
+{
+    if (!node || m_nesting >= MAX_NESTING)
+        return nullptr;
+    ++m_nesting;
+    CWidget* last = nullptr;
+    IConfigNode* n = node->FirstChild(nullptr);
+    while (n) {
+        IConfigNode* next = owner ? n->NextSibling(nullptr) : nullptr;
+        if (n->GetType() == CONFIG_NODE_ELEMENT) {
+            const char* element = n->GetName();
+            for (const SWidgetType& type : WidgetTypeTable) {
+                if (!type.create || strcmp(type.element, element) != 0)
+                    continue;
+                CWidget* widget = type.create();
+                if (!widget)
+                    break;
+                if (widget->LoadFromXml(this, n) != 0) {
+                    widget->Destroy(1);
+                    last = nullptr;
+                } else {
+                    if (owner)
+                        widget->SetParent(owner);
+                    last = widget;
+                }
+                break;
+            }
+        }
+        n->Release();
+        n = next;
+    }
+    --m_nesting;
+    return last;
+}
+
+void CWidgetDesktop::AlignText(const char* text, uint32_t align, CFont* font, const float rect[4], int32_t* outX,
+                               int32_t* outY)
+{
+    float tw = 0.0f, th = 0.0f;
+    if (font && text)
+        font->MeasureText(text, &tw, &th, 1.0f, 1.0f);
+    if (outY) {
+        if (align & ALIGN_VCENTER)
+            *outY = Truncate(float(Truncate(rect[3]) >> 1) - th * 0.5f);
+        else if (align & ALIGN_BOTTOM)
+            *outY = Truncate(rect[3] - th);
+        else
+            *outY = 0;
+    }
+    if (outX) {
+        if (align & ALIGN_HCENTER)
+            *outX = Truncate(float(Truncate(rect[2]) >> 1) - tw * 0.5f);
+        else if (align & ALIGN_RIGHT)
+            *outX = Truncate(rect[2] - tw);
+        else
+            *outX = 0;
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,31 @@
+// The widget type table of the screen files. Until a kind has its own class,
+// its element builds a base widget carrying the kind's type code, which
+// reads the common keys and the children.
+
+#include "game/widgets/widget_desktop.h"
+#include "kv/Types.h"
+
+namespace kv {
+namespace {
+
+template <uint32_t TypeCode>
+CWidget* CreatePlain()
+{
+    return new CWidget(TypeCode);
+}
+
+} // namespace
+
+SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
+    {"bitmap", &CreatePlain<FourCC("bitm")>},
+    {"button", &CreatePlain<FourCC("btn ")>},
+    {"checkbox", &CreatePlain<FourCC("btn ")>},
+    {"edit", &CreatePlain<FourCC("edit")>},
+    {"screen", &CreatePlain<FourCC("SCRN")>},
+    {"static", &CreatePlain<FourCC("stat")>},
+    {"progressbar", &CreatePlain<FourCC("PrgB")>},
+    {"dialog", &CreatePlain<FourCC("dlg ")>},
+    {"slider", &CreatePlain<FourCC("slid")>},
+};
+
+} // namespace kv
