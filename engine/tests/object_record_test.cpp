@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/memory.h"
@@ -309,6 +311,36 @@ TEST_F(ObjectRecordTest, FactoryMakesEachTypeWithTheContext)
     CSceneObject* bare = kv::CreateSceneObject(nullptr, kv::SCENE_OBJECT_MESH);
     ASSERT_NE(bare, nullptr);
     bare->Release();
+}
+
+TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
+{
+    struct SCase {
+        const char* file;
+        uint32_t rootType;
+        const char* rootName;
+        uint32_t children;
+    };
+    const SCase cases[] = {{"Keeper.obj", kv::SCENE_OBJECT_PLAIN, "Keeper", 6},
+                           {"GoodBox.obj", kv::SCENE_OBJECT_MESH, "GoodBox", 0}};
+    for (const SCase& c : cases) {
+        std::ifstream in(std::string(KV_GAME_DIR "/Data/Objects/") + c.file, std::ios::binary);
+        ASSERT_TRUE(in) << c.file;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        CSceneObject* root = Read(bytes);
+        ASSERT_NE(root, nullptr) << c.file;
+        EXPECT_EQ(root->GetType(), c.rootType);
+        EXPECT_STREQ(root->GetName(), c.rootName);
+        ASSERT_EQ(root->GetChildCount(), c.children);
+        // Every part of a figure is a mesh object that names its mesh.
+        for (uint32_t i = 0; i < c.children; ++i) {
+            CSceneObject* part = root->GetChild(i);
+            EXPECT_EQ(part->GetType(), uint32_t(kv::SCENE_OBJECT_MESH));
+            EXPECT_STREQ(static_cast<CMeshObject*>(part)->GetMeshName(), "Meshes/Cube");
+            part->Release();
+        }
+        root->Release();
+    }
 }
 
 } // namespace
