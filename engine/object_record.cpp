@@ -63,6 +63,15 @@ bool ReadWord(IStream* stream, uint32_t& value)
     return true;
 }
 
+// Reads the record version into version; refuses one above highest (plain,
+// mesh and camera records come in versions 1 and 2, light records in 1).
+int32_t ReadVersion(IStream* stream, uint32_t& version, uint32_t highest)
+{
+    if (!ReadWord(stream, version))
+        return RECORD_BAD_CHILD;
+    return version >= 1 && version <= highest ? RECORD_OK : RECORD_BAD_VERSION;
+}
+
 // Bytes between the position and the end; -1 when the stream cannot say.
 int64_t BytesLeft(IStream* stream)
 {
@@ -186,13 +195,9 @@ int32_t CSceneObject::SaveBinary(IStream* stream)
 
 int32_t CSceneObject::LoadBinary(SObjectContext* context, IStream* stream)
 {
-    uint32_t version = 0;
-    if (!ReadWord(stream, version))
-        return RECORD_BAD_CHILD;
-    m_recordVersion = version;
-    if (version != 1 && version != 2)
-        return RECORD_BAD_VERSION;
-    if (!ReadRecordHead(stream, version == 2))
+    if (const int32_t result = ReadVersion(stream, m_recordVersion, 2))
+        return result;
+    if (!ReadRecordHead(stream, m_recordVersion == 2))
         return RECORD_BAD_CHILD;
     return ReadRecordChildren(context, stream);
 }
@@ -264,14 +269,10 @@ int32_t CMeshObject::SaveBinary(IStream* stream)
 
 int32_t CMeshObject::LoadBinary(SObjectContext* context, IStream* stream)
 {
-    uint32_t version = 0;
-    if (!ReadWord(stream, version))
-        return RECORD_BAD_CHILD;
-    m_recordVersion = version;
-    if (version != 1 && version != 2)
-        return RECORD_BAD_VERSION;
+    if (const int32_t result = ReadVersion(stream, m_recordVersion, 2))
+        return result;
     CEngineString meshName;
-    if (!ReadRecordHead(stream, version == 2) || !ReadText(stream, meshName))
+    if (!ReadRecordHead(stream, m_recordVersion == 2) || !ReadText(stream, meshName))
         return RECORD_BAD_CHILD;
     m_meshName = std::move(meshName);
     return ReadRecordChildren(context, stream);
@@ -309,12 +310,8 @@ int32_t CLightObject::SaveBinary(IStream* stream)
 
 int32_t CLightObject::LoadBinary(SObjectContext* context, IStream* stream)
 {
-    uint32_t version = 0;
-    if (!ReadWord(stream, version))
-        return RECORD_BAD_CHILD;
-    m_recordVersion = version;
-    if (version != 1)
-        return RECORD_BAD_VERSION;
+    if (const int32_t result = ReadVersion(stream, m_recordVersion, 1))
+        return result;
     float light[LIGHT_RECORD_FLOATS];
     if (!ReadRecordHead(stream, true) || !ReadFloats(stream, &m_direction.x, 3) ||
         !ReadFloats(stream, light, LIGHT_RECORD_FLOATS))
