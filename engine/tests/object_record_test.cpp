@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/memory.h"
+#include "core/system.h"
 #include "engine/camera.h"
 #include "engine/light_object.h"
 #include "engine/mesh_object.h"
 #include "engine/object_context.h"
 #include "engine/object_factory.h"
+#include "kv/IFileSystem.h"
 #include "kv/IStream.h"
+#include "kv/ISystem.h"
+#include "kv/Types.h"
 #include "object_record_fixture.h"
 #include "scene_fixture.h"
 
@@ -323,11 +325,15 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
     };
     const SCase cases[] = {{"Keeper.obj", kv::SCENE_OBJECT_PLAIN, "Keeper", 6},
                            {"GoodBox.obj", kv::SCENE_OBJECT_MESH, "GoodBox", 0}};
+    // Through the file system with the game folder's data root, as the
+    // services object opens them.
+    ISystem* system = kv::core::CSystem::Create(2);
+    ASSERT_NE(system, nullptr);
+    auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
+    ASSERT_NE(fileSystem, nullptr);
+    fileSystem->AddRootFolders(KV_GAME_DIR "/Data");
     for (const SCase& c : cases) {
-        std::ifstream in(std::string(KV_GAME_DIR "/Data/Objects/") + c.file, std::ios::binary);
-        ASSERT_TRUE(in) << c.file;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        CSceneObject* root = Read(bytes);
+        CSceneObject* root = kv::LoadObjectFile(&m_context, fileSystem, (std::string("Objects/") + c.file).c_str());
         ASSERT_NE(root, nullptr) << c.file;
         EXPECT_EQ(root->GetType(), c.rootType);
         EXPECT_STREQ(root->GetName(), c.rootName);
@@ -341,6 +347,10 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
         }
         root->Release();
     }
+    EXPECT_EQ(kv::LoadObjectFile(&m_context, fileSystem, "Objects/Missing.obj"), nullptr);
+    EXPECT_EQ(m_services.refCount, 1u);
+    fileSystem->Release();
+    system->Release();
 }
 
 } // namespace
