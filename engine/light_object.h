@@ -13,6 +13,8 @@ public:
 
     void Update(const CQuaternion* parentOrientation, const CVector3* parentPosition,
                 const CVector3* parentScaling) override;
+    int32_t SaveBinary(IStream* stream) override;
+    int32_t LoadBinary(SObjectContext* context, IStream* stream) override;
 
     // For the object-record readers and the level's lights.
     const SLight& GetLight() const { return m_light; }

@@ -18,6 +18,10 @@ public:
     // The mesh with a reference added, or null.
     IMesh* GetMesh();
     int32_t Render(IDrawcore* kernel, CCamera* camera, IShader* shader) override;
+    int32_t SaveBinary(IStream* stream) override;
+    int32_t LoadBinary(SObjectContext* context, IStream* stream) override;
+    IConfigNode* SaveText(IConfigNode* parent) override;
+    IConfigNode* LoadText(SObjectContext* context, IConfigNode* element) override;
 
     // For the object-record readers, which alone name the mesh.
     void SetMeshName(const char* name) { m_meshName = CEngineString(name); }

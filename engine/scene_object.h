@@ -10,13 +10,16 @@
 #include "engine/math.h"
 #include "engine/ref_counted.h"
 
+struct IConfigNode;
 struct IDrawcore;
 struct IShader;
+struct IStream;
 
 namespace kv {
 
 class CCamera;
 class CSectorMap;
+struct SObjectContext;
 
 enum SceneObjectType : uint32_t {
     SCENE_OBJECT_PLAIN = 0,
@@ -74,7 +77,23 @@ public:
     virtual int32_t RemoveChildAt(uint32_t index);
     virtual int32_t HasChild(CSceneObject* object, bool recursive);
 
+    // Object records (object_record.cpp). The binary reader starts after the
+    // type word, which its creator has read.
+    virtual int32_t SaveBinary(IStream* stream);
+    virtual int32_t LoadBinary(SObjectContext* context, IStream* stream);
+    // Returns the new element with a reference for the caller.
+    virtual IConfigNode* SaveText(IConfigNode* parent);
+    virtual IConfigNode* LoadText(SObjectContext* context, IConfigNode* element);
+    uint32_t GetRecordVersion() const { return m_recordVersion; }
+
 protected:
+    // The record pieces the class variants put together.
+    void WriteRecordHead(IStream* stream, uint32_t version);
+    int32_t WriteRecordChildren(IStream* stream);
+    // False when the stream ends inside the fields.
+    bool ReadRecordHead(IStream* stream, bool withBox);
+    int32_t ReadRecordChildren(SObjectContext* context, IStream* stream);
+
     // Calls visit(child) for each child in child order, holding a reference
     // on the child across the call, so that a visit that removes children
     // (or the child itself) leaves the walk on valid entries. A visit that

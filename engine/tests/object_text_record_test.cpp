@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/object_context.h"
+#include "engine/object_factory.h"
+#include "kv/IConfigNode.h"
+#include "object_record_fixture.h"
+#include "plugins/config/tests/config_module_fixture.h"
+
+using kv::CCamera;
+using kv::CMeshObject;
+using kv::COrientedBox;
+using kv::CSceneObject;
+using kv::CVector3;
+using kv::SObjectContext;
+
+namespace {
+
+class ObjectTextRecordTest : public kv::test::ConfigModuleTest {
+protected:
+    // The tree written as a document's text and parsed again.
+    IConfigNode* WrittenAndParsed(CSceneObject* object)
+    {
+        IConfigNode* document = m_config->CreateDocument();
+        IConfigNode* element = object->SaveText(document);
+        EXPECT_NE(element, nullptr);
+        EXPECT_STREQ(element->GetName(), "Object");
+        element->Release();
+        IStream* stream = NewStream("");
+        EXPECT_EQ(document->Save(stream), 1);
+        document->Release();
+        IConfigNode* parsed = ParseText(Content(stream));
+        stream->Release();
+        return parsed;
+    }
+
+    // The object of the document's first element, made by its type.
+    CSceneObject* ReadFirst(IConfigNode* document)
+    {
+        IConfigNode* element = document->FirstChild(nullptr);
+        if (!element)
+            return nullptr;
+        IConfigNode* type = element->FirstChild("type");
+        CSceneObject* object = kv::CreateSceneObject(&m_context, uint32_t(type ? type->GetInt("value", 0) : 0));
+        if (type)
+            type->Release();
+        if (object) {
+            EXPECT_EQ(object->LoadText(&m_context, element), element);
+        }
+        element->Release();
+        return object;
+    }
+
+    CSceneObject* ReadText(const std::string& text)
+    {
+        IConfigNode* document = ParseText(text);
+        EXPECT_NE(document, nullptr) << text;
+        if (!document)
+            return nullptr;
+        CSceneObject* object = ReadFirst(document);
+        document->Release();
+        return object;
+    }
+
+    kv::testing::CFakeServices m_services;
+    SObjectContext m_context{&m_services, nullptr};
+};
+
+TEST_F(ObjectTextRecordTest, EachTypeReadsBackWithNestedChildren)
+{
+    for (uint32_t type = 0; type < 4; ++type) {
+        CSceneObject* root = kv::CreateSceneObject(&m_context, type);
+        kv::testing::Fill(root, type + 1);
+        for (uint32_t childType = 0; childType < 4; ++childType) {
+            CSceneObject* child = kv::CreateSceneObject(&m_context, childType);
+            kv::testing::Fill(child, 10 + childType);
+            CSceneObject* grandchild = kv::CreateSceneObject(&m_context, 3 - childType);
+            kv::testing::Fill(grandchild, 20 + childType);
+            child->AddChild(grandchild);
+            grandchild->Release();
+            root->AddChild(child);
+            child->Release();
+        }
+        IConfigNode* document = WrittenAndParsed(root);
+        ASSERT_NE(document, nullptr);
+        CSceneObject* read = ReadFirst(document);
+        SCOPED_TRACE("type " + std::to_string(type));
+        kv::testing::ExpectSameFields(read, root, false);
+        if (read)
+            read->Release();
+        document->Release();
+        root->Release();
+    }
+}
+
+TEST_F(ObjectTextRecordTest, MissingFieldsLeaveTheObjectAsItWas)
+{
+    CSceneObject* object = ReadText(
+        "<object><type value=\"0\"/><sector value=\"9\"/><name value=\"Arm\"/>"
+        "<boundingbox><axis value=\"0, 0, 1\"/><axis value=\"1, 0, 0\"/><extend value=\"4\"/></boundingbox>"
+        "</object>");
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->GetName(), "Arm");
+    EXPECT_EQ(object->GetSectorId(), 0u);
+    EXPECT_EQ(object->GetFlags(), uint32_t(kv::SCENE_FLAG_DIRTY));
+    CVector3 scaling;
+    object->GetScaling(&scaling);
+    EXPECT_EQ(scaling, CVector3(1, 1, 1));
+    COrientedBox box;
+    object->GetLocalBox(&box);
+    EXPECT_EQ(box.axes[0], CVector3(0, 0, 1));
+    EXPECT_EQ(box.axes[1], CVector3(1, 0, 0));
+    EXPECT_EQ(box.axes[2], CVector3());
+    EXPECT_EQ(box.halfExtents[0], 4.0f);
+    EXPECT_EQ(box.halfExtents[1], 0.0f);
+    object->Release();
+
+    // Without "boundingbox" the box is untouched.
+    CSceneObject* plain = kv::CreateSceneObject(&m_context, 0);
+    plain->SetLocalBox(kv::testing::SampleBox());
+    IConfigNode* document = ParseText("<Object><flags value=\"0x100\"/></Object>");
+    IConfigNode* element = document->FirstChild(nullptr);
+    plain->LoadText(&m_context, element);
+    COrientedBox kept;
+    plain->GetLocalBox(&kept);
+    EXPECT_EQ(kept.halfExtents[0], kv::testing::SampleBox().halfExtents[0]);
+    EXPECT_EQ(kept.axes[0], kv::testing::SampleBox().axes[0]);
+    EXPECT_EQ(plain->GetFlags(), 0x100u);
+    element->Release();
+    document->Release();
+    plain->Release();
+}
+
+TEST_F(ObjectTextRecordTest, ChildElementsOfEitherCaseBecomeChildrenByType)
+{
+    CSceneObject* root = ReadText(
+        "<Object><type value=\"0\"/>"
+        "<object><type value=\"1\"/><name value=\"Body\"/><meshname value=\"Meshes/Body\"/></object>"
+        "<Object><type value=\"2\"/></Object>"
+        "<object><name value=\"untyped\"/></object>"
+        "<object><type value=\"9\"/></object>"
+        "<OBJECT><type/><name value=\"typeless\"/></OBJECT>"
+        "</Object>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetChildCount(), 3u);
+    const uint32_t types[3] = {kv::SCENE_OBJECT_MESH, kv::SCENE_OBJECT_LIGHT, kv::SCENE_OBJECT_PLAIN};
+    for (uint32_t i = 0; i < 3; ++i) {
+        CSceneObject* child = root->GetChild(i);
+        EXPECT_EQ(child->GetType(), types[i]) << i;
+        child->Release();
+    }
+    CSceneObject* body = root->FindChild("Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_STREQ(static_cast<CMeshObject*>(body)->GetMeshName(), "Meshes/Body");
+    body->Release();
+    root->Release();
+}
+
+TEST_F(ObjectTextRecordTest, CameraSettingsReadBack)
+{
+    auto* camera = new CCamera(nullptr);
+    camera->SetViewport(kv::SViewport{5, 6, 800, 600, 0});
+    camera->SetClip(0.5f, 900.0f);
+    camera->SetFov(55.0f);
+    IConfigNode* settings = ParseText(
+        "<Object><rotatespeed value=\"2\"/><panrestraints base=\"0, 0.5, 0, 0.8660254\" deflection=\"90\"/>"
+        "<panslowdown time=\"0.5\" deflection=\"0.25\"/><maxrotation restraintx=\"30\" restrainty=\"60\"/>"
+        "<rotateaxis value=\"0, 3, 4\"/><movespeed value=\"7\"/><followoffset value=\"1, 2, 3\"/>"
+        "<orientationoffset value=\"4, 5, 6\"/><mode value=\"3\"/>"
+        "<moverestraint><extend value=\"1\"/><extend value=\"2\"/><center value=\"9, 8, 7\"/></moverestraint>"
+        "</Object>");
+    IConfigNode* element = settings->FirstChild(nullptr);
+    camera->LoadText(nullptr, element);
+    element->Release();
+    settings->Release();
+    EXPECT_EQ(camera->GetPanDeflection(), 0.5f);
+    EXPECT_EQ(camera->GetPanSlowdownTime(), 0.25f);
+    EXPECT_EQ(camera->GetPanSlowdownDeflection(), 0.125f);
+    EXPECT_NEAR(camera->GetRotateAxis().y, 0.6f, 1e-6f);
+    EXPECT_NEAR(camera->GetRotateAxis().z, 0.8f, 1e-6f);
+    EXPECT_EQ(camera->GetMoveRestraint().halfExtents[1], 2.0f);
+
+    IConfigNode* document = WrittenAndParsed(camera);
+    ASSERT_NE(document, nullptr);
+    IConfigNode* written = document->FirstChild("Object");
+    IConfigNode* pan = written->FirstChild("panrestraints");
+    ASSERT_NE(pan, nullptr);
+    EXPECT_EQ(pan->GetFloat("deflection", 0.0f), 90.0f);
+    pan->Release();
+    written->Release();
+
+    auto* read = static_cast<CCamera*>(ReadFirst(document));
+    document->Release();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetViewport().x, 5);
+    EXPECT_EQ(read->GetViewport().height, 600u);
+    EXPECT_EQ(read->GetAspect(), camera->GetAspect());
+    EXPECT_EQ(read->GetNear(), 0.5f);
+    EXPECT_EQ(read->GetFar(), 900.0f);
+    EXPECT_EQ(read->GetFov(), 55.0f);
+    EXPECT_EQ(read->GetMode(), 3u);
+    EXPECT_EQ(read->GetRotationRestraints()[0], 30.0f);
+    EXPECT_EQ(read->GetRotationRestraints()[1], 60.0f);
+    EXPECT_EQ(read->GetBaseOrientation().y, 0.5f);
+    EXPECT_EQ(read->GetRotateSpeed(), 2.0f);
+    EXPECT_FLOAT_EQ(read->GetPanDeflection(), camera->GetPanDeflection());
+    EXPECT_FLOAT_EQ(read->GetPanSlowdownTime(), camera->GetPanSlowdownTime());
+    EXPECT_FLOAT_EQ(read->GetPanSlowdownDeflection(), camera->GetPanSlowdownDeflection());
+    EXPECT_EQ(read->GetRotateAxis(), camera->GetRotateAxis());
+    EXPECT_EQ(read->GetMoveSpeed(), 7.0f);
+    EXPECT_EQ(read->GetFollowOffset(), CVector3(1, 2, 3));
+    EXPECT_EQ(read->GetOrientationOffset(), CVector3(4, 5, 6));
+    EXPECT_EQ(read->GetMoveRestraint().centre, CVector3(9, 8, 7));
+    EXPECT_EQ(read->GetMoveRestraint().halfExtents[1], 2.0f);
+    read->Release();
+    camera->Release();
+}
+
+TEST_F(ObjectTextRecordTest, MissingPanDeflectionKeepsTheDeflection)
+{
+    auto* camera = new CCamera(nullptr);
+    const kv::CQuaternion base;
+    camera->SetPanRestraints(&base, 45.0f);
+    IConfigNode* document = ParseText("<Object><panrestraints base=\"0, 0, 0, 1\"/></Object>");
+    IConfigNode* element = document->FirstChild(nullptr);
+    camera->LoadText(nullptr, element);
+    EXPECT_FLOAT_EQ(camera->GetPanDeflection(), 0.25f);
+    element->Release();
+    document->Release();
+    camera->Release();
+}
+
+} // namespace
