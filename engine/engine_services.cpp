@@ -23,13 +23,6 @@ namespace kv {
 
 namespace {
 
-enum SceneObjectType : uint32_t {
-    OBJECT_PLAIN = 0,
-    OBJECT_MESH = 1,
-    OBJECT_LIGHT = 2,
-    OBJECT_CAMERA = 3,
-};
-
 IConfig* TakeConfig(ISystem* system)
 {
     return system ? static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3)) : nullptr;
@@ -281,13 +274,13 @@ CSceneObject* CEngineServices::ReadObject(const SObjectContext& context, IStream
 CSceneObject* CEngineServices::CreateSceneObject(const SObjectContext& context, uint32_t type)
 {
     switch (type) {
-    case OBJECT_PLAIN:
+    case SCENE_OBJECT_PLAIN:
         return new CSceneObject(context.sectorMap);
-    case OBJECT_MESH:
+    case SCENE_OBJECT_MESH:
         return new CMeshObject(context.services, context.sectorMap);
-    case OBJECT_LIGHT:
+    case SCENE_OBJECT_LIGHT:
         return new CLightObject(context.sectorMap);
-    case OBJECT_CAMERA:
+    case SCENE_OBJECT_CAMERA:
         return m_objectHooks.createCamera ? m_objectHooks.createCamera(context) : nullptr;
     default:
         return nullptr;
