@@ -28,6 +28,14 @@ IConfig* TakeConfig(ISystem* system)
     return system ? static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3)) : nullptr;
 }
 
+uint32_t CountNodes(const CEngineList& list)
+{
+    uint32_t count = 0;
+    for (SListNode* node = list.GetHead(); node; node = node->next)
+        ++count;
+    return count;
+}
+
 } // namespace
 
 CEngineServices::CEngineServices(IDrawcore* kernel, ISystem* system, font::IFontSystem* fonts)
@@ -141,10 +149,7 @@ void CEngineServices::ClearTextures()
 
 uint32_t CEngineServices::GetTextureCount() const
 {
-    uint32_t count = 0;
-    for (SListNode* node = m_textures.GetHead(); node; node = node->next)
-        ++count;
-    return count;
+    return CountNodes(m_textures);
 }
 
 CMesh* CEngineServices::FindMeshEntry(const char* name) const
@@ -210,10 +215,7 @@ CMesh* CEngineServices::LoadMesh(const char* name)
 
 uint32_t CEngineServices::GetMeshCount() const
 {
-    uint32_t count = 0;
-    for (SListNode* node = m_meshes.GetHead(); node; node = node->next)
-        ++count;
-    return count;
+    return CountNodes(m_meshes);
 }
 
 void CEngineServices::ClearMeshes()

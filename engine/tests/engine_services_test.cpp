@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "platform/font/fake/fake_font.h"
+#include "plugins/config/tests/config_module_fixture.h"
 
 namespace kv::testing {
 namespace {
@@ -55,7 +55,7 @@ const char* const MESH_SHADER = R"(<?xml version="1.0"?>
 </shaderdeclaration>
 )";
 
-class EngineServicesTest : public ::testing::Test {
+class EngineServicesTest : public kv::test::ConfigModuleTest {
 protected:
     void SetUp() override
     {
@@ -70,18 +70,11 @@ protected:
         Write("Bitmaps/Wood.png", std::string(png.begin(), png.end()));
         Write("Shader/Mesh.sha", MESH_SHADER);
 
-        m_core = dlopen(KV_GAME_DIR "/Plugins/base.kv", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(m_core, nullptr) << dlerror();
-        auto createSystem = reinterpret_cast<CreateSystemFunction>(dlsym(m_core, "CreateSystem"));
-        ASSERT_NE(createSystem, nullptr);
-        m_system = createSystem(2);
-        ASSERT_NE(m_system, nullptr);
-        m_memory = static_cast<IMemory*>(m_system->GetInterface(FourCC("IMEM"), 1));
+        ConfigModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
-        ASSERT_TRUE(m_memory && m_fileSystem);
-        // The engine code of this test frees what the modules allocate.
-        m_ownMemory = ModuleMemory();
-        SetModuleMemory(m_memory);
+        ASSERT_NE(m_fileSystem, nullptr);
         const std::string roots = std::string(KV_GAME_DIR ";" KV_GAME_DIR "/Plugins;" KV_GAME_DIR "/Plugins/loader;") +
                                   m_data.string();
         ASSERT_EQ(m_fileSystem->AddRootFolders(roots.c_str()), RESULT_OK);
@@ -105,13 +98,7 @@ protected:
         EXPECT_EQ(m_kernel.GetReferenceCount(), 1) << "the kernel's reference is given back";
         if (m_fileSystem)
             m_fileSystem->Release();
-        if (m_memory)
-            m_memory->Release();
-        if (m_system)
-            m_system->Release();
-        SetModuleMemory(m_ownMemory);
-        if (m_core)
-            dlclose(m_core);
+        ConfigModuleTest::TearDown();
         std::filesystem::remove_all(m_data);
     }
 
@@ -129,10 +116,6 @@ protected:
     }
 
     std::filesystem::path m_data;
-    void* m_core = nullptr;
-    ISystem* m_system = nullptr;
-    IMemory* m_memory = nullptr;
-    IMemory* m_ownMemory = nullptr;
     IFileSystem* m_fileSystem = nullptr;
     CRecordingDrawcore m_kernel;
     font::CFakeFontSystem m_fonts{6, 12};
