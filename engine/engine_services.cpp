@@ -23,6 +23,10 @@ namespace kv {
 
 namespace {
 
+// Scripts and the text base are opened with the share word the Windows
+// original passed for them.
+constexpr uint32_t SCRIPT_SHARE_MODE = 0x100;
+
 IConfig* TakeConfig(ISystem* system)
 {
     return system ? static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3)) : nullptr;
@@ -237,7 +241,9 @@ IShader* CEngineServices::LoadShaderFile(const char* path)
     IConfig* config = TakeConfig(m_system);
     if (!config)
         return nullptr;
-    IShader* shader = path && m_fileSystem ? LoadShaderScript(m_fileSystem, config, m_kernel, path, OPEN_CREATE) : nullptr;
+    IShader* shader = nullptr;
+    if (path && m_fileSystem)
+        shader = LoadShaderScript(m_fileSystem, config, m_kernel, path, SCRIPT_SHARE_MODE);
     config->Release();
     return shader;
 }
@@ -337,7 +343,7 @@ void CEngineServices::LoadTextBase(const char* path)
             config->Release();
         return;
     }
-    IStream* stream = m_fileSystem->OpenFile(path, OPEN_READ, OPEN_CREATE, CACHE_BYPASS);
+    IStream* stream = m_fileSystem->OpenFile(path, OPEN_READ, SCRIPT_SHARE_MODE, CACHE_BYPASS);
     IConfigNode* document = stream ? config->Parse(stream) : nullptr;
     IConfigNode* base = document ? document->FirstChild("Textbase") : nullptr;
     for (IConfigNode* text = base ? base->FirstChild("Text") : nullptr; text;) {
