@@ -192,7 +192,7 @@ TEST_F(EngineServicesTest, MeshesAreCachedByTheirStoredNameAndBadFilesLeaveTheCa
     EXPECT_EQ(m_services->GetRefCount(), 1u);
 }
 
-TEST_F(EngineServicesTest, MeshLoadsItsShaderOnceAndBindsItsResolvedTextures)
+TEST_F(EngineServicesTest, MeshLoadsItsOwnShaderAndBindsItsResolvedTextures)
 {
     SMeshFile file = TriangleMesh(1);
     file.name = "Meshes/Crate";
