@@ -13,8 +13,8 @@ namespace kv {
 struct COrientedBox;
 
 struct IMesh {
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
     // Copies the bounding box out; returns the out pointer.
     virtual COrientedBox* GetBox(COrientedBox* box) = 0;
     // Draws with the kernel's current world transform; a null shader means

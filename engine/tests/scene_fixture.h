@@ -42,8 +42,8 @@ inline void ExpectNear(const CVector3& actual, const CVector3& expected, const s
 
 class CFakeMesh final : public IMesh {
 public:
-    uint32_t AddRef() override { return ++refCount; }
-    uint32_t Release() override { return --refCount; }
+    int32_t AddRef() override { return int32_t(++refCount); }
+    int32_t Release() override { return int32_t(--refCount); }
     COrientedBox* GetBox(COrientedBox* out) override
     {
         *out = box;

@@ -1,0 +1,78 @@
+#include "engine/testing/mesh_writer.h"
+
+#include <cstring>
+
+namespace kv::testing {
+
+namespace {
+
+void Word(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (uint32_t shift = 0; shift < 32; shift += 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+void Text(std::vector<uint8_t>& out, const std::string& text)
+{
+    Word(out, uint32_t(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+} // namespace
+
+std::vector<uint8_t> WriteMesh(const SMeshFile& mesh)
+{
+    std::vector<uint8_t> out;
+    Word(out, mesh.version);
+    Text(out, mesh.name);
+    Word(out, mesh.primitiveCount);
+    Word(out, mesh.primitiveType);
+    for (float value : mesh.box) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        Word(out, bits);
+    }
+    Word(out, mesh.hasIndices ? 1 : 0);
+    if (mesh.hasIndices) {
+        Word(out, uint32_t(mesh.indices.size()));
+        for (uint16_t index : mesh.indices) {
+            out.push_back(uint8_t(index));
+            out.push_back(uint8_t(index >> 8));
+        }
+    }
+    Word(out, uint32_t(mesh.materials.size()));
+    for (const auto& [texture, variable] : mesh.materials) {
+        Text(out, texture);
+        Text(out, variable);
+    }
+    Text(out, mesh.shaderFile);
+    Word(out, uint32_t(mesh.streams.size()));
+    for (const auto& stream : mesh.streams) {
+        Word(out, uint32_t(stream.size()));
+        for (const SStreamComponent& component : stream) {
+            Word(out, component.type);
+            Word(out, component.usage);
+        }
+    }
+    Word(out, mesh.vertexCount);
+    out.insert(out.end(), mesh.vertices.begin(), mesh.vertices.end());
+    return out;
+}
+
+SMeshFile TriangleMesh(uint32_t triangles)
+{
+    SMeshFile mesh;
+    mesh.primitiveCount = triangles;
+    for (uint32_t i = 0; i < 15; ++i)
+        mesh.box[i] = float(i) * 0.5f;
+    mesh.hasIndices = true;
+    for (uint32_t i = 0; i < triangles * 3; ++i)
+        mesh.indices.push_back(uint16_t(i % 3));
+    mesh.streams = {{{COMPONENT_FLOAT3, USAGE_POSITION}, {COMPONENT_FLOAT2, USAGE_TEX1}}};
+    mesh.vertexCount = 3;
+    for (uint32_t i = 0; i < 3 * 20; ++i)
+        mesh.vertices.push_back(uint8_t(i * 7 + 1));
+    return mesh;
+}
+
+} // namespace kv::testing

@@ -1,0 +1,351 @@
+// The engine services object on the staged core library: its file system
+// reads the files the tests write, its plug-in manager finds the image
+// loaders and the configuration reader in the game folder.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/module_memory.h"
+#include "engine/engine_services.h"
+#include "engine/font.h"
+#include "engine/image_testing/png_writer.h"
+#include "engine/mesh.h"
+#include "engine/scene_object.h"
+#include "engine/testing/mesh_writer.h"
+#include "engine/testing/recording_drawcore.h"
+#include "engine/tests/fake_shader.h"
+#include "kv/IFileSystem.h"
+#include "kv/IImage.h"
+#include "kv/IMemory.h"
+#include "kv/IShader.h"
+#include "kv/IStream.h"
+#include "kv/ISystem.h"
+#include "platform/font/fake/fake_font.h"
+#include "plugins/config/tests/config_module_fixture.h"
+
+namespace kv::testing {
+namespace {
+
+int32_t References(IImage* image)
+{
+    image->AddRef();
+    return image->Release();
+}
+
+const char* const MESH_SHADER = R"(<?xml version="1.0"?>
+<shaderdeclaration>
+	<var type="texture" value="tex0" />
+	<shader>
+		<pass>
+			<stage>
+				<texture value="!tex0" />
+			</stage>
+		</pass>
+		<pass>
+			<light value="false" />
+		</pass>
+	</shader>
+</shaderdeclaration>
+)";
+
+class EngineServicesTest : public kv::test::ConfigModuleTest {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps parallel runs of the test apart.
+        m_data = std::filesystem::temp_directory_path() /
+                 ("kv_services_" + std::to_string(getpid()) + "_" + info->name());
+        std::filesystem::remove_all(m_data);
+        std::filesystem::create_directories(m_data / "Bitmaps");
+        const SPngLayout layout = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, false};
+        const std::vector<uint8_t> png = WritePng(layout, 4, 4, MakePngPixels(layout, 4, 4));
+        Write("Bitmaps/Wood.png", std::string(png.begin(), png.end()));
+        Write("Shader/Mesh.sha", MESH_SHADER);
+
+        ConfigModuleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+        ASSERT_NE(m_fileSystem, nullptr);
+        const std::string roots = std::string(KV_GAME_DIR ";" KV_GAME_DIR "/Plugins;" KV_GAME_DIR "/Plugins/loader;") +
+                                  m_data.string();
+        ASSERT_EQ(m_fileSystem->AddRootFolders(roots.c_str()), RESULT_OK);
+        m_usedBefore = m_memory->GetUsedMemory();
+        m_services = new CEngineServices(&m_kernel, m_system, &m_fonts);
+        ASSERT_NE(m_services, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (m_services) {
+            m_services->ClearFonts();
+            m_services->ClearTextures();
+            m_services->ClearMeshes();
+            m_services->ClearTextBase();
+            EXPECT_EQ(m_services->Release(), 0u) << "a reference left behind";
+            // Files opened with the stream cache stay in it until flushed.
+            m_fileSystem->FlushCache();
+            EXPECT_EQ(m_memory->GetUsedMemory(), m_usedBefore) << "memory left behind";
+        }
+        EXPECT_EQ(m_kernel.GetReferenceCount(), 1) << "the kernel's reference is given back";
+        if (m_fileSystem)
+            m_fileSystem->Release();
+        ConfigModuleTest::TearDown();
+        std::filesystem::remove_all(m_data);
+    }
+
+    void Write(const std::string& path, const std::string& bytes)
+    {
+        const std::filesystem::path file = m_data / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+
+    void WriteMeshFile(const std::string& path, const SMeshFile& mesh)
+    {
+        const std::vector<uint8_t> bytes = WriteMesh(mesh);
+        Write(path, std::string(bytes.begin(), bytes.end()));
+    }
+
+    std::filesystem::path m_data;
+    IFileSystem* m_fileSystem = nullptr;
+    CRecordingDrawcore m_kernel;
+    font::CFakeFontSystem m_fonts{6, 12};
+    CEngineServices* m_services = nullptr;
+    uint32_t m_usedBefore = 0;
+};
+
+TEST_F(EngineServicesTest, TexturesAreCachedByExactNameWithAReferenceForEachCaller)
+{
+    IImage* first = m_services->GetTexture("Bitmaps/Wood.png");
+    IImage* second = m_services->GetTexture("Bitmaps/Wood.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(References(first), 3) << "the cache's and one per caller";
+    // The file layer finds the file whatever the case; the cache does not.
+    IImage* otherCase = m_services->GetTexture("Bitmaps/wood.png");
+    ASSERT_NE(otherCase, nullptr);
+    EXPECT_NE(otherCase, first);
+    EXPECT_EQ(m_services->GetTextureCount(), 2u);
+
+    EXPECT_EQ(m_services->GetTexture("Bitmaps/Missing.png"), nullptr);
+    EXPECT_EQ(m_services->FindTexture("Bitmaps/Missing.png"), 0);
+    EXPECT_EQ(m_services->GetTextureCount(), 2u) << "a failed load is not cached";
+
+    // LoadImage hands out a new image each time and keeps none.
+    IImage* loaded = m_services->LoadImage("Bitmaps/Wood.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, first);
+    EXPECT_EQ(References(loaded), 1);
+    loaded->Release();
+
+    for (IImage* image : {first, second, otherCase})
+        image->Release();
+    EXPECT_EQ(References(first), 1);
+    m_services->ClearTextures();
+    EXPECT_EQ(m_services->GetTextureCount(), 0u);
+    EXPECT_EQ(m_services->FindTexture("Bitmaps/Wood.png"), 0);
+}
+
+TEST_F(EngineServicesTest, MeshesAreCachedByTheirStoredNameAndBadFilesLeaveTheCache)
+{
+    SMeshFile crate = TriangleMesh(1);
+    crate.name = "Meshes/Crate";
+    WriteMeshFile("Meshes/Crate.msh", crate);
+    SMeshFile old = crate;
+    old.version = 2;
+    WriteMeshFile("Meshes/Old.msh", old);
+    std::vector<uint8_t> cut = WriteMesh(crate);
+    cut.resize(cut.size() - 1);
+    Write("Meshes/Cut.msh", std::string(cut.begin(), cut.end()));
+
+    CMesh* first = m_services->GetMesh("Meshes/Crate");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m_services->GetMesh("Meshes/Crate"), first);
+    EXPECT_EQ(first->Release(), 2) << "the cache's and the second caller's";
+    EXPECT_EQ(m_services->GetMeshCount(), 1u);
+    EXPECT_EQ(m_services->GetRefCount(), 2u) << "the mesh holds the services";
+
+    EXPECT_EQ(m_services->GetMesh("Meshes/Missing"), nullptr);
+    EXPECT_EQ(m_services->GetMesh("Meshes/Cut"), nullptr) << "a file that ends early";
+    EXPECT_EQ(m_services->GetMeshCount(), 1u);
+    EXPECT_EQ(m_services->GetRefCount(), 2u) << "the refused mesh gave its reference back";
+
+    // A mesh of another version is kept, drawing nothing; having no stored
+    // name it is never found again.
+    CMesh* empty = m_services->LoadMesh("Meshes/Old");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetPrimitiveCount(), 0u);
+    empty->Release();
+
+    first->Release();
+    m_services->ClearMeshes();
+    EXPECT_EQ(m_services->GetMeshCount(), 0u);
+    EXPECT_EQ(m_services->GetRefCount(), 1u);
+}
+
+TEST_F(EngineServicesTest, MeshLoadsItsOwnShaderAndBindsItsResolvedTextures)
+{
+    SMeshFile file = TriangleMesh(1);
+    file.name = "Meshes/Crate";
+    file.materials = {{"Bitmaps/Missing.png", "tex1"}, {"Bitmaps/Wood.png", "tex0"}};
+    WriteMeshFile("Meshes/Crate.msh", file);
+    CMesh* mesh = m_services->GetMesh("Meshes/Crate");
+    ASSERT_NE(mesh, nullptr);
+
+    ASSERT_EQ(mesh->Render(&m_kernel, nullptr), 1);
+    IImage* wood = m_services->GetTexture("Bitmaps/Wood.png");
+    ASSERT_NE(wood, nullptr);
+    const std::string bound = "SetTexture(0, #" + std::to_string(wood->GetId()) + ")";
+    const std::vector<std::string> draws = m_kernel.Texts({"SetTexture", "Draw"});
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0], bound);
+    EXPECT_EQ(draws[1], "Draw(3, 0, 0, 1, 0, 3)");
+    EXPECT_EQ(draws[2], draws[1]) << "one draw per pass";
+    ASSERT_EQ(mesh->GetImageCount(), 1u) << "the missing texture is left out";
+    EXPECT_STREQ(mesh->GetImage(0)->variable, "tex0");
+    EXPECT_FALSE(mesh->IsResolved()) << "tried again at the next render";
+
+    // An override shader takes the mesh's textures; no shader file is read.
+    CFakeShader shader(1);
+    ASSERT_EQ(mesh->Render(&m_kernel, &shader), 1);
+    EXPECT_EQ(shader.texture, wood);
+    EXPECT_EQ(shader.log, (std::vector<std::string>{"SetTexture(tex0)", "ApplyPass(0)", "EndPass"}));
+
+    wood->Release();
+    mesh->Release();
+}
+
+TEST_F(EngineServicesTest, ShaderFilesWithoutATechniqueGiveNull)
+{
+    Write("Shader/Empty.sha", "<?xml version=\"1.0\"?>\n<shaderdeclaration><var type=\"texture\" value=\"t\" />"
+                              "</shaderdeclaration>\n");
+    EXPECT_EQ(m_services->LoadShaderFile("Shader/Empty.sha"), nullptr);
+    EXPECT_EQ(m_services->LoadShaderFile("Shader/Missing.sha"), nullptr);
+    IShader* shader = m_services->LoadShaderFile("Shader/Mesh.sha");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetPassCount(), 2u);
+    EXPECT_EQ(shader->Release(), 0);
+}
+
+TEST_F(EngineServicesTest, TextsAreFoundByExactIdAndASecondFileAddsToTheFirst)
+{
+    Write("Gui/Texts.xml", R"(<?xml version="1.0"?>
+<Textbase>
+	<Text TextID="Menu.Play" TextString="Play" />
+	<Text TextID="Menu.Quit" TextString="Quit" />
+	<Text TextID="Menu.Play" TextString="Second" />
+</Textbase>
+)");
+    Write("Gui/More.xml", "<?xml version=\"1.0\"?>\n<Textbase><Text TextID=\"Extra\" TextString=\"More\" />"
+                          "</Textbase>\n");
+    Write("Gui/Other.xml", "<?xml version=\"1.0\"?>\n<Other><Text TextID=\"Lost\" TextString=\"x\" /></Other>\n");
+    m_services->LoadTextBase("Gui/Texts.xml");
+    m_services->LoadTextBase("Gui/Missing.xml");
+    m_services->LoadTextBase("Gui/Other.xml");
+    m_services->LoadTextBase("Gui/More.xml");
+
+    struct SCase {
+        const char* id;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"Menu.Play", "Play"}, {"Menu.Quit", "Quit"}, {"Extra", "More"},
+        {"menu.play", nullptr}, {"Lost", nullptr},    {nullptr, nullptr},
+    };
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.id ? test.id : "null id");
+        const char* text = m_services->GetText(test.id);
+        if (test.text)
+            EXPECT_STREQ(text, test.text);
+        else
+            EXPECT_EQ(text, nullptr);
+    }
+    EXPECT_EQ(m_services->GetTextCount(), 4u);
+    m_services->ClearTextBase();
+    EXPECT_EQ(m_services->GetText("Menu.Play"), nullptr);
+}
+
+TEST_F(EngineServicesTest, FontsAreCachedByFaceSizeAndFlags)
+{
+    CFont* font = m_services->GetFont("Verdana", 8, 0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(m_services->GetFont("Verdana", 8, 0), font);
+    font->Release();
+    struct SCase {
+        const char* face;
+        int32_t size;
+        uint32_t flags;
+    };
+    for (const SCase& test : {SCase{"Verdana", 8, 1}, SCase{"Verdana", 9, 0}, SCase{"verdana", 8, 0}}) {
+        SCOPED_TRACE(std::string(test.face) + " " + std::to_string(test.size) + " " + std::to_string(test.flags));
+        CFont* other = m_services->GetFont(test.face, test.size, test.flags);
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(other, font);
+        other->Release();
+    }
+    EXPECT_EQ(m_services->GetFontCount(), 4u);
+    EXPECT_EQ(m_services->GetFont("Verdana", 0, 0), nullptr) << "a size no face is built at";
+    EXPECT_EQ(m_services->GetFontCount(), 4u);
+    EXPECT_EQ(font->Release(), 1) << "the cache keeps one reference";
+}
+
+TEST_F(EngineServicesTest, SceneObjectsAreMadeByTypeAndReadFromObjectFiles)
+{
+    const SObjectContext context{m_services, nullptr};
+    struct SCase {
+        uint32_t type;
+        bool made;
+    };
+    for (const SCase& test : {SCase{0, true}, SCase{1, true}, SCase{2, true}, SCase{3, true}, SCase{4, false}}) {
+        SCOPED_TRACE(test.type);
+        CSceneObject* object = m_services->CreateSceneObject(context, test.type);
+        EXPECT_EQ(object != nullptr, test.made);
+        if (object) {
+            EXPECT_EQ(object->GetType(), test.type);
+            EXPECT_EQ(object->Release(), 0u);
+        }
+    }
+
+    // A light written by the engine's own record writer reads back through
+    // the services object; a cut record and a missing file give nothing.
+    CSceneObject* written = m_services->CreateSceneObject(context, 2);
+    ASSERT_NE(written, nullptr);
+    const std::string lightPath = (m_data / "Objects" / "Light.obj").string();
+    IStream* file = m_fileSystem->OpenFile(lightPath.c_str(), OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(written->SaveBinary(file), 0);
+    file->Release();
+    written->Release();
+    CSceneObject* light = m_services->LoadObjectFile("Objects/Light.obj");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->GetType(), 2u);
+    EXPECT_EQ(light->Release(), 0u);
+
+    Write("Objects/Cut.obj", std::string("\x02\x00\x00\x00", 4));
+    EXPECT_EQ(m_services->LoadObjectFile("Objects/Cut.obj"), nullptr) << "a record that ends early";
+    EXPECT_EQ(m_services->LoadObjectFile("Objects/Missing.obj"), nullptr);
+    EXPECT_EQ(m_services->GetRefCount(), 1u);
+}
+
+
+TEST_F(EngineServicesTest, AnswersItsOwnCodeAndZero)
+{
+    for (uint32_t code : {FourCC("IBSE"), 0u}) {
+        EXPECT_EQ(m_services->QueryInterface(code), static_cast<IEngineServices*>(m_services));
+        m_services->Release();
+    }
+    EXPECT_EQ(m_services->QueryInterface(FourCC("IMSH")), nullptr);
+    EXPECT_EQ(m_services->GetRefCount(), 1u);
+}
+
+} // namespace
+} // namespace kv::testing
