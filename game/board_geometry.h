@@ -9,7 +9,7 @@
 
 class CGame;
 struct IImage;
-class CVertexBuffer;
+namespace kv { class CVertexBuffer; }
 
 enum TileKind : int32_t { TILE_FLOOR = 0, TILE_WALL = 1, TILE_BOX = 2 };
 
@@ -18,7 +18,7 @@ struct TileMesh {
     uint8_t character;
     const char* textureFile; // borrowed from the collection's type record
     IImage* texture;
-    CVertexBuffer* vertexBuffer;
+    kv::CVertexBuffer* vertexBuffer;
     int32_t triangleCount;
 };
 
@@ -51,3 +51,28 @@ void BuildBoxMeshes(CGame* game, bool clear);
 // null when the cell holds no box.
 SlideRecord* GetSlideRecord(CGame* game, float x, float y, bool* created);
 void FreeSlideRecord(CGame* game, SlideRecord* record);
+
+// The board vertex: 36 bytes, the layout of the board stream declaration.
+struct BoardVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t diffuse; // ARGB, always opaque white
+    float u, v;
+};
+static_assert(sizeof(BoardVertex) == 36);
+
+constexpr float CELL_SIZE = 20.0f;
+
+// Six board vertices of one square, allocated through IMemory: the caller
+// appends and frees them. Face 0 top, 1 toward y - 1, 2 toward x - 1,
+// 3 bottom, 4 toward y + 1, 5 toward x + 1; (x, y, z) is the lowest corner.
+BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
+                           float uA, float vA, float uB, float vB);
+void BuildFloorMeshes(CGame* game, bool clear);
+// The first mesh of the list with character c, whatever its kind.
+TileMesh* FindTileMesh(CGame* game, uint8_t c);
+void ClearTileMeshes(CGame* game);
+// The level build's share: every mesh new, from the working layers.
+void BuildBoardMeshes(CGame* game);
+// The geometry that fills vertex buffers; stateless, one for every game.
+IBoardGeometry* BoardMeshes();

@@ -3,6 +3,7 @@
 #include "game/board.h"
 #include "game/board_geometry.h"
 #include "game/collection.h"
+#include "engine/stream_declaration.h"
 
 CGame::CGame(IFileSystem* files) : fileSystem(files) {}
 
@@ -13,6 +14,9 @@ CGame::~CGame()
     for (uint32_t i = 0; i < slideList.GetCount(); ++i)
         FreeSlideRecord(this, slideList.At<SlideRecord*>(i));
     slideList.Clear();
+    ClearTileMeshes(this);
+    if (boardStreamDeclaration)
+        boardStreamDeclaration->Release();
     FreeBoard(this);
     FreeCollection(this, collection);
 }

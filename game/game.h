@@ -12,6 +12,7 @@ struct IFileSystem;
 struct Collection;
 struct IBoardGeometry;
 struct IJingles;
+namespace kv { class CStreamDeclaration; }
 
 class CGame : public kv::CAllocated {
 public:
@@ -35,6 +36,8 @@ public:
     uint8_t* workingObjects = nullptr;
     kv::CDynamicArray slideList{sizeof(void*)};   // SlideRecord*
     kv::CDynamicArray goalMarkers{sizeof(void*)}; // GoalMarker*
+    kv::CDynamicArray tileMeshes{sizeof(void*)};  // TileMesh*, creation order
+    kv::CStreamDeclaration* boardStreamDeclaration = nullptr;
     kv::CDynamicArray moveHistory{sizeof(int32_t)};
 
     int32_t busy = 0;
