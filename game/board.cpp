@@ -286,7 +286,8 @@ void BuildLevelBoard(CGame* game)
 {
     BuildBoard(game);
     ClearGoalMarkers(game);
-    UpdateGoalMarkers(game);
+    // Every mesh new; the box meshes end with the goal markers.
+    BuildBoardMeshes(game);
     FindKeeperStart(game, &game->keeperX, &game->keeperY);
     game->targetX = game->keeperX;
     game->targetY = game->keeperY;

@@ -46,8 +46,8 @@ void TurnRight(CGame* game);
 uint32_t UpdateGoalMarkers(CGame* game);
 void ClearGoalMarkers(CGame* game);
 
-// The board's share of a level build: layers, goal markers, keeper start,
-// facing, history and play clock. The scene's meshes are built beside it.
+// The board's share of a level build: layers, tile meshes, goal markers,
+// keeper start, facing, history and play clock.
 void BuildLevelBoard(CGame* game);
 
 // The level the board plays: the current collection's level at the level index.

@@ -25,12 +25,12 @@ std::vector<BoardVertex> VerticesOf(const TileMesh* mesh)
     return {first, first + mesh->vertexBuffer->GetVertexCount()};
 }
 
-// A board whose meshes come from the real geometry, built as a level build does.
+// A board whose level is built again with the real geometry.
 struct MeshedBoard {
     explicit MeshedBoard(const std::vector<std::string>& rows) : board(rows)
     {
         board->geometry = BoardMeshes();
-        BuildBoardMeshes(board.Get());
+        BuildLevelBoard(board.Get());
     }
     TileMesh* Mesh(char c) { return FindTileMesh(board.Get(), uint8_t(c)); }
     CBoardGame board;
@@ -216,7 +216,7 @@ TEST(BoardGeometry, MeshesAndSlidingBoxesLeaveNoBlocksBehind)
         MeshedBoard board({" .", "#$", " @"});
         StepForward(board.board.Get());
         board.board.Settle(0.02f);
-        BuildBoardMeshes(board.board.Get());
+        BuildLevelBoard(board.board.Get());
     }
     EXPECT_EQ(kv::test::LiveBlocks(), before);
 }

@@ -88,6 +88,7 @@ CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount)
     if (m_game->collection)
         BuildLevelBoard(m_game);
     jingles.calls.clear();
+    geometry.calls.clear();
 }
 
 CBoardGame::~CBoardGame()
