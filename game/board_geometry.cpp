@@ -2,9 +2,12 @@
 
 #include "game/board.h"
 #include "game/game.h"
+#include <cmath>
+
 #include "engine/stream_declaration.h"
 #include "engine/vertex_stream.h"
 #include "kv/IImage.h"
+#include "kv/Light.h"
 #include "kv/IMemory.h"
 
 namespace {
@@ -30,6 +33,12 @@ BoardPlacement Placement(const CGame* game)
     if (!level)
         return {0, 0, 0, 0};
     return {int32_t(level->width), int32_t(level->height), level->width >> 1, level->height >> 1};
+}
+
+// World coordinate of a cell coordinate's lower edge.
+float WorldOf(float cell, uint32_t half)
+{
+    return (cell - float(half)) * CELL_SIZE;
 }
 
 void AppendQuad(TileMesh* mesh, int32_t face, float x, float y, float z, const float uv[4])
@@ -96,8 +105,8 @@ bool SideOpen(const CGame* game, const BoardPlacement& board, int32_t x, int32_t
 void AppendBlock(TileMesh* mesh, const CGame* game, const BoardPlacement& board, int32_t x, int32_t y,
                  const WallType& type)
 {
-    const float cx = (float(x) - float(board.halfWidth)) * CELL_SIZE;
-    const float cy = (float(y) - float(board.halfHeight)) * CELL_SIZE;
+    const float cx = WorldOf(float(x), board.halfWidth);
+    const float cy = WorldOf(float(y), board.halfHeight);
     const float top = -CELL_SIZE;
     AppendQuad(mesh, 0, cx, cy, top, type.topUv);
     if (SideOpen(game, board, x, y - 1))
@@ -250,8 +259,8 @@ void BuildFloorMeshes(CGame* game, bool clear)
                     continue;
                 if (!mesh)
                     mesh = TakeMesh(game, TILE_FLOOR, type.character, type.textureFile, clear, &created);
-                AppendQuad(mesh, 0, (float(x) - float(board.halfWidth)) * CELL_SIZE,
-                           (float(y) - float(board.halfHeight)) * CELL_SIZE, 0, uv);
+                AppendQuad(mesh, 0, WorldOf(float(x), board.halfWidth),
+                           WorldOf(float(y), board.halfHeight), 0, uv);
             }
         }
         if (created)
@@ -338,4 +347,32 @@ void FreeSlideRecord(CGame* game, SlideRecord* record)
         game->geometry->ReleaseTileMesh(record->mesh);
     kv::ModuleMemory()->Free(record->mesh);
     kv::ModuleMemory()->Free(record);
+}
+
+void SlideWorldPosition(CGame* game, kv::CVector3* out, const SlideRecord* record)
+{
+    const BoardPlacement board = Placement(game);
+    *out = {WorldOf(record->position.x, board.halfWidth), WorldOf(record->position.y, board.halfHeight), 0};
+}
+
+void GoalMarkerPosition(CGame* game, kv::CVector3* out, const GoalMarker* marker)
+{
+    const BoardPlacement board = Placement(game);
+    *out = {WorldOf(marker->cellX, board.halfWidth) + 10, WorldOf(marker->cellY, board.halfHeight) + 10, -30};
+}
+
+kv::CVector3* KeeperWorldPosition(CGame* game, kv::CVector3* out)
+{
+    const BoardPlacement board = Placement(game);
+    *out = {WorldOf(game->keeperX, board.halfWidth) + 10, WorldOf(game->keeperY, board.halfHeight) + 10,
+            std::cos(game->bobPhase * 5.0f) - 5.0f};
+    return out;
+}
+
+kv::CVector3* LightWorldPosition(CGame* game, kv::CVector3* out, const SLight* light)
+{
+    const BoardPlacement board = Placement(game);
+    *out = {WorldOf(light->position[0], board.halfWidth) + 10, WorldOf(light->position[1], board.halfHeight) + 10,
+            light->position[2]};
+    return out;
 }

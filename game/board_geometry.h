@@ -76,3 +76,14 @@ void ClearTileMeshes(CGame* game);
 void BuildBoardMeshes(CGame* game);
 // The geometry that fills vertex buffers; stateless, one for every game.
 IBoardGeometry* BoardMeshes();
+
+struct GoalMarker;
+// World places of what the scene draws; x and y come in cells.
+// The sliding box's world cell corner, on the floor.
+void SlideWorldPosition(CGame* game, kv::CVector3* out, const SlideRecord* record);
+// Over the cell centre, 10 units above the tops of walls and boxes.
+void GoalMarkerPosition(CGame* game, kv::CVector3* out, const GoalMarker* marker);
+// Over the keeper's cell centre; the feet bob between z = -6 and -4.
+kv::CVector3* KeeperWorldPosition(CGame* game, kv::CVector3* out);
+// A light's x and y are cells, its z a world height.
+kv::CVector3* LightWorldPosition(CGame* game, kv::CVector3* out, const SLight* light);

@@ -10,6 +10,7 @@
 #include "game/play.h"
 #include "game/tests/game_fixture.h"
 #include "kv/IMemory.h"
+#include "kv/Light.h"
 
 using kv::test::CBoardGame;
 
@@ -219,4 +220,75 @@ TEST(BoardGeometry, MeshesAndSlidingBoxesLeaveNoBlocksBehind)
         BuildLevelBoard(board.board.Get());
     }
     EXPECT_EQ(kv::test::LiveBlocks(), before);
+}
+
+TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
+{
+    // Width 5 and height 3: hw = 2, hh = 1.
+    CBoardGame board({"     ", "  @  ", "     "});
+    CGame* game = board.Get();
+    kv::CVector3 at;
+
+    SlideRecord slide{};
+    slide.position = {3.5f, 0.25f, 0};
+    SlideWorldPosition(game, &at, &slide);
+    EXPECT_EQ(at.x, 30.0f);
+    EXPECT_EQ(at.y, -15.0f);
+    EXPECT_EQ(at.z, 0.0f);
+
+    GoalMarker marker{};
+    marker.cellX = 0;
+    marker.cellY = 2;
+    GoalMarkerPosition(game, &at, &marker);
+    EXPECT_EQ(at.x, -30.0f);
+    EXPECT_EQ(at.y, 30.0f);
+    EXPECT_EQ(at.z, -30.0f);
+
+    struct BobCase {
+        float phase, z;
+    } bobs[] = {{0, -4}, {3.14159265f / 5, -6}};
+    for (const BobCase& c : bobs) {
+        game->bobPhase = c.phase;
+        EXPECT_EQ(KeeperWorldPosition(game, &at), &at);
+        EXPECT_EQ(at.x, 10.0f);
+        EXPECT_EQ(at.y, 10.0f);
+        EXPECT_NEAR(at.z, c.z, 1e-5f);
+    }
+
+    SLight light{};
+    light.position[0] = 4;
+    light.position[1] = 0;
+    light.position[2] = -55;
+    EXPECT_EQ(LightWorldPosition(game, &at, &light), &at);
+    EXPECT_EQ(at.x, 50.0f);
+    EXPECT_EQ(at.y, -10.0f);
+    EXPECT_EQ(at.z, -55.0f);
+}
+
+TEST(BoardGeometry, MeshesAreFoundByCharacterWhateverTheirKind)
+{
+    // A wall type sharing the floor's character takes over and empties the
+    // floor mesh; a box type sharing it discards the mesh during its scan.
+    MeshedBoard board({"#@"});
+    CGame* game = board.board.Get();
+    TileMesh* floor = board.Mesh(' ');
+    ASSERT_NE(floor, nullptr);
+    WallType* wall = game->collection->GetWallType(0);
+    const uint8_t wallCharacter = wall->character;
+    wall->character = ' ';
+    BuildWallMeshes(game, true);
+    EXPECT_EQ(board.Mesh(' '), floor);
+    EXPECT_EQ(floor->kind, TILE_FLOOR);
+    // The keeper's cell is now a wall block with all sides open.
+    EXPECT_EQ(floor->triangleCount, 2 * 5);
+    EXPECT_EQ(VerticesOf(floor).size(), 30u);
+    EXPECT_EQ(VerticesOf(floor).front().z, -20.0f);
+    wall->character = wallCharacter;
+
+    BoxType* box = game->collection->GetBoxType(0);
+    const uint8_t boxCharacter = box->character;
+    box->character = '#';
+    BuildBoxMeshes(game, true);
+    EXPECT_EQ(board.Mesh('#'), nullptr);
+    box->character = boxCharacter;
 }
