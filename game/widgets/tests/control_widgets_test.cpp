@@ -1,0 +1,301 @@
+// The button, checkbox and screen widgets on the desktop with fake input:
+// clicks through the desktop's pointer routing, the push offset of the
+// children, toggling, and the screen's attaching and named click handlers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "engine/image.h"
+#include "engine/tests/fake_shader.h"
+#include "engine/testing/recording_drawcore.h"
+#include "game/widgets/button_widget.h"
+#include "game/widgets/screen_widget.h"
+#include "game/widgets/tests/widget_probe.h"
+#include "game/widgets/widget_desktop.h"
+#include "kv/InputEvent.h"
+#include "platform/os/os.h"
+
+namespace kv::testing {
+namespace {
+
+std::vector<CWidget*> g_clicks;
+bool g_resetOnClick = false;
+
+void RecordClick(CWidget* widget)
+{
+    g_clicks.push_back(widget);
+    if (g_resetOnClick)
+        widget->Reset();
+}
+
+// A button with a settable push offset: the screen files are the only other
+// way to give one.
+class CTestButton final : public CButtonWidget {
+public:
+    void SetPushOffset(int32_t x, int32_t y)
+    {
+        m_pushX = x;
+        m_pushY = y;
+    }
+};
+
+class CTestCheckbox final : public CCheckboxWidget {};
+
+struct ControlTest : ::testing::Test {
+    const int32_t liveBlocks = core::StaticMemory().GetLiveBlocks();
+    std::vector<std::string> log;
+    CRecordingDrawcore kernel;
+    CFakeShader shader{1};
+    CBatch2D* batch = new CBatch2D(&kernel, SScreenRect{0, 0, 640, 480}, &shader);
+    CFakeInput input;
+    CFakeResources resources;
+    CWidgetDesktop* desktop = nullptr;
+
+    void SetUp() override
+    {
+        g_clicks.clear();
+        g_resetOnClick = false;
+        os::SetManualClock(10000);
+        const SScreenRect screen{0, 0, 640, 480};
+        desktop = new CWidgetDesktop(&screen, &input, batch, &resources);
+        desktop->SetFlags(WIDGET_VISIBLE | WIDGET_ROOT);
+    }
+    void TearDown() override
+    {
+        if (desktop)
+            desktop->Destroy(1);
+        batch->Release();
+        os::ClearManualClock();
+        EXPECT_EQ(core::StaticMemory().GetLiveBlocks(), liveBlocks);
+    }
+    template <class T>
+    T* Place(T* widget, CWidget* parent, const char* name, int32_t left, int32_t top, int32_t w, int32_t h)
+    {
+        widget->SetName(name);
+        widget->SetPosition(left, top);
+        widget->SetSize(w, h);
+        widget->SetParent(parent);
+        return widget;
+    }
+    int32_t Send(uint32_t type, int32_t value)
+    {
+        SInputEvent event{};
+        event.type = type;
+        event.value = value;
+        return desktop->OnInputEvent(&event);
+    }
+    void MoveTo(int32_t x, int32_t y)
+    {
+        Send(EVENT_AXIS_X_INC, x - int32_t(desktop->GetCursorX()));
+        Send(EVENT_AXIS_Y_INC, y - int32_t(desktop->GetCursorY()));
+    }
+};
+
+struct SPointerStep {
+    char action; // 'm' move to (x, y), 'd' press, 'u' release
+    int32_t x = 0, y = 0;
+};
+
+struct SClickCase {
+    const char* name;
+    int32_t button;
+    std::vector<SPointerStep> steps;
+    size_t clicks;
+    int32_t labelLeftAfter, labelTopAfter;
+};
+
+TEST_F(ControlTest, ButtonClicksOnlyWhenThePrimaryButtonIsReleasedInsideAndChildrenEndAtTheirPlaces)
+{
+    const SClickCase cases[] = {
+        {"press and release inside", BUTTON_0, {{'m', 120, 120}, {'d'}, {'u'}}, 1, 5, 6},
+        {"release outside", BUTTON_0, {{'m', 120, 120}, {'d'}, {'m', 400, 400}, {'u'}}, 0, 5, 6},
+        {"leave and come back", BUTTON_0, {{'m', 120, 120}, {'d'}, {'m', 400, 400}, {'m', 130, 130}, {'u'}}, 1, 5, 6},
+        {"secondary button", BUTTON_0 + 1, {{'m', 120, 120}, {'d'}, {'u'}}, 0, 5, 6},
+    };
+    for (const SClickCase& c : cases) {
+        g_clicks.clear();
+        CTestButton* button = Place(new CTestButton, desktop, "Start", 100, 100, 80, 40);
+        CWidget* label = Place(new CWidget(FourCC("stat")), button, "label", 5, 6, 10, 10);
+        button->SetPushOffset(2, 3);
+        button->SetClickCallback(&RecordClick);
+        MoveTo(0, 0);
+        for (const SPointerStep& step : c.steps) {
+            if (step.action == 'm')
+                MoveTo(step.x, step.y);
+            else if (step.action == 'd') {
+                Send(EVENT_PRESSED, c.button);
+                if (c.button == BUTTON_0) {
+                    EXPECT_EQ(CWidget::GetCapture(), button) << c.name;
+                    EXPECT_EQ(label->GetLeft(), 7) << c.name;
+                    EXPECT_EQ(label->GetTop(), 9) << c.name;
+                } else {
+                    EXPECT_EQ(CWidget::GetCapture(), nullptr) << c.name;
+                    EXPECT_EQ(button->GetState() & CButtonWidget::STATE_PRESSED, 0u) << c.name;
+                }
+            } else {
+                Send(EVENT_RELEASED, c.button);
+            }
+        }
+        EXPECT_EQ(g_clicks.size(), c.clicks) << c.name;
+        EXPECT_EQ(label->GetLeft(), c.labelLeftAfter) << c.name;
+        EXPECT_EQ(label->GetTop(), c.labelTopAfter) << c.name;
+        EXPECT_EQ(button->GetPressCount(), 0) << c.name;
+        EXPECT_EQ(CWidget::GetCapture(), nullptr) << c.name;
+        button->Destroy(1);
+    }
+}
+
+TEST_F(ControlTest, ClickHandlerThatResetsTheButtonLeavesTheChildrenPushedAndTheOffsetCleared)
+{
+    CTestButton* button = Place(new CTestButton, desktop, "Exit", 0, 0, 50, 50);
+    CWidget* label = Place(new CWidget(FourCC("stat")), button, "label", 0, 0, 10, 10);
+    button->SetPushOffset(4, 4);
+    button->SetClickCallback(&RecordClick);
+    g_resetOnClick = true;
+    MoveTo(10, 10);
+    Send(EVENT_PRESSED, BUTTON_0);
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_EQ(g_clicks.size(), 1u);
+    EXPECT_EQ(label->GetLeft(), 4);
+    EXPECT_EQ(button->GetPushOffsetX(), 0);
+    EXPECT_EQ(button->GetPushOffsetY(), 0);
+}
+
+TEST_F(ControlTest, CheckboxTogglesItsSubtreeBeforeTheCallbackAndResetClearsIt)
+{
+    CTestCheckbox* box = Place(new CTestCheckbox, desktop, "Sound", 10, 10, 20, 20);
+    CWidget* label = Place(new CWidget(FourCC("stat")), box, "label", 0, 0, 5, 5);
+    bool seenSelected = false;
+    static bool* seen = nullptr;
+    seen = &seenSelected;
+    box->SetClickCallback([](CWidget* w) { *seen = w->IsSelected(); });
+    MoveTo(15, 15);
+    Send(EVENT_PRESSED, BUTTON_0);
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_TRUE(seenSelected);
+    EXPECT_TRUE(label->IsSelected());
+    Send(EVENT_PRESSED, BUTTON_0);
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_FALSE(box->IsSelected());
+    // A release outside does not toggle.
+    Send(EVENT_PRESSED, BUTTON_0);
+    MoveTo(300, 300);
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_FALSE(box->IsSelected());
+    MoveTo(15, 15);
+    Send(EVENT_PRESSED, BUTTON_0);
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_TRUE(box->IsSelected());
+    box->Reset();
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_FALSE(label->IsSelected());
+}
+
+TEST_F(ControlTest, ButtonImageSlotsHoldOneReferenceEachAndIgnoreBadStates)
+{
+    CImage* image = CImage::Create(FORMAT_A8R8G8B8, 4, 4, 1);
+    ASSERT_NE(image, nullptr);
+    CTestCheckbox* box = Place(new CTestCheckbox, desktop, "c", 0, 0, 8, 8);
+    box->SetImage(0, image);
+    box->SetImage(0, image);
+    box->SetSelImage(2, image);
+    box->SetImage(3, image);
+    box->SetImage(-1, image);
+    box->SetSelImage(7, image);
+    EXPECT_EQ(image->AddRef(), 4);
+    image->Release();
+    box->Destroy(1);
+    EXPECT_EQ(image->Release(), 0);
+}
+
+struct ScreenTest : ControlTest {
+    CScreenWidget* screen = new CScreenWidget();
+    CTestButton* start = nullptr;
+    CWidget* panel = nullptr;
+    CTestButton* exit = nullptr;
+
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        start = Place(new CTestButton, screen, "Start", 10, 10, 50, 20);
+        panel = Place(new CWidget(FourCC("dlg ")), screen, "Panel", 100, 100, 200, 200);
+        CWidget* inner = Place(new CWidget(FourCC("dlg ")), panel, "Inner", 0, 0, 200, 200);
+        exit = Place(new CTestButton, inner, "Exit", 20, 20, 50, 20);
+    }
+    void TearDown() override
+    {
+        screen->Detach(desktop);
+        screen->Destroy(1);
+        ControlTest::TearDown();
+    }
+};
+
+TEST_F(ScreenTest, AttachAppendsTheChildrenOnceAndDetachResetsAndRemovesThem)
+{
+    CWidget* before = Place(new CWidget(FourCC("bitm")), desktop, "Back", 0, 0, 640, 480);
+    screen->Attach(desktop);
+    screen->Attach(desktop);
+    ASSERT_EQ(desktop->GetChildCount(), 3u);
+    EXPECT_EQ(desktop->GetChild(0), before);
+    EXPECT_EQ(desktop->GetChild(1), start);
+    EXPECT_EQ(desktop->GetChild(2), panel);
+    EXPECT_EQ(start->GetParent(), screen);
+    EXPECT_TRUE(screen->IsAttached());
+
+    start->SetPushOffset(1, 1);
+    screen->Detach(desktop);
+    EXPECT_EQ(desktop->GetChildCount(), 1u);
+    EXPECT_EQ(start->GetPushOffsetX(), 0);
+    EXPECT_FALSE(screen->IsAttached());
+    start->SetPushOffset(1, 1);
+    screen->Detach(desktop);
+    EXPECT_EQ(start->GetPushOffsetX(), 1);
+}
+
+TEST_F(ScreenTest, HandlersBindByNameAnywhereBelowTheChildrenAndTheLastAddedWins)
+{
+    const SClickHandler handlers[] = {
+        {&RecordClick, "Exit"}, {nullptr, "Start"}, {&RecordClick, "Start"}, {&RecordClick, "Missing"}};
+    for (const SClickHandler& h : handlers)
+        screen->AddHandler(&h);
+    const SClickHandler nameless{&RecordClick, nullptr};
+    screen->AddHandler(&nameless);
+    screen->AddHandler(nullptr);
+    EXPECT_EQ(screen->GetHandlerCount(), 4u);
+    EXPECT_NE(screen->GetHandler(0)->name, handlers[0].name);
+    screen->BindHandlers();
+    EXPECT_EQ(exit->GetClickCallback(), &RecordClick);
+    EXPECT_EQ(start->GetClickCallback(), &RecordClick);
+
+    screen->Attach(desktop);
+    MoveTo(125, 125);
+    Send(EVENT_PRESSED, BUTTON_0);
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_EQ(g_clicks, (std::vector<CWidget*>{exit}));
+
+    // Clearing reaches the direct children only.
+    screen->ClearHandlers();
+    EXPECT_EQ(screen->GetHandlerCount(), 0u);
+    EXPECT_EQ(start->GetClickCallback(), nullptr);
+    EXPECT_EQ(exit->GetClickCallback(), &RecordClick);
+}
+
+TEST_F(ScreenTest, RemoveHandlerTakesOnlyTheFirstMatchAndKeepsTheOrder)
+{
+    const SClickHandler handlers[] = {{&RecordClick, "Start"}, {nullptr, "Exit"}, {nullptr, "Start"}};
+    for (const SClickHandler& h : handlers)
+        screen->AddHandler(&h);
+    screen->RemoveHandler("Start");
+    screen->RemoveHandler(nullptr);
+    screen->RemoveHandler("start");
+    ASSERT_EQ(screen->GetHandlerCount(), 2u);
+    EXPECT_STREQ(screen->GetHandler(0)->name, "Exit");
+    EXPECT_STREQ(screen->GetHandler(1)->name, "Start");
+    EXPECT_EQ(screen->GetHandler(1)->callback, nullptr);
+}
+
+} // namespace
+} // namespace kv::testing
