@@ -12,6 +12,7 @@
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
 #include "game/widgets/button_widget.h"
+#include "game/widgets/display_widgets.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/tests/widget_probe.h"
 #include "game/widgets/widget_desktop.h"
@@ -43,6 +44,12 @@ public:
 };
 
 class CTestCheckbox final : public CCheckboxWidget {};
+
+// Only a screen file sets the auto-size bits otherwise.
+class CTestBitmap final : public CBitmapWidget {
+public:
+    void SetAutoSize(uint32_t bits) { autoSize = bits; }
+};
 
 struct ControlTest : ::testing::Test {
     const int32_t liveBlocks = core::StaticMemory().GetLiveBlocks();
@@ -209,6 +216,92 @@ TEST_F(ControlTest, ButtonImageSlotsHoldOneReferenceEachAndIgnoreBadStates)
     image->Release();
     box->Destroy(1);
     EXPECT_EQ(image->Release(), 0);
+}
+
+struct ControlDrawTest : ControlTest {
+    CImage* image = CImage::Create(FORMAT_A8R8G8B8, 4, 4, 1);
+
+    void TearDown() override
+    {
+        image->Release();
+        ControlTest::TearDown();
+    }
+    // The vertices the batch gathered, flushed.
+    std::vector<SVertex2D> Drawn()
+    {
+        batch->Flush(0);
+        const auto calls = kernel.Find("SetDynamicVertices");
+        std::vector<SVertex2D> all;
+        for (const SRecordedCall* call : calls) {
+            const std::vector<SVertex2D> part = call->DataAs<SVertex2D>(0);
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        kernel.ClearLog();
+        return all;
+    }
+};
+
+TEST_F(ControlDrawTest, BitmapShowsItsImageUnscaledStretchedOnlyByAutoSizeAndStartsAtTheClip)
+{
+    const struct {
+        const char* name;
+        int32_t left, width;
+        uint32_t autoSize;
+        float clip[4];
+        float x1, x2, u2;
+    } cases[] = {
+        {"same size as the image", 10, 4, 0, {0, 0, 640, 480}, 10, 14, 4.5f / 4},
+        {"twice as wide shows a window", 10, 8, 0, {0, 0, 640, 480}, 10, 18, 8.5f / 4},
+        {"auto width spans the clip", 10, 8, AUTOSIZE_WIDTH, {0, 0, 640, 480}, 10, 650, 4.5f / 4},
+        {"left of the clip starts at its edge", -10, 4, 0, {0, 0, 640, 480}, 0, 4, 4.5f / 4},
+    };
+    for (const auto& c : cases) {
+        CTestBitmap* bitmap = new CTestBitmap();
+        bitmap->SetPosition(c.left, 0);
+        bitmap->SetSize(c.width, 4);
+        bitmap->SetImage(image);
+        bitmap->SetImage(image);
+        bitmap->SetAutoSize(c.autoSize);
+        bitmap->Render(c.left, 0, c.clip, batch);
+        const std::vector<SVertex2D> v = Drawn();
+        ASSERT_EQ(v.size(), 6u) << c.name;
+        EXPECT_FLOAT_EQ(v[0].x, c.x1) << c.name;
+        EXPECT_FLOAT_EQ(v[2].x, c.x2) << c.name;
+        EXPECT_FLOAT_EQ(v[2].u, c.u2) << c.name;
+        EXPECT_EQ(v[0].color, 0xFFFFFFFFu) << c.name;
+        bitmap->Destroy(1);
+    }
+    EXPECT_EQ(image->AddRef(), 2);
+    image->Release();
+}
+
+TEST_F(ControlDrawTest, ButtonDrawsOnlyTheLookOfItsStateWithoutFallback)
+{
+    CTestCheckbox* box = Place(new CTestCheckbox, desktop, "box", 20, 30, 16, 8);
+    box->SetImage(2, image);
+    box->SetSelImage(0, image);
+    const float clip[4] = {0, 0, 640, 480};
+    desktop->RenderAll(clip);
+    EXPECT_TRUE(Drawn().empty()) << "idle has no normal image";
+    MoveTo(25, 35);
+    Send(EVENT_PRESSED, BUTTON_0);
+    desktop->RenderAll(clip);
+    std::vector<SVertex2D> v = Drawn();
+    ASSERT_EQ(v.size(), 6u) << "pressed inside";
+    EXPECT_FLOAT_EQ(v[0].x, 19.5f);
+    EXPECT_FLOAT_EQ(v[5].x, 35.5f);
+    EXPECT_FLOAT_EQ(v[5].y, 37.5f);
+    MoveTo(300, 300);
+    desktop->RenderAll(clip);
+    EXPECT_TRUE(Drawn().empty()) << "pressed outside takes the normal image";
+    MoveTo(25, 35);
+    Send(EVENT_RELEASED, BUTTON_0);
+    MoveTo(300, 300);
+    desktop->RenderAll(clip);
+    EXPECT_EQ(Drawn().size(), 6u) << "selected takes the selected normal image";
+    box->ClearFlags(WIDGET_VISIBLE);
+    desktop->RenderAll(clip);
+    EXPECT_TRUE(Drawn().empty());
 }
 
 struct ScreenTest : ControlTest {
