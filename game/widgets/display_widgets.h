@@ -36,7 +36,6 @@ public:
 protected:
     ~CStaticWidget() override;
 
-private:
     char* m_textId = nullptr;
     char* m_text = nullptr;
     uint32_t m_align = 0;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/memory.h"
+#include "engine/font.h"
 #include "engine/image.h"
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
@@ -17,6 +19,7 @@
 #include "game/widgets/tests/widget_probe.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/InputEvent.h"
+#include "platform/font/fake/fake_font.h"
 #include "platform/os/os.h"
 
 namespace kv::testing {
@@ -218,6 +221,19 @@ TEST_F(ControlTest, ButtonImageSlotsHoldOneReferenceEachAndIgnoreBadStates)
     EXPECT_EQ(image->Release(), 0);
 }
 
+// The colours and font are otherwise set by a screen file.
+class CTestStatic final : public CStaticWidget {
+public:
+    void Style(CFont* font, uint32_t top, uint32_t bottom, uint32_t selected)
+    {
+        font->AddRef();
+        m_font = font;
+        m_topColour = top;
+        m_bottomColour = bottom;
+        m_selectedColour = selected;
+    }
+};
+
 struct ControlDrawTest : ControlTest {
     CImage* image = CImage::Create(FORMAT_A8R8G8B8, 4, 4, 1);
 
@@ -302,6 +318,45 @@ TEST_F(ControlDrawTest, ButtonDrawsOnlyTheLookOfItsStateWithoutFallback)
     box->ClearFlags(WIDGET_VISIBLE);
     desktop->RenderAll(clip);
     EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(ControlDrawTest, StaticTextBlendsTopToBottomOrTakesTheSelectedColourAndSkipsEmptyText)
+{
+    font::CFakeFontSystem fonts{10, 16};
+    CFont* font = new CFont(&fonts);
+    ASSERT_EQ(font->Build("Verdana", 8, 0), 1);
+    const float clip[4] = {0, 0, 640, 480};
+    const struct {
+        const char* name;
+        const char* text;
+        bool withFont, selected;
+        std::vector<uint32_t> colours;
+    } cases[] = {
+        {"unselected", "a", true, false, {0xFF0000FFu, 0xFF00FF00u}},
+        {"selected", "a", true, true, {0xFFFF0000u}},
+        {"empty text", "", true, false, {}},
+        {"no font", "a", false, false, {}},
+    };
+    for (const auto& c : cases) {
+        CTestStatic* label = Place(new CTestStatic, desktop, "label", 10, 10, 100, 30);
+        if (c.withFont)
+            label->Style(font, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u);
+        label->SetText(c.text);
+        label->SetText(label->GetText());
+        label->SetSelected(c.selected);
+        desktop->RenderAll(clip);
+        std::vector<uint32_t> colours;
+        for (const SVertex2D& v : Drawn()) {
+            if (std::find(colours.begin(), colours.end(), v.color) == colours.end())
+                colours.push_back(v.color);
+        }
+        std::sort(colours.begin(), colours.end());
+        std::vector<uint32_t> expected = c.colours;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(colours, expected) << c.name;
+        label->Destroy(1);
+    }
+    font->Release();
 }
 
 struct ScreenTest : ControlTest {
