@@ -174,6 +174,27 @@ TEST_F(ControlTest, ClickHandlerThatResetsTheButtonLeavesTheChildrenPushedAndThe
     EXPECT_EQ(button->GetPushOffsetY(), 0);
 }
 
+struct SEdgeCounter {
+    int32_t enters = 0, leaves = 0;
+    void Enter(CWidget*) { ++enters; }
+    void Leave(CWidget*) { ++leaves; }
+};
+
+TEST_F(ControlTest, LeavingAnUnpressedButtonSendsLeaveFromItsOwnTestAndFromTheHoverUpdate)
+{
+    CTestButton* button = Place(new CTestButton, desktop, "b", 100, 100, 40, 40);
+    SEdgeCounter counter;
+    button->onMouseEnter.Bind<&SEdgeCounter::Enter>(&counter);
+    button->onMouseLeave.Bind<&SEdgeCounter::Leave>(&counter);
+    MoveTo(0, 0);
+    MoveTo(110, 110);
+    EXPECT_EQ(counter.enters, 1);
+    EXPECT_TRUE(button->GetState() & CButtonWidget::STATE_INSIDE);
+    MoveTo(300, 300);
+    EXPECT_EQ(counter.leaves, 2);
+    EXPECT_EQ(button->GetState() & CButtonWidget::STATE_INSIDE, 0u);
+}
+
 TEST_F(ControlTest, CheckboxTogglesItsSubtreeBeforeTheCallbackAndResetClearsIt)
 {
     CTestCheckbox* box = Place(new CTestCheckbox, desktop, "Sound", 10, 10, 20, 20);
