@@ -2,6 +2,9 @@
 // its element builds a base widget carrying the kind's type code, which
 // reads the common keys and the children.
 
+#include "game/widgets/button_widget.h"
+#include "game/widgets/display_widgets.h"
+#include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/Types.h"
 
@@ -17,12 +20,12 @@ CWidget* CreatePlain()
 } // namespace
 
 SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
-    {"bitmap", &CreatePlain<FourCC("bitm")>},
-    {"button", &CreatePlain<FourCC("btn ")>},
-    {"checkbox", &CreatePlain<FourCC("btn ")>},
+    {"bitmap", &CreateBitmapWidget},
+    {"button", &CreateButtonWidget},
+    {"checkbox", &CreateCheckboxWidget},
     {"edit", &CreatePlain<FourCC("edit")>},
-    {"screen", &CreatePlain<FourCC("SCRN")>},
-    {"static", &CreatePlain<FourCC("stat")>},
+    {"screen", &CreateScreenWidget},
+    {"static", &CreateStaticWidget},
     {"progressbar", &CreatePlain<FourCC("PrgB")>},
     {"dialog", &CreatePlain<FourCC("dlg ")>},
     {"slider", &CreatePlain<FourCC("slid")>},

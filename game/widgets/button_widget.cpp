@@ -1,0 +1,294 @@
+#include "game/widgets/button_widget.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/batch2d.h"
+#include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_resources.h"
+#include "game/widgets/widget_xml.h"
+#include "kv/IImage.h"
+#include "kv/Types.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t IMAGE_KEY_BUFFER = 1024;
+constexpr int32_t OFFSET_BUFFER = 100;
+
+// The new reference is taken before the old one goes, so setting the image
+// already held cannot free it on the way.
+void Hold(IImage** slot, IImage* image)
+{
+    if (image)
+        image->AddRef();
+    if (*slot)
+        (*slot)->Release();
+    *slot = image;
+}
+
+void ReleaseAll(IImage* images[CButtonWidget::IMAGE_COUNT])
+{
+    for (int32_t i = 0; i < CButtonWidget::IMAGE_COUNT; ++i) {
+        if (images[i])
+            images[i]->Release();
+        images[i] = nullptr;
+    }
+}
+
+// The decimal number at the start of the text, 0 without one; out-of-range
+// values saturate instead of overflowing.
+int32_t LeadingNumber(const char* text)
+{
+    long value = strtol(text, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+} // namespace
+
+void IntersectRect(const float a[4], const float b[4], float out[4])
+{
+    const float x = a[0] > b[0] ? a[0] : b[0];
+    const float y = a[1] > b[1] ? a[1] : b[1];
+    const float right = a[0] + a[2] < b[0] + b[2] ? a[0] + a[2] : b[0] + b[2];
+    const float bottom = a[1] + a[3] < b[1] + b[3] ? a[1] + a[3] : b[1] + b[3];
+    out[0] = x;
+    out[1] = y;
+    out[2] = right - x;
+    out[3] = bottom - y;
+}
+
+CButtonWidget::CButtonWidget() : CWidget(FourCC("btn ")) {}
+
+CButtonWidget::~CButtonWidget()
+{
+    ReleaseAll(m_images);
+}
+
+void CButtonWidget::Destroy(uint32_t deleteFlag)
+{
+    if (deleteFlag & 1) {
+        delete this;
+        return;
+    }
+    this->~CButtonWidget();
+}
+
+IImage* CButtonWidget::LookFrom(IImage* const images[IMAGE_COUNT]) const
+{
+    const bool pressed = (m_state & STATE_PRESSED) != 0;
+    const bool inside = (m_state & STATE_INSIDE) != 0;
+    if (pressed)
+        return images[inside ? 2 : 0];
+    return images[inside ? 1 : 0];
+}
+
+void CButtonWidget::DrawLook(IImage* image, int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
+{
+    if (!(flags & WIDGET_VISIBLE))
+        return;
+    const float own[4] = {float(x), float(y), float(width), float(height)};
+    float r[4];
+    IntersectRect(own, clip, r);
+    if (image && batch)
+        batch->DrawTexturedRect(image, int32_t(r[0]), int32_t(r[1]), uint32_t(width), uint32_t(height), depth, 0,
+                                alpha, 0, 0, int32_t(image->GetWidth()), int32_t(image->GetHeight()));
+    CWidget::Render(x, y, r, batch);
+}
+
+void CButtonWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
+{
+    DrawLook(LookFrom(m_images), x, y, clip, batch);
+}
+
+bool CButtonWidget::OnMouseEnter()
+{
+    const bool result = CWidget::OnMouseEnter();
+    for (uint32_t i = 0; i < children.GetCount(); ++i)
+        children.At<CWidget*>(i)->OnMouseEnter();
+    m_state |= STATE_INSIDE;
+    return result;
+}
+
+bool CButtonWidget::OnMouseLeave()
+{
+    const bool result = CWidget::OnMouseLeave();
+    for (uint32_t i = 0; i < children.GetCount(); ++i)
+        children.At<CWidget*>(i)->OnMouseLeave();
+    m_state &= ~uint32_t(STATE_INSIDE);
+    return result;
+}
+
+bool CButtonWidget::OnMouseMove(int32_t x, int32_t y)
+{
+    const bool result = CWidget::OnMouseMove(x, y);
+    const bool inside = Inside(x, y);
+    if (inside != ((m_state & STATE_INSIDE) != 0)) {
+        if (m_state & STATE_PRESSED) {
+            if (inside) {
+                OnMouseEnter();
+                ++m_pressCount;
+            } else {
+                OnMouseLeave();
+                --m_pressCount;
+            }
+            ApplyPushOffset();
+        } else if (inside) {
+            OnMouseEnter();
+        } else {
+            OnMouseLeave();
+        }
+    }
+    if (inside)
+        m_state |= STATE_INSIDE;
+    else
+        m_state &= ~uint32_t(STATE_INSIDE);
+    return result;
+}
+
+bool CButtonWidget::OnMouseDown(int32_t x, int32_t y, int32_t button)
+{
+    if (button == WIDGET_CLICK_BUTTON) {
+        SetCapture(this);
+        SetFocus(this);
+        m_state |= STATE_PRESSED;
+        ++m_pressCount;
+        ApplyPushOffset();
+    }
+    return CWidget::OnMouseDown(x, y, button);
+}
+
+bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
+{
+    if (button == WIDGET_CLICK_BUTTON) {
+        if (Inside(x, y) && clickCallback)
+            clickCallback(this);
+        if (m_pressCount != 0) {
+            --m_pressCount;
+            ApplyPushOffset();
+        }
+        ReleaseCapture();
+        m_state &= ~uint32_t(STATE_PRESSED);
+    }
+    return CWidget::OnMouseUp(x, y, button);
+}
+
+void CButtonWidget::ApplyPushOffset()
+{
+    const int32_t sign = m_pressCount != 0 ? 1 : -1;
+    for (uint32_t i = 0; i < children.GetCount(); ++i)
+        children.At<CWidget*>(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
+                                         int32_t(uint32_t(m_pushY) * uint32_t(sign)));
+}
+
+void CButtonWidget::SetImage(int32_t state, IImage* image)
+{
+    if (state < 0 || state >= IMAGE_COUNT)
+        return;
+    Hold(&m_images[state], image);
+}
+
+template <class Setter>
+void CButtonWidget::LoadImages(IConfigNode* element, const char* const keys[IMAGE_COUNT], Setter set)
+{
+    IWidgetResources* resources = CWidgetDesktop::Resources();
+    char text[IMAGE_KEY_BUFFER];
+    for (int32_t i = 0; i < IMAGE_COUNT; ++i) {
+        if (!ReadAttribute(element, keys[i], text, IMAGE_KEY_BUFFER))
+            continue;
+        IImage* texture = resources ? resources->GetTexture(text) : nullptr;
+        set(i, texture);
+        if (texture)
+            texture->Release();
+    }
+}
+
+int32_t CButtonWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
+{
+    if (CWidget::LoadFromXml(desktop, element) != 0)
+        return 3;
+    static const char* const keys[IMAGE_COUNT] = {"normal", "mouseover", "mopressed"};
+    LoadImages(element, keys, [this](int32_t state, IImage* image) { SetImage(state, image); });
+    char text[OFFSET_BUFFER];
+    if (ReadAttribute(element, "PushOffset", text, OFFSET_BUFFER)) {
+        if (const char* comma = strchr(text, ',')) {
+            m_pushX = LeadingNumber(text);
+            m_pushY = LeadingNumber(comma + 1);
+        } else {
+            m_pushX = m_pushY = LeadingNumber(text);
+        }
+    }
+    return 0;
+}
+
+void CButtonWidget::Reset()
+{
+    m_state &= ~uint32_t(STATE_PRESSED | STATE_INSIDE);
+    m_pressCount = 0;
+    m_pushX = m_pushY = 0;
+}
+
+CCheckboxWidget::~CCheckboxWidget()
+{
+    ReleaseAll(m_selImages);
+}
+
+void CCheckboxWidget::Destroy(uint32_t deleteFlag)
+{
+    if (deleteFlag & 1) {
+        delete this;
+        return;
+    }
+    this->~CCheckboxWidget();
+}
+
+void CCheckboxWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
+{
+    DrawLook(LookFrom(IsSelected() ? m_selImages : m_images), x, y, clip, batch);
+}
+
+bool CCheckboxWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
+{
+    if (button == WIDGET_CLICK_BUTTON && Inside(x, y))
+        SetSelected(!IsSelected());
+    return CButtonWidget::OnMouseUp(x, y, button);
+}
+
+int32_t CCheckboxWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
+{
+    if (CButtonWidget::LoadFromXml(desktop, element) != 0)
+        return 3;
+    static const char* const keys[IMAGE_COUNT] = {"selnormal", "selmouseover", "selmopressed"};
+    LoadImages(element, keys, [this](int32_t state, IImage* image) { SetSelImage(state, image); });
+    return 0;
+}
+
+void CCheckboxWidget::Reset()
+{
+    CButtonWidget::Reset();
+    SetSelected(false);
+}
+
+void CCheckboxWidget::SetSelImage(int32_t state, IImage* image)
+{
+    if (state < 0 || state >= IMAGE_COUNT)
+        return;
+    Hold(&m_selImages[state], image);
+}
+
+CWidget* CreateButtonWidget()
+{
+    return new CButtonWidget();
+}
+
+CWidget* CreateCheckboxWidget()
+{
+    return new CCheckboxWidget();
+}
+
+} // namespace kv

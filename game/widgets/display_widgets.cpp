@@ -1,0 +1,234 @@
+#include "game/widgets/display_widgets.h"
+
+#include <cstring>
+
+#include "engine/batch2d.h"
+#include "engine/font.h"
+#include "game/widgets/button_widget.h"
+#include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_resources.h"
+#include "game/widgets/widget_xml.h"
+#include "kv/IConfigNode.h"
+#include "kv/IImage.h"
+#include "kv/IMemory.h"
+#include "kv/Types.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t ATTRIBUTE_BUFFER = 256;
+// Clip rectangle and alpha of the text parameters.
+constexpr uint32_t TEXT_OPTIONS = 0x18;
+
+char* CopyString(const char* text)
+{
+    const size_t size = strlen(text) + 1;
+    char* copy = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(size)));
+    if (copy)
+        memcpy(copy, text, size);
+    return copy;
+}
+
+} // namespace
+
+CStaticWidget::CStaticWidget() : CWidget(FourCC("stat"))
+{
+    flags |= WIDGET_MOUSE_TO_PARENT;
+}
+
+CStaticWidget::~CStaticWidget()
+{
+    if (m_textId)
+        ModuleMemory()->Free(m_textId);
+    if (m_text)
+        ModuleMemory()->Free(m_text);
+    if (m_font)
+        m_font->Release();
+}
+
+void CStaticWidget::Destroy(uint32_t deleteFlag)
+{
+    if (deleteFlag & 1) {
+        delete this;
+        return;
+    }
+    this->~CStaticWidget();
+}
+
+void CStaticWidget::SetText(const char* text)
+{
+    if (!text || text == m_text)
+        return;
+    char* copy = CopyString(text);
+    if (m_text)
+        ModuleMemory()->Free(m_text);
+    m_text = copy;
+}
+
+int32_t CStaticWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
+{
+    if (CWidget::LoadFromXml(desktop, element) != 0)
+        return 3;
+    char text[ATTRIBUTE_BUFFER];
+    if (ReadAttribute(element, "TextAlign", text, ATTRIBUTE_BUFFER)) {
+        m_align = 0;
+        for (const char* c = text; *c; ++c) {
+            switch (*c) {
+            case 'B': case 'b': m_align |= ALIGN_BOTTOM; break;
+            case 'R': case 'r': m_align |= ALIGN_RIGHT; break;
+            case 'H': case 'h': m_align |= ALIGN_HCENTER; break;
+            case 'V': case 'v': m_align |= ALIGN_VCENTER; break;
+            default: break;
+            }
+        }
+    }
+    IWidgetResources* resources = CWidgetDesktop::Resources();
+    if (ReadAttribute(element, "Font", text, ATTRIBUTE_BUFFER)) {
+        const int32_t height = element->GetInt("Fontheight", 8);
+        uint32_t fontFlags = 0;
+        char letters[ATTRIBUTE_BUFFER];
+        if (ReadAttribute(element, "Fontflag", letters, ATTRIBUTE_BUFFER)) {
+            for (const char* c = letters; *c; ++c) {
+                if (*c == 'B' || *c == 'b')
+                    fontFlags |= 0x1;
+                else if (*c == 'I' || *c == 'i')
+                    fontFlags |= 0x2;
+                else if (*c == 'U' || *c == 'u')
+                    fontFlags |= 0x4;
+            }
+        }
+        CFont* font = resources ? resources->GetFont(text, height, fontFlags) : nullptr;
+        if (m_font)
+            m_font->Release();
+        m_font = font;
+    }
+    if (char* id = element->GetString("TextID", nullptr, 0, nullptr)) {
+        if (m_textId)
+            ModuleMemory()->Free(m_textId);
+        m_textId = id;
+        if (const char* found = resources ? resources->GetText(id) : nullptr)
+            SetText(found);
+    } else if (char* own = element->GetString("Text", nullptr, 0, nullptr)) {
+        SetText(own);
+        ModuleMemory()->Free(own);
+    }
+    m_topColour = element->GetColor("TextTopColor", m_topColour);
+    m_bottomColour = element->GetColor("TextBottomColor", m_bottomColour);
+    m_selectedColour = element->GetColor("SelectedTextColor", m_selectedColour);
+    return 0;
+}
+
+void CStaticWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
+{
+    const float own[4] = {float(x), float(y), float(width), float(height)};
+    float r[4];
+    IntersectRect(own, clip, r);
+    if (m_font && m_text && m_text[0] && batch) {
+        if (autoSize & AUTOSIZE_WIDTH)
+            r[2] = clip[0] + clip[2] - r[0];
+        if (autoSize & AUTOSIZE_HEIGHT)
+            r[3] = clip[1] + clip[3] - r[1];
+        STextParams params{};
+        params.options = TEXT_OPTIONS;
+        params.alpha = alpha;
+        params.clipLeft = r[0];
+        params.clipTop = r[1];
+        params.clipWidth = r[2];
+        params.clipHeight = r[3];
+        const bool selected = (flags & WIDGET_SELECTED) != 0;
+        params.topColor = selected ? m_selectedColour : m_topColour;
+        params.bottomColor = selected ? m_selectedColour : m_bottomColour;
+        if (CWidgetDesktop* desktop = CWidgetDesktop::Current())
+            desktop->AlignText(m_text, m_align, m_font, r, &params.x, &params.y);
+        m_font->DrawText(m_text, params, *batch);
+    }
+    CWidget::Render(x, y, r, batch);
+}
+
+CBitmapWidget::CBitmapWidget() : CWidget(FourCC("bitm"))
+{
+    flags |= WIDGET_MOUSE_TO_PARENT | WIDGET_NO_HIT;
+}
+
+CBitmapWidget::~CBitmapWidget()
+{
+    if (m_image)
+        m_image->Release();
+}
+
+void CBitmapWidget::Destroy(uint32_t deleteFlag)
+{
+    if (deleteFlag & 1) {
+        delete this;
+        return;
+    }
+    this->~CBitmapWidget();
+}
+
+void CBitmapWidget::SetImage(IImage* image)
+{
+    if (image == m_image)
+        return;
+    if (m_image)
+        m_image->Release();
+    m_image = image;
+    if (image)
+        image->AddRef();
+}
+
+int32_t CBitmapWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
+{
+    if (CWidget::LoadFromXml(desktop, element) != 0)
+        return 3;
+    if (children.GetCount() != 0)
+        flags &= ~uint32_t(WIDGET_NO_HIT);
+    char text[ATTRIBUTE_BUFFER];
+    if (ReadAttribute(element, "Image", text, ATTRIBUTE_BUFFER)) {
+        IWidgetResources* resources = CWidgetDesktop::Resources();
+        IImage* texture = resources ? resources->GetTexture(text) : nullptr;
+        SetImage(texture);
+        if (texture)
+            texture->Release();
+    }
+    return 0;
+}
+
+void CBitmapWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
+{
+    const float own[4] = {float(x), float(y), float(width), float(height)};
+    float r[4];
+    IntersectRect(own, clip, r);
+    if (m_image && batch) {
+        const float imageWidth = float(m_image->GetWidth());
+        const float imageHeight = float(m_image->GetHeight());
+        float w = float(width), h = float(height);
+        float sourceRight = imageWidth + 0.5f, sourceBottom = imageHeight + 0.5f;
+        if (autoSize == 0) {
+            // Another size shows a widget-sized window from the image's
+            // top-left corner, not a scaled image.
+            sourceRight = w + 0.5f;
+            sourceBottom = h + 0.5f;
+        } else {
+            if (autoSize & AUTOSIZE_WIDTH)
+                w = float(int32_t(clip[2]));
+            if (autoSize & AUTOSIZE_HEIGHT)
+                h = float(int32_t(clip[3]));
+        }
+        batch->DrawImage(r[0], r[1], r[0] + w, r[1] + h, 0.5f, 0.5f, sourceRight, sourceBottom, depth, m_image,
+                         0xFFFFFFFFu);
+    }
+    CWidget::Render(x, y, r, batch);
+}
+
+CWidget* CreateStaticWidget()
+{
+    return new CStaticWidget();
+}
+
+CWidget* CreateBitmapWidget()
+{
+    return new CBitmapWidget();
+}
+
+} // namespace kv

@@ -1,0 +1,134 @@
+#include "game/widgets/screen_widget.h"
+
+#include <cstring>
+
+#include "game/widgets/widget_desktop.h"
+#include "kv/IMemory.h"
+#include "kv/Types.h"
+
+namespace kv {
+
+CScreenWidget::CScreenWidget() : CWidget(FourCC("SCRN")) {}
+
+CScreenWidget::~CScreenWidget()
+{
+    ClearHandlers();
+    m_handlers.Clear();
+}
+
+void CScreenWidget::Destroy(uint32_t deleteFlag)
+{
+    if (deleteFlag & 1) {
+        delete this;
+        return;
+    }
+    this->~CScreenWidget();
+}
+
+int32_t CScreenWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
+{
+    if (desktop)
+        desktop->CreateFromXml(this, element);
+    return 0;
+}
+
+void CScreenWidget::Attach(CWidgetDesktop* desktop)
+{
+    if (m_attached || !desktop)
+        return;
+    // The children keep the screen as their parent: the desktop's list only
+    // lends them its drawing and hit testing.
+    for (uint32_t i = 0; i < children.GetCount(); ++i)
+        desktop->AddChild(children.At<CWidget*>(i));
+    m_attached = true;
+    desktop->UpdateHover();
+}
+
+void CScreenWidget::Detach(CWidgetDesktop* desktop)
+{
+    if (!m_attached || !desktop)
+        return;
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+        CWidget* child = children.At<CWidget*>(i);
+        child->Reset();
+        desktop->RemoveChild(child);
+    }
+    SetHover(nullptr);
+    m_attached = false;
+}
+
+bool CScreenWidget::IsAttached()
+{
+    return m_attached;
+}
+
+void CScreenWidget::AddHandler(const SClickHandler* handler)
+{
+    if (!handler || !handler->name)
+        return;
+    IMemory* memory = ModuleMemory();
+    const size_t size = strlen(handler->name) + 1;
+    char* name = static_cast<char*>(memory->Alloc(uint32_t(size)));
+    auto* record = static_cast<SClickHandler*>(memory->Alloc(sizeof(SClickHandler)));
+    if (!name || !record) {
+        if (name)
+            memory->Free(name);
+        if (record)
+            memory->Free(record);
+        return;
+    }
+    memcpy(name, handler->name, size);
+    record->callback = handler->callback;
+    record->name = name;
+    m_handlers.AddValue(record);
+}
+
+void CScreenWidget::FreeHandler(SClickHandler* handler)
+{
+    IMemory* memory = ModuleMemory();
+    memory->Free(const_cast<char*>(handler->name));
+    memory->Free(handler);
+}
+
+void CScreenWidget::RemoveHandler(const char* name)
+{
+    if (!name)
+        return;
+    for (uint32_t i = 0; i < m_handlers.GetCount(); ++i) {
+        SClickHandler* record = m_handlers.At<SClickHandler*>(i);
+        if (strcmp(record->name, name) == 0) {
+            m_handlers.RemoveAt(i, 1);
+            FreeHandler(record);
+            return;
+        }
+    }
+}
+
+void CScreenWidget::ClearHandlers()
+{
+    for (uint32_t i = 0; i < children.GetCount(); ++i)
+        children.At<CWidget*>(i)->SetClickCallback(nullptr);
+    for (uint32_t i = 0; i < m_handlers.GetCount(); ++i)
+        FreeHandler(m_handlers.At<SClickHandler*>(i));
+    m_handlers.Clear();
+}
+
+void CScreenWidget::BindHandlers()
+{
+    for (uint32_t h = 0; h < m_handlers.GetCount(); ++h) {
+        const SClickHandler* record = m_handlers.At<SClickHandler*>(h);
+        for (uint32_t i = 0; i < children.GetCount(); ++i) {
+            if (CWidget* target = children.At<CWidget*>(i)->FindByName(record->name)) {
+                target->SetClickCallback(record->callback);
+                break;
+            }
+        }
+    }
+}
+
+CWidget* CreateScreenWidget()
+{
+    return new CScreenWidget();
+}
+
+} // namespace kv
