@@ -2,6 +2,7 @@
 // its element builds a base widget carrying the kind's type code, which
 // reads the common keys and the children.
 
+#include "game/widgets/edit_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/Types.h"
 
@@ -14,13 +15,19 @@ CWidget* CreatePlain()
     return new CWidget(TypeCode);
 }
 
+template <class T>
+CWidget* Create()
+{
+    return new T();
+}
+
 } // namespace
 
 SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
     {"bitmap", &CreatePlain<FourCC("bitm")>},
     {"button", &CreatePlain<FourCC("btn ")>},
     {"checkbox", &CreatePlain<FourCC("btn ")>},
-    {"edit", &CreatePlain<FourCC("edit")>},
+    {"edit", &Create<CEditWidget>},
     {"screen", &CreatePlain<FourCC("SCRN")>},
     {"static", &CreatePlain<FourCC("stat")>},
     {"progressbar", &CreatePlain<FourCC("PrgB")>},

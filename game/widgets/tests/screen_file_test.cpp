@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/font.h"
+#include "game/widgets/edit_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
+#include "platform/font/fake/fake_font.h"
 #include "plugins/config/tests/config_module_fixture.h"
 
 namespace kv::test {
@@ -221,6 +226,57 @@ TEST_F(ScreenFileTest, HostileScreenFilesLoadCleanlyAndLeaveNoMemoryBehind)
     ASSERT_NE(longNamed, nullptr);
     EXPECT_EQ(strlen(longNamed->GetName()), 1023u);
     longNamed->Destroy(1);
+}
+
+
+// Fonts built on the fake face source, with what each was asked for.
+class CFontResources final : public IWidgetResources {
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    IImage* GetTexture(const char*) override { return nullptr; }
+    CFont* GetFont(const char* face, int32_t size, uint32_t flags) override
+    {
+        asked.push_back(std::string(face) + "/" + std::to_string(size) + "/" + std::to_string(flags));
+        CFont* font = new CFont(&m_fonts);
+        font->Build(face, size, flags);
+        return font;
+    }
+    const char* GetText(const char*) override { return nullptr; }
+
+    std::vector<std::string> asked;
+
+private:
+    font::CFakeFontSystem m_fonts{7, 12};
+};
+
+TEST_F(ScreenFileTest, EditFieldHoldsTheFontItsKeysAskFor)
+{
+    CFontResources resources;
+    desktop->Destroy(1);
+    const SScreenRect screen{0, 0, 640, 480};
+    desktop = new CWidgetDesktop(&screen, nullptr, nullptr, &resources);
+    const struct {
+        const char* text;
+        const char* asked; // null when no font is asked for
+    } cases[] = {
+        {"<edit Font='Arial' Fontheight='12' Fontflag='bUx'/>", "Arial/12/5"},
+        {"<edit Font='Arial' Fontflag='iB'/>", "Arial/8/3"},
+        {"<edit Fontheight='12'/>", nullptr},
+    };
+    for (const auto& c : cases) {
+        resources.asked.clear();
+        CWidget* widget = Build(c.text);
+        ASSERT_NE(widget, nullptr) << c.text;
+        ASSERT_EQ(widget->GetTypeCode(), FourCC("edit"));
+        CEditWidget* edit = static_cast<CEditWidget*>(widget);
+        EXPECT_EQ(edit->GetFont() != nullptr, c.asked != nullptr) << c.text;
+        EXPECT_EQ(resources.asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{})
+            << c.text;
+        widget->Destroy(1);
+    }
+    desktop->Destroy(1);
+    desktop = nullptr;
 }
 
 } // namespace
