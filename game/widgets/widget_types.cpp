@@ -3,6 +3,7 @@
 // reads the common keys and the children.
 
 #include "game/widgets/edit_widget.h"
+#include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/Types.h"
 
@@ -32,7 +33,7 @@ SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
     {"static", &CreatePlain<FourCC("stat")>},
     {"progressbar", &CreatePlain<FourCC("PrgB")>},
     {"dialog", &CreatePlain<FourCC("dlg ")>},
-    {"slider", &CreatePlain<FourCC("slid")>},
+    {"slider", &Create<CSliderWidget>},
 };
 
 } // namespace kv

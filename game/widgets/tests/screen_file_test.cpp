@@ -10,6 +10,7 @@
 
 #include "engine/font.h"
 #include "game/widgets/edit_widget.h"
+#include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
@@ -277,6 +278,41 @@ TEST_F(ScreenFileTest, EditFieldHoldsTheFontItsKeysAskFor)
     }
     desktop->Destroy(1);
     desktop = nullptr;
+}
+
+TEST_F(ScreenFileTest, SliderKeysAndKnobAreReadAndTheValueBroughtIntoRange)
+{
+    const struct {
+        const char* text;
+        bool knob, horizontal, ticks;
+        int32_t usable, value, position;
+    } cases[] = {
+        {"<slider width='20' height='100' Margin='14'><elements><knob><bitmap/></knob></elements></slider>", true,
+         false, true, 86, 0, 7},
+        {"<slider height='100' Margin='14' InitialValue='40' TicksType='none'/>", false, false, false, 86, 9, 93},
+        {"<slider height='100' InitialValue='3' TicksType='Marks'/>", false, false, true, 100, 3, 33},
+        {"<slider width='50' height='9' Type='horizontal' MinimumValue='3' InitialValue='-4'/>", false, true, true,
+         50, 3, 0},
+        {"<slider height='100' Margin='2147483647' MaximumValue='-2147483648'/>", false, false, true, 1, 0, 49},
+    };
+    for (const auto& c : cases) {
+        CWidget* widget = Build(c.text);
+        ASSERT_NE(widget, nullptr) << c.text;
+        ASSERT_EQ(widget->GetTypeCode(), FourCC("slid"));
+        CSliderWidget* slider = static_cast<CSliderWidget*>(widget);
+        EXPECT_EQ(slider->GetKnob() != nullptr, c.knob) << c.text;
+        EXPECT_EQ(slider->IsHorizontal(), c.horizontal) << c.text;
+        EXPECT_EQ(slider->DrawsTicks(), c.ticks) << c.text;
+        EXPECT_EQ(slider->GetUsableLength(), c.usable) << c.text;
+        EXPECT_EQ(slider->GetValue(), c.value) << c.text;
+        EXPECT_EQ(slider->GetPosition(), c.position) << c.text;
+        if (slider->GetKnob()) {
+            EXPECT_EQ(slider->GetKnob()->GetTypeCode(), FourCC("bitm"));
+            EXPECT_EQ(slider->GetKnob()->GetParent(), slider);
+            EXPECT_EQ(slider->GetKnob()->GetTop(), c.position - 6);
+        }
+        widget->Destroy(1);
+    }
 }
 
 } // namespace
