@@ -3,6 +3,7 @@
 // reads the common keys and the children.
 
 #include "game/widgets/edit_widget.h"
+#include "game/widgets/progress_bar_widget.h"
 #include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/Types.h"
@@ -31,7 +32,7 @@ SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
     {"edit", &Create<CEditWidget>},
     {"screen", &CreatePlain<FourCC("SCRN")>},
     {"static", &CreatePlain<FourCC("stat")>},
-    {"progressbar", &CreatePlain<FourCC("PrgB")>},
+    {"progressbar", &Create<CProgressBarWidget>},
     {"dialog", &CreatePlain<FourCC("dlg ")>},
     {"slider", &Create<CSliderWidget>},
 };

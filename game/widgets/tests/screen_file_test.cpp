@@ -10,6 +10,7 @@
 
 #include "engine/font.h"
 #include "game/widgets/edit_widget.h"
+#include "game/widgets/progress_bar_widget.h"
 #include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
@@ -311,6 +312,35 @@ TEST_F(ScreenFileTest, SliderKeysAndKnobAreReadAndTheValueBroughtIntoRange)
             EXPECT_EQ(slider->GetKnob()->GetParent(), slider);
             EXPECT_EQ(slider->GetKnob()->GetTop(), c.position - 6);
         }
+        widget->Destroy(1);
+    }
+}
+
+TEST_F(ScreenFileTest, ProgressBarSizesItsSymbolByTheValue)
+{
+    const struct {
+        const char* keys;
+        int32_t top, width, height;
+    } cases[] = {
+        {"width='200' height='10' curvalue='25'", 0, 50, 10},
+        {"width='20' height='100' curvalue='30' Type='vertical'", 70, 20, 30},
+        {"width='200' height='10' minimumvalue='10' maximumvalue='20' curvalue='15'", 0, 100, 10},
+        {"width='200' height='10' curvalue='2147483647'", 0, 200, 10},
+        {"width='200' height='10' curvalue='-2147483648' minimumvalue='2147483647'", 0, 0, 10},
+        {"width='200' height='10' maximumvalue='0'", 0, 0, 10},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string("<progressbar ") + c.keys + "><elements><symbol><bitmap/></symbol></elements></progressbar>";
+        CWidget* widget = Build(text);
+        ASSERT_NE(widget, nullptr) << c.keys;
+        ASSERT_EQ(widget->GetTypeCode(), FourCC("PrgB"));
+        CWidget* symbol = static_cast<CProgressBarWidget*>(widget)->GetSymbol();
+        ASSERT_NE(symbol, nullptr) << c.keys;
+        EXPECT_EQ(symbol->GetParent(), widget);
+        EXPECT_EQ(symbol->GetTop(), c.top) << c.keys;
+        EXPECT_EQ(symbol->GetWidth(), c.width) << c.keys;
+        EXPECT_EQ(symbol->GetHeight(), c.height) << c.keys;
         widget->Destroy(1);
     }
 }
