@@ -2,6 +2,7 @@
 // its element builds a base widget carrying the kind's type code, which
 // reads the common keys and the children.
 
+#include "game/widgets/dialog_widget.h"
 #include "game/widgets/edit_widget.h"
 #include "game/widgets/progress_bar_widget.h"
 #include "game/widgets/slider_widget.h"
@@ -33,7 +34,7 @@ SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
     {"screen", &CreatePlain<FourCC("SCRN")>},
     {"static", &CreatePlain<FourCC("stat")>},
     {"progressbar", &Create<CProgressBarWidget>},
-    {"dialog", &CreatePlain<FourCC("dlg ")>},
+    {"dialog", &Create<CDialogWidget>},
     {"slider", &Create<CSliderWidget>},
 };
 
