@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/widgets/widget_clip.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
 
@@ -117,11 +118,8 @@ int32_t CDialogWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
 
 void CDialogWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
-    const float l = std::max(float(x), clip[0]);
-    const float t = std::max(float(y), clip[1]);
-    const float r = std::min(float(x) + float(width), clip[0] + clip[2]);
-    const float b = std::min(float(y) + float(height), clip[1] + clip[3]);
-    const float rect[4] = {l, t, std::max(r - l, 0.0f), std::max(b - t, 0.0f)};
+    float rect[4];
+    IntersectClip(x, y, width, height, clip, rect);
     CWidget::Render(x, y, rect, batch);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/font.h"
+#include "game/widgets/widget_clip.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
@@ -328,11 +329,8 @@ int32_t CEditWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
 
 void CEditWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
-    const float left = std::max(float(x), clip[0]);
-    const float top = std::max(float(y), clip[1]);
-    const float right = std::min(float(x) + float(width), clip[0] + clip[2]);
-    const float bottom = std::min(float(y) + float(height), clip[1] + clip[3]);
-    const float r[4] = {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
+    float r[4];
+    IntersectClip(x, y, width, height, clip, r);
     // A field without a font has nothing to measure or draw its text with.
     if (m_font) {
         STextParams params{};

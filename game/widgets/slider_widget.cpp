@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/batch2d.h"
+#include "game/widgets/widget_clip.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
@@ -231,11 +232,8 @@ void CSliderWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
         CWidget::Render(x, y, clip, batch);
         return;
     }
-    const float left = std::max(float(x), clip[0]);
-    const float top = std::max(float(y), clip[1]);
-    const float right = std::min(float(x) + float(width), clip[0] + clip[2]);
-    const float bottom = std::min(float(y) + float(height), clip[1] + clip[3]);
-    const float r[4] = {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
+    float r[4];
+    IntersectClip(x, y, width, height, clip, r);
     const bool horizontal = IsHorizontal();
     const int64_t along = horizontal ? x : y;
     const int64_t across = horizontal ? y : x;
