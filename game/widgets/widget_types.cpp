@@ -1,20 +1,22 @@
-// The widget type table of the screen files. Until a kind has its own class,
-// its element builds a base widget carrying the kind's type code, which
-// reads the common keys and the children.
+// The widget type table of the screen files: each element name makes a
+// widget of its kind.
 
 #include "game/widgets/button_widget.h"
+#include "game/widgets/dialog_widget.h"
 #include "game/widgets/display_widgets.h"
+#include "game/widgets/edit_widget.h"
+#include "game/widgets/progress_bar_widget.h"
 #include "game/widgets/screen_widget.h"
+#include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
-#include "kv/Types.h"
 
 namespace kv {
 namespace {
 
-template <uint32_t TypeCode>
-CWidget* CreatePlain()
+template <class T>
+CWidget* Create()
 {
-    return new CWidget(TypeCode);
+    return new T();
 }
 
 } // namespace
@@ -23,12 +25,12 @@ SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
     {"bitmap", &CreateBitmapWidget},
     {"button", &CreateButtonWidget},
     {"checkbox", &CreateCheckboxWidget},
-    {"edit", &CreatePlain<FourCC("edit")>},
+    {"edit", &Create<CEditWidget>},
     {"screen", &CreateScreenWidget},
     {"static", &CreateStaticWidget},
-    {"progressbar", &CreatePlain<FourCC("PrgB")>},
-    {"dialog", &CreatePlain<FourCC("dlg ")>},
-    {"slider", &CreatePlain<FourCC("slid")>},
+    {"progressbar", &Create<CProgressBarWidget>},
+    {"dialog", &Create<CDialogWidget>},
+    {"slider", &Create<CSliderWidget>},
 };
 
 } // namespace kv

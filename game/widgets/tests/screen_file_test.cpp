@@ -6,10 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/font.h"
+#include "game/widgets/edit_widget.h"
+#include "game/widgets/progress_bar_widget.h"
+#include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
+#include "platform/font/fake/fake_font.h"
 #include "plugins/config/tests/config_module_fixture.h"
 
 namespace kv::test {
@@ -221,6 +228,121 @@ TEST_F(ScreenFileTest, HostileScreenFilesLoadCleanlyAndLeaveNoMemoryBehind)
     ASSERT_NE(longNamed, nullptr);
     EXPECT_EQ(strlen(longNamed->GetName()), 1023u);
     longNamed->Destroy(1);
+}
+
+
+// Fonts built on the fake face source, with what each was asked for.
+class CFontResources final : public IWidgetResources {
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    IImage* GetTexture(const char*) override { return nullptr; }
+    CFont* GetFont(const char* face, int32_t size, uint32_t flags) override
+    {
+        asked.push_back(std::string(face) + "/" + std::to_string(size) + "/" + std::to_string(flags));
+        CFont* font = new CFont(&m_fonts);
+        font->Build(face, size, flags);
+        return font;
+    }
+    const char* GetText(const char*) override { return nullptr; }
+
+    std::vector<std::string> asked;
+
+private:
+    font::CFakeFontSystem m_fonts{7, 12};
+};
+
+TEST_F(ScreenFileTest, EditFieldHoldsTheFontItsKeysAskFor)
+{
+    CFontResources resources;
+    desktop->Destroy(1);
+    const SScreenRect screen{0, 0, 640, 480};
+    desktop = new CWidgetDesktop(&screen, nullptr, nullptr, &resources);
+    const struct {
+        const char* text;
+        const char* asked; // null when no font is asked for
+    } cases[] = {
+        {"<edit Font='Arial' Fontheight='12' Fontflag='bUx'/>", "Arial/12/5"},
+        {"<edit Font='Arial' Fontflag='iB'/>", "Arial/8/3"},
+        {"<edit Fontheight='12'/>", nullptr},
+    };
+    for (const auto& c : cases) {
+        resources.asked.clear();
+        CWidget* widget = Build(c.text);
+        ASSERT_NE(widget, nullptr) << c.text;
+        ASSERT_EQ(widget->GetTypeCode(), FourCC("edit"));
+        CEditWidget* edit = static_cast<CEditWidget*>(widget);
+        EXPECT_EQ(edit->GetFont() != nullptr, c.asked != nullptr) << c.text;
+        EXPECT_EQ(resources.asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{})
+            << c.text;
+        widget->Destroy(1);
+    }
+    desktop->Destroy(1);
+    desktop = nullptr;
+}
+
+TEST_F(ScreenFileTest, SliderKeysAndKnobAreReadAndTheValueBroughtIntoRange)
+{
+    const struct {
+        const char* text;
+        bool knob, horizontal, ticks;
+        int32_t usable, value, position;
+    } cases[] = {
+        {"<slider width='20' height='100' Margin='14'><elements><knob><bitmap/></knob></elements></slider>", true,
+         false, true, 86, 0, 7},
+        {"<slider height='100' Margin='14' InitialValue='40' TicksType='none'/>", false, false, false, 86, 9, 93},
+        {"<slider height='100' InitialValue='3' TicksType='Marks'/>", false, false, true, 100, 3, 33},
+        {"<slider width='50' height='9' Type='horizontal' MinimumValue='3' InitialValue='-4'/>", false, true, true,
+         50, 3, 0},
+        {"<slider height='100' Margin='2147483647' MaximumValue='-2147483648'/>", false, false, true, 1, 0, 49},
+    };
+    for (const auto& c : cases) {
+        CWidget* widget = Build(c.text);
+        ASSERT_NE(widget, nullptr) << c.text;
+        ASSERT_EQ(widget->GetTypeCode(), FourCC("slid"));
+        CSliderWidget* slider = static_cast<CSliderWidget*>(widget);
+        EXPECT_EQ(slider->GetKnob() != nullptr, c.knob) << c.text;
+        EXPECT_EQ(slider->IsHorizontal(), c.horizontal) << c.text;
+        EXPECT_EQ(slider->DrawsTicks(), c.ticks) << c.text;
+        EXPECT_EQ(slider->GetUsableLength(), c.usable) << c.text;
+        EXPECT_EQ(slider->GetValue(), c.value) << c.text;
+        EXPECT_EQ(slider->GetPosition(), c.position) << c.text;
+        if (slider->GetKnob()) {
+            EXPECT_EQ(slider->GetKnob()->GetTypeCode(), FourCC("bitm"));
+            EXPECT_EQ(slider->GetKnob()->GetParent(), slider);
+            EXPECT_EQ(slider->GetKnob()->GetTop(), c.position - 6);
+        }
+        widget->Destroy(1);
+    }
+}
+
+TEST_F(ScreenFileTest, ProgressBarSizesItsSymbolByTheValue)
+{
+    const struct {
+        const char* keys;
+        int32_t top, width, height;
+    } cases[] = {
+        {"width='200' height='10' curvalue='25'", 0, 50, 10},
+        {"width='20' height='100' curvalue='30' Type='vertical'", 70, 20, 30},
+        {"width='200' height='10' minimumvalue='10' maximumvalue='20' curvalue='15'", 0, 100, 10},
+        {"width='200' height='10' curvalue='2147483647'", 0, 200, 10},
+        {"width='200' height='10' curvalue='-2147483648' minimumvalue='2147483647'", 0, 0, 10},
+        {"width='200' height='10' maximumvalue='0'", 0, 0, 10},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string("<progressbar ") + c.keys + "><elements><symbol><bitmap/></symbol></elements></progressbar>";
+        CWidget* widget = Build(text);
+        ASSERT_NE(widget, nullptr) << c.keys;
+        ASSERT_EQ(widget->GetTypeCode(), FourCC("PrgB"));
+        CWidget* symbol = static_cast<CProgressBarWidget*>(widget)->GetSymbol();
+        ASSERT_NE(symbol, nullptr) << c.keys;
+        EXPECT_EQ(symbol->GetParent(), widget);
+        EXPECT_EQ(symbol->GetTop(), c.top) << c.keys;
+        EXPECT_EQ(symbol->GetWidth(), c.width) << c.keys;
+        EXPECT_EQ(symbol->GetHeight(), c.height) << c.keys;
+        widget->Destroy(1);
+    }
 }
 
 } // namespace
