@@ -1,6 +1,7 @@
 // The OpenGL device, headless (SDL_VIDEODRIVER=offscreen on Mesa).
 
 #include "platform/gfx9/gl/gl_device.h"
+#include "platform/gfx9/tests/gl_draw_fixture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -33,17 +34,7 @@ struct GlFixture : ::testing::Test {
 
     PresentParameters Windowed(uint32_t width, uint32_t height)
     {
-        PresentParameters parameters{};
-        parameters.backBufferWidth = width;
-        parameters.backBufferHeight = height;
-        parameters.backBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.backBufferCount = 1;
-        parameters.swapEffect = D3DSWAPEFFECT_COPY;
-        parameters.windowed = 1;
-        parameters.enableAutoDepthStencil = 1;
-        parameters.autoDepthStencilFormat = D3DFMT_D24S8;
-        parameters.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        return parameters;
+        return testing::WindowedParameters(width, height);
     }
 
     void Open(uint32_t width, uint32_t height)

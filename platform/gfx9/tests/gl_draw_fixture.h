@@ -25,6 +25,22 @@ struct SLitVertex {
     float nx, ny, nz;
 };
 
+// A window of the given size with a depth-stencil buffer, presented at once.
+inline PresentParameters WindowedParameters(uint32_t width, uint32_t height)
+{
+    PresentParameters parameters{};
+    parameters.backBufferWidth = width;
+    parameters.backBufferHeight = height;
+    parameters.backBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.backBufferCount = 1;
+    parameters.swapEffect = D3DSWAPEFFECT_COPY;
+    parameters.windowed = 1;
+    parameters.enableAutoDepthStencil = 1;
+    parameters.autoDepthStencilFormat = D3DFMT_D24S8;
+    parameters.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return parameters;
+}
+
 constexpr VertexElement END_ELEMENT{0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
 constexpr VertexElement COLORED_TEXTURED[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                               {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
@@ -81,20 +97,7 @@ struct GlDrawFixture : ::testing::Test {
     }
 
     // A window of the fixture's size with a depth-stencil buffer.
-    PresentParameters Windowed() const
-    {
-        PresentParameters parameters{};
-        parameters.backBufferWidth = width;
-        parameters.backBufferHeight = height;
-        parameters.backBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.backBufferCount = 1;
-        parameters.swapEffect = D3DSWAPEFFECT_COPY;
-        parameters.windowed = 1;
-        parameters.enableAutoDepthStencil = 1;
-        parameters.autoDepthStencilFormat = D3DFMT_D24S8;
-        parameters.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        return parameters;
-    }
+    PresentParameters Windowed() const { return WindowedParameters(width, height); }
 
     // A device whose draws show vertex colours unlit, without culling.
     void Open(uint32_t w, uint32_t h)
