@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/system.h"
-#include "engine/image_loading.h"
+#include "engine/image/image_loading.h"
 #include "engine/image_testing/png_writer.h"
 #include "engine/testing/recording_drawcore.h"
 #include "kv/IFileSystem.h"

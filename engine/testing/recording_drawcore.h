@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 #include "kv/IDrawcore.h"
 #include "kv/Light.h"
 #include "kv/ScreenRect.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/batch2d.h"
-#include "engine/image.h"
+#include "engine/draw2d/batch2d.h"
+#include "engine/image/image.h"
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
 

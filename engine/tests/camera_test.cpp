@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/camera.h"
+#include "engine/scene/camera.h"
 #include "scene_fixture.h"
 
 using kv::CBezierCurve;

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/module_memory.h"
-#include "engine/engine_services.h"
-#include "engine/font.h"
+#include "engine/services/engine_services.h"
+#include "engine/draw2d/font.h"
 #include "engine/image_testing/png_writer.h"
-#include "engine/mesh.h"
-#include "engine/scene_object.h"
+#include "engine/scene/mesh.h"
+#include "engine/scene/scene_object.h"
 #include "engine/testing/mesh_writer.h"
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"

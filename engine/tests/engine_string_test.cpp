@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "engine/engine_list.h"
-#include "engine/engine_string.h"
+#include "engine/base/engine_list.h"
+#include "engine/base/engine_string.h"
 
 using kv::CEngineList;
 using kv::CEngineString;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/batch2d.h"
-#include "engine/font.h"
+#include "engine/draw2d/batch2d.h"
+#include "engine/draw2d/font.h"
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
 #include "kv/IMemory.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/image_desc.h"
-#include "engine/image_loading.h"
+#include "engine/image/image.h"
+#include "engine/image/image_desc.h"
+#include "engine/image/image_loading.h"
 #include "engine/image_testing/dds_writer.h"
 #include "engine/image_testing/loader_fakes.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "engine/image_testing/png_writer.h"
-#include "engine/pixel_format.h"
+#include "engine/image/pixel_format.h"
 #include "engine/testing/recording_drawcore.h"
 #include "kv/IImage.h"
 #include "plugins/ddsloader/dds_loader.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "engine/image.h"
-#include "engine/pixel_format.h"
+#include "engine/image/image.h"
+#include "engine/image/pixel_format.h"
 
 using kv::CImage;
 

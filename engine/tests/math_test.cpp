@@ -5,7 +5,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 
 using kv::CMatrix3;
 using kv::CMatrix4;

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "engine/light_object.h"
-#include "engine/mesh_object.h"
+#include "engine/scene/light_object.h"
+#include "engine/scene/mesh_object.h"
 #include "scene_fixture.h"
 #include "engine/testing/recording_drawcore.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/light_object.h"
-#include "engine/mesh_object.h"
+#include "engine/scene/light_object.h"
+#include "engine/scene/mesh_object.h"
 #include "scene_fixture.h"
 
 namespace kv::testing {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/object_context.h"
-#include "engine/object_factory.h"
+#include "engine/scene/camera.h"
+#include "engine/objects/object_context.h"
+#include "engine/objects/object_factory.h"
 #include "kv/IConfigNode.h"
 #include "object_record_fixture.h"
 #include "plugins/config/tests/config_module_fixture.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/dynamic_array.h"
-#include "engine/image.h"
-#include "engine/index_buffer.h"
-#include "engine/stream_declaration.h"
+#include "engine/image/image.h"
+#include "engine/geometry/index_buffer.h"
+#include "engine/geometry/stream_declaration.h"
 #include "engine/testing/recording_drawcore.h"
-#include "engine/vertex_stream.h"
+#include "engine/geometry/vertex_stream.h"
 
 using kv::testing::CRecordingDrawcore;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "engine/math.h"
-#include "engine/scene_services.h"
+#include "engine/base/math.h"
+#include "engine/scene/scene_services.h"
 #include "kv/IDrawcore.h"
 
 namespace kv::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene_object.h"
+#include "engine/scene/scene_object.h"
 #include "kv/Types.h"
 #include "scene_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/sector_map.h"
+#include "engine/scene/sector_map.h"
 #include "scene_fixture.h"
 
 using kv::COrientedBox;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/shader.h"
+#include "engine/shader/shader.h"
 #include "engine/testing/recording_drawcore.h"
 #include "kv/IConfigNode.h"
 #include "plugins/config/tests/config_module_fixture.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "engine/tests/shader_fixture.h"
-#include "engine/vertex_shader_constants.h"
+#include "engine/geometry/vertex_shader_constants.h"
 #include "kv/IStreamDeclaration.h"
 
 namespace kv::test {

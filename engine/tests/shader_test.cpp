@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/image.h"
-#include "engine/stream_declaration.h"
+#include "engine/image/image.h"
+#include "engine/geometry/stream_declaration.h"
 #include "engine/tests/shader_fixture.h"
-#include "engine/vertex_shader_constants.h"
+#include "engine/geometry/vertex_shader_constants.h"
 #include "kv/Types.h"
 
 namespace kv::test {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/image.h"
-#include "engine/shader_loading.h"
+#include "engine/image/image.h"
+#include "engine/shader/shader_loading.h"
 #include "engine/tests/shader_fixture.h"
 #include "kv/IFileSystem.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/module_memory.h"
-#include "engine/image_loading.h"
+#include "engine/image/image_loading.h"
 #include "engine/image_testing/dds_writer.h"
 #include "engine/image_testing/png_writer.h"
 #include "engine/testing/recording_drawcore.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/dynamic_array.h"
-#include "engine/stream_declaration.h"
-#include "engine/stream_declaration_parser.h"
-#include "engine/vertex_stream.h"
+#include "engine/geometry/stream_declaration.h"
+#include "engine/geometry/stream_declaration_parser.h"
+#include "engine/geometry/vertex_stream.h"
 #include "kv/IConfigNode.h"
 #include "plugins/config/tests/config_module_fixture.h"
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "engine/image.h"
-#include "engine/index_buffer.h"
-#include "engine/resource_id.h"
-#include "engine/stream_declaration.h"
+#include "engine/image/image.h"
+#include "engine/geometry/index_buffer.h"
+#include "engine/base/resource_id.h"
+#include "engine/geometry/stream_declaration.h"
 #include "engine/testing/recording_drawcore.h"
-#include "engine/vertex_shader_constants.h"
-#include "engine/vertex_stream.h"
+#include "engine/geometry/vertex_shader_constants.h"
+#include "engine/geometry/vertex_stream.h"
 #include "kv/IDrawcore.h"
 #include "kv/Types.h"
 

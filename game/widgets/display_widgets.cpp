@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/batch2d.h"
-#include "engine/font.h"
+#include "engine/draw2d/batch2d.h"
+#include "engine/draw2d/font.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/font.h"
+#include "engine/draw2d/font.h"
 #include "game/widgets/widget_clip.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"

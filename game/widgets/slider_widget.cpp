@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/batch2d.h"
+#include "engine/draw2d/batch2d.h"
 #include "game/widgets/widget_clip.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"

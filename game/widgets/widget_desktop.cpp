@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/batch2d.h"
-#include "engine/font.h"
+#include "engine/draw2d/batch2d.h"
+#include "engine/draw2d/font.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/IInput.h"

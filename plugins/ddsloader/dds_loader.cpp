@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/image_desc.h"
-#include "engine/pixel_format.h"
+#include "engine/image/image_desc.h"
+#include "engine/image/pixel_format.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 

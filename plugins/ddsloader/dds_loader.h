@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/image_loader_object.h"
+#include "engine/image/image_loader_object.h"
 #include "kv/PlugIn.h"
 
 namespace kv::dds {

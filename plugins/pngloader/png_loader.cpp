@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/module_memory.h"
-#include "engine/image_desc.h"
+#include "engine/image/image_desc.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "plugins/pngloader/png_rows.h"

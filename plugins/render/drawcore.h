@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/dynamic_array.h"
-#include "engine/engine_string.h"
+#include "engine/base/engine_string.h"
 #include "kv/IDrawcore.h"
 #include "kv/PlugIn.h"
 #include "platform/gfx9/device.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/pixel_format.h"
+#include "engine/image/pixel_format.h"
 #include "kv/ISystem.h"
 #include "kv/Types.h"
 #include "plugins/render/drawcore.h"

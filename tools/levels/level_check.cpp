@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "game/board.h"
-#include "game/collection.h"
-#include "game/game.h"
-#include "game/play.h"
+#include "game/play/board.h"
+#include "game/play/collection.h"
+#include "game/play/game.h"
+#include "game/play/play.h"
 
 namespace kv::levels {
 namespace {

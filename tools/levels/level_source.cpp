@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "game/collection.h"
+#include "game/play/collection.h"
 #include "kv/IMemory.h"
 
 namespace kv::levels {

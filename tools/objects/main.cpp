@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/memory.h"
-#include "engine/mesh_object.h"
+#include "engine/scene/mesh_object.h"
 #include "kv/IStream.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "engine/font.h"
-#include "engine/image.h"
+#include "engine/draw2d/font.h"
+#include "engine/image/image.h"
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
 #include "game/widgets/button_widget.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/image.h"
+#include "engine/image/image.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/display_widgets.h"
 #include "game/widgets/screen_widget.h"

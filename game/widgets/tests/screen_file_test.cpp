@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/font.h"
+#include "engine/draw2d/font.h"
 #include "game/widgets/edit_widget.h"
 #include "game/widgets/progress_bar_widget.h"
 #include "game/widgets/slider_widget.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "engine/batch2d.h"
+#include "engine/draw2d/batch2d.h"
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
 #include "game/widgets/slider_widget.h"

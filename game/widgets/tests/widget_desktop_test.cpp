@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "engine/font.h"
+#include "engine/draw2d/font.h"
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
 #include "game/widgets/tests/widget_probe.h"

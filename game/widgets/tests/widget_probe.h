@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/batch2d.h"
+#include "engine/draw2d/batch2d.h"
 #include "game/widgets/widget.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IInput.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/batch2d.h"
-#include "engine/font.h"
+#include "engine/draw2d/batch2d.h"
+#include "engine/draw2d/font.h"
 #include "platform/font/fake/fake_font.h"
 #include "plugins/render/tests/shader_frame_fixture.h"
 

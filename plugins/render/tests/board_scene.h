@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/stream_declaration.h"
+#include "engine/geometry/stream_declaration.h"
 #include "plugins/render/drawcore.h"
 #include "plugins/render/tests/engine_fakes.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/stream_declaration.h"
+#include "engine/geometry/stream_declaration.h"
 #include "plugins/render/tests/engine_fakes.h"
 #include "plugins/render/tests/kernel_fixture.h"
 

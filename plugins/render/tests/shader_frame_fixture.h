@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/shader.h"
-#include "engine/stream_declaration.h"
+#include "engine/shader/shader.h"
+#include "engine/geometry/stream_declaration.h"
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"

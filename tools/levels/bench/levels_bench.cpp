@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "game/collection.h"
-#include "game/game.h"
+#include "game/play/collection.h"
+#include "game/play/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "tools/session/engine_session.h"

@@ -1,0 +1,22 @@
+#include "engine/base/resource_id.h"
+
+namespace kv {
+namespace {
+
+// One per deliverable: modules are linked with hidden symbols and
+// --exclude-libs, so each has its own copy.
+uint64_t s_resourceCounter = 0;
+
+} // namespace
+
+void SetResourceOwner(uint32_t owner)
+{
+    s_resourceCounter = uint64_t(owner) << RESOURCE_OWNER_SHIFT;
+}
+
+uint64_t NewResourceId(uint32_t kind)
+{
+    return s_resourceCounter++ * 256 + kind;
+}
+
+} // namespace kv

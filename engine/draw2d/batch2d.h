@@ -1,0 +1,69 @@
+#pragma once
+// Screen-space triangles and lines gathered into one vertex list and drawn
+// with as few kernel draws as the primitive kinds and textures allow. The
+// batch is itself the vertex stream the kernel reads.
+
+#include <cstdint>
+
+#include "core/dynamic_array.h"
+#include "engine/base/math.h"
+#include "engine/geometry/vertex_stream.h"
+#include "kv/IDrawcore.h"
+#include "kv/ScreenRect.h"
+
+struct IImage;
+struct IShader;
+
+namespace kv {
+
+class CStreamDeclaration;
+
+struct SVertex2D {
+    float x, y; // screen pixels, top-left origin, y downward
+    float z;
+    uint32_t color; // 0xAARRGGBB
+    float u, v;
+};
+static_assert(sizeof(SVertex2D) == 24);
+
+class CBatch2D : public CVertexStream {
+public:
+    // References the kernel and the shader. A zero screen side is taken as
+    // one pixel, so that the projection stays finite.
+    CBatch2D(IDrawcore* kernel, const SScreenRect& screen, IShader* shader);
+
+    // A change of kind or texture draws what was gathered first.
+    void SetBatchState(PrimitiveType type, IImage* texture);
+    void DrawLine(float x1, float y1, float x2, float y2, uint32_t color);
+    void DrawImage(float x1, float y1, float x2, float y2, float sourceLeft, float sourceTop, float sourceRight,
+                   float sourceBottom, float depth, IImage* texture, uint32_t color);
+    // Whole triangles only: vertices past the last multiple of 3 are dropped.
+    void DrawTriangles(uint32_t count, const SVertex2D* vertices, IImage* texture);
+    // 0, and nothing drawn, without the texture or source size the
+    // coordinates are divided by.
+    int32_t DrawTexturedRect(IImage* texture, int32_t x, int32_t y, uint32_t width, uint32_t height, float depth,
+                             int32_t tile, float alpha, int32_t sourceLeft, int32_t sourceTop, int32_t sourceWidth,
+                             int32_t sourceHeight);
+    // With keep the gathered vertices stay to be drawn again.
+    void Flush(int32_t keep);
+
+    const CMatrix4& GetProjection() const { return m_projection; }
+    uint32_t GetPrimitiveCount() const { return m_primitives; }
+
+protected:
+    ~CBatch2D() override;
+
+private:
+    void Append(uint32_t count, const SVertex2D* vertices, uint32_t primitives);
+
+    PrimitiveType m_type = PRIMITIVE_POINT_LIST;
+    IImage* m_texture = nullptr;
+    uint32_t m_primitives = 0;
+    IDrawcore* m_kernel;
+    IShader* m_shader;
+    CStreamDeclaration* m_declaration;
+    CMatrix4 m_projection;
+    CDynamicArray m_vertices{sizeof(SVertex2D)};
+};
+
+} // namespace kv

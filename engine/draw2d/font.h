@@ -1,0 +1,88 @@
+#pragma once
+// A face at a size rasterised once into a square A4R4G4B4 texture holding
+// the characters 32 to 255, with one glyph record per character; text is
+// measured, wrapped and drawn into the 2D batch from those records.
+
+#include <cstdint>
+
+#include "engine/image/image.h"
+
+namespace kv {
+namespace font {
+class IFontSystem;
+}
+
+class CBatch2D;
+
+struct SGlyph {
+    float left, top, right, bottom; // the cell in texture pixels
+    int32_t preAdvance;             // always 0
+    int32_t advance;                // pixels
+};
+static_assert(sizeof(SGlyph) == 24);
+
+enum TextAlignment : uint32_t {
+    TEXT_WRAP = 1,            // with TEXT_CLIP only
+    TEXT_CENTER = 2,          // horizontally in the clip width
+    TEXT_CENTER_VERTICAL = 4, // in the clip height
+};
+
+enum TextOptions : uint32_t {
+    TEXT_SCALE = 2,
+    TEXT_ROTATE = 4,
+    TEXT_CLIP = 8,
+    TEXT_ALPHA = 0x10,
+};
+
+struct STextParams {
+    uint32_t alignment;
+    uint32_t options;
+    int32_t x; // relative to the clip corner
+    int32_t y;
+    float scaleX;
+    float scaleY;
+    float rotation; // degrees about the clip corner
+    float alpha;    // replaces the alpha byte of both colours
+    float clipLeft;
+    float clipTop;
+    float clipWidth;  // also the centring width without TEXT_CLIP
+    float clipHeight; // also the centring height without TEXT_CLIP
+    uint32_t topColor;
+    uint32_t bottomColor;
+};
+static_assert(sizeof(STextParams) == 56);
+
+class CFont : public CImage {
+public:
+    // The texture takes a 2048 byte working copy of a text: longer texts are
+    // drawn up to their 2047th character.
+    static constexpr uint32_t TEXT_BUFFER = 2048;
+
+    // The faces come from the font system, which must outlive Build.
+    explicit CFont(font::IFontSystem* fonts);
+
+    // Flags: 1 bold, 2 italic, 4 underline. 0 when no face can be had (a
+    // size below 1, no font system); the font then keeps what it held.
+    int32_t Build(const char* face, int32_t size, uint32_t flags);
+    int32_t GetLineHeight() const { return int32_t(m_lineHeight); }
+    SGlyph GetGlyph(uint8_t character) const { return m_glyphs[character < 32 ? 32 : character]; }
+    void MeasureText(const char* text, float* width, float* height, float scaleX, float scaleY) const;
+    // Line breaks put where the clip width is reached; the text stops after
+    // the line that reaches the clip height. Null text gives null; the
+    // result is freed through IMemory. Only the option bits and what they
+    // select are read.
+    char* WrapText(const char* text, const STextParams& params) const;
+    int32_t DrawText(const char* text, const STextParams& params, CBatch2D& batch);
+    int32_t DrawChar(uint8_t character, const STextParams& params, CBatch2D& batch);
+
+private:
+    struct SDrawState;
+    SDrawState BeginDraw(const STextParams& params) const;
+    void DrawGlyph(uint8_t character, float& x, float y, const SDrawState& state, CBatch2D& batch);
+
+    font::IFontSystem* m_fonts;
+    SGlyph m_glyphs[256];
+    float m_lineHeight = 0.0f;
+};
+
+} // namespace kv

@@ -1,0 +1,364 @@
+#include "engine/services/engine_services.h"
+
+#include <cstring>
+
+#include "engine/base/engine_string.h"
+#include "engine/draw2d/font.h"
+#include "engine/base/heap_text.h"
+#include "engine/scene/light_object.h"
+#include "engine/scene/mesh.h"
+#include "engine/scene/mesh_object.h"
+#include "engine/objects/object_factory.h"
+#include "engine/scene/scene_object.h"
+#include "engine/shader/shader_loading.h"
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
+#include "kv/IDrawcore.h"
+#include "kv/IFileSystem.h"
+#include "kv/IImage.h"
+#include "kv/IStream.h"
+#include "kv/ISystem.h"
+#include "kv/Types.h"
+
+namespace kv {
+
+namespace {
+
+// Scripts and the text base are opened with the share word the Windows
+// original passed for them.
+constexpr uint32_t SCRIPT_SHARE_MODE = 0x100;
+
+IConfig* TakeConfig(ISystem* system)
+{
+    return system ? static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3)) : nullptr;
+}
+
+uint32_t CountNodes(const CEngineList& list)
+{
+    uint32_t count = 0;
+    for (SListNode* node = list.GetHead(); node; node = node->next)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+CEngineServices::CEngineServices(IDrawcore* kernel, ISystem* system, font::IFontSystem* fonts)
+    : m_kernel(kernel), m_system(system), m_fontSystem(fonts)
+{
+    if (m_kernel)
+        m_kernel->AddRef();
+    if (m_system) {
+        m_system->AddRef();
+        m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+        m_imageLoading.DiscoverImageLoaders(m_system);
+    }
+}
+
+CEngineServices::~CEngineServices()
+{
+    // The game clears the caches before the last release; what it left is
+    // released here rather than lost. Cached meshes hold a reference on this
+    // object, so none can be left at this point.
+    ClearFonts();
+    ClearTextures();
+    ClearTextBase();
+    m_meshes.FreeNodes();
+    m_imageLoading.ClearImageLoaders();
+    if (m_fileSystem)
+        m_fileSystem->Release();
+    if (m_kernel)
+        m_kernel->Release();
+    if (m_system)
+        m_system->Release();
+}
+
+uint32_t CEngineServices::Release()
+{
+    const uint32_t count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void* CEngineServices::QueryInterface(uint32_t code)
+{
+    if (code != 0 && code != FourCC("IBSE"))
+        return nullptr;
+    AddRef();
+    return static_cast<IEngineServices*>(this);
+}
+
+IImage* CEngineServices::LoadImage(const char* path)
+{
+    if (!path || !m_fileSystem)
+        return nullptr;
+    return m_imageLoading.LoadImage(path, m_fileSystem, m_kernel);
+}
+
+STextureEntry* CEngineServices::FindTextureEntry(const char* path) const
+{
+    for (SListNode* node = m_textures.GetHead(); node && path; node = node->next) {
+        auto* entry = static_cast<STextureEntry*>(node->value);
+        if (std::strcmp(entry->name, path) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+IImage* CEngineServices::GetTexture(const char* path)
+{
+    if (!LoadTexture(path))
+        return nullptr;
+    IImage* image = FindTextureEntry(path)->image;
+    image->AddRef();
+    return image;
+}
+
+int32_t CEngineServices::LoadTexture(const char* path)
+{
+    if (FindTexture(path))
+        return 1;
+    IImage* image = LoadImage(path);
+    if (!image)
+        return 0;
+    auto* entry = static_cast<STextureEntry*>(ModuleMemory()->Alloc(sizeof(STextureEntry)));
+    char* name = CopyHeapText(path);
+    if (!entry || !name || !m_textures.PushFront(entry)) {
+        FreeHeapText(name);
+        if (entry)
+            ModuleMemory()->Free(entry);
+        image->Release();
+        return 0;
+    }
+    entry->image = image;
+    entry->name = name;
+    return 1;
+}
+
+int32_t CEngineServices::FindTexture(const char* path) const
+{
+    return FindTextureEntry(path) ? 1 : 0;
+}
+
+void CEngineServices::ClearTextures()
+{
+    for (SListNode* node = m_textures.GetHead(); node; node = node->next) {
+        auto* entry = static_cast<STextureEntry*>(node->value);
+        entry->image->Release();
+        FreeHeapText(entry->name);
+        ModuleMemory()->Free(entry);
+    }
+    m_textures.FreeNodes();
+}
+
+uint32_t CEngineServices::GetTextureCount() const
+{
+    return CountNodes(m_textures);
+}
+
+CMesh* CEngineServices::FindMeshEntry(const char* name) const
+{
+    for (SListNode* node = m_meshes.GetHead(); node && name; node = node->next) {
+        auto* mesh = static_cast<CMesh*>(node->value);
+        if (mesh->GetName() && std::strcmp(mesh->GetName(), name) == 0)
+            return mesh;
+    }
+    return nullptr;
+}
+
+CMesh* CEngineServices::GetMesh(const char* name)
+{
+    if (!AddMesh(name))
+        return nullptr;
+    CMesh* mesh = FindMeshEntry(name);
+    // A file whose stored name differs from the one it was asked by is
+    // cached under its own name; the caller still gets it this once.
+    if (!mesh)
+        mesh = static_cast<CMesh*>(m_meshes.GetHead()->value);
+    mesh->AddRef();
+    return mesh;
+}
+
+int32_t CEngineServices::FindMesh(const char* name) const
+{
+    return FindMeshEntry(name) ? 1 : 0;
+}
+
+int32_t CEngineServices::AddMesh(const char* name)
+{
+    if (FindMesh(name))
+        return 1;
+    CMesh* mesh = LoadMesh(name);
+    if (!mesh)
+        return 0;
+    if (!m_meshes.PushFront(mesh)) {
+        mesh->Release();
+        return 0;
+    }
+    return 1;
+}
+
+CMesh* CEngineServices::LoadMesh(const char* name)
+{
+    if (!name || !m_fileSystem)
+        return nullptr;
+    CEngineString path(name);
+    path.Append(".msh");
+    IStream* stream = m_fileSystem->OpenFile(path.GetText(), OPEN_READ, 0, CACHE_CLONE);
+    if (!stream)
+        return nullptr;
+    auto* mesh = new CMesh(this);
+    const int32_t result = mesh ? mesh->Load(stream) : MESH_DAMAGED;
+    stream->Release();
+    if (result == MESH_DAMAGED && mesh) {
+        mesh->Release();
+        return nullptr;
+    }
+    return mesh;
+}
+
+uint32_t CEngineServices::GetMeshCount() const
+{
+    return CountNodes(m_meshes);
+}
+
+void CEngineServices::ClearMeshes()
+{
+    // The meshes release this object as they go: the list is taken apart
+    // first so that no release sees it half freed.
+    CDynamicArray meshes(sizeof(CMesh*));
+    for (SListNode* node = m_meshes.GetHead(); node; node = node->next)
+        meshes.AddValue(static_cast<CMesh*>(node->value));
+    m_meshes.FreeNodes();
+    AddRef();
+    for (uint32_t i = 0; i < meshes.GetCount(); ++i)
+        meshes.At<CMesh*>(i)->Release();
+    Release();
+}
+
+IShader* CEngineServices::LoadShaderFile(const char* path)
+{
+    IConfig* config = TakeConfig(m_system);
+    if (!config)
+        return nullptr;
+    IShader* shader = nullptr;
+    if (path && m_fileSystem)
+        shader = LoadShaderScript(m_fileSystem, config, m_kernel, path, SCRIPT_SHARE_MODE);
+    config->Release();
+    return shader;
+}
+
+CSceneObject* CEngineServices::LoadObjectFile(const char* path)
+{
+    const SObjectContext context{this, nullptr};
+    return kv::LoadObjectFile(&context, m_fileSystem, path);
+}
+
+CSceneObject* CEngineServices::ReadObject(const SObjectContext& context, IStream* stream)
+{
+    SObjectContext readContext = context;
+    return kv::ReadObject(&readContext, stream);
+}
+
+CSceneObject* CEngineServices::CreateSceneObject(const SObjectContext& context, uint32_t type)
+{
+    SObjectContext createContext = context;
+    return kv::CreateSceneObject(&createContext, type);
+}
+
+CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
+{
+    if (!face)
+        return nullptr;
+    for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
+        SCachedFont* entry = m_fonts.At<SCachedFont*>(i);
+        if (entry->size == size && entry->flags == flags && std::strcmp(entry->face, face) == 0) {
+            entry->font->AddRef();
+            return entry->font;
+        }
+    }
+    auto* font = new CFont(m_fontSystem);
+    if (!font)
+        return nullptr;
+    auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
+    char* copy = CopyHeapText(face);
+    if (!font->Build(face, size, flags) || !entry || !copy) {
+        FreeHeapText(copy);
+        if (entry)
+            ModuleMemory()->Free(entry);
+        font->Release();
+        return nullptr;
+    }
+    *entry = {font, copy, size, flags};
+    m_fonts.AddValue(entry);
+    font->AddRef();
+    return font;
+}
+
+void CEngineServices::ClearFonts()
+{
+    for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
+        SCachedFont* entry = m_fonts.At<SCachedFont*>(i);
+        entry->font->Release();
+        FreeHeapText(entry->face);
+        ModuleMemory()->Free(entry);
+    }
+    m_fonts.Clear();
+}
+
+void CEngineServices::LoadTextBase(const char* path)
+{
+    IConfig* config = TakeConfig(m_system);
+    if (!config || !m_fileSystem || !path) {
+        if (config)
+            config->Release();
+        return;
+    }
+    IStream* stream = m_fileSystem->OpenFile(path, OPEN_READ, SCRIPT_SHARE_MODE, CACHE_BYPASS);
+    IConfigNode* document = stream ? config->Parse(stream) : nullptr;
+    IConfigNode* base = document ? document->FirstChild("Textbase") : nullptr;
+    for (IConfigNode* text = base ? base->FirstChild("Text") : nullptr; text;) {
+        auto* entry = static_cast<STextEntry*>(ModuleMemory()->Alloc(sizeof(STextEntry)));
+        if (entry) {
+            entry->id = text->GetString("TextID", nullptr, 0, nullptr);
+            entry->text = text->GetString("TextString", nullptr, 0, nullptr);
+            m_texts.AddValue(entry);
+        }
+        IConfigNode* next = text->NextSibling("Text");
+        text->Release();
+        text = next;
+    }
+    if (base)
+        base->Release();
+    if (document)
+        document->Release();
+    if (stream)
+        stream->Release();
+    config->Release();
+}
+
+const char* CEngineServices::GetText(const char* id) const
+{
+    if (!id)
+        return nullptr;
+    for (uint32_t i = 0; i < m_texts.GetCount(); ++i) {
+        const STextEntry* entry = m_texts.At<STextEntry*>(i);
+        if (entry->id && std::strcmp(entry->id, id) == 0)
+            return entry->text;
+    }
+    return nullptr;
+}
+
+void CEngineServices::ClearTextBase()
+{
+    for (uint32_t i = 0; i < m_texts.GetCount(); ++i) {
+        STextEntry* entry = m_texts.At<STextEntry*>(i);
+        FreeHeapText(entry->id);
+        FreeHeapText(entry->text);
+        ModuleMemory()->Free(entry);
+    }
+    m_texts.Clear();
+}
+
+} // namespace kv

@@ -1,0 +1,111 @@
+#pragma once
+// The engine's resource manager, one per engine start: shader scripts,
+// images, meshes and object files loaded through the file system; textures
+// and meshes cached by exact name, fonts by face, size and flags; the text
+// base mapping text ids to strings; scene objects created by type.
+
+#include <cstdint>
+
+#include "core/dynamic_array.h"
+#include "core/module_memory.h"
+#include "engine/base/engine_list.h"
+#include "engine/image/image_loading.h"
+#include "engine/scene/mesh.h"
+#include "engine/objects/object_context.h"
+#include "engine/scene/scene_services.h"
+#include "kv/IEngineServices.h"
+
+struct IDrawcore;
+struct IFileSystem;
+struct IShader;
+struct ISystem;
+
+namespace kv {
+
+namespace font {
+class IFontSystem;
+}
+class CFont;
+class CSceneObject;
+
+struct STextureEntry {
+    IImage* image;
+    char* name;
+};
+
+struct SCachedFont {
+    CFont* font;
+    char* face;
+    int32_t size;
+    uint32_t flags;
+};
+
+struct STextEntry {
+    char* id;
+    char* text;
+};
+
+class CEngineServices final : public IEngineServices, public ISceneServices, public CAllocated {
+public:
+    // The font system builds the cached fonts and must outlive them; without
+    // one no font builds.
+    CEngineServices(IDrawcore* kernel, ISystem* system, font::IFontSystem* fonts = nullptr);
+    CEngineServices(const CEngineServices&) = delete;
+    CEngineServices& operator=(const CEngineServices&) = delete;
+
+    uint32_t AddRef() override { return ++m_refCount; }
+    uint32_t Release() override;
+    void* QueryInterface(uint32_t code) override;
+    IImage* LoadImage(const char* path) override;
+    IImage* GetTexture(const char* path) override;
+
+    int32_t LoadTexture(const char* path);
+    int32_t FindTexture(const char* path) const;
+    void ClearTextures();
+
+    CMesh* GetMesh(const char* name) override;
+    int32_t FindMesh(const char* name) const;
+    int32_t AddMesh(const char* name);
+    // A mesh of a wrong version is kept (it draws nothing); a damaged file
+    // gives null.
+    CMesh* LoadMesh(const char* name);
+    void ClearMeshes();
+
+    IShader* LoadShaderFile(const char* path);
+
+    CSceneObject* LoadObjectFile(const char* path);
+    CSceneObject* ReadObject(const SObjectContext& context, IStream* stream);
+    CSceneObject* CreateSceneObject(const SObjectContext& context, uint32_t type);
+
+    CFont* GetFont(const char* face, int32_t size, uint32_t flags);
+    void ClearFonts();
+
+    void LoadTextBase(const char* path);
+    const char* GetText(const char* id) const;
+    void ClearTextBase();
+
+    IDrawcore* GetKernel() const { return m_kernel; }
+    uint32_t GetRefCount() const { return m_refCount; }
+    uint32_t GetTextureCount() const;
+    uint32_t GetMeshCount() const;
+    uint32_t GetFontCount() const { return m_fonts.GetCount(); }
+    uint32_t GetTextCount() const { return m_texts.GetCount(); }
+
+private:
+    ~CEngineServices() override;
+    STextureEntry* FindTextureEntry(const char* path) const;
+    CMesh* FindMeshEntry(const char* name) const;
+
+    uint32_t m_refCount = 1;
+    IDrawcore* m_kernel;
+    ISystem* m_system;
+    IFileSystem* m_fileSystem = nullptr;
+    CImageLoading m_imageLoading;
+    CDynamicArray m_fonts{sizeof(SCachedFont*)};
+    CDynamicArray m_texts{sizeof(STextEntry*)};
+    CEngineList m_textures;
+    CEngineList m_meshes;
+    font::IFontSystem* m_fontSystem;
+};
+
+} // namespace kv

@@ -1,0 +1,501 @@
+#include "game/play/collection.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/play/byte_order.h"
+#include "game/play/game.h"
+#include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
+#include "kv/IShader.h"
+#include "kv/IStream.h"
+#include "platform/files/files.h"
+
+using kv::game::BitsFromFloat;
+using kv::game::FloatFromBits;
+using kv::game::LoadLE32;
+using kv::game::StoreLE32;
+
+namespace {
+
+constexpr uint32_t NO_LIGHT_AMBIENT = 0xFF888888;
+constexpr uint32_t LIGHT_WORDS = sizeof(SLight) / 4;
+
+IMemory* Memory()
+{
+    return kv::ModuleMemory();
+}
+
+// Reads the fields of a collection file. Every field is measured against
+// what the stream still holds, so a lying count or length stops the reader
+// instead of sending it past the end; after the first failure every read
+// gives zero.
+class CFieldReader {
+public:
+    explicit CFieldReader(IStream* stream) : m_stream(stream)
+    {
+        const int32_t size = stream->GetSize();
+        const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
+        m_ok = size >= 0 && position >= 0 && position <= size;
+        m_remaining = m_ok ? uint32_t(size - position) : 0;
+    }
+
+    bool Ok() const { return m_ok; }
+
+    bool Bytes(void* out, uint64_t count)
+    {
+        if (!Take(count))
+            return false;
+        if (count && m_stream->Read(out, int32_t(count)) != int32_t(count))
+            m_ok = false;
+        return m_ok;
+    }
+
+    uint32_t Word()
+    {
+        uint8_t bytes[4] = {};
+        return Bytes(bytes, 4) ? LoadLE32(bytes) : 0;
+    }
+
+    uint8_t Byte()
+    {
+        uint8_t value = 0;
+        return Bytes(&value, 1) ? value : 0;
+    }
+
+    float Float() { return FloatFromBits(Word()); }
+
+    void Floats(float* out, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = Float();
+    }
+
+    // A length-prefixed text as a NUL-terminated IMemory block; null once
+    // the reader has failed.
+    char* Text()
+    {
+        const uint32_t length = Word();
+        if (!Holds(length))
+            return nullptr;
+        auto* text = static_cast<char*>(Memory()->Alloc(length + 1));
+        memset(text, 0, length + 1);
+        if (!Bytes(text, length)) {
+            Memory()->Free(text);
+            return nullptr;
+        }
+        return text;
+    }
+
+    void Skip(uint32_t count)
+    {
+        if (Take(count) && count && m_stream->Seek(int32_t(count), STREAM_SEEK_CURRENT) < 0)
+            m_ok = false;
+    }
+
+    // True when the file still holds count bytes; a reader told of more
+    // than that has failed.
+    bool Holds(uint64_t count)
+    {
+        if (count > m_remaining)
+            m_ok = false;
+        return m_ok;
+    }
+
+    bool Take(uint64_t count)
+    {
+        if (!Holds(count))
+            return false;
+        m_remaining -= uint32_t(count);
+        return true;
+    }
+
+    // A signed record count; 0 or less means none. A count that the rest of
+    // the file cannot hold at minimum bytes per record fails at once.
+    uint32_t Count(uint32_t minimumRecordBytes)
+    {
+        const int32_t count = int32_t(Word());
+        if (count <= 0)
+            return 0;
+        return Holds(uint64_t(count) * minimumRecordBytes) ? uint32_t(count) : 0;
+    }
+
+private:
+    IStream* m_stream;
+    uint32_t m_remaining = 0;
+    bool m_ok = false;
+};
+
+class CFieldWriter {
+public:
+    explicit CFieldWriter(IStream* stream) : m_stream(stream) {}
+
+    bool Ok() const { return m_ok; }
+
+    void Bytes(const void* data, uint32_t count)
+    {
+        if (m_ok && count && m_stream->Write(data, int32_t(count)) != int32_t(count))
+            m_ok = false;
+    }
+
+    void Word(uint32_t value)
+    {
+        uint8_t bytes[4];
+        StoreLE32(bytes, value);
+        Bytes(bytes, 4);
+    }
+
+    void Byte(uint8_t value) { Bytes(&value, 1); }
+
+    void Floats(const float* values, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Word(BitsFromFloat(values[i]));
+    }
+
+    void Text(const char* text)
+    {
+        const uint32_t length = text ? uint32_t(strlen(text)) : 0;
+        Word(length);
+        Bytes(text, length);
+    }
+
+private:
+    IStream* m_stream;
+    bool m_ok = true;
+};
+
+// Smallest sizes of the records, used to refuse counts the file cannot hold.
+constexpr uint32_t MIN_LEVEL_BYTES = 7 * 4;
+constexpr uint32_t MIN_LIGHT_BYTES = 4 + sizeof(SLight);
+constexpr uint32_t MIN_WALL_TYPE_BYTES = 1 + 4 + 8 * 4;
+constexpr uint32_t MIN_FLOOR_TYPE_BYTES = 2 + 4 + 4 * 4;
+
+void ReadLight(CFieldReader& reader, SLight* light)
+{
+    uint32_t words[LIGHT_WORDS] = {};
+    for (uint32_t& word : words)
+        word = reader.Word();
+    memcpy(light, words, sizeof(SLight));
+}
+
+void ReadLevel(CFieldReader& reader, Level* level)
+{
+    level->name = reader.Text();
+    level->spare = reader.Word();
+    level->goalCount = reader.Word();
+    level->shaderFile = reader.Text();
+    level->width = reader.Word();
+    level->height = reader.Word();
+    // A size past 32 bits fails the reader as well, or a level without
+    // layers would pass when the words after it happen to read as no records.
+    const uint64_t cells = uint64_t(level->width) * level->height;
+    if (!reader.Holds(cells > UINT32_MAX ? UINT64_MAX : cells * 2))
+        return;
+    level->tiles = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
+    level->objects = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
+    reader.Bytes(level->tiles, cells);
+    reader.Bytes(level->objects, cells);
+    const uint32_t lightCount = reader.Count(MIN_LIGHT_BYTES);
+    for (uint32_t i = 0; i < lightCount && reader.Ok(); ++i) {
+        // Names are not kept, whatever their length.
+        reader.Skip(reader.Word());
+        SLight* light = NewLight();
+        level->lights.AddValue(light);
+        ReadLight(reader, light);
+    }
+    level->ambient = AmbientColour(*level);
+}
+
+void ReadWallTypes(CFieldReader& reader, kv::CDynamicArray& table)
+{
+    const uint32_t count = reader.Count(MIN_WALL_TYPE_BYTES);
+    for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
+        WallType* type = NewWallType();
+        table.AddValue(type);
+        type->character = reader.Byte();
+        type->textureFile = reader.Text();
+        reader.Floats(type->sideUv, 4);
+        reader.Floats(type->topUv, 4);
+    }
+}
+
+void ReadFloorTypes(CFieldReader& reader, kv::CDynamicArray& table)
+{
+    const uint32_t count = reader.Count(MIN_FLOOR_TYPE_BYTES);
+    for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
+        FloorType* type = NewFloorType();
+        table.AddValue(type);
+        type->character = reader.Byte();
+        type->goal = reader.Byte();
+        type->textureFile = reader.Text();
+        reader.Floats(type->uv, 4);
+    }
+}
+
+void WriteWallTypes(CFieldWriter& writer, const kv::CDynamicArray& table)
+{
+    writer.Word(table.GetCount());
+    for (uint32_t i = 0; i < table.GetCount(); ++i) {
+        const WallType* type = table.At<WallType*>(i);
+        writer.Byte(type->character);
+        writer.Text(type->textureFile);
+        writer.Floats(type->sideUv, 4);
+        writer.Floats(type->topUv, 4);
+    }
+}
+
+template <class Record>
+void FreeRecords(kv::CDynamicArray& table)
+{
+    for (uint32_t i = 0; i < table.GetCount(); ++i) {
+        Record* record = table.At<Record*>(i);
+        FreeText(record->textureFile);
+        Memory()->Free(record);
+    }
+    table.Clear();
+}
+
+IStream* OpenForReading(CGame* game, const char* path)
+{
+    return game->fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
+}
+
+std::string ProgressPath(const char* collectionPath)
+{
+    std::string path = collectionPath;
+    if (!path.empty())
+        path.back() = 'i';
+    return path;
+}
+
+uint32_t ReadProgress(CGame* game, const char* collectionPath)
+{
+    IStream* stream = OpenForReading(game, ProgressPath(collectionPath).c_str());
+    if (!stream)
+        return 0;
+    // A file shorter than the count reads as no progress.
+    uint8_t bytes[4] = {};
+    const uint32_t count = stream->Read(bytes, 4) == 4 ? LoadLE32(bytes) : 0;
+    stream->Release();
+    return count;
+}
+
+} // namespace
+
+char* CopyText(const char* text)
+{
+    const size_t length = strlen(text);
+    auto* copy = static_cast<char*>(Memory()->Alloc(uint32_t(length + 1)));
+    memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void FreeText(char* text)
+{
+    if (text)
+        Memory()->Free(text);
+}
+
+FloorType* NewFloorType()
+{
+    auto* type = static_cast<FloorType*>(Memory()->Alloc(sizeof(FloorType)));
+    *type = {};
+    return type;
+}
+
+WallType* NewWallType()
+{
+    auto* type = static_cast<WallType*>(Memory()->Alloc(sizeof(WallType)));
+    *type = {};
+    return type;
+}
+
+SLight* NewLight()
+{
+    auto* light = static_cast<SLight*>(Memory()->Alloc(sizeof(SLight)));
+    *light = {};
+    return light;
+}
+
+uint32_t AmbientColour(const Level& level)
+{
+    if (level.lights.GetCount() == 0)
+        return NO_LIGHT_AMBIENT;
+    const SLight* first = level.lights.At<SLight*>(0);
+    // Truncated, not rounded, as the original packed it. The light comes from
+    // a file, so a channel outside 0..1 (or NaN) is held to the byte's range
+    // before the conversion instead of being undefined.
+    const auto channel = [](float component) {
+        const float scaled = component * 255.0f;
+        if (!(scaled > 0.0f))
+            return 0u;
+        return scaled >= 255.0f ? 255u : uint32_t(scaled);
+    };
+    return 0xFF000000u | channel(first->ambient[0]) << 16 | channel(first->ambient[1]) << 8 |
+           channel(first->ambient[2]);
+}
+
+void FreeLevel(Level* level)
+{
+    if (level->shader)
+        level->shader->Release();
+    for (uint32_t i = 0; i < level->lights.GetCount(); ++i)
+        Memory()->Free(level->lights.At<SLight*>(i));
+    level->lights.Clear();
+    FreeText(level->shaderFile);
+    FreeText(level->name);
+    if (level->tiles)
+        Memory()->Free(level->tiles);
+    if (level->objects)
+        Memory()->Free(level->objects);
+    delete level;
+}
+
+Collection* ReadCollection(IStream* stream)
+{
+    CFieldReader reader(stream);
+    auto* collection = new Collection;
+    reader.Word(); // reserved
+    collection->title = reader.Text();
+    collection->secondText = reader.Text();
+    collection->difficulty = reader.Word();
+    const uint32_t levelCount = reader.Count(MIN_LEVEL_BYTES);
+    for (uint32_t i = 0; i < levelCount && reader.Ok(); ++i) {
+        auto* level = new Level;
+        collection->levels.AddValue(level);
+        ReadLevel(reader, level);
+    }
+    ReadWallTypes(reader, collection->boxTypes);
+    ReadWallTypes(reader, collection->wallTypes);
+    ReadFloorTypes(reader, collection->floorTypes);
+    // A collection without a level cannot be played; the level-select
+    // screen treats it like a file that does not open.
+    if (!reader.Ok() || collection->levels.GetCount() == 0) {
+        FreeCollection(nullptr, collection);
+        return nullptr;
+    }
+    return collection;
+}
+
+bool WriteCollection(IStream* stream, const Collection* collection)
+{
+    CFieldWriter writer(stream);
+    writer.Word(0);
+    writer.Text(collection->title);
+    writer.Text(collection->secondText);
+    writer.Word(collection->difficulty);
+    writer.Word(collection->levels.GetCount());
+    for (uint32_t i = 0; i < collection->levels.GetCount(); ++i) {
+        const Level* level = collection->GetLevel(i);
+        writer.Text(level->name);
+        writer.Word(level->spare);
+        writer.Word(level->goalCount);
+        writer.Text(level->shaderFile);
+        writer.Word(level->width);
+        writer.Word(level->height);
+        writer.Bytes(level->tiles, level->width * level->height);
+        writer.Bytes(level->objects, level->width * level->height);
+        writer.Word(level->lights.GetCount());
+        for (uint32_t l = 0; l < level->lights.GetCount(); ++l) {
+            uint32_t words[LIGHT_WORDS];
+            memcpy(words, level->lights.At<SLight*>(l), sizeof(SLight));
+            writer.Word(0); // lights are stored without names
+            for (uint32_t word : words)
+                writer.Word(word);
+        }
+    }
+    WriteWallTypes(writer, collection->boxTypes);
+    WriteWallTypes(writer, collection->wallTypes);
+    writer.Word(collection->floorTypes.GetCount());
+    for (uint32_t i = 0; i < collection->floorTypes.GetCount(); ++i) {
+        const FloorType* type = collection->GetFloorType(i);
+        writer.Byte(type->character);
+        writer.Byte(type->goal);
+        writer.Text(type->textureFile);
+        writer.Floats(type->uv, 4);
+    }
+    return writer.Ok();
+}
+
+Collection* LoadCollection(CGame* game, const char* path)
+{
+    IStream* stream = OpenForReading(game, path);
+    if (!stream)
+        return nullptr;
+    Collection* collection = ReadCollection(stream);
+    stream->Release();
+    return collection;
+}
+
+void FreeCollection(CGame*, Collection* collection)
+{
+    if (!collection)
+        return;
+    FreeText(collection->title);
+    FreeText(collection->secondText);
+    FreeRecords<FloorType>(collection->floorTypes);
+    FreeRecords<WallType>(collection->wallTypes);
+    FreeRecords<BoxType>(collection->boxTypes);
+    for (uint32_t i = 0; i < collection->levels.GetCount(); ++i)
+        FreeLevel(collection->GetLevel(i));
+    collection->levels.Clear();
+    delete collection;
+}
+
+void ScanCollections(CGame* game)
+{
+    FreeCollectionList(game);
+    const std::string folder = COLLECTION_FOLDER;
+    std::vector<kv::files::FolderEntry> entries;
+    kv::files::ListFolder(folder.c_str(), "*.col", entries);
+    for (const kv::files::FolderEntry& entry : entries) {
+        if (entry.isFolder)
+            continue;
+        std::string path = kv::files::FullPath((folder + entry.name).c_str());
+        game->fileSystem->NormalizePath(path.data());
+        // The whole file is read so that a file the level-select screen
+        // could not load is not offered.
+        Collection* collection = LoadCollection(game, path.c_str());
+        if (!collection)
+            continue;
+        auto* listed = static_cast<CollectionEntry*>(Memory()->Alloc(sizeof(CollectionEntry)));
+        listed->path = CopyText(path.c_str());
+        listed->title = collection->title;
+        collection->title = nullptr;
+        FreeCollection(game, collection);
+        listed->unlockedCount = ReadProgress(game, listed->path);
+        game->collectionList.AddValue(listed);
+    }
+}
+
+void FreeCollectionList(CGame* game)
+{
+    for (uint32_t i = 0; i < game->collectionList.GetCount(); ++i) {
+        auto* entry = game->collectionList.At<CollectionEntry*>(i);
+        FreeText(entry->path);
+        FreeText(entry->title);
+        Memory()->Free(entry);
+    }
+    game->collectionList.Clear();
+}
+
+void SaveProgress(CGame* game)
+{
+    if (game->collectionIndex >= game->collectionList.GetCount())
+        return;
+    auto* entry = game->collectionList.At<CollectionEntry*>(game->collectionIndex);
+    if (entry->unlockedCount >= game->levelIndex)
+        return;
+    entry->unlockedCount = game->levelIndex;
+    IStream* stream = game->fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
+                                                 CACHE_BYPASS);
+    if (!stream)
+        return;
+    // Written over the start of the file, without truncating it.
+    uint8_t bytes[4];
+    StoreLE32(bytes, entry->unlockedCount);
+    stream->Write(bytes, 4);
+    stream->Release();
+}

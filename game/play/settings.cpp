@@ -1,0 +1,252 @@
+#include "game/play/settings.h"
+
+#include <cstring>
+
+#include "core/module_memory.h"
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
+#include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
+#include "kv/IStream.h"
+
+namespace kv {
+namespace {
+
+constexpr const char* SETTINGS_NAME = "config.txt";
+// Written here whichever root folder the read found: with the current folder
+// at the game folder, the "Data" root folder and this path meet in one file.
+constexpr const char* SETTINGS_SAVE_PATH = "Data/config.txt";
+
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// What atoi gives, without its undefined overflow: the magnitude saturates.
+int32_t ReadDecimal(const char* p)
+{
+    while (IsSpace(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    int64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > int64_t(INT32_MAX) + 1)
+            magnitude = int64_t(INT32_MAX) + 1;
+    }
+    const int64_t value = negative ? -magnitude : magnitude;
+    return value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
+// What "%x" reads: blanks, a sign and a second "0x" are allowed; false when
+// no digit follows, which leaves the decimal reading in place.
+bool ReadHex(const char* p, int32_t* out)
+{
+    while (IsSpace(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0)
+        p += 2;
+    if (HexDigit(*p) < 0)
+        return false;
+    uint64_t value = 0;
+    for (int digit; (digit = HexDigit(*p)) >= 0; ++p) {
+        value = value * 16 + uint64_t(digit);
+        if (value > UINT32_MAX)
+            value = UINT32_MAX;
+    }
+    const uint32_t bits = uint32_t(value);
+    *out = int32_t(negative ? 0u - bits : bits);
+    return true;
+}
+
+// Holds one node reference and releases it at the end of the scope.
+class CNodeRef {
+public:
+    explicit CNodeRef(IConfigNode* node) : m_node(node) {}
+    ~CNodeRef()
+    {
+        if (m_node)
+            m_node->Release();
+    }
+    CNodeRef(const CNodeRef&) = delete;
+    CNodeRef& operator=(const CNodeRef&) = delete;
+    IConfigNode* operator->() const { return m_node; }
+    IConfigNode* Get() const { return m_node; }
+    explicit operator bool() const { return m_node != nullptr; }
+
+private:
+    IConfigNode* m_node;
+};
+
+// The document of "config.txt" found through the root folders, or null. The
+// stream is released as soon as it is parsed.
+IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config)
+{
+    if (!fileSystem || !config)
+        return nullptr;
+    IStream* stream = fileSystem->OpenFile(SETTINGS_NAME, OPEN_READ, 0, CACHE_BYPASS);
+    if (!stream)
+        return nullptr;
+    IConfigNode* document = config->Parse(stream);
+    stream->Release();
+    return document;
+}
+
+void ApplyStartDefaults(SSettings& settings)
+{
+    if (settings.width == 0)
+        settings.width = DEFAULT_WIDTH;
+    if (settings.height == 0)
+        settings.height = DEFAULT_HEIGHT;
+    if (settings.bitDepth == 0)
+        settings.bitDepth = DEFAULT_BIT_DEPTH;
+}
+
+} // namespace
+
+int32_t ParseSettingInteger(const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    int32_t value = ReadDecimal(text);
+    if (strlen(text) > 2 && text[0] == '0' && text[1] == 'x')
+        ReadHex(text + 2, &value);
+    return value;
+}
+
+void ReadSettingInt(IConfigNode* parent, const char* key, int32_t* out)
+{
+    *out = 0;
+    CNodeRef element(parent->FirstChild(key));
+    if (!element)
+        return;
+    char text[256];
+    element->GetString("value", text, sizeof text, nullptr);
+    *out = ParseSettingInteger(text);
+}
+
+void ReadSettingBool(IConfigNode* parent, const char* key, int32_t* out)
+{
+    CNodeRef element(parent->FirstChild(key));
+    if (element)
+        *out = element->GetBool("value", 0) ? 1 : 0;
+}
+
+void ReadSettingText(IConfigNode* parent, const char* key, char** out)
+{
+    CNodeRef element(parent->FirstChild(key));
+    if (!element)
+        return;
+    char text[1024];
+    element->GetString("value", text, sizeof text, nullptr);
+    // The text of an earlier read is given back here; the Windows original
+    // dropped the pointer and lost the block at every engine restart.
+    if (*out)
+        ModuleMemory()->Free(*out);
+    *out = nullptr;
+    const size_t length = strlen(text);
+    if (length == 0)
+        return;
+    char* copy = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(length + 1)));
+    if (copy)
+        memcpy(copy, text, length + 1);
+    *out = copy;
+}
+
+void WriteSettingInt(IConfigNode* parent, const char* key, int32_t value)
+{
+    CNodeRef element(parent->FirstChild(key));
+    if (element)
+        element->SetInt("value", value);
+}
+
+void WriteSettingBool(IConfigNode* parent, const char* key, int32_t value)
+{
+    CNodeRef element(parent->FirstChild(key));
+    if (element)
+        element->SetBool("value", value != 0);
+}
+
+void WriteSettingText(IConfigNode* parent, const char* key, const char* text)
+{
+    CNodeRef element(parent->FirstChild(key));
+    if (element)
+        element->SetString("value", text);
+}
+
+void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
+{
+    CNodeRef document(ParseSettingsDocument(fileSystem, config));
+    CNodeRef root(document ? document->FirstChild("config") : nullptr);
+    if (!root) {
+        ApplyStartDefaults(settings);
+        return;
+    }
+    if (CNodeRef screen(root->FirstChild("screen")); screen) {
+        ReadSettingInt(screen.Get(), "width", &settings.width);
+        ReadSettingInt(screen.Get(), "height", &settings.height);
+        ReadSettingInt(screen.Get(), "bitdepth", &settings.bitDepth);
+        ReadSettingBool(screen.Get(), "fullscreen", &settings.fullscreen);
+        // A screen group without "highdetail" selects the high-detail data.
+        int32_t highDetail = 1;
+        ReadSettingBool(screen.Get(), "highdetail", &highDetail);
+        if (highDetail)
+            settings.flags &= ~APP_FLAG_LOW_DETAIL;
+        else
+            settings.flags |= APP_FLAG_LOW_DETAIL;
+        fileSystem->RemoveRootFolders("data/low");
+        fileSystem->RemoveRootFolders("data/high");
+        fileSystem->AddRootFolders(highDetail ? "data/high" : "data/low");
+    }
+    if (CNodeRef sound(root->FirstChild("sound")); sound) {
+        ReadSettingInt(sound.Get(), "FXVolume", &settings.effectVolume);
+        ReadSettingInt(sound.Get(), "MusicVolume", &settings.musicVolume);
+        ReadSettingText(sound.Get(), "MusicPath", &settings.musicFolder);
+    }
+}
+
+int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config)
+{
+    CNodeRef document(ParseSettingsDocument(fileSystem, config));
+    if (!document)
+        return 1;
+    if (CNodeRef root(document->FirstChild("config")); root) {
+        if (CNodeRef screen(root->FirstChild("screen")); screen) {
+            WriteSettingInt(screen.Get(), "width", settings.width);
+            WriteSettingInt(screen.Get(), "height", settings.height);
+            WriteSettingInt(screen.Get(), "bitdepth", settings.bitDepth);
+            WriteSettingBool(screen.Get(), "fullscreen", settings.fullscreen);
+            WriteSettingBool(screen.Get(), "highdetail", (settings.flags & APP_FLAG_LOW_DETAIL) == 0);
+        }
+        if (CNodeRef sound(root->FirstChild("sound")); sound) {
+            WriteSettingInt(sound.Get(), "FXVolume", settings.effectVolume);
+            WriteSettingInt(sound.Get(), "MusicVolume", settings.musicVolume);
+            WriteSettingText(sound.Get(), "MusicPath", settings.musicFolder);
+        }
+    }
+    IStream* stream =
+        fileSystem->OpenFile(SETTINGS_SAVE_PATH, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS);
+    if (stream) {
+        document->Save(stream);
+        stream->Release();
+    }
+    return 1;
+}
+
+} // namespace kv

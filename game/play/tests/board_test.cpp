@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "game/play/board.h"
+#include "game/play/collection.h"
+#include "game/testing/game_fixture.h"
+
+using kv::test::CBoardGame;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+std::vector<int32_t> History(CGame* game)
+{
+    std::vector<int32_t> codes;
+    for (uint32_t i = 0; i < game->moveHistory.GetCount(); ++i)
+        codes.push_back(game->moveHistory.At<int32_t>(i));
+    return codes;
+}
+
+enum class Command { Forward, Back, Left, Right };
+
+void RunCommand(CGame* game, Command command)
+{
+    switch (command) {
+    case Command::Forward: StepForward(game); break;
+    case Command::Back: StepBack(game); break;
+    case Command::Left: TurnLeft(game); break;
+    case Command::Right: TurnRight(game); break;
+    }
+}
+
+} // namespace
+
+// Maps in the standard notation; the keeper faces up (toward row - 1).
+TEST(Board, MoveCommandsChangeHistoryBusySoundsAndLayers)
+{
+    const Strings step = {"stop 4", "play 5"};
+    const Strings push = {"stop 4", "play 5", "play 3"};
+    struct Case {
+        const char* name;
+        Strings rows;
+        Command command;
+        std::vector<int32_t> history;
+        int32_t busy;
+        Strings sounds;
+        Strings geometry;
+        uint32_t slides;
+    } cases[] = {
+        {"forward into a wall", {"#", "@"}, Command::Forward, {}, 0, {}, {}, 0},
+        {"forward off the board", {"@"}, Command::Forward, {}, 0, {}, {}, 0},
+        {"box before a wall", {"#", "$", "@"}, Command::Forward, {}, 0, {}, {}, 0},
+        {"box before a box", {" ", "$", "$", "@"}, Command::Forward, {}, 0, {}, {}, 0},
+        {"box before the edge", {"$", "@"}, Command::Forward, {}, 0, {}, {}, 0},
+        {"forward onto floor", {" ", "@"}, Command::Forward, {MOVE_FORWARD}, 1, step, {}, 0},
+        {"push onto a goal", {".", "$", "@"}, Command::Forward, {MOVE_FORWARD}, 1, push,
+         {"slide mesh", "walls", "boxes"}, 1},
+        {"back into a wall", {"@", "#"}, Command::Back, {}, 0, {}, {}, 0},
+        {"back off the board", {"@"}, Command::Back, {}, 0, {}, {}, 0},
+        {"back against a box", {"@", "$", " "}, Command::Back, {}, 0, {}, {}, 0},
+        {"back onto floor", {"@", " "}, Command::Back, {MOVE_BACK}, 1, step, {}, 0},
+        {"turn left", {"@"}, Command::Left, {MOVE_TURN_LEFT}, 1, {}, {}, 0},
+        {"turn right", {"@"}, Command::Right, {MOVE_TURN_RIGHT}, 1, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardGame game(c.rows);
+        const float x = game->keeperX, y = game->keeperY;
+        RunCommand(game.Get(), c.command);
+        EXPECT_EQ(History(game.Get()), c.history);
+        EXPECT_EQ(game->busy, c.busy);
+        EXPECT_EQ(game.jingles.calls, c.sounds);
+        EXPECT_EQ(game.geometry.calls, c.geometry);
+        EXPECT_EQ(game->slideList.GetCount(), c.slides);
+        EXPECT_EQ(game->keeperX, x);
+        EXPECT_EQ(game->keeperY, y);
+        if (!c.busy) {
+            EXPECT_EQ(game->dx, 0.0f);
+            EXPECT_EQ(game->dy, 0.0f);
+        }
+    }
+}
+
+TEST(Board, PushTakesTheBoxOutOfItsCellAtOnceAndWritesTheTargetLater)
+{
+    CBoardGame game({".", "$", "@"});
+    StepForward(game.Get());
+    EXPECT_EQ(game.ObjectAt(0, 1), 0);
+    EXPECT_EQ(game.ObjectAt(0, 0), 0);
+    const SlideRecord* record = game->slideList.At<SlideRecord*>(0);
+    EXPECT_EQ(record->targetCellIndex, 0);
+    EXPECT_EQ(record->mesh->character, '$');
+    EXPECT_EQ(record->startPosition.y, 1.0f);
+    EXPECT_EQ(record->direction.y, -1.0f);
+    EXPECT_EQ(game->goalMarkers.GetCount(), 0u);
+}
+
+TEST(Board, CommandsAreIgnoredWhileAMoveRuns)
+{
+    CBoardGame game({" ", " ", "@", " "});
+    StepForward(game.Get());
+    StepForward(game.Get());
+    StepBack(game.Get());
+    TurnLeft(game.Get());
+    TurnRight(game.Get());
+    EXPECT_EQ(History(game.Get()), std::vector<int32_t>{MOVE_FORWARD});
+    EXPECT_EQ(game->facing, 0);
+}
+
+TEST(Board, FourLeftTurnsReturnToTheStartFacing)
+{
+    CBoardGame game({"@"});
+    const int facings[] = {1, 2, 3, 0};
+    for (int expected : facings) {
+        TurnLeft(game.Get());
+        EXPECT_EQ(game->facing, expected);
+        game.Settle(0.1f);
+    }
+    EXPECT_EQ(History(game.Get()), std::vector<int32_t>(4, MOVE_TURN_LEFT));
+    EXPECT_EQ(game->heading, -360.0f);
+    TurnRight(game.Get());
+    EXPECT_EQ(game->facing, 3);
+}
+
+TEST(Board, StepsFollowTheFacing)
+{
+    // After one left turn the keeper faces x + 1.
+    CBoardGame game({"   ", " @ ", "   "});
+    TurnLeft(game.Get());
+    game.Settle(0.1f);
+    StepForward(game.Get());
+    game.Settle(0.02f);
+    EXPECT_EQ(game->keeperX, 2.0f);
+    StepBack(game.Get());
+    game.Settle(0.02f);
+    StepBack(game.Get());
+    game.Settle(0.02f);
+    EXPECT_EQ(game->keeperX, 0.0f);
+    EXPECT_EQ(game->keeperY, 1.0f);
+}
+
+TEST(Board, FloorTypeWithoutGoalFlagDoesNotEndTheGoalSearch)
+{
+    CBoardGame game({"@"});
+    // Put a non-goal floor of the goal character in front of the table.
+    FloorType* plain = NewFloorType();
+    plain->character = '.';
+    plain->textureFile = CopyText("plain.png");
+    kv::CDynamicArray& floors = game->collection->floorTypes;
+    floors.AddValue(plain);
+    for (uint32_t i = floors.GetCount() - 1; i > 0; --i)
+        floors.At<FloorType*>(i) = floors.At<FloorType*>(i - 1);
+    floors.At<FloorType*>(0) = plain;
+    EXPECT_TRUE(IsGoalChar(game.Get(), '.'));
+    EXPECT_FALSE(IsGoalChar(game.Get(), ' '));
+    EXPECT_TRUE(IsWallChar(game.Get(), '#'));
+    EXPECT_FALSE(IsWallChar(game.Get(), '_'));
+    EXPECT_TRUE(IsBoxChar(game.Get(), '$'));
+    EXPECT_FALSE(IsBoxChar(game.Get(), KEEPER_CHAR));
+}
+
+TEST(Board, ALevelWithoutKeeperKeepsThePositionFromBefore)
+{
+    CBoardGame game({" @", "  "});
+    EXPECT_EQ(game->keeperX, 1.0f);
+    game->workingObjects[CellIndex(game.Get(), 1, 0)] = 0;
+    float x = 7, y = 9;
+    FindKeeperStart(game.Get(), &x, &y);
+    EXPECT_EQ(x, 7.0f);
+    EXPECT_EQ(y, 9.0f);
+
+    // An index past the collection's levels builds no board and keeps the
+    // keeper where it was.
+    game->levelIndex = 1;
+    BuildLevelBoard(game.Get());
+    EXPECT_EQ(game->workingTiles, nullptr);
+    EXPECT_EQ(game->keeperX, 1.0f);
+    EXPECT_EQ(game->keeperY, 0.0f);
+}
+
+TEST(Board, CellsThatNoTypeNamesCanBeEntered)
+{
+    // Column 0 lies outside the walls and gets the outside character.
+    CBoardGame game({" #@", " ##"});
+    EXPECT_EQ(game->workingTiles[CellIndex(game.Get(), 0, 0)], '_');
+    EXPECT_TRUE(CanEnter(game.Get(), 0, 0));
+    EXPECT_FALSE(CanEnter(game.Get(), 1, 0));
+    EXPECT_FALSE(CanEnter(game.Get(), -1, 0));
+    EXPECT_FALSE(CanEnter(game.Get(), 3, 0));
+    EXPECT_FALSE(CanEnter(game.Get(), 0, 2));
+}
+
+TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
+{
+    CBoardGame game({"*.", "@*"});
+    EXPECT_EQ(game->goalMarkers.GetCount(), 2u);
+    const GoalMarker* first = game->goalMarkers.At<GoalMarker*>(0);
+    EXPECT_EQ(first->cellX, 0.0f);
+    EXPECT_EQ(first->cellY, 0.0f);
+    EXPECT_NEAR(first->rotation.x, 1.0f, 1e-6);
+    EXPECT_NEAR(first->rotation.w, 0.0f, 1e-6);
+    game->workingObjects[CellIndex(game.Get(), 0, 0)] = 0;
+    EXPECT_EQ(UpdateGoalMarkers(game.Get()), 1u);
+    EXPECT_TRUE(game.jingles.calls.empty());
+    game->workingObjects[CellIndex(game.Get(), 1, 0)] = '$';
+    EXPECT_EQ(UpdateGoalMarkers(game.Get()), 2u);
+    EXPECT_EQ(game.jingles.calls, Strings{"play 1"});
+}

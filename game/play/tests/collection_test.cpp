@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/play/byte_order.h"
+#include "game/play/collection.h"
+#include "engine/shader/shader.h"
+#include "game/play/game.h"
+#include "game/testing/game_fixture.h"
+#include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
+#include "kv/IStream.h"
+#include "tools/session/engine_session.h"
+
+using kv::test::CScratchFolder;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+class CByteBuilder {
+public:
+    CByteBuilder& Word(uint32_t value)
+    {
+        uint8_t bytes[4];
+        kv::game::StoreLE32(bytes, value);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
+        return *this;
+    }
+    CByteBuilder& Float(float value) { return Word(kv::game::BitsFromFloat(value)); }
+    CByteBuilder& Byte(uint8_t value)
+    {
+        m_bytes.push_back(value);
+        return *this;
+    }
+    CByteBuilder& Raw(const std::string& text)
+    {
+        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    CByteBuilder& Text(const std::string& text) { return Word(uint32_t(text.size())).Raw(text); }
+    CByteBuilder& Floats(std::initializer_list<float> values)
+    {
+        for (float value : values)
+            Float(value);
+        return *this;
+    }
+    const Bytes& Get() const { return m_bytes; }
+
+private:
+    Bytes m_bytes;
+};
+
+// Fields a test may make lie; the defaults give the valid fixture.
+struct Fixture {
+    uint32_t titleLength = 5;
+    uint32_t levelCount = 1;
+    uint32_t width = 3;
+    uint32_t height = 2;
+    uint32_t lightCount = 1;
+    std::string lightName;
+    uint32_t lightNameLength = UINT32_MAX; // UINT32_MAX: the name's own length
+    uint32_t boxTypeCount = 1;
+    uint32_t floorTypeCount = 2;
+};
+
+// One level of 3 x 2 with one light, one box type, one wall type and two
+// floor types, spelled field by field.
+Bytes FixtureBytes(const Fixture& f = {})
+{
+    CByteBuilder b;
+    b.Word(0).Word(f.titleLength).Raw("Rooms").Text("second").Word(2).Word(f.levelCount);
+    b.Text("First").Word(7).Word(1).Text("Shader/board.sha").Word(f.width).Word(f.height);
+    b.Raw(std::string("#._\0$@", 6)).Raw(std::string(6, '\0'));
+    b.Word(f.lightCount);
+    b.Word(f.lightNameLength == UINT32_MAX ? uint32_t(f.lightName.size()) : f.lightNameLength).Raw(f.lightName);
+    b.Word(LIGHT_POINT).Floats({1, 2, -60}).Floats({0, 0, 1}).Floats({1, 1, 1}).Floats({0, 0, 0});
+    b.Floats({1, 0.5f, 0}).Floats({400, 0, 1, 0, 0, 0, 0});
+    b.Word(f.boxTypeCount).Byte('$').Text("box.png").Floats({0, 1, 0, 1}).Floats({0, 0.5f, 0, 0.5f});
+    b.Word(1).Byte('#').Text("wall.png").Floats({0.25f, 0.75f, 0, 1}).Floats({0, 1, 0, 1});
+    b.Word(f.floorTypeCount).Byte(' ').Byte(0).Text("floor.png").Floats({0, 1, 0, 1});
+    b.Byte('.').Byte(1).Text("goal.png").Floats({0, 1, 0, 1});
+    return b.Get();
+}
+
+WallType* MakeWallType(uint8_t c, const char* texture, std::initializer_list<float> side,
+                       std::initializer_list<float> top)
+{
+    WallType* type = NewWallType();
+    type->character = c;
+    type->textureFile = CopyText(texture);
+    std::copy(side.begin(), side.end(), type->sideUv);
+    std::copy(top.begin(), top.end(), type->topUv);
+    return type;
+}
+
+FloorType* MakeFloorType(uint8_t c, uint8_t goal, const char* texture)
+{
+    FloorType* type = NewFloorType();
+    type->character = c;
+    type->goal = goal;
+    type->textureFile = CopyText(texture);
+    const float uv[4] = {0, 1, 0, 1};
+    memcpy(type->uv, uv, sizeof uv);
+    return type;
+}
+
+// The fixture's records, made in code.
+Collection* FixtureCollection()
+{
+    auto* collection = new Collection;
+    collection->title = CopyText("Rooms");
+    collection->secondText = CopyText("second");
+    collection->difficulty = 2;
+    auto* level = new Level;
+    level->name = CopyText("First");
+    level->spare = 7;
+    level->goalCount = 1;
+    level->shaderFile = CopyText("Shader/board.sha");
+    level->width = 3;
+    level->height = 2;
+    IMemory* memory = kv::ModuleMemory();
+    level->tiles = static_cast<uint8_t*>(memory->Alloc(6));
+    level->objects = static_cast<uint8_t*>(memory->Alloc(6));
+    memcpy(level->tiles, "#._\0$@", 6);
+    memset(level->objects, 0, 6);
+    SLight* light = NewLight();
+    *light = {LIGHT_POINT, {1, 2, -60}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0}, {1, 0.5f, 0}, 400, 0, 1, 0, 0, 0, 0};
+    level->lights.AddValue(light);
+    collection->levels.AddValue(level);
+    collection->boxTypes.AddValue(MakeWallType('$', "box.png", {0, 1, 0, 1}, {0, 0.5f, 0, 0.5f}));
+    collection->wallTypes.AddValue(MakeWallType('#', "wall.png", {0.25f, 0.75f, 0, 1}, {0, 1, 0, 1}));
+    collection->floorTypes.AddValue(MakeFloorType(' ', 0, "floor.png"));
+    collection->floorTypes.AddValue(MakeFloorType('.', 1, "goal.png"));
+    return collection;
+}
+
+class CollectionFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_blocks = kv::test::LiveBlocks();
+        m_session = new kv::tools::CEngineSession;
+        m_files = m_session->Files();
+        ASSERT_NE(m_files, nullptr);
+        m_game = new CGame(m_files);
+    }
+    void TearDown() override
+    {
+        delete m_game;
+        delete m_session;
+        EXPECT_EQ(kv::test::LiveBlocks(), m_blocks);
+    }
+    std::string FullPath(const std::string& name) const { return m_folder.Path() + "/" + name; }
+    std::vector<std::string> ListedTitles() const
+    {
+        std::vector<std::string> titles;
+        for (uint32_t i = 0; i < m_game->collectionList.GetCount(); ++i)
+            titles.push_back(m_game->collectionList.At<CollectionEntry*>(i)->title);
+        return titles;
+    }
+
+    CScratchFolder m_folder;
+    kv::tools::CEngineSession* m_session = nullptr;
+    IFileSystem* m_files = nullptr;
+    CGame* m_game = nullptr;
+    int m_blocks = 0;
+};
+
+Fixture Lie(uint32_t Fixture::*field, uint32_t value, uint32_t Fixture::*second = nullptr)
+{
+    Fixture fixture;
+    fixture.*field = value;
+    if (second)
+        fixture.*second = value;
+    return fixture;
+}
+
+Bytes WithTitle(const std::string& title)
+{
+    Bytes bytes = FixtureBytes();
+    Bytes titled = CByteBuilder().Word(0).Text(title).Get();
+    titled.insert(titled.end(), bytes.begin() + 4 + 4 + 5, bytes.end());
+    return titled;
+}
+
+} // namespace
+
+TEST_F(CollectionFiles, FreeingACollectionReleasesTheShaderItsLevelLoaded)
+{
+    Collection* collection = FixtureCollection();
+    auto* shader = new kv::CShader(nullptr);
+    shader->AddRef(); // the test's own reference, to see the collection's go
+    collection->GetLevel(0)->shader = shader;
+    FreeCollection(m_game, collection);
+    EXPECT_EQ(shader->Release(), 0);
+}
+
+TEST_F(CollectionFiles, WriterProducesTheFixtureByteForByte)
+{
+    Collection* collection = FixtureCollection();
+    IStream* stream = m_files->OpenFile("written.col", OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(WriteCollection(stream, collection));
+    stream->Release();
+    FreeCollection(m_game, collection);
+    EXPECT_EQ(m_folder.Read("written.col"), FixtureBytes());
+}
+
+TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
+{
+    for (size_t nameLength : {size_t(0), size_t(3), size_t(300)}) {
+        SCOPED_TRACE(nameLength);
+        Fixture fixture;
+        fixture.lightName = std::string(nameLength, 'n');
+        m_folder.Write("fixture.col", FixtureBytes(fixture));
+        Collection* collection = LoadCollection(m_game, FullPath("fixture.col").c_str());
+        ASSERT_NE(collection, nullptr);
+        EXPECT_STREQ(collection->title, "Rooms");
+        EXPECT_STREQ(collection->secondText, "second");
+        EXPECT_EQ(collection->difficulty, 2u);
+        ASSERT_EQ(collection->levels.GetCount(), 1u);
+        const Level* level = collection->GetLevel(0);
+        EXPECT_STREQ(level->name, "First");
+        EXPECT_EQ(level->spare, 7u);
+        EXPECT_EQ(level->goalCount, 1u);
+        EXPECT_STREQ(level->shaderFile, "Shader/board.sha");
+        EXPECT_EQ(level->shader, nullptr);
+        EXPECT_EQ(Bytes(level->tiles, level->tiles + 6), Bytes({'#', '.', '_', 0, '$', '@'}));
+        EXPECT_EQ(Bytes(level->objects, level->objects + 6), Bytes(6, 0));
+        ASSERT_EQ(level->lights.GetCount(), 1u);
+        const SLight* light = level->lights.At<SLight*>(0);
+        EXPECT_EQ(light->position[2], -60.0f);
+        EXPECT_EQ(light->range, 400.0f);
+        EXPECT_EQ(light->attenuation0, 1.0f);
+        EXPECT_EQ(level->ambient, 0xFFFF7F00u);
+        ASSERT_EQ(collection->floorTypes.GetCount(), 2u);
+        EXPECT_EQ(collection->GetFloorType(0)->character, ' ');
+        EXPECT_EQ(collection->GetFloorType(1)->goal, 1);
+        EXPECT_STREQ(collection->GetFloorType(1)->textureFile, "goal.png");
+        EXPECT_EQ(collection->GetWallType(0)->sideUv[0], 0.25f);
+        EXPECT_EQ(collection->GetBoxType(0)->topUv[1], 0.5f);
+        FreeCollection(m_game, collection);
+    }
+}
+
+TEST(AmbientColour, ComesFromTheFirstLightTruncated)
+{
+    struct Case {
+        std::vector<std::array<float, 3>> ambients;
+        uint32_t colour;
+    } cases[] = {
+        {{}, 0xFF888888},
+        {{{1, 0.5f, 0}}, 0xFFFF7F00},
+        {{{0.2f, 0.4f, 0.6f}, {1, 1, 1}}, 0xFF336699},
+        {{{0, 0, 0}}, 0xFF000000},
+        // A file may hold anything: out-of-range and NaN channels are held to a byte.
+        {{{2.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}}, 0xFFFF0000},
+        {{{1e30f, -1e30f, 0.5f}}, 0xFFFF007F},
+    };
+    for (const Case& c : cases) {
+        Level level;
+        for (const auto& ambient : c.ambients) {
+            SLight* light = NewLight();
+            std::copy(ambient.begin(), ambient.end(), light->ambient);
+            level.lights.AddValue(light);
+        }
+        EXPECT_EQ(AmbientColour(level), c.colour);
+        for (uint32_t i = 0; i < level.lights.GetCount(); ++i)
+            kv::ModuleMemory()->Free(level.lights.At<SLight*>(i));
+    }
+}
+
+TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
+{
+    // Layers whose size wraps 32 bits to 0, followed by words that read as
+    // no lights and empty type tables.
+    const Bytes wrappedLayers = CByteBuilder()
+                                    .Word(0).Text("Rooms").Text("second").Word(2).Word(1)
+                                    .Text("First").Word(7).Word(1).Text("Shader/board.sha")
+                                    .Word(0x10000).Word(0x10000)
+                                    .Word(0).Word(0).Word(0).Word(0)
+                                    .Get();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"title longer than the file", FixtureBytes(Lie(&Fixture::titleLength, 0x7FFFFFF0))},
+        {"title length near 4 GiB", FixtureBytes(Lie(&Fixture::titleLength, 0xFFFFFFFF))},
+        {"no level", FixtureBytes(Lie(&Fixture::levelCount, 0))},
+        {"negative level count", FixtureBytes(Lie(&Fixture::levelCount, 0x80000000))},
+        {"more levels than the file holds", FixtureBytes(Lie(&Fixture::levelCount, 2))},
+        {"huge level count", FixtureBytes(Lie(&Fixture::levelCount, 0x7FFFFFFF))},
+        {"width x height overflows 32 bits", FixtureBytes(Lie(&Fixture::width, 0x10000, &Fixture::height))},
+        {"width x height wraps to no cells", wrappedLayers},
+        {"layers longer than the file", FixtureBytes(Lie(&Fixture::width, 300))},
+        {"more lights than the file holds", FixtureBytes(Lie(&Fixture::lightCount, 3))},
+        {"light name longer than the file", FixtureBytes(Lie(&Fixture::lightNameLength, 0x7FFFFFFF))},
+        {"more box types than the file holds", FixtureBytes(Lie(&Fixture::boxTypeCount, 9))},
+        {"more floor types than the file holds", FixtureBytes(Lie(&Fixture::floorTypeCount, 3))},
+    };
+    m_folder.MakeFolder("Data/Collections");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write("Data/Collections/bad.col", c.bytes);
+        EXPECT_EQ(LoadCollection(m_game, FullPath("Data/Collections/bad.col").c_str()), nullptr);
+        ScanCollections(m_game);
+        EXPECT_EQ(m_game->collectionList.GetCount(), 0u);
+    }
+}
+
+TEST_F(CollectionFiles, EveryTruncationOfAValidFileIsRefused)
+{
+    Fixture fixture;
+    fixture.lightName = "lamp";
+    const Bytes whole = FixtureBytes(fixture);
+    for (size_t length = 0; length < whole.size(); ++length) {
+        m_folder.Write("cut.col", Bytes(whole.begin(), whole.begin() + long(length)));
+        EXPECT_EQ(LoadCollection(m_game, FullPath("cut.col").c_str()), nullptr) << "cut at " << length;
+    }
+    m_folder.Write("cut.col", whole);
+    Collection* collection = LoadCollection(m_game, FullPath("cut.col").c_str());
+    EXPECT_NE(collection, nullptr);
+    FreeCollection(m_game, collection);
+}
+
+TEST_F(CollectionFiles, MissingFileGivesNullAndFreeingNullDoesNothing)
+{
+    EXPECT_EQ(LoadCollection(m_game, FullPath("none.col").c_str()), nullptr);
+    FreeCollection(m_game, nullptr);
+}
+
+TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
+{
+    // No folder at all, then an empty one.
+    ScanCollections(m_game);
+    EXPECT_EQ(m_game->collectionList.GetCount(), 0u);
+    m_folder.MakeFolder("Data/Collections");
+    ScanCollections(m_game);
+    EXPECT_EQ(m_game->collectionList.GetCount(), 0u);
+
+    m_folder.MakeFolder("Data/Collections/x.col");
+    m_folder.Write("Data/Collections/b.col", WithTitle("Bravo"));
+    m_folder.Write("Data/Collections/A.COL", WithTitle("Alpha"));
+    m_folder.Write("Data/Collections/c.col", WithTitle("Charlie"));
+    m_folder.Write("Data/Collections/notes.txt", WithTitle("Text"));
+    m_folder.Write("Data/Collections/b.coi", CByteBuilder().Word(3).Get());
+    m_folder.Write("Data/Collections/c.coi", {9, 0});
+    ScanCollections(m_game);
+    EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+    const uint32_t unlocked[] = {0, 3, 0}; // none, 3, shorter than 4 bytes
+    for (uint32_t i = 0; i < 3; ++i) {
+        const CollectionEntry* entry = m_game->collectionList.At<CollectionEntry*>(i);
+        EXPECT_EQ(entry->unlockedCount, unlocked[i]);
+        EXPECT_EQ(entry->path[0], '/');
+    }
+    EXPECT_EQ(std::string(m_game->collectionList.At<CollectionEntry*>(1)->path),
+              FullPath("Data/Collections/b.col"));
+
+    // A second scan replaces the list.
+    ScanCollections(m_game);
+    EXPECT_EQ(m_game->collectionList.GetCount(), 3u);
+}
+
+TEST_F(CollectionFiles, ProgressOnlyEverGoesUp)
+{
+    struct Case {
+        uint32_t stored;
+        uint32_t levelIndex;
+        uint32_t unlocked;
+        Bytes file;
+    } cases[] = {
+        {3, 4, 4, CByteBuilder().Word(4).Get()},
+        {3, 3, 3, CByteBuilder().Word(3).Get()},
+        {3, 2, 3, CByteBuilder().Word(3).Get()},
+    };
+    m_folder.MakeFolder("Data/Collections");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levelIndex);
+        m_folder.Write("Data/Collections/p.col", FixtureBytes());
+        m_folder.Write("Data/Collections/p.coi", CByteBuilder().Word(c.stored).Get());
+        ScanCollections(m_game);
+        ASSERT_EQ(m_game->collectionList.GetCount(), 1u);
+        m_game->collectionIndex = 0;
+        m_game->levelIndex = c.levelIndex;
+        SaveProgress(m_game);
+        EXPECT_EQ(m_game->collectionList.At<CollectionEntry*>(0)->unlockedCount, c.unlocked);
+        EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), c.file);
+    }
+}
+
+TEST_F(CollectionFiles, FirstProgressCreatesTheFileAndKeepsLongerContent)
+{
+    m_folder.MakeFolder("Data/Collections");
+    m_folder.Write("Data/Collections/p.col", FixtureBytes());
+    ScanCollections(m_game);
+    m_game->levelIndex = 1;
+    SaveProgress(m_game);
+    EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(1).Get());
+
+    // Written over the start, without truncation.
+    m_folder.Write("Data/Collections/p.coi", CByteBuilder().Word(1).Word(0xABCD).Get());
+    m_game->levelIndex = 2;
+    SaveProgress(m_game);
+    EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(2).Word(0xABCD).Get());
+}

@@ -1,0 +1,447 @@
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/play/settings.h"
+#include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
+#include "kv/IStream.h"
+#include "plugins/config/tests/config_module_fixture.h"
+
+namespace kv::test {
+namespace {
+
+// Files in memory under root folders, searched as the file system does: the
+// name itself first, then each root folder in order. Root-folder changes are
+// logged. Every stream handed out is a memory stream of which the fake keeps
+// a reference, to read what was written and to see that callers released it.
+class CFakeFileSystem final : public IFileSystem {
+public:
+    struct SOpened {
+        std::string path;
+        uint32_t openMode;
+        uint32_t cacheMode;
+        IStream* stream;
+    };
+
+    ~CFakeFileSystem() { Reset(); }
+    void ReleaseOpened()
+    {
+        for (SOpened& entry : opened)
+            entry.stream->Release();
+        opened.clear();
+    }
+    void Reset()
+    {
+        ReleaseOpened();
+        files.clear();
+        roots = {"Data"};
+        rootLog.clear();
+    }
+
+    IMemory* memory = nullptr;
+    std::vector<std::string> roots = {"Data"};
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string rootLog;
+    std::vector<SOpened> opened;
+
+    // The bytes written to path by the last write, or null.
+    const std::string* Written(const std::string& path) const
+    {
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+            if (it->path == path && (it->openMode & OPEN_WRITE)) {
+                const int32_t size = it->stream->GetSize();
+                m_written = std::string(static_cast<const char*>(it->stream->GetContent()), size_t(size));
+                return &m_written;
+            }
+        }
+        return nullptr;
+    }
+    bool EveryStreamReleased() const
+    {
+        for (const SOpened& entry : opened) {
+            const int32_t references = entry.stream->AddRef();
+            entry.stream->Release();
+            if (references != 2)
+                return false;
+        }
+        return true;
+    }
+
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void* QueryInterface(uint32_t) override { return nullptr; }
+    IStream* OpenFile(const char* path, uint32_t openMode, uint32_t, uint32_t cacheMode) override
+    {
+        if (openMode & OPEN_WRITE)
+            return Open(path, openMode, cacheMode, "");
+        std::vector<std::string> candidates = {path};
+        for (const std::string& root : roots)
+            candidates.push_back(root + "/" + path);
+        for (const std::string& candidate : candidates) {
+            for (const auto& [name, bytes] : files) {
+                if (name == candidate)
+                    return Open(candidate, openMode, cacheMode, bytes);
+            }
+        }
+        return nullptr;
+    }
+    int32_t Reserved(int32_t) override { return 0; }
+    int32_t MountArchive(const char*) override { return RESULT_CALL_FAILED; }
+    int32_t AddRootFolders(const char* list) override
+    {
+        rootLog += std::string("+") + list + " ";
+        return RESULT_OK;
+    }
+    int32_t RemoveRootFolders(const char* list) override
+    {
+        rootLog += std::string("-") + list + " ";
+        return RESULT_OK;
+    }
+    int32_t EnumRootFolders(EnumCallback, void*) override { return RESULT_OK; }
+    int32_t EnumFiles(const char*, uint32_t, EnumCallback, void*) override { return RESULT_OK; }
+    int32_t NormalizePath(char*) override { return RESULT_OK; }
+    int32_t CreateFolders(const char*) override { return RESULT_OK; }
+    int32_t FlushCache() override { return RESULT_OK; }
+    ModuleHandle LoadModule(const char*) override { return nullptr; }
+    int32_t FreeModule(ModuleHandle) override { return 0; }
+    void* GetModuleProc(ModuleHandle, const char*) override { return nullptr; }
+    int32_t AddFilter(IFileFilter*) override { return RESULT_OK; }
+    int32_t RemoveFilter(IFileFilter*) override { return RESULT_OK; }
+
+private:
+    IStream* Open(const std::string& path, uint32_t openMode, uint32_t cacheMode, const std::string& bytes)
+    {
+        IStream* stream = memory->CreateMemoryStream(0, 256, path.c_str());
+        if (!bytes.empty())
+            stream->Write(bytes.data(), int32_t(bytes.size()));
+        stream->Seek(0, STREAM_SEEK_BEGIN);
+        stream->AddRef();
+        opened.push_back({path, openMode, cacheMode, stream});
+        return stream;
+    }
+
+    mutable std::string m_written;
+};
+
+std::string Screen(const std::string& keys)
+{
+    return "<screen>" + keys + "</screen>";
+}
+
+std::string Key(const char* name, const char* value)
+{
+    return std::string("<") + name + " value=\"" + value + "\"/>";
+}
+
+class SettingsTest : public ConfigModuleTest {
+protected:
+    void SetUp() override
+    {
+        ConfigModuleTest::SetUp();
+        m_files.memory = m_memory;
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(m_files.EveryStreamReleased());
+        m_files.Reset();
+        if (m_memory && m_settings.musicFolder)
+            m_memory->Free(m_settings.musicFolder);
+        ConfigModuleTest::TearDown();
+    }
+
+    void Serve(const std::string& path, const std::string& text) { m_files.files.push_back({path, text}); }
+
+    CFakeFileSystem m_files;
+    SSettings m_settings;
+};
+
+TEST(SettingInteger, DecimalLeadingDigitsOrLowercaseHexPrefix)
+{
+    static const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"0x320", 800}, {"800", 800},       {"", 0},          {"0X320", 0},           {"12px", 12},
+        {"-5", -5},     {"  7", 7},         {"+3", 3},        {"0x", 0},              {"0xzz", 0},
+        {"0x0x10", 16}, {"0xFFFFFFFF", -1}, {"0x-10", -16},   {"99999999999", INT32_MAX}, {"x12", 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(ParseSettingInteger(test.text), test.value);
+    }
+}
+
+struct SReadCase {
+    const char* name;
+    std::string document; // empty: no file at all
+    SSettings expected;
+    const char* rootLog;
+    const char* musicFolder;
+};
+
+TEST_F(SettingsTest, ReadAppliesTheKeysTheDocumentHoldsAndKeepsTheRest)
+{
+    // Values of an earlier read, which keys the document lacks keep.
+    SSettings previous;
+    previous.width = 1024;
+    previous.height = 768;
+    previous.bitDepth = 16;
+    previous.fullscreen = 1;
+    previous.flags = 1 | APP_FLAG_LOW_DETAIL;
+
+    auto with = [&](auto change) {
+        SSettings settings = previous;
+        change(settings);
+        return settings;
+    };
+    const std::string full =
+        "<?xml version=\"1.0\"?><!-- c --><config>" +
+        Screen(Key("width", "0x320") + Key("height", "600") + Key("bitdepth", "32") + Key("fullscreen", "false") +
+               Key("highdetail", "true")) +
+        "<sound>" + Key("FXVolume", "10") + Key("MusicVolume", "0x20") + Key("MusicPath", "Music/Here") +
+        "</sound></config>";
+
+    const SReadCase cases[] = {
+        {"every key", full, with([](SSettings& s) { s = {0, 800, 600, 32, nullptr, 10, 32, 1}; }),
+         "-data/low -data/high +data/high ", "Music/Here"},
+        {"empty and missing values read as 0",
+         "<config>" + Screen(Key("width", "") + "<height/>" + Key("bitdepth", "0X20")) + "</config>",
+         with([](SSettings& s) {
+             s.width = s.height = s.bitDepth = 0;
+             s.flags = 1;
+         }),
+         "-data/low -data/high +data/high ", nullptr},
+        {"low detail", "<config>" + Screen(Key("highdetail", "false") + Key("fullscreen", "0")) + "</config>",
+         with([](SSettings& s) {
+             s.width = s.height = s.bitDepth = s.fullscreen = 0;
+         }),
+         "-data/low -data/high +data/low ", nullptr},
+        {"sound group without volumes", "<config><sound>" + Key("MusicPath", "") + "</sound></config>",
+         with([](SSettings& s) { s.effectVolume = s.musicVolume = 0; }), "", nullptr},
+        {"keys compare with case", "<config><Screen>" + Key("width", "640") + "</Screen><sound><fxvolume value=\"1\"/>"
+         "</sound></config>",
+         with([](SSettings& s) { s.effectVolume = 0, s.musicVolume = 0; }), "", nullptr},
+        {"no config element", "<settings>" + Screen(Key("width", "640")) + "</settings>", previous, "", nullptr},
+        {"does not parse", "<config>" + Screen(Key("width", "640")), previous, "", nullptr},
+        {"no file", "", previous, "", nullptr},
+    };
+    for (const SReadCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_files.Reset();
+        if (!test.document.empty())
+            Serve("Data/config.txt", test.document);
+        m_settings = previous;
+        ReadConfig(m_settings, &m_files, m_config);
+        EXPECT_EQ(m_settings.width, test.expected.width);
+        EXPECT_EQ(m_settings.height, test.expected.height);
+        EXPECT_EQ(m_settings.bitDepth, test.expected.bitDepth);
+        EXPECT_EQ(m_settings.fullscreen, test.expected.fullscreen);
+        EXPECT_EQ(m_settings.flags, test.expected.flags);
+        EXPECT_EQ(m_settings.effectVolume, test.expected.effectVolume);
+        EXPECT_EQ(m_settings.musicVolume, test.expected.musicVolume);
+        EXPECT_EQ(m_settings.musicFolder ? std::string(m_settings.musicFolder) : "<null>",
+                  test.musicFolder ? test.musicFolder : "<null>");
+        EXPECT_EQ(m_files.rootLog, test.rootLog);
+        for (const auto& entry : m_files.opened) {
+            EXPECT_EQ(entry.openMode, uint32_t(OPEN_READ));
+            EXPECT_EQ(entry.cacheMode, uint32_t(CACHE_BYPASS));
+        }
+        EXPECT_TRUE(m_files.EveryStreamReleased());
+        if (m_settings.musicFolder)
+            m_memory->Free(m_settings.musicFolder);
+        m_settings.musicFolder = nullptr;
+    }
+}
+
+TEST_F(SettingsTest, FirstStartWithoutDocumentOpensTheDefaultWindow)
+{
+    for (const char* document : {"", "<config><screen>"}) {
+        SCOPED_TRACE(document);
+        m_files.Reset();
+        if (*document)
+            Serve("Data/config.txt", document);
+        SSettings settings;
+        ReadConfig(settings, &m_files, m_config);
+        EXPECT_EQ(settings.width, 800);
+        EXPECT_EQ(settings.height, 600);
+        EXPECT_EQ(settings.bitDepth, 32);
+        EXPECT_EQ(settings.fullscreen, 0);
+        EXPECT_EQ(settings.flags, 0);
+        EXPECT_EQ(settings.effectVolume, 128);
+        EXPECT_EQ(settings.musicVolume, 255);
+        EXPECT_EQ(settings.musicFolder, nullptr);
+    }
+}
+
+TEST_F(SettingsTest, RereadingTheMusicFolderGivesTheEarlierTextBack)
+{
+    Serve("Data/config.txt", "<config><sound>" + Key("MusicPath", "Music") + "</sound></config>");
+    ReadConfig(m_settings, &m_files, m_config);
+    ASSERT_NE(m_settings.musicFolder, nullptr);
+    m_files.ReleaseOpened();
+    const uint32_t used = m_memory->GetUsedMemory();
+    for (int i = 0; i < 3; ++i) {
+        ReadConfig(m_settings, &m_files, m_config);
+        m_files.ReleaseOpened();
+    }
+    EXPECT_EQ(m_memory->GetUsedMemory(), used);
+    EXPECT_STREQ(m_settings.musicFolder, "Music");
+}
+
+// The document is in the form the reader writes, so everything but the
+// changed key must come back byte for byte.
+TEST_F(SettingsTest, WriteChangesOnlyTheChangedKeyAndSavesToTheDataFolder)
+{
+    const std::string original = "<?xml version=\"1.0\"?>\n"
+                                 "<!-- kept -->\n"
+                                 "<config version=\"2\">\n"
+                                 "\t<screen>\n"
+                                 "\t\t<width value=\"800\" note=\"kept\" />\n"
+                                 "\t\t<height value=\"600\" />\n"
+                                 "\t\t<fullscreen value=\"false\" />\n"
+                                 "\t\t<highdetail value=\"true\" />\n"
+                                 "\t\t<unknown value=\"x\" />\n"
+                                 "\t</screen>\n"
+                                 "\t<?lua kept()?>\n"
+                                 "\t<other>\n"
+                                 "\t\t<width value=\"1\" />\n"
+                                 "\t</other>\n"
+                                 "</config>\n";
+    m_files.roots = {"Other", "Data"};
+    Serve("Other/config.txt", original);
+    ReadConfig(m_settings, &m_files, m_config);
+    EXPECT_EQ(m_settings.width, 800);
+    m_settings.width = 1024;
+    m_settings.bitDepth = 16; // no key for it: stays unsaved
+
+    EXPECT_EQ(WriteConfig(m_settings, &m_files, m_config), 1);
+    const std::string* written = m_files.Written("Data/config.txt");
+    ASSERT_NE(written, nullptr);
+    std::string expected = original;
+    expected.replace(expected.find("\"800\""), 5, "\"1024\"");
+    EXPECT_EQ(*written, expected);
+    EXPECT_EQ(m_files.opened.back().openMode, uint32_t(OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE));
+    EXPECT_EQ(m_files.opened.back().cacheMode, uint32_t(CACHE_BYPASS));
+    EXPECT_EQ(m_files.Written("Other/config.txt"), nullptr);
+}
+
+TEST_F(SettingsTest, WriteLeavesAMissingOrBrokenDocumentAlone)
+{
+    for (const char* document : {"", "<config><screen><width value=\"800\"/></screen>"}) {
+        SCOPED_TRACE(document);
+        m_files.Reset();
+        if (*document)
+            Serve("Data/config.txt", document);
+        m_settings.width = 640;
+        EXPECT_EQ(WriteConfig(m_settings, &m_files, m_config), 1);
+        EXPECT_EQ(m_files.Written("Data/config.txt"), nullptr);
+    }
+}
+
+TEST_F(SettingsTest, WriteWithoutMusicFolderKeepsTheStoredOne)
+{
+    Serve("Data/config.txt", "<config><sound>" + Key("MusicPath", "Music") + Key("FXVolume", "1") + "</sound></config>");
+    m_settings.effectVolume = 200;
+    ASSERT_EQ(m_settings.musicFolder, nullptr);
+    WriteConfig(m_settings, &m_files, m_config);
+    const std::string* written = m_files.Written("Data/config.txt");
+    ASSERT_NE(written, nullptr);
+    EXPECT_NE(written->find("<MusicPath value=\"Music\" />"), std::string::npos) << *written;
+    EXPECT_NE(written->find("<FXVolume value=\"200\" />"), std::string::npos) << *written;
+}
+
+TEST_F(SettingsTest, AuthoredSettingsOpenAnEightHundredWideWindowAndWriteBackUnchanged)
+{
+    std::ifstream file(KV_GAME_DIR "/Data/config.txt", std::ios::binary);
+    ASSERT_TRUE(file) << "the data tree stages Data/config.txt";
+    std::stringstream authored;
+    authored << file.rdbuf();
+    Serve("Data/config.txt", authored.str());
+    ReadConfig(m_settings, &m_files, m_config);
+    EXPECT_EQ(m_settings.width, 800);
+    EXPECT_EQ(m_settings.height, 600);
+    EXPECT_EQ(m_settings.bitDepth, 32);
+    EXPECT_EQ(m_settings.fullscreen, 0);
+    EXPECT_EQ(m_settings.flags & APP_FLAG_LOW_DETAIL, 0);
+    EXPECT_EQ(m_settings.effectVolume, 128);
+    EXPECT_EQ(m_settings.musicVolume, 255);
+    ASSERT_NE(m_settings.musicFolder, nullptr);
+    EXPECT_STREQ(m_settings.musicFolder, "Data/Music");
+
+    WriteConfig(m_settings, &m_files, m_config);
+    const std::string* written = m_files.Written("Data/config.txt");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(*written, authored.str());
+}
+
+bool CollectRootFolder(const char* path, uint32_t, void* user)
+{
+    static_cast<std::string*>(user)->append(path).append(";");
+    return true;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A game folder of its own as the current folder, with the core's file
+// system: the detail folder is found through the case fallback and the
+// write lands in the game folder's Data/config.txt.
+TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
+{
+    const std::filesystem::path game = std::filesystem::temp_directory_path() / ("kv_settings_game_" + std::to_string(getpid()));
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game / "Data" / "high");
+    std::filesystem::create_directories(game / "Data" / "low");
+    std::ofstream(game / "Data" / "high" / "probe.txt") << "high";
+    std::ofstream(game / "Data" / "low" / "probe.txt") << "low";
+    std::string authored = ReadFile(KV_GAME_DIR "/Data/config.txt");
+    const std::string highDetail = "<highdetail value=\"true\"";
+    authored.replace(authored.find(highDetail), highDetail.size(), "<highdetail value=\"false\"");
+    std::ofstream(game / "Data" / "config.txt", std::ios::binary) << authored;
+
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(game);
+    auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+    ASSERT_NE(fileSystem, nullptr);
+    fileSystem->AddRootFolders("Data");
+    // An earlier start chose high detail.
+    fileSystem->AddRootFolders("data/high");
+
+    ReadConfig(m_settings, fileSystem, m_config);
+    EXPECT_EQ(m_settings.flags & APP_FLAG_LOW_DETAIL, APP_FLAG_LOW_DETAIL);
+    IStream* probe = fileSystem->OpenFile("probe.txt", OPEN_READ, 0, CACHE_BYPASS);
+    ASSERT_NE(probe, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(probe->Read(text, sizeof text - 1), 3);
+    EXPECT_STREQ(text, "low");
+    probe->Release();
+    std::string roots;
+    fileSystem->EnumRootFolders(CollectRootFolder, &roots);
+    EXPECT_EQ(roots.find("/data/high"), std::string::npos) << roots;
+    EXPECT_NE(roots.find("/data/low"), std::string::npos) << roots;
+
+    m_settings.width = 1024;
+    WriteConfig(m_settings, fileSystem, m_config);
+    fileSystem->Release();
+    std::filesystem::current_path(saved);
+
+    std::string expected = authored;
+    expected.replace(expected.find("\"800\""), 5, "\"1024\"");
+    EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
+    std::filesystem::remove_all(game);
+}
+
+} // namespace
+} // namespace kv::test

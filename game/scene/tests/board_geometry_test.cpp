@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/geometry/vertex_stream.h"
+#include "game/play/board.h"
+#include "game/scene/board_geometry.h"
+#include "game/play/play.h"
+#include "game/testing/game_fixture.h"
+#include "kv/IMemory.h"
+#include "kv/Light.h"
+
+using kv::test::CBoardGame;
+
+namespace {
+
+struct Corner {
+    float x, y, z;
+};
+
+std::vector<BoardVertex> VerticesOf(const TileMesh* mesh)
+{
+    const auto* first = static_cast<const BoardVertex*>(mesh->vertexBuffer->GetVertices());
+    return {first, first + mesh->vertexBuffer->GetVertexCount()};
+}
+
+// A board whose level is built again with the real geometry.
+struct MeshedBoard {
+    explicit MeshedBoard(const std::vector<std::string>& rows) : board(rows)
+    {
+        board->geometry = BoardMeshes();
+        BuildLevelBoard(board.Get());
+    }
+    TileMesh* Mesh(char c) { return FindTileMesh(board.Get(), uint8_t(c)); }
+    CBoardGame board;
+};
+
+} // namespace
+
+TEST(BoardGeometry, FaceQuadPlacesCornersNormalsUvsAndWindsByFace)
+{
+    struct Case {
+        int32_t face;
+        float normal[3];
+        Corner corners[4]; // c0 to c3 for (x, y, z) = (1, 2, 3), size 10
+    } cases[] = {
+        {0, {0, 0, -1}, {{1, 2, 3}, {11, 2, 3}, {1, 12, 3}, {11, 12, 3}}},
+        {1, {0, -1, 0}, {{1, 2, 3}, {11, 2, 3}, {1, 2, 13}, {11, 2, 13}}},
+        {2, {-1, 0, 0}, {{1, 2, 3}, {1, 12, 3}, {1, 2, 13}, {1, 12, 13}}},
+        {3, {0, 0, 1}, {{1, 2, 3}, {11, 2, 3}, {1, 12, 3}, {11, 12, 3}}},
+        {4, {0, 1, 0}, {{1, 2, 3}, {11, 2, 3}, {1, 2, 13}, {11, 2, 13}}},
+        {5, {1, 0, 0}, {{1, 2, 3}, {1, 12, 3}, {1, 2, 13}, {1, 12, 13}}},
+    };
+    const float uvs[4][2] = {{0.25f, 0.5f}, {0.75f, 0.5f}, {0.25f, 1.0f}, {0.75f, 1.0f}};
+    const int even[6] = {0, 1, 2, 2, 1, 3};
+    const int odd[6] = {0, 2, 1, 1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        BoardVertex* block = BuildFaceQuad(c.face, 1, 2, 3, 10, 0.25f, 0.5f, 0.75f, 1.0f);
+        const int* order = (c.face % 2) ? odd : even;
+        for (int i = 0; i < 6; ++i) {
+            const BoardVertex& v = block[i];
+            const Corner& want = c.corners[order[i]];
+            EXPECT_EQ(v.x, want.x);
+            EXPECT_EQ(v.y, want.y);
+            EXPECT_EQ(v.z, want.z);
+            EXPECT_EQ(v.nx, c.normal[0]);
+            EXPECT_EQ(v.ny, c.normal[1]);
+            EXPECT_EQ(v.nz, c.normal[2]);
+            EXPECT_EQ(v.diffuse, 0xFFFFFFFFu);
+            EXPECT_EQ(v.u, uvs[order[i]][0]);
+            EXPECT_EQ(v.v, uvs[order[i]][1]);
+        }
+        kv::ModuleMemory()->Free(block);
+    }
+}
+
+TEST(BoardGeometry, FloorSpansTheBoardAroundTheHalvedWidth)
+{
+    struct Case {
+        const char* row;
+        float minX, maxX;
+    } cases[] = {
+        {"@", 0, 20},
+        {"@   ", -40, 40},
+        {"@    ", -40, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        MeshedBoard board({c.row});
+        const TileMesh* floor = board.Mesh(' ');
+        ASSERT_NE(floor, nullptr);
+        EXPECT_EQ(floor->kind, TILE_FLOOR);
+        EXPECT_STREQ(floor->textureFile, "floor.png");
+        EXPECT_EQ(floor->vertexBuffer->GetStride(), 36u);
+        const std::vector<BoardVertex> vertices = VerticesOf(floor);
+        EXPECT_EQ(int32_t(vertices.size()), floor->triangleCount * 3);
+        EXPECT_EQ(floor->triangleCount, 2 * int32_t(std::string(c.row).size()));
+        float minX = 1e9f, maxX = -1e9f;
+        for (const BoardVertex& v : vertices) {
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+            EXPECT_EQ(v.z, 0.0f);
+            EXPECT_EQ(v.y == 0.0f || v.y == 20.0f, true) << v.y;
+        }
+        EXPECT_EQ(minX, c.minX);
+        EXPECT_EQ(maxX, c.maxX);
+    }
+}
+
+TEST(BoardGeometry, FloorAndWallTopReadTheirFourFloatsInDifferentOrders)
+{
+    // Both types store 0 1 0 1: the floor maps the whole texture, the wall
+    // top a single texel at (0, 1).
+    MeshedBoard board({"#@"});
+    const BoardVertex floorLast = VerticesOf(board.Mesh(' ')).back();
+    EXPECT_EQ(floorLast.u, 1.0f);
+    EXPECT_EQ(floorLast.v, 1.0f);
+    EXPECT_EQ(VerticesOf(board.Mesh(' ')).front().u, 0.0f);
+    for (const BoardVertex& v : VerticesOf(board.Mesh('#'))) {
+        EXPECT_EQ(v.u, 0.0f);
+        EXPECT_EQ(v.v, 1.0f);
+    }
+}
+
+TEST(BoardGeometry, OnlyCharactersOnTheBoardGetMeshesInCreationOrder)
+{
+    struct Case {
+        std::vector<std::string> rows;
+        std::string characters;
+    } cases[] = {
+        {{"#@"}, " #"},
+        {{"#@$."}, " .#$"},
+        {{"@$."}, " .$"},
+        {{"@"}, " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        MeshedBoard board(c.rows);
+        std::string characters;
+        for (uint32_t i = 0; i < board.board->tileMeshes.GetCount(); ++i)
+            characters += char(board.board->tileMeshes.At<TileMesh*>(i)->character);
+        EXPECT_EQ(characters, c.characters);
+    }
+}
+
+TEST(BoardGeometry, WallSidesFaceOnlyFloorOrTheBoardEdge)
+{
+    struct Case {
+        std::vector<std::string> rows;
+        int32_t wallTriangles;
+    } cases[] = {
+        {{"#@"}, 2 * 5},          // edge on three sides, floor on the fourth
+        {{"##", "@ "}, 2 * 8},    // no sides between the two walls
+        {{"  ", "#$", " @"}, 2 * 4}, // no side toward the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows[0]);
+        MeshedBoard board(c.rows);
+        const TileMesh* walls = board.Mesh('#');
+        ASSERT_NE(walls, nullptr);
+        EXPECT_EQ(walls->kind, TILE_WALL);
+        EXPECT_EQ(walls->triangleCount, c.wallTriangles);
+        for (const BoardVertex& v : VerticesOf(walls))
+            EXPECT_TRUE(v.z == 0.0f || v.z == -20.0f) << v.z;
+    }
+}
+
+TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
+{
+    MeshedBoard board({" .", "#$", " @"});
+    CGame* game = board.board.Get();
+    ASSERT_NE(board.Mesh('$'), nullptr);
+    EXPECT_EQ(board.Mesh('$')->triangleCount, 2 * 4); // the wall hides one side
+    EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 4);
+
+    StepForward(game);
+    ASSERT_EQ(game->slideList.GetCount(), 1u);
+    // The type's last box is sliding: no mesh, and the wall shows its side.
+    EXPECT_EQ(board.Mesh('$'), nullptr);
+    EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 5);
+    const TileMesh* sliding = game->slideList.At<SlideRecord*>(0)->mesh;
+    EXPECT_EQ(sliding->kind, TILE_BOX);
+    EXPECT_EQ(sliding->triangleCount, 10);
+    const std::vector<BoardVertex> vertices = VerticesOf(sliding);
+    ASSERT_EQ(vertices.size(), 30u);
+    for (const BoardVertex& v : vertices) {
+        EXPECT_TRUE(v.x == 0.0f || v.x == 20.0f);
+        EXPECT_TRUE(v.y == 0.0f || v.y == 20.0f);
+        EXPECT_TRUE(v.z == 0.0f || v.z == -20.0f);
+    }
+    EXPECT_EQ(game->goalMarkers.GetCount(), 0u);
+
+    board.board.Settle(0.02f);
+    EXPECT_EQ(game->slideList.GetCount(), 0u);
+    ASSERT_NE(board.Mesh('$'), nullptr);
+    // At (1, 0): the top and all four sides, two of them on the edge.
+    EXPECT_EQ(board.Mesh('$')->triangleCount, 2 * 5);
+    EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 5);
+    const std::vector<BoardVertex> box = VerticesOf(board.Mesh('$'));
+    EXPECT_EQ(box.front().x, 0.0f);
+    EXPECT_EQ(box.front().y, -20.0f);
+    EXPECT_EQ(box.front().z, -20.0f);
+    EXPECT_EQ(game->goalMarkers.GetCount(), 1u);
+}
+
+TEST(BoardGeometry, MeshesAndSlidingBoxesLeaveNoBlocksBehind)
+{
+    const int before = kv::test::LiveBlocks();
+    {
+        MeshedBoard board({" .", "#$", " @"});
+        StepForward(board.board.Get()); // destroyed while the box slides
+    }
+    {
+        MeshedBoard board({" .", "#$", " @"});
+        StepForward(board.board.Get());
+        board.board.Settle(0.02f);
+        BuildLevelBoard(board.board.Get());
+    }
+    EXPECT_EQ(kv::test::LiveBlocks(), before);
+}
+
+TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
+{
+    // Width 5 and height 3: hw = 2, hh = 1.
+    CBoardGame board({"     ", "  @  ", "     "});
+    CGame* game = board.Get();
+    kv::CVector3 at;
+
+    SlideRecord slide{};
+    slide.position = {3.5f, 0.25f, 0};
+    SlideWorldPosition(game, &at, &slide);
+    EXPECT_EQ(at.x, 30.0f);
+    EXPECT_EQ(at.y, -15.0f);
+    EXPECT_EQ(at.z, 0.0f);
+
+    GoalMarker marker{};
+    marker.cellX = 0;
+    marker.cellY = 2;
+    GoalMarkerPosition(game, &at, &marker);
+    EXPECT_EQ(at.x, -30.0f);
+    EXPECT_EQ(at.y, 30.0f);
+    EXPECT_EQ(at.z, -30.0f);
+
+    struct BobCase {
+        float phase, z;
+    } bobs[] = {{0, -4}, {3.14159265f / 5, -6}};
+    for (const BobCase& c : bobs) {
+        game->bobPhase = c.phase;
+        EXPECT_EQ(KeeperWorldPosition(game, &at), &at);
+        EXPECT_EQ(at.x, 10.0f);
+        EXPECT_EQ(at.y, 10.0f);
+        EXPECT_NEAR(at.z, c.z, 1e-5f);
+    }
+
+    SLight light{};
+    light.position[0] = 4;
+    light.position[1] = 0;
+    light.position[2] = -55;
+    EXPECT_EQ(LightWorldPosition(game, &at, &light), &at);
+    EXPECT_EQ(at.x, 50.0f);
+    EXPECT_EQ(at.y, -10.0f);
+    EXPECT_EQ(at.z, -55.0f);
+}
+
+TEST(BoardGeometry, MeshesAreFoundByCharacterWhateverTheirKind)
+{
+    // A wall type sharing the floor's character takes over and empties the
+    // floor mesh; a box type sharing it discards the mesh during its scan.
+    MeshedBoard board({"#@"});
+    CGame* game = board.board.Get();
+    TileMesh* floor = board.Mesh(' ');
+    ASSERT_NE(floor, nullptr);
+    WallType* wall = game->collection->GetWallType(0);
+    const uint8_t wallCharacter = wall->character;
+    wall->character = ' ';
+    BuildWallMeshes(game, true);
+    EXPECT_EQ(board.Mesh(' '), floor);
+    EXPECT_EQ(floor->kind, TILE_FLOOR);
+    // The keeper's cell is now a wall block with all sides open.
+    EXPECT_EQ(floor->triangleCount, 2 * 5);
+    EXPECT_EQ(VerticesOf(floor).size(), 30u);
+    EXPECT_EQ(VerticesOf(floor).front().z, -20.0f);
+    wall->character = wallCharacter;
+
+    BoxType* box = game->collection->GetBoxType(0);
+    const uint8_t boxCharacter = box->character;
+    box->character = '#';
+    BuildBoxMeshes(game, true);
+    EXPECT_EQ(board.Mesh('#'), nullptr);
+    box->character = boxCharacter;
+}

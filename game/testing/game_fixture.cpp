@@ -1,0 +1,114 @@
+#include "game/testing/game_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/memory.h"
+#include "core/module_memory.h"
+#include "game/play/board.h"
+#include "game/play/collection.h"
+#include "game/play/play.h"
+#include "tools/session/engine_session.h"
+#include "tools/levels/level_source.h"
+
+namespace kv::test {
+int LiveBlocks()
+{
+    return kv::core::StaticMemory().GetLiveBlocks();
+}
+
+CScratchFolder::CScratchFolder()
+{
+    m_previous = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kv-game-XXXXXX").string();
+    m_path = mkdtemp(pattern.data());
+    std::filesystem::current_path(m_path);
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    std::filesystem::current_path(m_previous);
+    std::filesystem::remove_all(m_path);
+}
+
+void CScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const
+{
+    const std::filesystem::path path = std::filesystem::path(m_path) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> CScratchFolder::Read(const std::string& name) const
+{
+    std::ifstream file(std::filesystem::path(m_path) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void CScratchFolder::MakeFolder(const std::string& name) const
+{
+    std::filesystem::create_directories(std::filesystem::path(m_path) / name);
+}
+
+std::string SourceOf(const std::vector<std::string>& rows, int goalCount)
+{
+    std::string text =
+        "title Test\ntext Second\ndifficulty 1\n"
+        "box $ box.png side 0 1 0 1 top 0 1 0 1\n"
+        "wall # wall.png side 0 1 0 1 top 0 1 0 1\n"
+        "floor space floor.png uv 0 1 0 1\n"
+        "floor . goal.png uv 0 1 0 1 goal\n"
+        "outside _\nopen\n"
+        "level One\n";
+    int boxes = 0, goals = 0;
+    for (const std::string& row : rows) {
+        for (char c : row) {
+            boxes += c == '$' || c == '*';
+            goals += c == '.' || c == '*' || c == '+';
+        }
+    }
+    text += "goals " + std::to_string(goalCount >= 0 ? goalCount : std::min(boxes, goals)) + "\nshader board.sha\nmap\n";
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text + "end\n";
+}
+
+CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount)
+{
+    m_game = new CGame(m_session.Files());
+    kv::levels::CollectionSource source;
+    std::string error;
+    EXPECT_TRUE(kv::levels::ParseSource(SourceOf(rows, goalCount), &source, &error)) << error;
+    m_game->collection = source.collection;
+    m_game->geometry = &geometry;
+    m_game->jingles = &jingles;
+    if (m_game->collection)
+        BuildLevelBoard(m_game);
+    jingles.calls.clear();
+    geometry.calls.clear();
+}
+
+CBoardGame::~CBoardGame()
+{
+    delete m_game;
+}
+
+uint8_t CBoardGame::ObjectAt(int x, int y)
+{
+    return m_game->workingObjects[CellIndex(m_game, x, y)];
+}
+
+int CBoardGame::Settle(float frameTime)
+{
+    int frames = 0;
+    while ((m_game->busy || m_game->slideList.GetCount()) && frames < 1000) {
+        UpdatePlay(m_game, frameTime);
+        ++frames;
+    }
+    return frames;
+}
+
+} // namespace kv::test
