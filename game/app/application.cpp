@@ -1,0 +1,11 @@
+#include "game/app/application.h"
+
+namespace kv::game {
+
+CApplication& Application()
+{
+    static CApplication application;
+    return application;
+}
+
+} // namespace kv::game
