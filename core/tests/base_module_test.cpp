@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/core_loader.h"
 #include "core/tests/modules/test_plugin.h"
 #include "core/tests/test_modules.h"
 #include "kv/IFileSystem.h"
@@ -24,11 +25,10 @@ TEST(BaseModule, ModulesOfARootFolderServeTheGameAndLeaveNothingBehind)
 
     const std::string saved = kv::files::CurrentFolder();
     ASSERT_TRUE(kv::files::SetCurrentFolder(KV_GAME_DIR));
-    kv::files::LibraryHandle base = kv::files::LoadLibrary("Plugins/base.kv");
-    ASSERT_NE(base, nullptr);
-    auto createSystem = reinterpret_cast<CreateSystemFunction>(kv::files::GetLibraryProc(base, "CreateSystem"));
-    ASSERT_NE(createSystem, nullptr);
-    ISystem* system = createSystem(2);
+    kv::CCoreLibrary base;
+    ASSERT_TRUE(base.Open("Plugins/base.kv"));
+    ASSERT_TRUE(base.HasEntryPoint());
+    ISystem* system = base.CreateSystem(2);
     ASSERT_NE(system, nullptr);
     auto* memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 1));
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
@@ -55,7 +55,7 @@ TEST(BaseModule, ModulesOfARootFolderServeTheGameAndLeaveNothingBehind)
     memory->Release();
     fileSystem->Release();
     EXPECT_EQ(system->Release(), 0);
-    kv::files::FreeLibrary(base);
+    base.Close();
     EXPECT_FALSE(kv::files::IsLibraryLoaded((folder / "alpha.kvx").c_str()));
     kv::files::SetCurrentFolder(saved.c_str());
     std::filesystem::remove_all(folder);
