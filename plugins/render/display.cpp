@@ -256,6 +256,10 @@ int32_t Drawcore::GetDisplayModes(CDynamicArray* modes)
 int32_t Drawcore::BeginFrame()
 {
     ISystem* system = Module().system;
+    // After Shutdown (or without Init) there is no Direct3D object to make a
+    // device from: a frame then is a caller's error, not a lost device.
+    if (!m_direct3d)
+        system->FatalError("BeginFrame without Direct3D: the render kernel is shut down or not initialised.");
     if (!m_device) {
         m_resetPending = 1;
         if (!SetDisplayMode(m_width, m_height, m_bitsPerPixel, m_refreshRate, m_fullscreen, m_window))

@@ -67,6 +67,13 @@ const SFatalCase FATAL_CASES[] = {
          d.BeginFrame();
      },
      "BeginScene failed \\(" + Code(D3DERR_DRIVERINTERNALERROR) + "\\)"},
+    {"frame after shutdown", [](RecordingScript&) {},
+     [](Drawcore& d) {
+         Windowed(d);
+         d.Shutdown();
+         d.BeginFrame();
+     },
+     "BeginFrame without Direct3D: the render kernel is shut down or not initialised\\."},
 };
 
 TEST(RenderKernelDeathTest, DeviceFailuresEndTheProcessWithTheirMessage)
