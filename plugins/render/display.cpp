@@ -136,7 +136,7 @@ uint32_t Distance(uint32_t a, uint32_t b)
 int32_t Drawcore::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t refresh,
                                  int32_t fullscreen, uint32_t window)
 {
-    ISystem* system = Module().system;
+    ISystem* system = m_system;
     if (bits == 0)
         bits = m_bitsPerPixel;
     m_bitsPerPixel = bits;
@@ -207,7 +207,7 @@ int32_t Drawcore::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits,
 
 void Drawcore::ChooseFullscreenMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t refresh)
 {
-    ISystem* system = Module().system;
+    ISystem* system = m_system;
     uint32_t count = m_modes.GetCount();
     if (count == 0)
         system->FatalError("No display modes found.");
@@ -215,7 +215,7 @@ void Drawcore::ChooseFullscreenMode(uint32_t width, uint32_t height, uint32_t bi
     uint32_t best = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const SDisplayMode& mode = m_modes.At<SDisplayMode>(i);
-        uint32_t modeBits = FormatBits(mode.format);
+        uint32_t modeBits = FormatBits(m_system, mode.format);
         uint32_t score = Distance(modeBits, bits) + Distance(mode.height, height) + Distance(mode.width, width);
         if (refresh != 0)
             score += Distance(mode.refreshRate, refresh);
@@ -248,7 +248,7 @@ uint32_t Drawcore::ChooseDepthStencil(uint32_t adapterFormat, const uint32_t (&c
             return candidate;
         lastFailure = result;
     }
-    Module().system->FatalError("Failed CheckDepthStencilMatch : %d.", lastFailure);
+    m_system->FatalError("Failed CheckDepthStencilMatch : %d.", lastFailure);
     return 0;
 }
 
@@ -279,7 +279,7 @@ int32_t Drawcore::GetDisplayModes(CDynamicArray* modes)
 
 int32_t Drawcore::BeginFrame()
 {
-    ISystem* system = Module().system;
+    ISystem* system = m_system;
     // After Shutdown (or without Init) there is no Direct3D object to make a
     // device from: a frame then is a caller's error, not a lost device.
     if (!m_direct3d)
