@@ -5,12 +5,11 @@
 
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "plugins/config/config_reader.h"
 #include "plugins/config/value_text.h"
 
 namespace kv::config {
 namespace {
-
-int32_t s_liveObjects = 0;
 
 bool IsVisible(pugi::xml_node node)
 {
@@ -86,24 +85,14 @@ private:
 
 } // namespace
 
-void CountObject(int32_t change)
-{
-    s_liveObjects += change;
-}
-
-int32_t LiveObjectCount()
-{
-    return s_liveObjects;
-}
-
 CConfigDocument::CConfigDocument()
 {
-    CountObject(1);
+    Module().Acquire();
 }
 
 CConfigDocument::~CConfigDocument()
 {
-    CountObject(-1);
+    Module().Drop();
 }
 
 void CConfigDocument::Release()

@@ -83,8 +83,4 @@ constexpr unsigned PARSE_OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pug
                                    pugi::parse_comments | pugi::parse_declaration;
 constexpr unsigned FORMAT_OPTIONS = pugi::format_indent;
 
-// Counts documents and reader objects alive, for CanBeUnloaded.
-void CountObject(int32_t change);
-int32_t LiveObjectCount();
-
 } // namespace kv::config

@@ -10,6 +10,22 @@
 namespace kv::config {
 namespace {
 
+constexpr int32_t CONFIG_READER_VERSION = 3;
+
+SPlugInDescriptor s_readerDescriptor = {
+    FourCC("ICFG"),
+    FourCC("ICFG"),
+    PLUGIN_KIND_INTERFACE,
+    PLUGIN_API_VERSION,
+    "Tovrick 3D",
+    "Configuration reader",
+    "XML configuration documents",
+    "pugixml",
+    CONFIG_READER_VERSION,
+};
+
+SPlugInDescriptor* s_descriptors[] = {&s_readerDescriptor, nullptr};
+
 void* Allocate(size_t size)
 {
     return size > UINT32_MAX ? nullptr : ModuleMemory()->Alloc(uint32_t(size));
@@ -71,14 +87,26 @@ void RouteAllocations()
     pugi::set_memory_management_functions(Allocate, Deallocate);
 }
 
+CPlugInModule& Module()
+{
+    static CPlugInModule module(s_descriptors);
+    return module;
+}
+
+void* CreateReader(ISystem*, const SPlugInDescriptor*)
+{
+    RouteAllocations();
+    return static_cast<IConfig*>(new CConfigReader());
+}
+
 CConfigReader::CConfigReader()
 {
-    CountObject(1);
+    Module().Acquire();
 }
 
 CConfigReader::~CConfigReader()
 {
-    CountObject(-1);
+    Module().Drop();
 }
 
 int32_t CConfigReader::AddRef()

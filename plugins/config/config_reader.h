@@ -1,5 +1,6 @@
 #pragma once
 #include "core/module_memory.h"
+#include "core/plugin_module.h"
 #include "kv/IConfig.h"
 
 namespace kv::config {
@@ -21,5 +22,11 @@ private:
 
 // Routes pugixml's allocations through the module's IMemory.
 void RouteAllocations();
+
+// The module's entry state; documents and reader objects alive count in it.
+CPlugInModule& Module();
+// CreatePlugIn of the module once Module().Enter has accepted the request:
+// a new reader for every request.
+void* CreateReader(ISystem* system, const SPlugInDescriptor* descriptor);
 
 } // namespace kv::config
