@@ -19,9 +19,9 @@
 #include "game/play/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
 
 namespace {
 

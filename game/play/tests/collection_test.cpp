@@ -14,7 +14,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 using kv::test::CScratchFolder;
 using Bytes = std::vector<uint8_t>;

@@ -20,7 +20,7 @@
 #include "platform/files/files.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/sound/sound.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 namespace {
 

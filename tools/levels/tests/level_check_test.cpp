@@ -5,8 +5,8 @@
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
-#include "tools/session/engine_session.h"
+#include "game/play/level_source.h"
+#include "core/engine_session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 #include "core/system.h"
 #include "kv/IFileSystem.h"
