@@ -5,7 +5,7 @@
 #include "kv/ISystem.h"
 #include "kv/Types.h"
 
-namespace kv::tools {
+namespace kv {
 
 CEngineSession::CEngineSession()
 {
@@ -22,4 +22,4 @@ CEngineSession::~CEngineSession()
         m_system->Release();
 }
 
-} // namespace kv::tools
+} // namespace kv

@@ -75,7 +75,7 @@ public:
     CRecordingGeometry geometry;
 
 private:
-    kv::tools::CEngineSession m_session;
+    kv::CEngineSession m_session;
     CGame* m_game;
 };
 

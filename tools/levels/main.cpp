@@ -120,7 +120,7 @@ int Run(IFileSystem* files, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     if (!session.Files()) {
         fprintf(stderr, "levels: the engine core did not start\n");
         return 1;

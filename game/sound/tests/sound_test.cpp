@@ -66,7 +66,7 @@ protected:
     std::string FullPath(const std::string& name) const { return scratch.Path() + "/" + name; }
 
     kv::test::CScratchFolder scratch;
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     CRecordingLibrary library;
     kv::SSettings settings;
     std::string musicFolder;

@@ -64,7 +64,7 @@ void WriteCollectionFile(IFileSystem* files, const std::string& path, const std:
 struct BenchFolder {
     std::filesystem::path path;
     std::filesystem::path previous = std::filesystem::current_path();
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     IFileSystem* files = session.Files();
 
     BenchFolder()
