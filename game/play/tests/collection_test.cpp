@@ -14,7 +14,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 using kv::test::CScratchFolder;
 using Bytes = std::vector<uint8_t>;
@@ -143,7 +143,7 @@ protected:
     void SetUp() override
     {
         m_blocks = kv::test::LiveBlocks();
-        m_session = new kv::tools::CEngineSession;
+        m_session = new kv::CEngineSession;
         m_files = m_session->Files();
         ASSERT_NE(m_files, nullptr);
         m_game = new CGame(m_files);
@@ -164,7 +164,7 @@ protected:
     }
 
     CScratchFolder m_folder;
-    kv::tools::CEngineSession* m_session = nullptr;
+    kv::CEngineSession* m_session = nullptr;
     IFileSystem* m_files = nullptr;
     CGame* m_game = nullptr;
     int m_blocks = 0;

@@ -4,7 +4,7 @@
 
 #include "game/play/collection.h"
 #include "game/testing/game_fixture.h"
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
 
 using kv::levels::CollectionSource;
 using kv::levels::ParseSource;

@@ -1,4 +1,4 @@
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
 
 #include <cerrno>
 #include <cmath>
