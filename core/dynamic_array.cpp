@@ -29,8 +29,11 @@ uint32_t CDynamicArray::AddCount(uint32_t n)
 {
     const uint32_t old = m_count;
     const uint64_t count = uint64_t(old) + n;
+    // A count past 32 bits cannot be indexed; ADD_FAILED itself is no index.
+    if (count >= ADD_FAILED)
+        return ADD_FAILED;
     if (count > m_capacity && !ResizeStorage(count + m_growStep))
-        return old;
+        return ADD_FAILED;
     m_count = uint32_t(count);
     return old;
 }
@@ -38,8 +41,8 @@ uint32_t CDynamicArray::AddCount(uint32_t n)
 uint32_t CDynamicArray::Add(const void* element)
 {
     const uint32_t index = AddCount(1);
-    if (index == m_count)
-        return UINT32_MAX;
+    if (index == ADD_FAILED)
+        return ADD_FAILED;
     memcpy(ElementAt(index), element, m_elementSize);
     return index;
 }
@@ -72,10 +75,13 @@ void CDynamicArray::RemoveAt(uint32_t index, uint32_t n)
         ResizeStorage(kept);
 }
 
-void CDynamicArray::Pop(void* out)
+bool CDynamicArray::Pop(void* out)
 {
+    if (m_count == 0)
+        return false;
     memcpy(out, ElementAt(m_count - 1), m_elementSize);
     RemoveAt(m_count - 1, 1);
+    return true;
 }
 
 uint32_t CDynamicArray::RemoveValue(const void* value)

@@ -12,6 +12,8 @@ namespace kv {
 class CDynamicArray {
 public:
     static constexpr uint32_t GROW_STEP = 25;
+    // What AddCount and Add give when the storage cannot grow.
+    static constexpr uint32_t ADD_FAILED = UINT32_MAX;
 
     explicit CDynamicArray(uint32_t elementSize = 4) : m_elementSize(elementSize) {}
     ~CDynamicArray() { Clear(); }
@@ -25,17 +27,20 @@ public:
     const void* GetData() const { return m_data; }
 
     // Grows the count by n (storage grows when needed) and returns the first
-    // new index. The new elements are not initialised.
+    // new index, or ADD_FAILED with the array unchanged when it cannot grow.
+    // The new elements are not initialised.
     uint32_t AddCount(uint32_t n);
-    // Appends one element of the array's element size; returns its index.
+    // Appends one element of the array's element size; returns its index or
+    // ADD_FAILED.
     uint32_t Add(const void* element);
     // Count 0 and storage of exactly the given capacity.
     void Reset(uint32_t capacity);
     // Removes n elements from index on (a range past the count is clamped),
     // then gives storage back under the shrink rule.
     void RemoveAt(uint32_t index, uint32_t n);
-    // Removes the last element and copies it to out. The array must not be empty.
-    void Pop(void* out);
+    // Removes the last element and copies it to out; an empty array leaves
+    // out untouched and gives false.
+    bool Pop(void* out);
     // Removes every element equal to the given one; returns how many went.
     uint32_t RemoveValue(const void* value);
     void Reallocate();
@@ -56,7 +61,7 @@ public:
     template <class T>
     T PopValue()
     {
-        T value;
+        T value{};
         Pop(&value);
         return value;
     }

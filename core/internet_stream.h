@@ -27,6 +27,10 @@ public:
     const void* GetContent() override;
     IStream* Clone() override;
 
+protected:
+    // A download's size is what has arrived so far, never where it ends.
+    int64_t BytesLeft() override { return -1; }
+
 private:
     friend IStream* CreateInternetHandle(const char*, uint32_t, ISystem*);
 

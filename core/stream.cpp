@@ -1,5 +1,6 @@
 #include "core/stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -78,28 +79,53 @@ int32_t CStream::WriteCounted(const void* text, int64_t length, uint32_t unit)
     return Write(text, bytes) == bytes ? int32_t(length) : -1;
 }
 
+int64_t CStream::BytesLeft()
+{
+    const int64_t position = Seek(0, STREAM_SEEK_CURRENT);
+    const int64_t size = GetSize();
+    return position < 0 || size < position ? 0 : size - position;
+}
+
 int32_t CStream::ReadCounted(void** out, uint32_t unit)
 {
     if (!out)
         return 0;
     *out = nullptr;
     int32_t length = 0;
-    if (ReadInt(&length) != 4)
+    if (ReadInt(&length) != 4 || length < 0)
         return 0;
     // The prefix comes from the file: a length the stream cannot hold is a
-    // damaged record, refused before anything is allocated.
-    const int64_t position = Seek(0, STREAM_SEEK_CURRENT);
-    const int64_t size = GetSize();
+    // damaged record, refused before anything is allocated. Where the end is
+    // not known ahead, the text is taken in pieces, so a lying length costs
+    // no more memory than the bytes that really arrive.
     const int64_t bytes = int64_t(length) * unit;
-    if (length < 0 || position < 0 || size < position || bytes > size - position)
+    const int64_t left = BytesLeft();
+    if (left >= 0 && bytes > left)
         return 0;
-    auto* buffer = static_cast<uint8_t*>(ModuleMemory()->Alloc(uint32_t(bytes + unit)));
+    constexpr int64_t PIECE = 65536;
+    const int64_t firstPiece = left >= 0 ? bytes : std::min(bytes, PIECE);
+    auto* buffer = static_cast<uint8_t*>(ModuleMemory()->Alloc(uint32_t(firstPiece + unit)));
     if (!buffer)
         return 0;
-    // A short read is as much a failure as an error: no half-filled text.
-    if (Read(buffer, int32_t(bytes)) != int32_t(bytes)) {
-        ModuleMemory()->Free(buffer);
-        return 0;
+    int64_t done = 0;
+    for (int64_t room = firstPiece;;) {
+        const int64_t wanted = room - done;
+        // A short read is as much a failure as an error: no half-filled text.
+        // (A stream that refuses reads of nothing gives no empty text either.)
+        if (Read(buffer + done, int32_t(wanted)) != int32_t(wanted)) {
+            ModuleMemory()->Free(buffer);
+            return 0;
+        }
+        done = room;
+        if (done == bytes)
+            break;
+        room = std::min(bytes, room + PIECE);
+        void* grown = ModuleMemory()->Realloc(buffer, uint32_t(room + unit));
+        if (!grown) {
+            ModuleMemory()->Free(buffer);
+            return 0;
+        }
+        buffer = static_cast<uint8_t*>(grown);
     }
     memset(buffer + bytes, 0, unit);
     *out = buffer;

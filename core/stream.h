@@ -40,6 +40,10 @@ protected:
     explicit CStream(const char* name);
     ~CStream() override;
 
+    // Bytes between the position and the end, or -1 where the stream cannot
+    // know its end ahead (a download still arriving).
+    virtual int64_t BytesLeft();
+
 private:
     int32_t WriteCounted(const void* text, int64_t length, uint32_t unit);
     int32_t ReadCounted(void** out, uint32_t unit);

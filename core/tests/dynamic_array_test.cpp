@@ -129,3 +129,42 @@ TEST(DynamicArray, ResetAndClearReleaseStorage)
     }
     EXPECT_EQ(memory.GetLiveBlocks(), live);
 }
+
+TEST(DynamicArray, GrowthThatCannotHappenFailsAndLeavesTheArrayAsItWas)
+{
+    struct Case {
+        const char* what;
+        uint32_t elementSize;
+        uint32_t before;
+        uint32_t added;
+    };
+    const Case cases[] = {
+        {"count past 32 bits", 4, 3, UINT32_MAX - 1},
+        {"count that would be the failure value", 1, 0, UINT32_MAX},
+        {"storage past 32 bits of bytes", 4, 3, 0x40000000},
+        {"storage of pointers past 32 bits", 8, 0, 0x20000001},
+    };
+    for (const Case& c : cases) {
+        CDynamicArray array(c.elementSize);
+        array.AddCount(c.before);
+        const uint32_t capacity = array.GetCapacity();
+        EXPECT_EQ(array.AddCount(c.added), CDynamicArray::ADD_FAILED) << c.what;
+        EXPECT_EQ(array.GetCount(), c.before) << c.what;
+        EXPECT_EQ(array.GetCapacity(), capacity) << c.what;
+        // The array goes on working after the refusal.
+        EXPECT_EQ(array.AddCount(1), c.before) << c.what;
+    }
+}
+
+TEST(DynamicArray, PopOnAnEmptyArrayLeavesTheTargetUntouched)
+{
+    CDynamicArray array;
+    int32_t out = 42;
+    EXPECT_FALSE(array.Pop(&out));
+    EXPECT_EQ(out, 42);
+    EXPECT_EQ(array.PopValue<int32_t>(), 0);
+    array.AddValue<int32_t>(9);
+    EXPECT_TRUE(array.Pop(&out));
+    EXPECT_EQ(out, 9);
+    EXPECT_EQ(array.GetCount(), 0u);
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/internet_stream.h"
+#include "core/memory.h"
 #include "core/tests/file_system_fixture.h"
 #include "kv/IMemory.h"
 #include "platform/inet/inet.h"
@@ -248,4 +249,33 @@ TEST_F(InternetStreamTest, WithoutTheLibraryUrlsFallBackToTheDisk)
     EXPECT_FALSE(kv::core::InternetServicesBound());
     EXPECT_EQ(OpenText("http.txt"), "disk");
     EXPECT_TRUE(server.Targets().empty());
+}
+
+TEST_F(InternetStreamTest, CountedStringsAreReadWhereverThePositionStands)
+{
+    // A download's size is what has arrived, not where it ends: a counted
+    // text past those bytes still reads, and a lying length fails on the
+    // short read without taking memory for it.
+    const std::string text = "lengthy text";
+    std::string body = "12345678";
+    const auto length = [](int32_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+    body += length(int32_t(text.size())) + text;
+    body += length(0x7FFFFFF0) + "short";
+    LoopbackHttpServer server({{"/strings.bin", 200, body, ""}});
+    ASSERT_TRUE(server.Started());
+    IStream* stream = Open(server.Url("/strings.bin"));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(Read(stream, 8), "12345678");
+    char* read = nullptr;
+    ASSERT_EQ(stream->ReadString(&read), int32_t(text.size()));
+    EXPECT_STREQ(read, text.c_str());
+    IMemory* memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 1));
+    memory->Free(read);
+    kv::core::CMemory& manager = kv::core::StaticMemory();
+    const uint64_t ceiling = std::max(manager.GetPeakBytes(), manager.GetLiveBytes() + (1u << 20));
+    EXPECT_EQ(stream->ReadString(&read), 0);
+    EXPECT_EQ(read, nullptr);
+    EXPECT_LE(manager.GetPeakBytes(), ceiling);
+    memory->Release();
+    stream->Release();
 }

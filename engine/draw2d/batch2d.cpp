@@ -53,6 +53,9 @@ void CBatch2D::SetBatchState(PrimitiveType type, IImage* texture)
 void CBatch2D::Append(uint32_t count, const SVertex2D* vertices, uint32_t primitives)
 {
     const uint32_t first = m_vertices.AddCount(count);
+    // Vertices that find no room are dropped with their primitives.
+    if (first == CDynamicArray::ADD_FAILED)
+        return;
     for (uint32_t i = 0; i < count; ++i)
         m_vertices.At<SVertex2D>(first + i) = vertices[i];
     m_primitives += primitives;

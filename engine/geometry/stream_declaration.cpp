@@ -77,7 +77,8 @@ void CStreamDeclaration::GetStream(CDynamicArray* out, uint32_t stream)
     if (count == 0)
         return;
     out->Reset(count);
-    out->AddCount(count);
+    if (out->AddCount(count) == CDynamicArray::ADD_FAILED)
+        return;
     memcpy(out->ElementAt(0), list.GetData(), uint64_t(count) * sizeof(SStreamComponent));
 }
 

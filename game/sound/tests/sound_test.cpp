@@ -20,7 +20,7 @@
 #include "platform/files/files.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/sound/sound.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
     std::string FullPath(const std::string& name) const { return scratch.Path() + "/" + name; }
 
     kv::test::CScratchFolder scratch;
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     CRecordingLibrary library;
     kv::SSettings settings;
     std::string musicFolder;
