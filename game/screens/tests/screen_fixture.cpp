@@ -69,17 +69,20 @@ void ScreenTest::SetUp()
     m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(m_fileSystem, nullptr);
     const std::string roots[] = {(m_scratch / "Data").string(), KV_GAME_DIR "/Plugins", KV_GAME_DIR "/Plugins/loader",
-                                 KV_GAME_DIR "/Data"};
+                                 KV_GAME_DIR "/Data", KV_GAME_DIR};
     for (const std::string& root : roots)
         ASSERT_EQ(m_fileSystem->AddRootFolders(root.c_str()), RESULT_OK) << root;
     m_config = static_cast<IConfig*>(m_system->GetInterface(FourCC("ICFG"), 3));
     ASSERT_NE(m_config, nullptr);
     m_usedBefore = m_memory->GetUsedMemory();
 
-    m_services = new CEngineServices(&m_kernel, m_system);
+    IDrawcore* kernel = StartKernel();
+    ASSERT_NE(kernel, nullptr);
+    m_services = new CEngineServices(kernel, m_system, Fonts());
     m_resources = new CServicesResources(m_services);
+    CBatch2D* batch = StartBatch();
     const SScreenRect screen{0, 0, 800, 600};
-    m_desktop = new CWidgetDesktop(&screen, nullptr, nullptr, m_resources);
+    m_desktop = new CWidgetDesktop(&screen, nullptr, batch, m_resources);
     m_desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
 
     CApplication& app = Application();
@@ -108,6 +111,7 @@ void ScreenTest::TearDown()
     }
     if (m_desktop)
         m_desktop->Destroy(1);
+    StopBatch();
     delete m_resources;
     if (m_services) {
         m_services->ClearTextures();
@@ -115,6 +119,7 @@ void ScreenTest::TearDown()
         m_services->ClearTextBase();
         EXPECT_EQ(m_services->Release(), 0u);
     }
+    StopKernel();
     if (app.settings.musicFolder)
         m_memory->Free(app.settings.musicFolder);
     app.system = nullptr;

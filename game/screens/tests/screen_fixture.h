@@ -19,12 +19,17 @@
 #include "game/widgets/widget_resources.h"
 
 struct IConfig;
+struct IDrawcore;
 struct IFileSystem;
 struct IImage;
 struct IMemory;
 struct ISystem;
 
 namespace kv {
+namespace font {
+class IFontSystem;
+}
+class CBatch2D;
 class CEngineServices;
 class CWidget;
 class CWidgetDesktop;
@@ -51,6 +56,17 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The render kernel the engine services draw with, made once the root
+    // folders are in place; the recording kernel unless a test draws.
+    virtual IDrawcore* StartKernel() { return &m_kernel; }
+    virtual void StopKernel() {}
+    // The fonts of the static texts; none unless a test draws.
+    virtual font::IFontSystem* Fonts() { return nullptr; }
+    // The 2D batch the desktop draws into, made once the engine services
+    // exist; none unless a test draws.
+    virtual CBatch2D* StartBatch() { return nullptr; }
+    virtual void StopBatch() {}
 
     // Writes a file below the scratch folder's "Data".
     void WriteData(const std::string& path, const std::string& bytes) const;
