@@ -11,10 +11,10 @@
 #include "core/testing/staged_core.h"
 #include "kv/IConfig.h"
 #include "kv/IMemory.h"
+#include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
-#include "kv/IStream.h"
 #include "platform/files/files.h"
 
 namespace kv::test {
