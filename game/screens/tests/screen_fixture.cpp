@@ -1,8 +1,6 @@
 #include "game/screens/tests/screen_fixture.h"
 
-#include <dlfcn.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -45,22 +43,13 @@ const char* CServicesResources::GetText(const char* textId)
 
 void ScreenTest::SetUp()
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps parallel runs of the test apart.
-    m_scratch = fs::temp_directory_path() /
-                ("kv_screens_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-    fs::remove_all(m_scratch);
+    const std::string game = kv::test::GameFolder();
     fs::create_directories(m_scratch / "Data");
-    fs::copy_file(KV_GAME_DIR "/Data/config.txt", m_scratch / "Data" / "config.txt");
-    fs::copy(KV_GAME_DIR "/Data/Collections", m_scratch / "Data" / "Collections", fs::copy_options::recursive);
-    m_previousFolder = fs::current_path();
-    fs::current_path(m_scratch);
+    fs::copy_file(game + "/Data/config.txt", m_scratch / "Data" / "config.txt");
+    fs::copy(game + "/Data/Collections", m_scratch / "Data" / "Collections", fs::copy_options::recursive);
+    m_scratchFolder.Enter();
 
-    m_core = dlopen(KV_GAME_DIR "/Plugins/base.kv", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(m_core, nullptr) << dlerror();
-    auto createSystem = reinterpret_cast<CreateSystemFunction>(dlsym(m_core, "CreateSystem"));
-    ASSERT_NE(createSystem, nullptr);
-    m_system = createSystem(2);
+    m_system = m_core.Start();
     ASSERT_NE(m_system, nullptr);
     m_memory = static_cast<IMemory*>(m_system->GetInterface(FourCC("IMEM"), 1));
     ASSERT_NE(m_memory, nullptr);
@@ -68,8 +57,8 @@ void ScreenTest::SetUp()
     SetModuleMemory(m_memory);
     m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(m_fileSystem, nullptr);
-    const std::string roots[] = {(m_scratch / "Data").string(), KV_GAME_DIR "/Plugins", KV_GAME_DIR "/Plugins/loader",
-                                 KV_GAME_DIR "/Data", KV_GAME_DIR};
+    const std::string roots[] = {(m_scratch / "Data").string(), game + "/Plugins", game + "/Plugins/loader",
+                                 game + "/Data", game};
     for (const std::string& root : roots)
         ASSERT_EQ(m_fileSystem->AddRootFolders(root.c_str()), RESULT_OK) << root;
     m_config = static_cast<IConfig*>(m_system->GetInterface(FourCC("ICFG"), 3));
@@ -142,11 +131,7 @@ void ScreenTest::TearDown()
     SetModuleMemory(nullptr);
     if (m_system)
         m_system->Release();
-    if (m_core)
-        dlclose(m_core);
-    if (!m_previousFolder.empty())
-        fs::current_path(m_previousFolder);
-    fs::remove_all(m_scratch);
+    m_core.Close();
 }
 
 void ScreenTest::WriteData(const std::string& path, const std::string& bytes) const

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/scratch_folder.h"
+#include "core/testing/staged_core.h"
 #include "engine/testing/recording_drawcore.h"
 #include "game/play/game.h"
 #include "game/widgets/widget_resources.h"
@@ -90,9 +92,9 @@ protected:
     bool Visible(const char* name) const;
     bool Locked(const char* name) const;
 
-    std::filesystem::path m_scratch;
-    std::filesystem::path m_previousFolder;
-    void* m_core = nullptr;
+    kv::test::CScratchFolder m_scratchFolder{"kv-screens"};
+    std::filesystem::path m_scratch{m_scratchFolder.Path()};
+    kv::test::CStagedCore m_core;
     ISystem* m_system = nullptr;
     IMemory* m_memory = nullptr;
     IFileSystem* m_fileSystem = nullptr;

@@ -335,7 +335,8 @@ TEST_F(HandlerTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
     // The game folder holds the pages; this one is the scratch folder.
     std::filesystem::create_directories(m_scratch / "Data" / "Pages");
     for (const char* page : {"Home.html", "Installer.html"})
-        std::filesystem::copy_file(std::string(KV_GAME_DIR "/Data/Pages/") + page, m_scratch / "Data" / "Pages" / page);
+        std::filesystem::copy_file(std::string(kv::test::GameFolder()) + "/Data/Pages/" + page,
+                                   m_scratch / "Data" / "Pages" / page);
     const std::string folder = "file://" + std::filesystem::current_path().string() + "/Data/Pages/";
     const struct {
         ScreenId screen;
