@@ -1,8 +1,11 @@
 # kv_add_module(<target> KIND core|plugin OUTPUT <path inside the game folder>
-#               [DIRECTORY <folder>] SOURCES <files...>)
+#               [DIRECTORY <folder>] [EXPORTS <symbols...>] SOURCES <files...>)
 #
 # DIRECTORY puts OUTPUT under another folder than the game folder (test
-# modules stay out of the game).
+# modules stay out of the game). With the tests built, a test
+# "<target>_exports_only_entry_points" checks that the module exports exactly
+# its kind's entry points, or the EXPORTS given (a test module that leaves
+# one out on purpose).
 #
 # Builds one deliverable of the engine: "Plugins/base.kv" (KIND core) or a
 # "*.kvx" plug-in (KIND plugin). Symbols stay hidden except for the entry
@@ -10,14 +13,16 @@
 # module, and static libraries linked in export nothing, so one module's
 # globals never bind to another's.
 function(kv_add_module target)
-  cmake_parse_arguments(ARG "" "KIND;OUTPUT;DIRECTORY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "KIND;OUTPUT;DIRECTORY" "SOURCES;EXPORTS" ${ARGN})
   if(NOT ARG_DIRECTORY)
     set(ARG_DIRECTORY ${KV_GAME_DIR})
   endif()
   if(ARG_KIND STREQUAL "core")
     set(map ${PROJECT_SOURCE_DIR}/cmake/core.map)
+    set(entry_points CreateSystem)
   elseif(ARG_KIND STREQUAL "plugin")
     set(map ${PROJECT_SOURCE_DIR}/cmake/plugin.map)
+    set(entry_points GetPlugInList CreatePlugIn CanBeUnloaded)
   else()
     message(FATAL_ERROR "kv_add_module: KIND must be core or plugin")
   endif()
@@ -42,4 +47,14 @@ function(kv_add_module target)
   endif()
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${map} -Wl,-Bsymbolic -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+
+  if(KV_BUILD_TESTS)
+    if(ARG_EXPORTS)
+      set(entry_points ${ARG_EXPORTS})
+    endif()
+    string(REPLACE ";" "\\;" expected "${entry_points}")
+    add_test(NAME ${target}_exports_only_entry_points
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DEXPECTED=${expected}"
+              -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  endif()
 endfunction()

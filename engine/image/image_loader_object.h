@@ -1,7 +1,7 @@
 #pragma once
 // What every image-loader module shares: the loader object's reference
-// counting, lookup and extension test, the module-wide count of live
-// loader objects that answers CanBeUnloaded, and the module's exports.
+// counting, lookup and extension test, the module's entry state (whose
+// count of live loader objects answers CanBeUnloaded), and its exports.
 
 #include <atomic>
 #include <cstdint>
@@ -63,23 +63,31 @@ public:
     int32_t CanLoad(const char* extension) override { return extension && strcmp(extension, Loader::EXTENSION) == 0; }
     int32_t Reserved(uint32_t, uint32_t) override { return 0; }
 
-    static int32_t LiveObjects() { return s_liveObjects.load(); }
-
-    // CreatePlugIn of a loader module: the module's memory pointer is bound
-    // anew before anything is allocated (the module may have been unloaded
-    // and loaded again since the last call); a descriptor that is not one
-    // of the module's list gives null. A new object for every request.
-    static void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
+    // The module's entry state; every object of the loader class counts in it.
+    static CPlugInModule& Module()
     {
-        if (!BindModuleMemory(system) || !IsOwnDescriptor(Loader::PlugInList(), descriptor))
-            return nullptr;
+        static CPlugInModule module(Loader::PlugInList());
+        return module;
+    }
+    static int32_t LiveObjects() { return Module().Count(); }
+
+    // CreatePlugIn of a loader module, once Module().Enter has bound the
+    // module's memory and accepted the descriptor: a new object for every
+    // request.
+    static void* Create(ISystem* system, const SPlugInDescriptor*)
+    {
         Loader* loader = new Loader(system);
         return loader ? static_cast<IImageLoader*>(loader) : nullptr;
     }
+    // The whole export, as the module answers it.
+    static void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
+    {
+        return Module().Enter(system, descriptor) ? Create(system, descriptor) : nullptr;
+    }
 
 protected:
-    explicit CImageLoaderObject(ISystem* system) : m_system(system) { ++s_liveObjects; }
-    ~CImageLoaderObject() override { --s_liveObjects; }
+    explicit CImageLoaderObject(ISystem* system) : m_system(system) { Module().Acquire(); }
+    ~CImageLoaderObject() override { Module().Drop(); }
     CImageLoaderObject(const CImageLoaderObject&) = delete;
     CImageLoaderObject& operator=(const CImageLoaderObject&) = delete;
 
@@ -87,16 +95,9 @@ protected:
 
 private:
     std::atomic<int32_t> m_refCount{1};
-    static inline std::atomic<int32_t> s_liveObjects{0};
 };
 
 } // namespace kv
 
 // The three exports of a module holding one loader class.
-#define KV_IMAGE_LOADER_MODULE(Loader)                                                                         \
-    KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem*) { return Loader::PlugInList(); }              \
-    KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)                  \
-    {                                                                                                          \
-        return Loader::CreatePlugIn(system, descriptor);                                                       \
-    }                                                                                                          \
-    KV_PLUGIN_EXPORT int32_t CanBeUnloaded() { return Loader::LiveObjects() == 0; }
+#define KV_IMAGE_LOADER_MODULE(Loader) KV_PLUGIN_MODULE_EXPORTS(Loader::Module(), Loader::Create)

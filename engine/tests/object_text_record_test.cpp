@@ -233,3 +233,51 @@ TEST_F(ObjectTextRecordTest, MissingPanDeflectionKeepsTheDeflection)
 }
 
 } // namespace
+
+namespace {
+
+// A chain of plain objects, each the only child of the one before.
+std::string NestedText(uint32_t depth)
+{
+    std::string text;
+    for (uint32_t i = 0; i < depth; ++i)
+        text += "<Object><type value=\"0\"/>";
+    for (uint32_t i = 0; i < depth; ++i)
+        text += "</Object>";
+    return text;
+}
+
+uint32_t ChainDepth(CSceneObject* object)
+{
+    uint32_t depth = 0;
+    for (CSceneObject* link = object; link && link->GetChildCount() == 1; ++depth) {
+        CSceneObject* child = link->GetChild(0);
+        child->Release(); // the parent keeps it
+        link = child;
+    }
+    return depth + 1;
+}
+
+TEST_F(ObjectTextRecordTest, NestingDeeperThanBinaryRecordsMayIsRefused)
+{
+    struct Case {
+        uint32_t depth;
+        bool read;
+    };
+    const Case cases[] = {{2, true}, {256, true}, {257, false}, {20000, false}};
+    for (const Case& c : cases) {
+        IConfigNode* document = ParseText(NestedText(c.depth));
+        ASSERT_NE(document, nullptr) << c.depth;
+        IConfigNode* element = document->FirstChild(nullptr);
+        CSceneObject* root = kv::CreateSceneObject(&m_context, kv::SCENE_OBJECT_PLAIN);
+        EXPECT_EQ(root->LoadText(&m_context, element) != nullptr, c.read) << c.depth;
+        if (c.read) {
+            EXPECT_EQ(ChainDepth(root), c.depth);
+        }
+        root->Release();
+        element->Release();
+        document->Release();
+    }
+}
+
+} // namespace

@@ -98,6 +98,8 @@ public:
 
     // True when the file still holds count bytes; a reader told of more
     // than that has failed.
+    void Fail() { m_ok = false; }
+
     bool Holds(uint64_t count)
     {
         if (count > m_remaining)
@@ -195,6 +197,12 @@ void ReadLevel(CFieldReader& reader, Level* level)
     const uint64_t cells = uint64_t(level->width) * level->height;
     if (!reader.Holds(cells > UINT32_MAX ? UINT64_MAX : cells * 2))
         return;
+    // A level without cells has nowhere to stand, and one side alone could
+    // still send the board's loops over billions of cells that do not exist.
+    if (cells == 0) {
+        reader.Fail();
+        return;
+    }
     level->tiles = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
     level->objects = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
     reader.Bytes(level->tiles, cells);
@@ -397,8 +405,9 @@ bool WriteCollection(IStream* stream, const Collection* collection)
         writer.Text(level->shaderFile);
         writer.Word(level->width);
         writer.Word(level->height);
-        writer.Bytes(level->tiles, level->width * level->height);
-        writer.Bytes(level->objects, level->width * level->height);
+        const uint64_t cells = uint64_t(level->width) * level->height;
+        writer.Bytes(level->tiles, cells);
+        writer.Bytes(level->objects, cells);
         writer.Word(level->lights.GetCount());
         for (uint32_t l = 0; l < level->lights.GetCount(); ++l) {
             uint32_t words[LIGHT_WORDS];

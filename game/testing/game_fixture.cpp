@@ -12,8 +12,8 @@
 #include "game/play/board.h"
 #include "game/play/collection.h"
 #include "game/play/play.h"
-#include "tools/session/engine_session.h"
-#include "tools/levels/level_source.h"
+#include "core/engine_session.h"
+#include "game/play/level_source.h"
 
 namespace kv::game::test {
 int LiveBlocks()

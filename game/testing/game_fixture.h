@@ -7,7 +7,7 @@
 #include "game/scene/board_geometry.h"
 #include "game/play/game.h"
 #include "game/sound/jingles.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 struct IFileSystem;
 
@@ -82,7 +82,7 @@ public:
     int Settle(float frameTime);
 
 private:
-    kv::tools::CEngineSession m_session;
+    kv::CEngineSession m_session;
     CGame* m_game;
 
 public:

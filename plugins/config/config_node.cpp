@@ -5,12 +5,28 @@
 
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "kv/PlugIn.h"
+#include "kv/Types.h"
 #include "plugins/config/value_text.h"
 
 namespace kv::config {
 namespace {
 
-int32_t s_liveObjects = 0;
+constexpr int32_t CONFIG_READER_VERSION = 3;
+
+SPlugInDescriptor s_readerDescriptor = {
+    FourCC("ICFG"),
+    FourCC("ICFG"),
+    PLUGIN_KIND_INTERFACE,
+    PLUGIN_API_VERSION,
+    "Tovrick 3D",
+    "Configuration reader",
+    "XML configuration documents",
+    "pugixml",
+    CONFIG_READER_VERSION,
+};
+
+SPlugInDescriptor* s_descriptors[] = {&s_readerDescriptor, nullptr};
 
 bool IsVisible(pugi::xml_node node)
 {
@@ -86,24 +102,20 @@ private:
 
 } // namespace
 
-void CountObject(int32_t change)
+CPlugInModule& Module()
 {
-    s_liveObjects += change;
-}
-
-int32_t LiveObjectCount()
-{
-    return s_liveObjects;
+    static CPlugInModule module(s_descriptors);
+    return module;
 }
 
 CConfigDocument::CConfigDocument()
 {
-    CountObject(1);
+    Module().Acquire();
 }
 
 CConfigDocument::~CConfigDocument()
 {
-    CountObject(-1);
+    Module().Drop();
 }
 
 void CConfigDocument::Release()

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "core/module_memory.h"
+#include "core/plugin_module.h"
 #include "kv/IConfigNode.h"
 
 namespace kv::config {
@@ -83,8 +84,7 @@ constexpr unsigned PARSE_OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pug
                                    pugi::parse_comments | pugi::parse_declaration;
 constexpr unsigned FORMAT_OPTIONS = pugi::format_indent;
 
-// Counts documents and reader objects alive, for CanBeUnloaded.
-void CountObject(int32_t change);
-int32_t LiveObjectCount();
+// The module's entry state; documents and reader objects alive count in it.
+CPlugInModule& Module();
 
 } // namespace kv::config

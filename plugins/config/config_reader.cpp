@@ -71,14 +71,20 @@ void RouteAllocations()
     pugi::set_memory_management_functions(Allocate, Deallocate);
 }
 
+void* CreateReader(ISystem*, const SPlugInDescriptor*)
+{
+    RouteAllocations();
+    return static_cast<IConfig*>(new CConfigReader());
+}
+
 CConfigReader::CConfigReader()
 {
-    CountObject(1);
+    Module().Acquire();
 }
 
 CConfigReader::~CConfigReader()
 {
-    CountObject(-1);
+    Module().Drop();
 }
 
 int32_t CConfigReader::AddRef()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/module_memory.h"
 #include "kv/IConfig.h"
+#include "kv/PlugIn.h"
 
 namespace kv::config {
 
@@ -21,5 +22,9 @@ private:
 
 // Routes pugixml's allocations through the module's IMemory.
 void RouteAllocations();
+
+// CreatePlugIn of the module once Module().Enter has accepted the request:
+// a new reader for every request.
+void* CreateReader(ISystem* system, const SPlugInDescriptor* descriptor);
 
 } // namespace kv::config

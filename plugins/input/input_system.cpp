@@ -17,9 +17,22 @@ namespace {
 
 CInputSystem* s_inputSystem = nullptr;
 
+SPlugInDescriptor s_descriptor = {
+    FourCC("IINP"), FourCC("j3d "), PLUGIN_KIND_INTERFACE, PLUGIN_API_VERSION,
+    "KV engine team", "input", "Input Module", "Input handling", 1,
+};
+
+SPlugInDescriptor* s_list[] = {&s_descriptor, nullptr};
+
 constexpr char RECORD_FILE_TAG[] = "Event record file";
 
 } // namespace
+
+CPlugInModule& Module()
+{
+    static CPlugInModule module(s_list);
+    return module;
+}
 
 CInputSystem* CInputSystem::Create(ISystem* system)
 {
@@ -35,7 +48,7 @@ CInputSystem* CInputSystem::Create(ISystem* system)
         return nullptr;
     }
     // The input system keeps a reference to the manager for its lifetime.
-    IMemory* memory = BindModuleMemory(system);
+    IMemory* memory = Module().Bind(system);
     if (memory)
         memory->AddRef();
     // A reloaded module starts from the state of a fresh process.
@@ -59,6 +72,7 @@ CInputSystem::CInputSystem(ISystem* system, dinput::IDirectInput8* directInput)
     m_system->AddRef();
     m_directInput->Initialize(dinput::DIRECTINPUT_VERSION);
     s_inputSystem = this;
+    Module().Acquire();
 }
 
 CInputSystem::~CInputSystem()
@@ -79,6 +93,7 @@ CInputSystem::~CInputSystem()
     m_directInput->Release();
     m_system->Release();
     s_inputSystem = nullptr;
+    Module().Drop();
 }
 
 int32_t CInputSystem::AddRef()

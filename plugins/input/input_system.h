@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/module_memory.h"
+#include "core/plugin_module.h"
 #include "kv/IInput.h"
 #include "kv/IInputDevice.h"
 #include "kv/IInputHandler.h"
@@ -23,6 +24,9 @@ struct SRecordNode {
     SInputEvent event;
     uint32_t frame;
 };
+
+// The module's entry state; the input system counts in it while it lives.
+CPlugInModule& Module();
 
 // The one input system of the process. Its IInputHandler face is the record
 // hook that sees every dispatched event while recording.

@@ -52,7 +52,7 @@ void CDynamicVertexBuffer::Regrow(uint32_t size)
     if (Result result = m_kernel->GetDevice()->CreateVertexBuffer(size, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
                                                                   D3DPOOL_DEFAULT, &m_buffer);
         Failed(result))
-        FailWithResult("CreateVertexBuffer failed (%s).", result);
+        m_kernel->FailWithResult("CreateVertexBuffer failed (%s).", result);
 }
 
 uint32_t CDynamicVertexBuffer::Append(IVertexStream* stream)
@@ -71,10 +71,10 @@ uint32_t CDynamicVertexBuffer::Append(IVertexStream* stream)
     uint32_t start = (m_position + stride - 1) / stride * stride;
     void* data = nullptr;
     if (Result result = m_buffer->Lock(start, bytes, &data, lock); Failed(result))
-        FailWithResult("Lock failed (%s).", result);
+        m_kernel->FailWithResult("Lock failed (%s).", result);
     stream->GetData(data, 0, bytes / stride);
     if (Result result = m_buffer->Unlock(); Failed(result))
-        FailWithResult("Unlock failed (%s).", result);
+        m_kernel->FailWithResult("Unlock failed (%s).", result);
     m_position = start + bytes;
     return start / stride;
 }
@@ -94,7 +94,7 @@ void CDynamicIndexBuffer::Regrow(uint32_t size)
     if (Result result = m_kernel->GetDevice()->CreateIndexBuffer(size, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
                                                                  D3DFMT_INDEX16, D3DPOOL_DEFAULT, &m_buffer);
         Failed(result))
-        FailWithResult("CreateIndexBuffer failed (%s).", result);
+        m_kernel->FailWithResult("CreateIndexBuffer failed (%s).", result);
 }
 
 uint32_t CDynamicIndexBuffer::Append(IIndexBuffer* indices)
@@ -114,10 +114,10 @@ uint32_t CDynamicIndexBuffer::Append(IIndexBuffer* indices)
     if (bytes) {
         void* data = nullptr;
         if (Result result = m_buffer->Lock(m_position, bytes, &data, lock); Failed(result))
-            FailWithResult("Lock failed (%s).", result);
+            m_kernel->FailWithResult("Lock failed (%s).", result);
         indices->GetData(data);
         if (Result result = m_buffer->Unlock(); Failed(result))
-            FailWithResult("Unlock failed (%s).", result);
+            m_kernel->FailWithResult("Unlock failed (%s).", result);
     }
     m_position += bytes;
     return first;

@@ -81,7 +81,7 @@ DXStreamDeclarator::DXStreamDeclarator(Drawcore* kernel, IStreamDeclaration* dec
     if (Result result = kernel->GetDevice()->CreateVertexDeclaration(
             static_cast<const VertexElement*>(m_elements.GetData()), &m_deviceDeclaration);
         Failed(result))
-        FailWithResult("DXStreamDeclarator failed (%s).", result);
+        m_kernel->FailWithResult("DXStreamDeclarator failed (%s).", result);
 }
 
 DXStreamDeclarator::~DXStreamDeclarator()

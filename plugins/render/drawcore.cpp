@@ -37,6 +37,8 @@ constexpr uint32_t DXT_FORMATS[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFM
 
 } // namespace
 
+SModuleState::SModuleState() : entry(s_plugInList) {}
+
 SModuleState& Module()
 {
     static SModuleState state;
@@ -51,33 +53,28 @@ SPlugInDescriptor** PlugInList()
 IDrawcore* CreateKernel(ISystem* system, const SPlugInDescriptor* descriptor, CreateDirect3DFunction createDirect3D)
 {
     SModuleState& module = Module();
-    module.system = system;
-    if (!descriptor || descriptor->id != FourCC("IRKL"))
+    IMemory* memory = module.entry.Enter(system, descriptor);
+    if (!memory)
         return nullptr;
     if (module.kernel) {
         module.kernel->AddRef();
         return module.kernel;
     }
-    // A module may be loaded again by an engine restart: nothing of an
-    // earlier life is kept.
-    module.references = 0;
-    auto* memory = static_cast<IMemory*>(system->GetInterface(FourCC("IMEM"), 1));
-    if (!memory)
-        return nullptr;
-    SetModuleMemory(memory);
+    // The kernel holds its own reference to the manager.
+    memory->AddRef();
     void* block = memory->Alloc(sizeof(Drawcore));
     if (!block) {
         memory->Release();
         return nullptr;
     }
-    module.kernel = new (block) Drawcore(memory, createDirect3D);
+    module.kernel = new (block) Drawcore(system, memory, createDirect3D);
     return module.kernel;
 }
 
-Drawcore::Drawcore(IMemory* memory, CreateDirect3DFunction createDirect3D)
-    : m_memory(memory), m_createDirect3D(createDirect3D)
+Drawcore::Drawcore(ISystem* system, IMemory* memory, CreateDirect3DFunction createDirect3D)
+    : m_system(system), m_memory(memory), m_createDirect3D(createDirect3D)
 {
-    ++Module().references;
+    Module().entry.Acquire();
 }
 
 Drawcore::~Drawcore()
@@ -93,13 +90,13 @@ Drawcore::~Drawcore()
 
 int32_t Drawcore::AddRef()
 {
-    return ++Module().references;
+    return Module().entry.Acquire();
 }
 
 int32_t Drawcore::Release()
 {
     SModuleState& module = Module();
-    int32_t left = --module.references;
+    int32_t left = module.entry.Drop();
     if (left != 0)
         return left;
     IMemory* memory = m_memory;
@@ -119,7 +116,7 @@ void* Drawcore::QueryInterface(uint32_t code)
 
 int32_t Drawcore::Init()
 {
-    ISystem* system = Module().system;
+    ISystem* system = m_system;
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(FourCC("FSYS"), 1));
     if (!fileSystem) {
         os::ShowMessageBox("Serious error.", "(Drawcore::Init) Couldn't create important component (IFileSystem).",
@@ -167,7 +164,7 @@ int32_t Drawcore::Init()
 
 void Drawcore::CreateDirect3DObject()
 {
-    ISystem* system = Module().system;
+    ISystem* system = m_system;
     m_direct3d = m_createDirect3D ? m_createDirect3D(SDK_VERSION) : nullptr;
     if (!m_direct3d)
         system->FatalError("Direct3DCreate8 failed.");
@@ -194,7 +191,7 @@ void Drawcore::BuildModeList()
         for (uint32_t index = 0; index < count; ++index) {
             DisplayMode mode{};
             m_direct3d->EnumAdapterModes(m_adapterIndex, format, index, &mode);
-            if (FormatBits(mode.format) == m_bitsPerPixel) {
+            if (FormatBits(m_system, mode.format) == m_bitsPerPixel) {
                 SDisplayMode entry{mode.width, mode.height, mode.refreshRate, mode.format};
                 m_modes.Add(&entry);
             }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/dynamic_array.h"
+#include "core/plugin_module.h"
 #include "engine/base/engine_string.h"
 #include "kv/IDrawcore.h"
 #include "kv/PlugIn.h"
@@ -23,7 +24,7 @@ struct ISystem;
 namespace kv::render {
 
 // The six switches of "Drawcore.cfg" (booleans as 0 or 1).
-struct SSettings {
+struct SDrawcoreSwitches {
     int32_t refdriver = 0;
     int32_t mipmapping = 1;
     int32_t trifilter = 1;
@@ -32,8 +33,9 @@ struct SSettings {
     int32_t usestencil = 0;
 };
 
-// Bits per pixel of a Direct3D format; any other format is fatal.
-uint32_t FormatBits(uint32_t format);
+// Bits per pixel of a Direct3D format; any other format is fatal through
+// the system object.
+uint32_t FormatBits(ISystem* system, uint32_t format);
 // The text of a Direct3D result: its name for the five the kernel names,
 // else its signed decimal value.
 CEngineString ResultName(gfx9::Result result);
@@ -43,7 +45,7 @@ void ReadConfigBool(IConfigNode* section, const char* key, int32_t* setting, int
 
 class Drawcore final : public IDrawcore {
 public:
-    Drawcore(IMemory* memory, gfx9::CreateDirect3DFunction createDirect3D);
+    Drawcore(ISystem* system, IMemory* memory, gfx9::CreateDirect3DFunction createDirect3D);
     ~Drawcore() override;
 
     int32_t AddRef() override;
@@ -105,7 +107,7 @@ public:
     int32_t ReservedC(uint32_t a, uint32_t b) override;
 
     // Read-only views for tests and the benchmark.
-    const SSettings& GetSettings() const { return m_settings; }
+    const SDrawcoreSwitches& GetSettings() const { return m_settings; }
     const SStateBlock& GetStateBlock() const { return m_states; }
     const gfx9::Caps& GetCaps() const { return m_caps; }
     uint32_t GetWidth() const { return m_width; }
@@ -115,6 +117,10 @@ public:
     uint32_t GetBackBufferFormat() const { return m_backBufferFormat; }
     uint32_t GetDepthStencilFormat() const { return m_depthStencilFormat; }
     gfx9::Device* GetDevice() const { return m_device; }
+    // The system object the kernel was created with; its fatal errors go there.
+    ISystem* GetSystem() const { return m_system; }
+    // A device failure: fatal, with the result's name for the format's "%s".
+    [[noreturn]] void FailWithResult(const char* format, gfx9::Result result) const;
 
     // Device copies of engine data (resource_cache.cpp, bindings.cpp, declarations.cpp).
     CResourceEntry* LookupResource(uint64_t id);
@@ -141,7 +147,7 @@ private:
     gfx9::Caps m_caps{};
     gfx9::Direct3D* m_direct3d = nullptr;
     gfx9::Device* m_device = nullptr;
-    SSettings m_settings;
+    SDrawcoreSwitches m_settings;
     int32_t m_hardwareTransformAndLighting = 0;
     int32_t m_hardwareVertexShaders = 0;
     uint32_t m_bitsPerPixel = 32;
@@ -160,15 +166,17 @@ private:
     // BeginScene failures over the kernel's life: after one, the next is fatal.
     int32_t m_beginSceneFailures = 0;
 
+    ISystem* m_system;
     IMemory* m_memory;
     gfx9::CreateDirect3DFunction m_createDirect3D;
 };
 
-// The module-wide values: one set per loaded render module.
+// The module-wide values: one set per loaded render module. The kernel's
+// references are the entry state's count.
 struct SModuleState {
-    ISystem* system = nullptr;
+    SModuleState();
+    CPlugInModule entry;
     Drawcore* kernel = nullptr;
-    std::atomic<int32_t> references{0};
 };
 SModuleState& Module();
 

@@ -7,7 +7,7 @@ namespace kv::render {
 
 using namespace gfx9;
 
-uint32_t FormatBits(uint32_t format)
+uint32_t FormatBits(ISystem* system, uint32_t format)
 {
     switch (format) {
     case D3DFMT_A8R8G8B8:
@@ -49,7 +49,7 @@ uint32_t FormatBits(uint32_t format)
     case D3DFMT_DXT1:
         return 4;
     default:
-        Module().system->FatalError("Unknown D3D format");
+        system->FatalError("Unknown D3D format");
         return 0;
     }
 }

@@ -16,5 +16,5 @@ KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* de
 
 KV_PLUGIN_EXPORT int32_t CanBeUnloaded()
 {
-    return kv::render::Module().references == 0;
+    return kv::render::Module().entry.CanBeUnloaded();
 }

@@ -54,22 +54,22 @@ bool IsDxt(uint32_t format)
 }
 
 // Bytes of one row of a level (a row of 4 x 4 blocks for DXT) and its row count.
-void LevelRows(uint32_t format, uint32_t width, uint32_t height, uint32_t* rowBytes, uint32_t* rows)
+void LevelRows(ISystem* system, uint32_t format, uint32_t width, uint32_t height, uint32_t* rowBytes, uint32_t* rows)
 {
     if (IsDxt(format)) {
         *rowBytes = std::max(1u, width / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
         *rows = std::max(1u, height / 4);
     } else {
-        *rowBytes = FormatBits(format) * width / 8;
+        *rowBytes = FormatBits(system, format) * width / 8;
         *rows = height;
     }
 }
 
 } // namespace
 
-void FailWithResult(const char* format, Result result)
+void Drawcore::FailWithResult(const char* format, Result result) const
 {
-    Module().system->FatalError(format, ResultName(result).GetText());
+    m_system->FatalError(format, ResultName(result).GetText());
     __builtin_unreachable();
 }
 
@@ -150,7 +150,7 @@ uint32_t CTextureResource::GetMemorySize()
         return 0;
     uint32_t total = 0;
     for (uint32_t i = 0; i < m_levels && i < 32; ++i)
-        total += FormatBits(m_format) * (m_width >> i) / 8 * (m_height >> i);
+        total += FormatBits(m_kernel->GetSystem(), m_format) * (m_width >> i) / 8 * (m_height >> i);
     return total;
 }
 
@@ -161,7 +161,7 @@ void CTextureResource::Upload(IImage* image)
     uint32_t format = UploadFormat(imageFormat);
     const Caps& caps = m_kernel->GetCaps();
     if (width > caps.maxTextureWidth || height > caps.maxTextureHeight)
-        Module().system->FatalError("Used texture to big (%ux%u - %u).", width, height, levels);
+        m_kernel->GetSystem()->FatalError("Used texture to big (%ux%u - %u).", width, height, levels);
     m_version = image->GetVersion();
     // A format the kernel cannot create, or an empty image, binds no texture.
     if (format == D3DFMT_UNKNOWN || width == 0 || height == 0 || levels == 0 ||
@@ -194,23 +194,23 @@ void CTextureResource::Upload(IImage* image)
             if (Result result = device->CreateTexture(width, height, levels, D3DUSAGE_RENDERTARGET, format,
                                                       D3DPOOL_DEFAULT, &m_texture);
                 Failed(result))
-                FailWithResult("CreateTexture failed (%s).", result);
+                m_kernel->FailWithResult("CreateTexture failed (%s).", result);
             if (Result result = m_texture->GetSurfaceLevel(0, &m_surface); Failed(result))
-                FailWithResult("GetSurfaceLevel failed (%s).", result);
+                m_kernel->FailWithResult("GetSurfaceLevel failed (%s).", result);
         }
         if (!m_depthStencil || m_width != width || m_height != height || m_levels != levels) {
             ReleaseObject(m_depthStencil);
             if (Result result = device->CreateDepthStencilSurface(width, height, m_kernel->GetDepthStencilFormat(),
                                                                   D3DMULTISAMPLE_NONE, 0, 1, &m_depthStencil);
                 Failed(result))
-                FailWithResult("CreateDepthStencilSurface failed (%s).", result);
+                m_kernel->FailWithResult("CreateDepthStencilSurface failed (%s).", result);
         }
     } else {
         if (!m_texture || m_width != width || m_height != height || m_levels != levels || m_format != format) {
             Texture* created = nullptr;
             if (Result result = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &created);
                 Failed(result))
-                FailWithResult("CreateTexture failed (%s).", result);
+                m_kernel->FailWithResult("CreateTexture failed (%s).", result);
             Replace(m_texture, created);
         }
     }
@@ -230,9 +230,9 @@ void CTextureResource::CopyLevels(IImage* image, uint32_t imageFormat)
     for (uint32_t i = 0; i < m_levels; ++i) {
         LockedRect locked{};
         if (Result result = m_texture->LockRect(i, &locked, nullptr, 0); Failed(result))
-            FailWithResult("LockRect failed (%s).", result);
+            m_kernel->FailWithResult("LockRect failed (%s).", result);
         uint32_t textureRowBytes, textureRows;
-        LevelRows(m_format, std::max(1u, m_width >> std::min(i, 31u)), std::max(1u, m_height >> std::min(i, 31u)),
+        LevelRows(m_kernel->GetSystem(), m_format, std::max(1u, m_width >> std::min(i, 31u)), std::max(1u, m_height >> std::min(i, 31u)),
                   &textureRowBytes, &textureRows);
         uint32_t pitch = uint32_t(std::max(locked.pitch, 0));
         auto* target = static_cast<uint8_t*>(locked.bits);
@@ -241,7 +241,7 @@ void CTextureResource::CopyLevels(IImage* image, uint32_t imageFormat)
         uint32_t levelWidth = i < 32 ? imageWidth >> i : 0, levelHeight = i < 32 ? imageHeight >> i : 0;
         uint64_t held = ImageLevelBytes(imageFormat, levelWidth, levelHeight);
         uint32_t rowBytes, rows;
-        LevelRows(m_format, std::max(1u, levelWidth), std::max(1u, levelHeight), &rowBytes, &rows);
+        LevelRows(m_kernel->GetSystem(), m_format, std::max(1u, levelWidth), std::max(1u, levelHeight), &rowBytes, &rows);
         const auto* source = static_cast<const uint8_t*>(image->GetMip(i));
         for (uint32_t row = 0; source && row < rows && row < textureRows; ++row) {
             uint64_t start = uint64_t(row) * rowBytes;
@@ -274,15 +274,15 @@ void CVertexBufferResource::Upload(IVertexStream* stream)
         if (Result result =
                 m_kernel->GetDevice()->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &created);
             Failed(result))
-            FailWithResult("CreateVertexBuffer failed (%s).", result);
+            m_kernel->FailWithResult("CreateVertexBuffer failed (%s).", result);
         Replace(m_buffer, created);
     }
     void* data = nullptr;
     if (Result result = m_buffer->Lock(0, size, &data, 0); Failed(result))
-        FailWithResult("Lock failed (%s).", result);
+        m_kernel->FailWithResult("Lock failed (%s).", result);
     stream->GetData(data, 0, size / stride);
     if (Result result = m_buffer->Unlock(); Failed(result))
-        FailWithResult("Unlock failed (%s).", result);
+        m_kernel->FailWithResult("Unlock failed (%s).", result);
     m_size = size;
 }
 
@@ -299,18 +299,18 @@ void CIndexBufferResource::Upload(IIndexBuffer* indices)
         if (Result result = m_kernel->GetDevice()->CreateIndexBuffer(size, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                                                      D3DPOOL_MANAGED, &created);
             Failed(result))
-            FailWithResult("CreateIndexBuffer failed (%s).", result);
+            m_kernel->FailWithResult("CreateIndexBuffer failed (%s).", result);
         Replace(m_buffer, created);
     }
     if (m_version != indices->GetVersion() || m_size != size) {
         void* data = nullptr;
         if (Result result = m_buffer->Lock(0, size, &data, 0); Failed(result))
-            FailWithResult("Lock failed (%s).", result);
+            m_kernel->FailWithResult("Lock failed (%s).", result);
         std::memset(data, 0, size);
         if (indices->GetByteSize())
             indices->GetData(data);
         if (Result result = m_buffer->Unlock(); Failed(result))
-            FailWithResult("Unlock failed (%s).", result);
+            m_kernel->FailWithResult("Unlock failed (%s).", result);
     }
     m_size = size;
     m_version = indices->GetVersion();

@@ -27,9 +27,6 @@ class CDynamicIndexBuffer;
 
 constexpr uint32_t RESOURCE_BUCKETS = 4096;
 
-// A device failure: fatal, with the result's name for the format's "%s".
-[[noreturn]] void FailWithResult(const char* format, gfx9::Result result);
-
 // The bucket of an id: only its low 32 bits take part.
 uint32_t ResourceHash(uint64_t id);
 

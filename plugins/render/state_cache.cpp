@@ -13,32 +13,32 @@ using namespace gfx9;
 void SStateBlock::Reset()
 {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
-    stencilCompare = 8;
-    stencilFail = stencilDepthFail = stencilPass = 1;
+    stencilCompare = D3DCMP_ALWAYS;
+    stencilFail = stencilDepthFail = stencilPass = D3DSTENCILOP_KEEP;
     stencilMask = stencilWriteMask = 0xFFFFFFFF;
     for (CMatrix4& matrix : matrices)
         matrix.SetIdentity();
-    cullMode = 3;
-    shadeMode = 2;
+    cullMode = D3DCULL_CCW;
+    shadeMode = D3DSHADE_GOURAUD;
     lighting = vertexColors = 1;
     fogEnd = 1.0f;
-    alphaCompare = 8;
+    alphaCompare = D3DCMP_ALWAYS;
     depthTest = depthWrite = 1;
-    depthCompare = 4;
-    fillMode = 3;
+    depthCompare = D3DCMP_LESSEQUAL;
+    fillMode = D3DFILL_SOLID;
     textureFactor = 0xFFFFFFFF;
-    sourceBlend = 2;
-    destinationBlend = 1;
+    sourceBlend = D3DBLEND_ONE;
+    destinationBlend = D3DBLEND_ZERO;
     for (uint32_t i = 0; i < KERNEL_TEXTURE_STAGES; ++i) {
         STextureStageRecord& stage = stages[i];
-        stage.addressU = stage.addressV = stage.addressW = 1;
-        stage.colorOp = stage.alphaOp = 1;
-        stage.colorArgs[0] = stage.alphaArgs[0] = 1;
-        stage.colorArgs[1] = stage.alphaArgs[1] = 2;
-        stage.colorArgs[2] = stage.alphaArgs[2] = 1;
-        stage.resultArg = 1;
-        stage.minFilter = stage.magFilter = 1;
-        stage.mipFilter = 0;
+        stage.addressU = stage.addressV = stage.addressW = D3DTADDRESS_WRAP;
+        stage.colorOp = stage.alphaOp = D3DTOP_DISABLE;
+        stage.colorArgs[0] = stage.alphaArgs[0] = D3DTA_CURRENT;
+        stage.colorArgs[1] = stage.alphaArgs[1] = D3DTA_TEXTURE;
+        stage.colorArgs[2] = stage.alphaArgs[2] = D3DTA_CURRENT;
+        stage.resultArg = D3DTA_CURRENT;
+        stage.minFilter = stage.magFilter = D3DTEXF_POINT;
+        stage.mipFilter = D3DTEXF_NONE;
         stage.coordinateIndex = i;
     }
 }
@@ -174,7 +174,7 @@ void Drawcore::SetFog(uint32_t mode, float start, float end, uint32_t color)
 {
     if (Update(m_states.fogMode, mode)) {
         SendRenderState(D3DRS_FOGTABLEMODE, mode);
-        SendRenderState(D3DRS_FOGENABLE, mode != 0);
+        SendRenderState(D3DRS_FOGENABLE, mode != D3DFOG_NONE);
     }
     if (m_states.fogStart != start || m_states.fogEnd != end || m_states.fogColor != color) {
         m_states.fogStart = start;

@@ -19,9 +19,9 @@
 #include "game/play/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
 
 using namespace kv::game;
 
@@ -122,7 +122,7 @@ int Run(IFileSystem* files, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     if (!session.Files()) {
         fprintf(stderr, "levels: the engine core did not start\n");
         return 1;

@@ -16,7 +16,7 @@
 
 namespace {
 
-int32_t g_liveHandlers = 0;
+kv::CPlugInModule g_module(g_archiveDescriptors);
 
 struct Member {
     std::string name;
@@ -95,7 +95,7 @@ public:
     CTestArchiveHandler(ISystem* system, const SPlugInDescriptor* descriptor)
         : m_system(system), m_name(descriptor->name)
     {
-        ++g_liveHandlers;
+        g_module.Acquire();
         m_system->Log("%s: created", m_name);
     }
     int32_t AddRef() override { return ++m_refCount; }
@@ -142,7 +142,7 @@ public:
     }
 
 private:
-    ~CTestArchiveHandler() override { --g_liveHandlers; }
+    ~CTestArchiveHandler() override { g_module.Drop(); }
 
     ISystem* m_system;
     const char* m_name;
@@ -150,23 +150,13 @@ private:
     int32_t m_refCount = 1;
 };
 
-} // namespace
-
-KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem* system)
+void* CreateHandler(ISystem* system, const SPlugInDescriptor* descriptor)
 {
-    kv::BindModuleMemory(system);
-    return g_archiveDescriptors;
-}
-
-KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
-{
-    if (!kv::BindModuleMemory(system) || !kv::IsOwnDescriptor(g_archiveDescriptors, descriptor) ||
-        !g_archiveMakesHandlers)
+    if (!g_archiveMakesHandlers)
         return nullptr;
     return static_cast<IArchiveHandler*>(new CTestArchiveHandler(system, descriptor));
 }
 
-KV_PLUGIN_EXPORT int32_t CanBeUnloaded()
-{
-    return g_liveHandlers == 0;
-}
+} // namespace
+
+KV_PLUGIN_MODULE_EXPORTS(g_module, CreateHandler)

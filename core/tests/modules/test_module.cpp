@@ -5,14 +5,21 @@
 
 namespace {
 
-int32_t g_liveObjects = 0;
 int32_t g_nextSerial = 1;
+
+// The module may have stayed loaded across an engine restart.
+void ResetSerials()
+{
+    g_nextSerial = 1;
+}
+
+kv::CPlugInModule g_module(g_testDescriptors, ResetSerials);
 
 class CTestPlugIn final : public ITestPlugIn, public kv::CAllocated {
 public:
     explicit CTestPlugIn(const SPlugInDescriptor* descriptor) : m_descriptor(descriptor), m_serial(g_nextSerial++)
     {
-        ++g_liveObjects;
+        g_module.Acquire();
     }
     int32_t AddRef() override { return ++m_refCount; }
     int32_t Release() override
@@ -27,34 +34,30 @@ public:
     int32_t GetSerial() override { return m_serial; }
 
 private:
-    ~CTestPlugIn() override { --g_liveObjects; }
+    ~CTestPlugIn() override { g_module.Drop(); }
 
     const SPlugInDescriptor* m_descriptor;
     int32_t m_serial;
     int32_t m_refCount = 1;
 };
 
+void* CreateTestPlugIn(ISystem*, const SPlugInDescriptor* descriptor)
+{
+    return static_cast<ITestPlugIn*>(new CTestPlugIn(descriptor));
+}
+
 } // namespace
 
 #ifndef TEST_MODULE_WITHOUT_LIST
-KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem* system)
-{
-    kv::BindModuleMemory(system);
-    return g_testDescriptors;
-}
-#endif
-
+KV_PLUGIN_MODULE_EXPORTS(g_module, CreateTestPlugIn)
+#else
 KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
 {
-    if (!kv::BindModuleMemory(system) || !kv::IsOwnDescriptor(g_testDescriptors, descriptor))
-        return nullptr;
-    // The module may have stayed loaded across an engine restart.
-    if (g_liveObjects == 0)
-        g_nextSerial = 1;
-    return static_cast<ITestPlugIn*>(new CTestPlugIn(descriptor));
+    return g_module.Enter(system, descriptor) ? CreateTestPlugIn(system, descriptor) : nullptr;
 }
 
 KV_PLUGIN_EXPORT int32_t CanBeUnloaded()
 {
-    return g_liveObjects == 0;
+    return g_module.CanBeUnloaded();
 }
+#endif

@@ -14,7 +14,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 using namespace kv::game;
 
@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         m_blocks = kv::game::test::LiveBlocks();
-        m_session = new kv::tools::CEngineSession;
+        m_session = new kv::CEngineSession;
         m_files = m_session->Files();
         ASSERT_NE(m_files, nullptr);
         m_game = new CGame(m_files);
@@ -166,7 +166,7 @@ protected:
     }
 
     CScratchFolder m_folder;
-    kv::tools::CEngineSession* m_session = nullptr;
+    kv::CEngineSession* m_session = nullptr;
     IFileSystem* m_files = nullptr;
     CGame* m_game = nullptr;
     int m_blocks = 0;
@@ -286,6 +286,16 @@ TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
                                     .Word(0x10000).Word(0x10000)
                                     .Word(0).Word(0).Word(0).Word(0)
                                     .Get();
+    // A level without cells, whose width alone would send the board's loops
+    // over two billion columns; the same words follow.
+    const auto noCells = [](uint32_t width, uint32_t height) {
+        return CByteBuilder()
+            .Word(0).Text("Rooms").Text("second").Word(2).Word(1)
+            .Text("First").Word(7).Word(1).Text("Shader/board.sha")
+            .Word(width).Word(height)
+            .Word(0).Word(0).Word(0).Word(0)
+            .Get();
+    };
     struct Case {
         const char* name;
         Bytes bytes;
@@ -298,6 +308,8 @@ TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
         {"huge level count", FixtureBytes(Lie(&Fixture::levelCount, 0x7FFFFFFF))},
         {"width x height overflows 32 bits", FixtureBytes(Lie(&Fixture::width, 0x10000, &Fixture::height))},
         {"width x height wraps to no cells", wrappedLayers},
+        {"huge width and no rows", noCells(0x7FFFFFFF, 0)},
+        {"no columns and huge height", noCells(0, 0x7FFFFFFF)},
         {"layers longer than the file", FixtureBytes(Lie(&Fixture::width, 300))},
         {"more lights than the file holds", FixtureBytes(Lie(&Fixture::lightCount, 3))},
         {"light name longer than the file", FixtureBytes(Lie(&Fixture::lightNameLength, 0x7FFFFFFF))},

@@ -6,7 +6,7 @@
 #include "game/play/play.h"
 #include "game/sound/jingles.h"
 #include "game/testing/game_fixture.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 using namespace kv::game;
 using kv::game::test::CBoardGame;
@@ -29,7 +29,7 @@ private:
 
 TEST(Game, ConstructionGivesTheStartModeAndTheTableValues)
 {
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     CGame game(session.Files());
     EXPECT_EQ(game.mode, GameMode::Start);
     EXPECT_EQ(game.screens.currentScreen, ScreenId::InGame);

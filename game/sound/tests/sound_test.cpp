@@ -21,7 +21,7 @@
 #include "platform/files/files.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/sound/sound.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 using namespace kv::game;
 
@@ -72,7 +72,7 @@ protected:
     std::string FullPath(const std::string& name) const { return scratch.Path() + "/" + name; }
 
     kv::game::test::CScratchFolder scratch;
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     CRecordingLibrary library;
     std::string musicFolder;
     IRandom* random = new kv::core::CRandom;

@@ -5,55 +5,73 @@
 namespace kv::gfx9 {
 namespace {
 
-GLenum CompareFunction(uint32_t func)
+GLenum CompareFunctionOf(uint32_t func)
 {
-    static const GLenum FUNCTIONS[] = {GL_ALWAYS, GL_NEVER,   GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return func < 9 ? FUNCTIONS[func] : GL_ALWAYS;
+    switch (func) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
 }
 
-GLenum BlendFactor(uint32_t blend)
+GLenum BlendFactorOf(uint32_t blend)
 {
-    static const GLenum FACTORS[] = {GL_ONE,
-                                     GL_ZERO,
-                                     GL_ONE,
-                                     GL_SRC_COLOR,
-                                     GL_ONE_MINUS_SRC_COLOR,
-                                     GL_SRC_ALPHA,
-                                     GL_ONE_MINUS_SRC_ALPHA,
-                                     GL_DST_ALPHA,
-                                     GL_ONE_MINUS_DST_ALPHA,
-                                     GL_DST_COLOR,
-                                     GL_ONE_MINUS_DST_COLOR,
-                                     GL_SRC_ALPHA_SATURATE,
-                                     GL_SRC_ALPHA,
-                                     GL_ONE_MINUS_SRC_ALPHA,
-                                     GL_CONSTANT_COLOR,
-                                     GL_ONE_MINUS_CONSTANT_COLOR};
-    return blend < 16 ? FACTORS[blend] : GL_ONE;
+    switch (blend) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BOTHSRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_BOTHINVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+    }
 }
 
 GLenum BlendEquation(uint32_t op)
 {
-    static const GLenum EQUATIONS[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN,
-                                       GL_MAX};
-    return op < 6 ? EQUATIONS[op] : GL_FUNC_ADD;
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
 }
 
-GLenum StencilOperation(uint32_t op)
+GLenum StencilOperationOf(uint32_t op)
 {
-    static const GLenum OPERATIONS[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR,
-                                        GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-    return op < 9 ? OPERATIONS[op] : GL_KEEP;
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
 }
 
 GLint Address(uint32_t mode)
 {
     switch (mode) {
-    case 2: return GL_MIRRORED_REPEAT;
-    case 3: return GL_CLAMP_TO_EDGE;
-    case 4: return GL_CLAMP_TO_BORDER;
-    case 5: return GL_CLAMP_TO_EDGE; // mirror once: no GL 3.3 equivalent
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_CLAMP_TO_EDGE; // no GL 3.3 equivalent
     default: return GL_REPEAT;
     }
 }
@@ -61,12 +79,12 @@ GLint Address(uint32_t mode)
 // Direct3D's blend pair for source "both (inverse) source alpha" also sets the destination.
 void BlendPair(uint32_t source, uint32_t destination, GLenum* from, GLenum* to)
 {
-    *from = BlendFactor(source);
-    *to = BlendFactor(destination);
-    if (source == 12) {
+    *from = BlendFactorOf(source);
+    *to = BlendFactorOf(destination);
+    if (source == D3DBLEND_BOTHSRCALPHA) {
         *from = GL_SRC_ALPHA;
         *to = GL_ONE_MINUS_SRC_ALPHA;
-    } else if (source == 13) {
+    } else if (source == D3DBLEND_BOTHINVSRCALPHA) {
         *from = GL_ONE_MINUS_SRC_ALPHA;
         *to = GL_SRC_ALPHA;
     }
@@ -182,20 +200,20 @@ void GlRenderer::ApplyRasterStates(const uint32_t* rs)
 {
     if (rs[D3DRS_ZENABLE]) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+        glDepthFunc(CompareFunctionOf(rs[D3DRS_ZFUNC]));
     } else {
         glDisable(GL_DEPTH_TEST);
     }
     glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
 
-    if (rs[D3DRS_CULLMODE] == 2 || rs[D3DRS_CULLMODE] == 3) {
+    if (rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
         glEnable(GL_CULL_FACE);
-        glCullFace(rs[D3DRS_CULLMODE] == 3 ? GL_BACK : GL_FRONT);
+        glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
     } else {
         glDisable(GL_CULL_FACE);
     }
     uint32_t fill = rs[D3DRS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == 1 ? GL_POINT : fill == 2 ? GL_LINE : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
 
     if (rs[D3DRS_ALPHABLENDENABLE]) {
         glEnable(GL_BLEND);
@@ -220,10 +238,10 @@ void GlRenderer::ApplyRasterStates(const uint32_t* rs)
 
     if (rs[D3DRS_STENCILENABLE]) {
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(CompareFunction(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
+        glStencilFunc(CompareFunctionOf(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
                       rs[D3DRS_STENCILMASK]);
-        glStencilOp(StencilOperation(rs[D3DRS_STENCILFAIL]), StencilOperation(rs[D3DRS_STENCILZFAIL]),
-                    StencilOperation(rs[D3DRS_STENCILPASS]));
+        glStencilOp(StencilOperationOf(rs[D3DRS_STENCILFAIL]), StencilOperationOf(rs[D3DRS_STENCILZFAIL]),
+                    StencilOperationOf(rs[D3DRS_STENCILPASS]));
         glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
     } else {
         glDisable(GL_STENCIL_TEST);
@@ -238,10 +256,10 @@ void GlRenderer::ApplySamplers(const GlDrawState& state)
             continue;
         const auto& ss = state.samplerStates[i];
         GLuint sampler = m_samplers[i];
-        bool linearMin = ss[D3DSAMP_MINFILTER] >= 2, linearMag = ss[D3DSAMP_MAGFILTER] >= 2;
-        uint32_t mip = texture->Levels() > 1 ? ss[D3DSAMP_MIPFILTER] : 0;
-        GLint minFilter = mip == 0   ? (linearMin ? GL_LINEAR : GL_NEAREST)
-                          : mip == 1 ? (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+        bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR, linearMag = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+        uint32_t mip = texture->Levels() > 1 ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE;
+        GLint minFilter = mip == D3DTEXF_NONE    ? (linearMin ? GL_LINEAR : GL_NEAREST)
+                          : mip == D3DTEXF_POINT ? (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
                                      : (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);

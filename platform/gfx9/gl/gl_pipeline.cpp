@@ -7,24 +7,6 @@
 namespace kv::gfx9 {
 namespace {
 
-// Direct3D 9 numbers the generator reads.
-enum : uint32_t {
-    CMP_NEVER = 1, CMP_ALWAYS = 8,
-    FOG_NONE = 0, FOG_EXP = 1, FOG_EXP2 = 2, FOG_LINEAR = 3,
-    SHADE_FLAT = 1,
-    MCS_MATERIAL = 0, MCS_COLOR1 = 1, MCS_COLOR2 = 2,
-    TOP_DISABLE = 1, TOP_SELECTARG1, TOP_SELECTARG2, TOP_MODULATE, TOP_MODULATE2X, TOP_MODULATE4X, TOP_ADD,
-    TOP_ADDSIGNED, TOP_ADDSIGNED2X, TOP_SUBTRACT, TOP_ADDSMOOTH, TOP_BLENDDIFFUSEALPHA, TOP_BLENDTEXTUREALPHA,
-    TOP_BLENDFACTORALPHA, TOP_BLENDTEXTUREALPHAPM, TOP_BLENDCURRENTALPHA, TOP_PREMODULATE,
-    TOP_MODULATEALPHA_ADDCOLOR, TOP_MODULATECOLOR_ADDALPHA, TOP_MODULATEINVALPHA_ADDCOLOR,
-    TOP_MODULATEINVCOLOR_ADDALPHA, TOP_BUMPENVMAP, TOP_BUMPENVMAPLUMINANCE, TOP_DOTPRODUCT3, TOP_MULTIPLYADD,
-    TOP_LERP,
-    TA_SELECTMASK = 0xF, TA_DIFFUSE = 0, TA_CURRENT = 1, TA_TEXTURE = 2, TA_TFACTOR = 3, TA_SPECULAR = 4,
-    TA_TEMP = 5, TA_CONSTANT = 6, TA_COMPLEMENT = 0x10, TA_ALPHAREPLICATE = 0x20,
-    TCI_CAMERASPACENORMAL = 0x10000, TCI_CAMERASPACEPOSITION = 0x20000,
-    TTFF_PROJECTED = 0x100,
-};
-
 // Every field is a byte, so the key has no padding and compares as bytes.
 struct SKey {
     uint8_t positionComponents, hasNormal, hasDiffuse, hasSpecular;
@@ -52,32 +34,32 @@ struct SUniforms {
 
 uint8_t MaterialSource(uint32_t source, bool colorVertex, bool hasDiffuse, bool hasSpecular)
 {
-    if (colorVertex && source == MCS_COLOR1 && hasDiffuse)
-        return MCS_COLOR1;
-    if (colorVertex && source == MCS_COLOR2 && hasSpecular)
-        return MCS_COLOR2;
-    return MCS_MATERIAL;
+    if (colorVertex && source == D3DMCS_COLOR1 && hasDiffuse)
+        return D3DMCS_COLOR1;
+    if (colorVertex && source == D3DMCS_COLOR2 && hasSpecular)
+        return D3DMCS_COLOR2;
+    return D3DMCS_MATERIAL;
 }
 
 const char* SourceExpression(uint8_t source, const char* material)
 {
-    return source == MCS_COLOR1 ? "aDiffuse" : source == MCS_COLOR2 ? "aSpecular" : material;
+    return source == D3DMCS_COLOR1 ? "aDiffuse" : source == D3DMCS_COLOR2 ? "aSpecular" : material;
 }
 
 std::string Argument(uint8_t argument, uint32_t stage)
 {
     std::string value;
-    switch (argument & TA_SELECTMASK) {
-    case TA_DIFFUSE: value = "diffuse"; break;
-    case TA_CURRENT: value = "current"; break;
-    case TA_TEXTURE: value = "tex" + std::to_string(stage); break;
-    case TA_SPECULAR: value = "specular"; break;
-    case TA_TEMP: value = "temp"; break;
+    switch (argument & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: value = "diffuse"; break;
+    case D3DTA_CURRENT: value = "current"; break;
+    case D3DTA_TEXTURE: value = "tex" + std::to_string(stage); break;
+    case D3DTA_SPECULAR: value = "specular"; break;
+    case D3DTA_TEMP: value = "temp"; break;
     default: value = "uTextureFactor"; break; // the factor, and the per-stage constant, which nothing sets
     }
-    if (argument & TA_ALPHAREPLICATE)
+    if (argument & D3DTA_ALPHAREPLICATE)
         value = "vec4(" + value + ".a)";
-    if (argument & TA_COMPLEMENT)
+    if (argument & D3DTA_COMPLEMENT)
         value = "(vec4(1.0) - " + value + ")";
     return value;
 }
@@ -88,38 +70,45 @@ std::string Operation(uint8_t op, const std::string& a0, const std::string& a1, 
 {
     std::string texture = "tex" + std::to_string(stage);
     switch (op) {
-    case TOP_SELECTARG1: return a1;
-    case TOP_SELECTARG2: return a2;
-    case TOP_MODULATE: return a1 + " * " + a2;
-    case TOP_MODULATE2X: return a1 + " * " + a2 + " * 2.0";
-    case TOP_MODULATE4X: return a1 + " * " + a2 + " * 4.0";
-    case TOP_ADD: return a1 + " + " + a2;
-    case TOP_ADDSIGNED: return a1 + " + " + a2 + " - vec4(0.5)";
-    case TOP_ADDSIGNED2X: return "(" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0";
-    case TOP_SUBTRACT: return a1 + " - " + a2;
-    case TOP_ADDSMOOTH: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case TOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
-    case TOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", " + texture + ".a)";
-    case TOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", uTextureFactor.a)";
-    case TOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - " + texture + ".a)";
-    case TOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
-    case TOP_MODULATEALPHA_ADDCOLOR: return "vec4(" + a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb, " + a1 + ".a)";
-    case TOP_MODULATECOLOR_ADDALPHA: return "vec4(" + a1 + ".rgb * " + a2 + ".rgb + vec3(" + a1 + ".a), " + a1 + ".a)";
-    case TOP_MODULATEINVALPHA_ADDCOLOR:
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE: return a1 + " * " + a2;
+    case D3DTOP_MODULATE2X: return a1 + " * " + a2 + " * 2.0";
+    case D3DTOP_MODULATE4X: return a1 + " * " + a2 + " * 4.0";
+    case D3DTOP_ADD: return a1 + " + " + a2;
+    case D3DTOP_ADDSIGNED: return a1 + " + " + a2 + " - vec4(0.5)";
+    case D3DTOP_ADDSIGNED2X: return "(" + a1 + " + " + a2 + " - vec4(0.5)) * 2.0";
+    case D3DTOP_SUBTRACT: return a1 + " - " + a2;
+    case D3DTOP_ADDSMOOTH: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", " + texture + ".a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", uTextureFactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - " + texture + ".a)";
+    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return "vec4(" + a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb, " + a1 + ".a)";
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return "vec4(" + a1 + ".rgb * " + a2 + ".rgb + vec3(" + a1 + ".a), " + a1 + ".a)";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
         return "vec4((1.0 - " + a1 + ".a) * " + a2 + ".rgb + " + a1 + ".rgb, " + a1 + ".a)";
-    case TOP_MODULATEINVCOLOR_ADDALPHA:
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
         return "vec4((vec3(1.0) - " + a1 + ".rgb) * " + a2 + ".rgb + vec3(" + a1 + ".a), " + a1 + ".a)";
-    case TOP_DOTPRODUCT3: return "vec4(dot(" + a1 + ".rgb - vec3(0.5), " + a2 + ".rgb - vec3(0.5)) * 4.0)";
-    case TOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
-    case TOP_LERP: return a0 + " * " + a1 + " + (vec4(1.0) - " + a0 + ") * " + a2;
+    case D3DTOP_DOTPRODUCT3: return "vec4(dot(" + a1 + ".rgb - vec3(0.5), " + a2 + ".rgb - vec3(0.5)) * 4.0)";
+    case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
+    case D3DTOP_LERP: return a0 + " * " + a1 + " + (vec4(1.0) - " + a0 + ") * " + a2;
     default: return "current"; // premodulate and bump mapping have no fixed-function use here
     }
 }
 
 const char* Compare(uint8_t func)
 {
-    static const char* const OPERATORS[] = {"", "", "<", "==", "<=", ">", "!=", ">=", ""};
-    return OPERATORS[func];
+    switch (func) {
+    case D3DCMP_LESS: return "<";
+    case D3DCMP_EQUAL: return "==";
+    case D3DCMP_LESSEQUAL: return "<=";
+    case D3DCMP_GREATER: return ">";
+    case D3DCMP_NOTEQUAL: return "!=";
+    case D3DCMP_GREATEREQUAL: return ">=";
+    default: return "";
+    }
 }
 
 std::string VertexSource(const SKey& key)
@@ -183,9 +172,9 @@ std::string VertexSource(const SKey& key)
     for (uint32_t i = 0; i < key.stageCount; ++i) {
         const SKey::SStage& stage = key.stages[i];
         std::string n = std::to_string(i), input;
-        if (stage.texGen == TCI_CAMERASPACEPOSITION >> 16)
+        if (stage.texGen == D3DTSS_TCI_CAMERASPACEPOSITION >> 16)
             input = "vec4(eye.xyz, 1.0)";
-        else if (stage.texGen == TCI_CAMERASPACENORMAL >> 16)
+        else if (stage.texGen == D3DTSS_TCI_CAMERASPACENORMAL >> 16)
             input = "vec4(normalize(mat3(uView) * mat3(uWorld) * aNormal), 1.0)";
         else {
             // Direct3D widens a coordinate of n values with a 1 after them, then zeros.
@@ -238,29 +227,29 @@ std::string FragmentSource(const SKey& key)
         std::string color = Operation(stage.colorOp, Argument(stage.colorArg[0], i), Argument(stage.colorArg[1], i),
                                       Argument(stage.colorArg[2], i), i);
         // Direct3D replicates a colour dot product into alpha as well.
-        std::string alpha = stage.colorOp == TOP_DOTPRODUCT3 ? color
-                            : stage.alphaOp == TOP_DISABLE
+        std::string alpha = stage.colorOp == D3DTOP_DOTPRODUCT3 ? color
+                            : stage.alphaOp == D3DTOP_DISABLE
                                 ? std::string("current")
                                 : Operation(stage.alphaOp, Argument(stage.alphaArg[0], i),
                                             Argument(stage.alphaArg[1], i), Argument(stage.alphaArg[2], i), i);
         s += "  {\n    vec3 rgb = (" + color + ").rgb;\n    float a = (" + alpha + ").a;\n";
-        s += std::string("    ") + (stage.resultArg == TA_TEMP ? "temp" : "current") +
+        s += std::string("    ") + (stage.resultArg == D3DTA_TEMP ? "temp" : "current") +
              " = clamp(vec4(rgb, a), 0.0, 1.0);\n  }\n";
     }
     s += "  vec4 color = current;\n";
     if (key.specularEnable)
         s += "  color.rgb = clamp(color.rgb + specular.rgb, 0.0, 1.0);\n";
-    if (key.fogMode != FOG_NONE) {
+    if (key.fogMode != D3DFOG_NONE) {
         s += "  float d = abs(vFogDepth);\n";
-        s += key.fogMode == FOG_LINEAR ? "  float f = uFog.y == uFog.x ? (d < uFog.x ? 1.0 : 0.0)"
+        s += key.fogMode == D3DFOG_LINEAR ? "  float f = uFog.y == uFog.x ? (d < uFog.x ? 1.0 : 0.0)"
                                          " : (uFog.y - d) / (uFog.y - uFog.x);\n"
-             : key.fogMode == FOG_EXP  ? "  float f = exp(-uFog.z * d);\n"
+             : key.fogMode == D3DFOG_EXP  ? "  float f = exp(-uFog.z * d);\n"
                                        : "  float f = exp(-(uFog.z * d) * (uFog.z * d));\n";
         s += "  color.rgb = mix(uFogColor.rgb, color.rgb, clamp(f, 0.0, 1.0));\n";
     }
-    if (key.alphaFunc == CMP_NEVER)
+    if (key.alphaFunc == D3DCMP_NEVER)
         s += "  discard;\n";
-    else if (key.alphaFunc != 0 && key.alphaFunc != CMP_ALWAYS)
+    else if (key.alphaFunc != 0 && key.alphaFunc != D3DCMP_ALWAYS)
         s += std::string("  if (!(floor(color.a * 255.0 + 0.5) ") + Compare(key.alphaFunc) +
              " uAlphaReference)) discard;\n";
     s += "  fragColor = color;\n}\n";
@@ -350,54 +339,54 @@ struct GlPipeline::SProgram {
 void DefaultRenderStates(uint32_t* rs)
 {
     rs[D3DRS_ZENABLE] = 1;
-    rs[D3DRS_FILLMODE] = 3;
-    rs[D3DRS_SHADEMODE] = 2;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
     rs[D3DRS_ZWRITEENABLE] = 1;
     rs[D3DRS_LASTPIXEL] = 1;
-    rs[D3DRS_SRCBLEND] = 2;
-    rs[D3DRS_DESTBLEND] = 1;
-    rs[D3DRS_CULLMODE] = 3;
-    rs[D3DRS_ZFUNC] = 4;
-    rs[D3DRS_ALPHAFUNC] = 8;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
     rs[D3DRS_FOGEND] = FloatBits(1.0f);
     rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
-    rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = 1;
-    rs[D3DRS_STENCILFUNC] = 8;
+    rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
     rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
     rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
     rs[D3DRS_CLIPPING] = 1;
     rs[D3DRS_LIGHTING] = 1;
     rs[D3DRS_COLORVERTEX] = 1;
     rs[D3DRS_LOCALVIEWER] = 1;
-    rs[D3DRS_DIFFUSEMATERIALSOURCE] = MCS_COLOR1;
-    rs[D3DRS_SPECULARMATERIALSOURCE] = MCS_COLOR2;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
     rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
     rs[D3DRS_POINTSIZE_MAX] = FloatBits(64.0f);
     rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
     rs[D3DRS_COLORWRITEENABLE] = 15;
-    rs[D3DRS_BLENDOP] = 1;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
     rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFF;
-    rs[D3DRS_SRCBLENDALPHA] = 2;
-    rs[D3DRS_DESTBLENDALPHA] = 1;
-    rs[D3DRS_BLENDOPALPHA] = 1;
+    rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+    rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
 }
 
 void DefaultStageStates(uint32_t stage, std::array<uint32_t, TEXTURE_STAGE_STATE_LIMIT>* states)
 {
     auto& ts = *states;
-    ts[D3DTSS_COLOROP] = stage == 0 ? TOP_MODULATE : TOP_DISABLE;
-    ts[D3DTSS_ALPHAOP] = stage == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
-    ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = TA_TEXTURE;
-    ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = TA_CURRENT;
-    ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = ts[D3DTSS_RESULTARG] = TA_CURRENT;
+    ts[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    ts[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
     ts[D3DTSS_TEXCOORDINDEX] = stage;
 }
 
 void DefaultSamplerStates(std::array<uint32_t, SAMPLER_STATE_LIMIT>* states)
 {
     auto& ss = *states;
-    ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = 1;
-    ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = 1;
+    ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+    ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
     ss[D3DSAMP_MAXANISOTROPY] = 1;
 }
 
@@ -421,15 +410,15 @@ std::string GlPipeline::Key(const GlDrawState& state, const GlVertexDeclaration&
     key.hasSpecular = declaration.ComponentsOf(SLOT_SPECULAR) != 0;
     key.lighting = rs[D3DRS_LIGHTING] != 0;
     key.specularEnable = rs[D3DRS_SPECULARENABLE] != 0;
-    key.flat = rs[D3DRS_SHADEMODE] == SHADE_FLAT;
+    key.flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0;
     if (rs[D3DRS_FOGENABLE]) {
         uint32_t table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
-        key.fogMode = uint8_t(table != FOG_NONE ? table : vertex) & 3;
+        key.fogMode = uint8_t(table != D3DFOG_NONE ? table : vertex) & 3;
         // Table fog of a projection without a w term (orthographic) runs on depth.
-        key.fogOnDepth = table != FOG_NONE && state.projection->m[11] != 1.0f;
+        key.fogOnDepth = table != D3DFOG_NONE && state.projection->m[11] != 1.0f;
     }
-    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= CMP_NEVER && rs[D3DRS_ALPHAFUNC] < CMP_ALWAYS)
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] < D3DCMP_ALWAYS)
         key.alphaFunc = uint8_t(rs[D3DRS_ALPHAFUNC]);
     if (key.lighting) {
         bool colorVertex = rs[D3DRS_COLORVERTEX] != 0;
@@ -447,22 +436,22 @@ std::string GlPipeline::Key(const GlDrawState& state, const GlVertexDeclaration&
         key.texComponents[i] = uint8_t(declaration.ComponentsOf(SLOT_TEXCOORD0 + i));
     for (uint32_t i = 0; i < TEXTURE_STAGES; ++i) {
         const auto& ts = state.stageStates[i];
-        if (ts[D3DTSS_COLOROP] == TOP_DISABLE || ts[D3DTSS_COLOROP] > TOP_LERP)
+        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > D3DTOP_LERP)
             break;
         SKey::SStage& stage = key.stages[key.stageCount++];
         stage.colorOp = uint8_t(ts[D3DTSS_COLOROP]);
         stage.colorArg[0] = uint8_t(ts[D3DTSS_COLORARG0]);
         stage.colorArg[1] = uint8_t(ts[D3DTSS_COLORARG1]);
         stage.colorArg[2] = uint8_t(ts[D3DTSS_COLORARG2]);
-        stage.alphaOp = uint8_t(ts[D3DTSS_ALPHAOP] > TOP_LERP ? TOP_DISABLE : ts[D3DTSS_ALPHAOP]);
+        stage.alphaOp = uint8_t(ts[D3DTSS_ALPHAOP] > D3DTOP_LERP ? D3DTOP_DISABLE : ts[D3DTSS_ALPHAOP]);
         stage.alphaArg[0] = uint8_t(ts[D3DTSS_ALPHAARG0]);
         stage.alphaArg[1] = uint8_t(ts[D3DTSS_ALPHAARG1]);
         stage.alphaArg[2] = uint8_t(ts[D3DTSS_ALPHAARG2]);
-        stage.resultArg = uint8_t(ts[D3DTSS_RESULTARG] == TA_TEMP ? TA_TEMP : TA_CURRENT);
+        stage.resultArg = uint8_t(ts[D3DTSS_RESULTARG] == D3DTA_TEMP ? D3DTA_TEMP : D3DTA_CURRENT);
         stage.texSet = uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
         stage.texGen = uint8_t(ts[D3DTSS_TEXCOORDINDEX] >> 16);
         stage.transformCount = uint8_t(ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF);
-        stage.projected = (ts[D3DTSS_TEXTURETRANSFORMFLAGS] & TTFF_PROJECTED) != 0;
+        stage.projected = (ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
         stage.bound = textureBound[i];
     }
     return std::string(reinterpret_cast<const char*>(&key), sizeof key);

@@ -42,7 +42,6 @@ void BM_BoardFrameOnOpenGl(benchmark::State& state)
         kernel->Shutdown();
     }
     kernel->Release();
-    Module().system = nullptr;
     SetModuleMemory(nullptr);
 }
 BENCHMARK(BM_BoardFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -16,7 +16,7 @@ std::string Document(const char* children)
 
 TEST_F(KernelFixture, WithoutAConfigurationFileTheSettingsKeepTheirStartValues)
 {
-    const SSettings& settings = Kernel().GetSettings();
+    const SDrawcoreSwitches& settings = Kernel().GetSettings();
     EXPECT_EQ(settings.refdriver, 0);
     EXPECT_EQ(settings.mipmapping, 1);
     EXPECT_EQ(settings.trifilter, 1);
@@ -30,7 +30,7 @@ TEST_F(KernelFixture, ASectionWithOneKeyChangesOnlyThatSetting)
 {
     const std::string text = Document("<usestencil value=\"true\"/>");
     system.fileSystem.renderConfig = text.c_str();
-    const SSettings& settings = Kernel().GetSettings();
+    const SDrawcoreSwitches& settings = Kernel().GetSettings();
     EXPECT_EQ(settings.usestencil, 1);
     EXPECT_EQ(settings.mipmapping, 1);
     EXPECT_EQ(settings.trifilter, 1);
@@ -42,7 +42,7 @@ TEST_F(KernelFixture, BadKeysAndOtherSectionsLeaveTheSettings)
     const std::string text = "<other><usestencil value=\"1\"/></other>" +
                              Document("<mipmapping value=\"maybe\"/><trifilter/><UseVsync value=\"1\"/>");
     system.fileSystem.renderConfig = text.c_str();
-    const SSettings& settings = Kernel().GetSettings();
+    const SDrawcoreSwitches& settings = Kernel().GetSettings();
     EXPECT_EQ(settings.usestencil, 0);
     EXPECT_EQ(settings.mipmapping, 1);
     EXPECT_EQ(settings.trifilter, 1);

@@ -39,7 +39,7 @@ const SFatalCase FATAL_CASES[] = {
      "GetAdapterIdentifier failed\\(D3DERR_NOTAVAILABLE\\)\\."},
     {"capabilities", [](RecordingScript& s) { s.failures["GetDeviceCaps"] = -1; }, Nothing,
      "GetDeviceCaps failed\\(-1\\) on adapter 0\\."},
-    {"format without bits", [](RecordingScript&) {}, [](Drawcore&) { FormatBits(99); }, "Unknown D3D format"},
+    {"format without bits", [](RecordingScript&) {}, [](Drawcore& drawcore) { FormatBits(drawcore.GetSystem(), 99); }, "Unknown D3D format"},
     {"empty mode list", [](RecordingScript& s) { s.modes.clear(); }, FullScreen, "No display modes found\\."},
     {"desktop mode",
      [](RecordingScript& s) { s.failures["GetAdapterDisplayMode"] = D3DERR_NOTAVAILABLE; }, Windowed,

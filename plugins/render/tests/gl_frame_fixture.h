@@ -29,7 +29,6 @@ struct GlFrameFixture : ::testing::Test {
             kernel->Shutdown();
             kernel->Release();
         }
-        Module().system = nullptr;
         SetModuleMemory(nullptr);
     }
     std::vector<uint32_t> Frame(BoardScene& scene)

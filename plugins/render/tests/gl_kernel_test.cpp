@@ -26,7 +26,6 @@ struct GlKernelFixture : ::testing::Test {
             kernel->Shutdown();
             kernel->Release();
         }
-        Module().system = nullptr;
         SetModuleMemory(nullptr);
     }
 };

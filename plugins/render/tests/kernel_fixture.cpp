@@ -82,8 +82,7 @@ KernelHarness::~KernelHarness()
 {
     while (kernel && kernel->Release() > 0) {
     }
-    // The system object goes with the fixture: nothing may point at it.
-    Module().system = nullptr;
+    // The memory manager goes with the fixture: nothing may point at it.
     SetModuleMemory(nullptr);
     CurrentRecorder().reset();
 }

@@ -42,14 +42,14 @@ TEST_F(ModuleFixture, RequestsShareOneKernelUntilTheLastReleaseDestroysIt)
     IDrawcore* second = Request();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(Module().references.load(), 2);
+    EXPECT_EQ(Module().entry.Count(), 2);
     EXPECT_EQ(first->Release(), 1);
     EXPECT_EQ(second->Release(), 0);
     EXPECT_EQ(Module().kernel, nullptr);
     EXPECT_EQ(system.memory.GetLiveBlocks(), blocksBefore);
     IDrawcore* third = Request();
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(Module().references.load(), 1);
+    EXPECT_EQ(Module().entry.Count(), 1);
     EXPECT_EQ(third->Release(), 0);
 }
 
@@ -64,9 +64,9 @@ TEST_F(ModuleFixture, QueryInterfaceAnswersItsOwnCodeAndAny)
     IDrawcore* drawcore = Request();
     EXPECT_EQ(drawcore->QueryInterface(0), drawcore);
     EXPECT_EQ(drawcore->QueryInterface(FourCC("IRKL")), drawcore);
-    EXPECT_EQ(Module().references.load(), 3);
+    EXPECT_EQ(Module().entry.Count(), 3);
     EXPECT_EQ(drawcore->QueryInterface(FourCC("IMEM")), nullptr);
-    EXPECT_EQ(Module().references.load(), 3);
+    EXPECT_EQ(Module().entry.Count(), 3);
     while (drawcore->Release() > 0) {
     }
 }
@@ -212,8 +212,9 @@ TEST(RenderFormatBits, BitsPerPixelOfTheDeviceFormats)
         uint32_t bits;
     } cases[] = {{D3DFMT_DXT1, 4},     {D3DFMT_DXT5, 8},      {D3DFMT_R8G8B8, 24}, {D3DFMT_R5G6B5, 16},
                  {D3DFMT_D24X4S4, 32}, {D3DFMT_D15S1, 16},    {D3DFMT_P8, 8},      {D3DFMT_X8R8G8B8, 32}};
+    FakeSystem system;
     for (const auto& c : cases)
-        EXPECT_EQ(FormatBits(c.format), c.bits) << c.format;
+        EXPECT_EQ(FormatBits(&system, c.format), c.bits) << c.format;
 }
 
 } // namespace

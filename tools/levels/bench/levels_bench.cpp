@@ -14,9 +14,9 @@
 #include "game/play/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
 
 using namespace kv::game;
 
@@ -66,7 +66,7 @@ void WriteCollectionFile(IFileSystem* files, const std::string& path, const std:
 struct BenchFolder {
     std::filesystem::path path;
     std::filesystem::path previous = std::filesystem::current_path();
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     IFileSystem* files = session.Files();
 
     BenchFolder()

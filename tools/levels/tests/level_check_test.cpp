@@ -5,8 +5,8 @@
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
-#include "tools/session/engine_session.h"
+#include "game/play/level_source.h"
+#include "core/engine_session.h"
 
 using namespace kv::game;
 
@@ -16,7 +16,7 @@ namespace {
 std::string Check(const std::vector<std::string>& rows, const std::string& solution, int goalCount = -1)
 {
     kv::game::test::CScratchFolder folder;
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     kv::levels::CollectionSource source;
     std::string error;
     EXPECT_TRUE(kv::levels::ParseSource(kv::game::test::SourceOf(rows, goalCount), &source, &error)) << error;
