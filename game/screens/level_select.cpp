@@ -104,7 +104,6 @@ void CGame::OnPlayClick(CWidget*)
     game.screens.lastShownMoveCount = 1;
     game.playSeconds = 0;
     game.view.cameraMode = 5;
-    SetCameraPreset(game, 0);
 }
 
 void CGame::OnNextCollectionClick(CWidget*)

@@ -63,7 +63,7 @@ struct CountersTest : ScreenTest {
 
 TEST_F(CountersTest, MoveCounterShowsEachDigitMostSignificantFirstAndHidesTheRest)
 {
-    SwitchScreen(*m_game, ScreenId::InGame);
+    Open(ScreenId::InGame);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     const struct {
         uint32_t moves;
@@ -90,7 +90,7 @@ TEST_F(CountersTest, MoveCounterShowsEachDigitMostSignificantFirstAndHidesTheRes
 
 TEST_F(CountersTest, PlayTimeShowsAtLeastMinutesAndSecondsAndHoursOnlyFromTheFirstHour)
 {
-    SwitchScreen(*m_game, ScreenId::InGame);
+    Open(ScreenId::InGame);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     const std::string colon = "Bitmaps/Gui/Colon_green.png";
     const struct {
@@ -119,7 +119,7 @@ TEST_F(CountersTest, PlayTimeShowsAtLeastMinutesAndSecondsAndHoursOnlyFromTheFir
 
 TEST_F(CountersTest, LevelNumbersShowTwoDigitsEachAndNeverAskForADigitAboveNine)
 {
-    SwitchScreen(*m_game, ScreenId::LevelSelect);
+    Open(ScreenId::LevelSelect);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     const struct {
         uint32_t first, second;
@@ -141,7 +141,7 @@ TEST_F(CountersTest, LevelNumbersShowTwoDigitsEachAndNeverAskForADigitAboveNine)
 
 TEST_F(CountersTest, VolumeDotsAreRedUpToTheVolumeInStepsOfTwentyFive)
 {
-    SwitchScreen(*m_game, ScreenId::Options);
+    Open(ScreenId::Options);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     const struct {
         int32_t effect, music;
@@ -164,7 +164,7 @@ TEST_F(CountersTest, VolumeDotsAreRedUpToTheVolumeInStepsOfTwentyFive)
 TEST_F(CountersTest, DisplayModeShowsTheSettingsEvenWithoutAModeListOrAnImageForTheWidth)
 {
     Application().displayModes.Clear();
-    SwitchScreen(*m_game, ScreenId::Options);
+    Open(ScreenId::Options);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     EXPECT_TRUE(Shows("RESOLUTION", "Bitmaps/Gui/800.png"));
     EXPECT_TRUE(Shows("BITDEPTH", "Bitmaps/Gui/32bit.png"));
@@ -178,7 +178,7 @@ TEST_F(CountersTest, DisplayModeShowsTheSettingsEvenWithoutAModeListOrAnImageFor
 
 TEST_F(CountersTest, DifficultyAndCollectionNameFollowTheSelectionAndIgnoreWhatHasNoPicture)
 {
-    SwitchScreen(*m_game, ScreenId::LevelSelect);
+    Open(ScreenId::LevelSelect);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     ASSERT_NE(m_game->board.collection, nullptr);
     EXPECT_TRUE(Shows("COLL_DIFF", "Bitmaps/Gui/Easy.png"));
@@ -210,7 +210,7 @@ TEST_F(CountersTest, ControlsOfAnotherKindOrMissingAreSkipped)
     // "MOVE_0" a button, "MOVE_1" missing, "MUSIC_PATH" a bitmap.
     WriteData("Gui/800/IG.xml", "<screen><button name='MOVE_0'/><bitmap name='MOVE_2'/>"
                                 "<bitmap name='TIME_0' visible='false'/></screen>");
-    SwitchScreen(*m_game, ScreenId::InGame);
+    Open(ScreenId::InGame);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     SetMoves(123);
     ShowMoves(*m_game);
@@ -224,7 +224,7 @@ TEST_F(CountersTest, ControlsOfAnotherKindOrMissingAreSkipped)
     EXPECT_TRUE(Visible("TIME_0"));
 
     WriteData("Gui/800/OP.xml", "<screen><bitmap name='MUSIC_PATH'/><static name='SFX_0'/></screen>");
-    SwitchScreen(*m_game, ScreenId::Options);
+    Open(ScreenId::Options);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     EXPECT_EQ(ImageOf("MUSIC_PATH"), nullptr);
     EXPECT_STREQ(static_cast<CStaticWidget*>(Control("SFX_0"))->GetText(), nullptr);
@@ -232,7 +232,7 @@ TEST_F(CountersTest, ControlsOfAnotherKindOrMissingAreSkipped)
 
 TEST_F(CountersTest, LevelSelectShowsPlayOnlyForAnUnlockedLevel)
 {
-    SwitchScreen(*m_game, ScreenId::LevelSelect);
+    Open(ScreenId::LevelSelect);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     auto* entry = m_game->board.collectionList.At<CollectionEntry*>(0);
     const struct {

@@ -117,14 +117,14 @@ struct FrameTest : ScreenTest {
 
 TEST_F(FrameTest, MainMenu)
 {
-    SwitchScreen(*m_game, ScreenId::MainMenu);
+    Open(ScreenId::MainMenu);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     EXPECT_TRUE(MatchesReference("main_menu.png"));
 }
 
 TEST_F(FrameTest, MainMenuExitConfirmBox)
 {
-    SwitchScreen(*m_game, ScreenId::MainMenu);
+    Open(ScreenId::MainMenu);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     CGame::OnMenuExitClick(nullptr);
     EXPECT_TRUE(MatchesReference("main_menu_exit.png"));
@@ -132,21 +132,21 @@ TEST_F(FrameTest, MainMenuExitConfirmBox)
 
 TEST_F(FrameTest, LevelSelect)
 {
-    SwitchScreen(*m_game, ScreenId::LevelSelect);
+    Open(ScreenId::LevelSelect);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     EXPECT_TRUE(MatchesReference("level_select.png"));
 }
 
 TEST_F(FrameTest, Options)
 {
-    SwitchScreen(*m_game, ScreenId::Options);
+    Open(ScreenId::Options);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     EXPECT_TRUE(MatchesReference("options.png"));
 }
 
 TEST_F(FrameTest, InGameOverlayWithMovesAndTime)
 {
-    SwitchScreen(*m_game, ScreenId::InGame);
+    Open(ScreenId::InGame);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     for (int32_t i = 0; i < 42; ++i)
         m_game->board.moveHistory.AddValue(i);

@@ -195,6 +195,16 @@ void ScreenTest::WriteScreenFiles(int32_t width) const
     }
 }
 
+void ScreenTest::Open(ScreenId screen)
+{
+    CloseDialog(*m_game);
+    m_game->screens.currentScreen = ScreenId::Unset;
+    m_game->screens.requestedScreen = ScreenId::Unset;
+    m_game->screens.confirmPurpose = CONFIRM_EXIT;
+    m_game->mode = screen == ScreenId::InGame ? GameMode::Play : GameMode::Menus;
+    SwitchScreen(*m_game, screen);
+}
+
 CWidget* ScreenTest::Control(const char* name) const
 {
     return m_game->screens.dialog ? m_game->screens.dialog->FindByName(name) : nullptr;

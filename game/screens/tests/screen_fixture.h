@@ -79,6 +79,10 @@ protected:
     // out on a grid; the confirm boxes hold their buttons and start hidden.
     void WriteScreenFiles(int32_t width) const;
 
+    // The screen shown anew, whatever was shown before, on a game in the
+    // mode of that screen with no screen requested and no confirmation
+    // pending.
+    void Open(ScreenId screen);
     // The control of the shown screen, or null.
     CWidget* Control(const char* name) const;
     // Moves the pointer onto the control's centre and presses and releases

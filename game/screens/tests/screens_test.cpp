@@ -45,16 +45,6 @@ struct HandlerTest : ScreenTest {
             return;
         WriteScreenFiles(800);
     }
-    // A fresh game on the menus, the screen shown.
-    void Open(ScreenId screen)
-    {
-        CloseDialog(*m_game);
-        m_game->screens.currentScreen = ScreenId::Unset;
-        m_game->screens.requestedScreen = ScreenId::Unset;
-        m_game->screens.confirmPurpose = 0;
-        m_game->mode = screen == ScreenId::InGame ? GameMode::Play : GameMode::Menus;
-        SwitchScreen(*m_game, screen);
-    }
     std::string ConfigText() const
     {
         std::ifstream file(m_scratch / "Data" / "config.txt");
@@ -258,24 +248,36 @@ TEST_F(HandlerTest, OptionsBackRestoresTheMusicFolderText)
     EXPECT_FALSE(Application().restartRequest);
 }
 
+// The system's log lines while it lives.
 struct SLogLines final : ILogListener {
-    std::vector<std::string> lines;
+    explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
+    ~SLogLines() override { system->RemoveLogListener(this); }
     void OnLog(const char* text) override { lines.push_back(text); }
+    size_t Naming(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const std::string& line : lines)
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    ISystem* system;
+    std::vector<std::string> lines;
 };
 
 TEST_F(HandlerTest, AScreenWithoutAFileForTheWidthIsMissingLoggedAndNotRetried)
 {
-    SLogLines log;
-    m_system->AddLogListener(&log);
+    const SLogLines log(m_system);
     Application().settings.width = 1000;
     SwitchScreen(*m_game, ScreenId::MainMenu);
     EXPECT_EQ(m_game->screens.currentScreen, ScreenId::MainMenu);
     EXPECT_EQ(m_game->screens.dialog, nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("Gui/1000/MM.xml"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.Naming("screen is not shown"), 1u);
+    EXPECT_EQ(log.Naming("\"Gui/1000/MM.xml\""), 1u);
     // The mode machine asks every frame: nothing is tried again.
+    const size_t lineCount = log.lines.size();
     SwitchScreen(*m_game, ScreenId::MainMenu);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines.size(), lineCount);
     // Handlers and the key handling still run without a screen.
     CGame::OnMenuExitClick(nullptr);
     CGame::OnGameCancelClick(nullptr);
@@ -287,7 +289,6 @@ TEST_F(HandlerTest, AScreenWithoutAFileForTheWidthIsMissingLoggedAndNotRetried)
     SwitchScreen(*m_game, ScreenId::Credits);
     EXPECT_NE(m_game->screens.dialog, nullptr);
     EXPECT_TRUE(m_game->screens.dialog->IsAttached());
-    m_system->RemoveLogListener(&log);
 }
 
 TEST_F(HandlerTest, SwitchingReplacesTheAttachedScreenAndSkipsTheCurrentOne)
