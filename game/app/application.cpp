@@ -8,23 +8,26 @@
 #include "platform/window/window.h"
 
 namespace kv::game {
+namespace {
 
-CApplication::CApplication() = default;
+struct CProgramApplication : CApplication {
+    ~CProgramApplication()
+    {
+        if (settings.musicFolder && ModuleMemory())
+            ModuleMemory()->FreeRef(reinterpret_cast<void**>(&settings.musicFolder));
+        displayModes.Clear();
+        ShutdownEngine(*this);
+        // Windows go last: the render device drew into the last one until
+        // the engine was shut down.
+        window::ShutdownVideo();
+    }
+};
 
-CApplication::~CApplication()
-{
-    if (settings.musicFolder && ModuleMemory())
-        ModuleMemory()->FreeRef(reinterpret_cast<void**>(&settings.musicFolder));
-    displayModes.Clear();
-    ShutdownEngine(*this);
-    // Windows go last: the render device drew into the last one until the
-    // engine was shut down.
-    window::ShutdownVideo();
-}
+} // namespace
 
 CApplication& Application()
 {
-    static CApplication application;
+    static CProgramApplication application;
     return application;
 }
 

@@ -12,6 +12,8 @@
 #include "engine/base/math.h"
 #include "game/play/settings.h"
 #include "kv/ScreenRect.h"
+#include "platform/font/font.h"
+#include "platform/sound/sound.h"
 #include "kv/Types.h"
 
 struct IConfig;
@@ -22,7 +24,6 @@ struct IInput;
 struct IMemory;
 struct IRandom;
 struct ISystem;
-class SoundManager;
 
 namespace kv {
 class CBatch2D;
@@ -33,28 +34,23 @@ class CFont;
 class CSectorMap;
 class CShader;
 class CWidgetDesktop;
-namespace font {
-class IFontSystem;
-}
-namespace sound {
-class ISoundLibrary;
-}
 } // namespace kv
 
 namespace kv::game {
 
 class CGame;
 class CWidgetResources;
+class SoundManager;
 
 // Bit 0 of the application flags: draw the frame-rate text. Bit 2 is the
 // settings' low-detail bit (APP_FLAG_LOW_DETAIL).
 constexpr int32_t APP_FLAG_SHOW_FRAME_RATE = 1;
 
+// A plain record: tests make their own and fill the fields they need. The
+// program's one object (Application()) also shuts the engine down when it
+// is destroyed at exit.
 struct CApplication {
-    CApplication();
-    // Frees the music folder text, empties the display-mode list and shuts
-    // the engine down.
-    ~CApplication();
+    CApplication() = default;
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
 
@@ -118,7 +114,9 @@ struct CApplication {
     std::string replayPath;
 };
 
-// The program's application object. Tests fill the fields they need with
+// The program's application object, destroyed at exit: its destruction
+// frees the music folder text, empties the display-mode list and runs
+// ShutdownEngine. Tests that use it fill the fields they need with
 // stand-ins and clear them again.
 CApplication& Application();
 

@@ -7,9 +7,10 @@
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
 #include "game/app/application.h"
-#include "game/app/game_calls.h"
+#include "game/app/scene_stand_in.h"
 #include "game/app/main_window.h"
 #include "game/app/startup.h"
+#include "game/play/game.h"
 #include "game/sound/sound_manager.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IDrawcore.h"
@@ -25,14 +26,14 @@ constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 
 void CreateGameObject(CApplication& app)
 {
-    app.game = CreateGame(app);
+    app.game = new CGame(app.fileSystem);
 }
 
 void DestroyGameObject(CApplication& app)
 {
     CGame* game = app.game;
     app.game = nullptr;
-    DestroyGame(game);
+    delete game;
 }
 
 // The input record of --replay, played from the first frame on: the input

@@ -11,7 +11,7 @@
 #include "engine/services/engine_services.h"
 #include "engine/shader/shader.h"
 #include "game/app/application.h"
-#include "game/app/game_calls.h"
+#include "game/play/game.h"
 #include "game/app/widget_resources.h"
 #include "game/sound/sound_manager.h"
 #include "game/widgets/widget_desktop.h"
@@ -169,7 +169,7 @@ int32_t InitInputGuiSound(CApplication& app)
         return Fail("Couldn't load important component (Input).");
     app.input->Init(app.window, 1);
     app.input->SetAcquired(true);
-    app.input->RegisterHandler(GameInputHandler(app.game), true);
+    app.input->RegisterHandler(app.game, true);
 
     app.widgetResources = new CWidgetResources(app.engineServices);
     app.desktop = new CWidgetDesktop(&app.screenRect, app.input, app.batch, app.widgetResources);
