@@ -14,6 +14,8 @@
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 
+using namespace kv::game;
+
 namespace kv::test {
 namespace {
 
