@@ -127,8 +127,9 @@ public:
     // The game's keys, buttons, drags, wheel and joystick; true consumes.
     int32_t OnInputEvent(const SInputEvent* event) override;
 
-    // The screens' click handlers (game/screens/). Each takes the clicked
-    // widget, ignores it, and reaches the game through the application.
+    // The screens' click handlers (click callbacks: the clicked widget is
+    // ignored; they reach the game through the application). The key
+    // handling calls several of them directly.
     static void OnStartClick(CWidget* widget);
     static void OnOptionsClick(CWidget* widget);
     static void OnCreditsClick(CWidget* widget);
