@@ -47,7 +47,7 @@ bool PlayLevel(CGame& game, const LevelSource& source, std::string* problem)
     std::vector<uint8_t> before(cells);
     // The game finishes the level on the first frame its goals are filled;
     // whatever follows is never played.
-    const auto solved = [&]() { return game->goalMarkers.GetCount() == level->goalCount; };
+    const auto solved = [&]() { return game.board.goalMarkers.GetCount() == level->goalCount; };
     if (solved())
         return true;
     for (size_t i = 0; i < steps.size(); ++i) {
