@@ -28,7 +28,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "platform/font/fake/fake_font.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/objects/object_factory.h"
 #include "kv/IConfigNode.h"
 #include "object_record_fixture.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 using kv::CCamera;
 using kv::CMeshObject;

@@ -403,8 +403,9 @@ bool WriteCollection(IStream* stream, const Collection* collection)
         writer.Text(level->shaderFile);
         writer.Word(level->width);
         writer.Word(level->height);
-        writer.Bytes(level->tiles, level->width * level->height);
-        writer.Bytes(level->objects, level->width * level->height);
+        const uint64_t cells = uint64_t(level->width) * level->height;
+        writer.Bytes(level->tiles, cells);
+        writer.Bytes(level->objects, cells);
         writer.Word(level->lights.GetCount());
         for (uint32_t l = 0; l < level->lights.GetCount(); ++l) {
             uint32_t words[LIGHT_WORDS];

@@ -17,7 +17,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
 #include "platform/font/fake/fake_font.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::test {
 namespace {

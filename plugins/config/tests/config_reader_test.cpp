@@ -13,7 +13,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::test {
 namespace {
