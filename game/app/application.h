@@ -18,7 +18,6 @@ struct IInput;
 struct IMemory;
 struct IRandom;
 struct ISystem;
-class SoundManager;
 
 namespace kv {
 class CBatch2D;
@@ -33,6 +32,7 @@ class CWidgetDesktop;
 namespace kv::game {
 
 class CGame;
+class SoundManager;
 
 // Bit 0 of the application flags: draw the frame-rate text. Bit 2 is the
 // settings' low-detail bit (APP_FLAG_LOW_DETAIL).

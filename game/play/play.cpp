@@ -3,9 +3,10 @@
 #include <cstdlib>
 
 #include "game/play/board.h"
-#include "game/scene/board_geometry.h"
 #include "game/play/game.h"
 #include "game/sound/jingles.h"
+
+namespace kv::game {
 
 namespace {
 
@@ -27,40 +28,40 @@ int32_t Magnitude(float value)
     return whole < 0 ? -whole : whole;
 }
 
-void AdvanceMove(CGame* game, float frameTime)
+void AdvanceMove(CGame& game, float frameTime)
 {
-    game->idleTimer = 0;
-    game->idleYaw = 0;
-    game->idleRoll = 0;
-    game->turnProgress += frameTime * TURNS_PER_SECOND;
-    game->stepProgress += frameTime * STEPS_PER_SECOND;
-    game->keeperX = game->targetX + game->stepProgress * game->dx;
-    game->keeperY = game->targetY + game->stepProgress * game->dy;
-    game->heading = game->headingAtMoveStart + game->turnDelta * game->turnProgress;
+    game.keeper.idleTimer = 0;
+    game.keeper.idleYaw = 0;
+    game.keeper.idleRoll = 0;
+    game.keeper.turnProgress += frameTime * TURNS_PER_SECOND;
+    game.keeper.stepProgress += frameTime * STEPS_PER_SECOND;
+    game.keeper.keeperX = game.keeper.targetX + game.keeper.stepProgress * game.keeper.dx;
+    game.keeper.keeperY = game.keeper.targetY + game.keeper.stepProgress * game.keeper.dy;
+    game.keeper.heading = game.keeper.headingAtMoveStart + game.keeper.turnDelta * game.keeper.turnProgress;
 
-    // The original compared whole cells and whole degrees, so a move ends in
-    // the first frame whose progress reaches 1.
-    const bool ended = Magnitude(game->targetX - game->keeperX) >= Magnitude(game->dx) &&
-                       Magnitude(game->targetY - game->keeperY) >= Magnitude(game->dy) &&
-                       Magnitude(game->headingAtMoveStart - game->heading) >= Magnitude(game->turnDelta);
+    // Whole cells and whole degrees are compared, so a move ends in the
+    // first frame whose progress reaches 1.
+    const bool ended = Magnitude(game.keeper.targetX - game.keeper.keeperX) >= Magnitude(game.keeper.dx) &&
+                       Magnitude(game.keeper.targetY - game.keeper.keeperY) >= Magnitude(game.keeper.dy) &&
+                       Magnitude(game.keeper.headingAtMoveStart - game.keeper.heading) >= Magnitude(game.keeper.turnDelta);
     if (ended) {
-        game->busy = 0;
-        game->turnProgress = game->stepProgress = 0;
-        game->keeperX = game->targetX + game->dx;
-        game->keeperY = game->targetY + game->dy;
-        game->targetX = game->keeperX;
-        game->targetY = game->keeperY;
-        game->dx = game->dy = 0;
-        game->heading = game->headingAtMoveStart + game->turnDelta;
-        game->headingAtMoveStart = game->heading;
-        game->turnDelta = 0;
+        game.keeper.busy = false;
+        game.keeper.turnProgress = game.keeper.stepProgress = 0;
+        game.keeper.keeperX = game.keeper.targetX + game.keeper.dx;
+        game.keeper.keeperY = game.keeper.targetY + game.keeper.dy;
+        game.keeper.targetX = game.keeper.keeperX;
+        game.keeper.targetY = game.keeper.keeperY;
+        game.keeper.dx = game.keeper.dy = 0;
+        game.keeper.heading = game.keeper.headingAtMoveStart + game.keeper.turnDelta;
+        game.keeper.headingAtMoveStart = game.keeper.heading;
+        game.keeper.turnDelta = 0;
     }
-    game->slideEnded = 0;
+    game.keeper.slideEnded = false;
 }
 
-void RemoveFinishedSlides(CGame* game)
+void RemoveFinishedSlides(CGame& game)
 {
-    kv::CDynamicArray& slides = game->slideList;
+    CDynamicArray& slides = game.board.slideList;
     for (uint32_t i = 0; i < slides.GetCount();) {
         SlideRecord* record = slides.At<SlideRecord*>(i);
         if (record->progress >= 1) {
@@ -70,50 +71,49 @@ void RemoveFinishedSlides(CGame* game)
             ++i;
         }
     }
-    BuildWallMeshes(game, true);
-    BuildBoxMeshes(game, true);
+    MarkBoardChanged(game, CHANGE_WALLS | CHANGE_BOXES);
     // Geometry is rebuilt once per finished slide, not in every idle frame
     // after it; a slide that ends later sets the flag again.
-    game->slideEnded = 0;
+    game.keeper.slideEnded = false;
 }
 
-void Idle(CGame* game, float frameTime)
+void Idle(CGame& game, float frameTime)
 {
-    if (game->slideEnded)
+    if (game.keeper.slideEnded)
         RemoveFinishedSlides(game);
-    game->bobPhase += frameTime;
-    if (game->bobPhase > BOB_PERIOD)
-        game->bobPhase -= BOB_PERIOD;
-    game->idleYaw = 0;
-    game->idleRoll = 0;
-    game->idleTimer += frameTime;
-    if (game->idleTimer > IDLE_TRICK_START && game->idleTimer < IDLE_TRICK_END) {
-        if (game->idleKind == 0)
-            game->idleKind = std::rand() % 3 + 1;
-        const float u = game->idleTimer - IDLE_TRICK_START;
-        switch (game->idleKind) {
+    game.keeper.bobPhase += frameTime;
+    if (game.keeper.bobPhase > BOB_PERIOD)
+        game.keeper.bobPhase -= BOB_PERIOD;
+    game.keeper.idleYaw = 0;
+    game.keeper.idleRoll = 0;
+    game.keeper.idleTimer += frameTime;
+    if (game.keeper.idleTimer > IDLE_TRICK_START && game.keeper.idleTimer < IDLE_TRICK_END) {
+        if (game.keeper.idleKind == 0)
+            game.keeper.idleKind = std::rand() % 3 + 1;
+        const float u = game.keeper.idleTimer - IDLE_TRICK_START;
+        switch (game.keeper.idleKind) {
         case 1:
-            game->idleYaw = u * 720;
-            game->idleRoll = u * 1080;
+            game.keeper.idleYaw = u * 720;
+            game.keeper.idleRoll = u * 1080;
             break;
         case 2:
-            game->idleYaw = u * 720;
+            game.keeper.idleYaw = u * 720;
             break;
         case 3:
-            game->idleRoll = u * 720;
+            game.keeper.idleRoll = u * 720;
             break;
         }
         return;
     }
-    if (game->idleTimer >= IDLE_TRICK_END)
-        game->idleTimer = 0;
-    game->idleKind = 0;
+    if (game.keeper.idleTimer >= IDLE_TRICK_END)
+        game.keeper.idleTimer = 0;
+    game.keeper.idleKind = 0;
 }
 
-void AdvanceSlides(CGame* game, float frameTime)
+void AdvanceSlides(CGame& game, float frameTime)
 {
-    for (uint32_t i = 0; i < game->slideList.GetCount(); ++i) {
-        SlideRecord* record = game->slideList.At<SlideRecord*>(i);
+    for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
+        SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
         record->progress += frameTime * SLIDES_PER_SECOND;
         record->position.x = record->startPosition.x + record->progress * record->direction.x;
         record->position.y = record->startPosition.y + record->progress * record->direction.y;
@@ -122,19 +122,19 @@ void AdvanceSlides(CGame* game, float frameTime)
             record->position.x = record->startPosition.x + record->direction.x;
             record->position.y = record->startPosition.y + record->direction.y;
             record->position.z = record->startPosition.z + record->direction.z;
-            game->workingObjects[record->targetCellIndex] = record->mesh->character;
-            game->slideEnded = 1;
+            game.board.workingObjects[record->targetCellIndex] = record->mesh->character;
+            game.keeper.slideEnded = true;
         }
     }
 }
 
 } // namespace
 
-void UpdatePlay(CGame* game, float frameTime)
+void UpdatePlay(CGame& game, float frameTime)
 {
-    if (game->timerRunning)
-        game->playSeconds += frameTime;
-    if (game->busy)
+    if (game.timerRunning)
+        game.playSeconds += frameTime;
+    if (game.keeper.busy)
         AdvanceMove(game, frameTime);
     else
         Idle(game, frameTime);
@@ -142,3 +142,5 @@ void UpdatePlay(CGame* game, float frameTime)
         PlayJingle(game, JINGLE_BACKGROUND);
     AdvanceSlides(game, frameTime);
 }
+
+} // namespace kv::game

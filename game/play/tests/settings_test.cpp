@@ -13,6 +13,8 @@
 #include "kv/IStream.h"
 #include "core/testing/config_module_fixture.h"
 
+using namespace kv::game;
+
 namespace kv::test {
 namespace {
 

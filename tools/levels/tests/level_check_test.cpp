@@ -8,20 +8,22 @@
 #include "game/play/level_source.h"
 #include "core/engine_session.h"
 
+using namespace kv::game;
+
 namespace {
 
 // Builds the one-level source into a file and plays the given solution.
 std::string Check(const std::vector<std::string>& rows, const std::string& solution, int goalCount = -1)
 {
-    kv::test::CScratchFolder folder;
+    kv::game::test::CScratchFolder folder;
     kv::CEngineSession session;
     kv::levels::CollectionSource source;
     std::string error;
-    EXPECT_TRUE(kv::levels::ParseSource(kv::test::SourceOf(rows, goalCount), &source, &error)) << error;
+    EXPECT_TRUE(kv::levels::ParseSource(kv::game::test::SourceOf(rows, goalCount), &source, &error)) << error;
     IStream* stream = session.Files()->OpenFile("level.col", OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS);
     EXPECT_TRUE(WriteCollection(stream, source.collection));
     stream->Release();
-    FreeCollection(nullptr, source.collection);
+    FreeCollection(source.collection);
     source.levels[0].solution = solution;
     std::string report;
     const bool passed = kv::levels::CheckCollection(session.Files(), "level.col", source.levels, &report);
