@@ -346,8 +346,9 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
             EXPECT_STREQ(static_cast<CMeshObject*>(part)->GetMeshName(), c.meshName);
             part->Release();
         }
-        if (c.children == 0)
+        if (c.children == 0) {
             EXPECT_STREQ(static_cast<CMeshObject*>(root)->GetMeshName(), c.meshName);
+        }
         root->Release();
     }
     EXPECT_EQ(kv::LoadObjectFile(&m_context, fileSystem, "Objects/Missing.obj"), nullptr);

@@ -1,9 +1,8 @@
 #include "game/play/play.h"
 
-#include <cstdlib>
-
 #include "game/play/board.h"
 #include "game/play/game.h"
+#include "game/play/game_random.h"
 #include "game/sound/jingles.h"
 
 namespace kv::game {
@@ -89,7 +88,7 @@ void Idle(CGame& game, float frameTime)
     game.keeper.idleTimer += frameTime;
     if (game.keeper.idleTimer > IDLE_TRICK_START && game.keeper.idleTimer < IDLE_TRICK_END) {
         if (game.keeper.idleKind == 0)
-            game.keeper.idleKind = std::rand() % 3 + 1;
+            game.keeper.idleKind = GameRandom() % 3 + 1;
         const float u = game.keeper.idleTimer - IDLE_TRICK_START;
         switch (game.keeper.idleKind) {
         case 1:

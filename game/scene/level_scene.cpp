@@ -121,7 +121,7 @@ void DrawKeeper(CGame& game)
         orientation.RotateZ(game.keeper.idleRoll);
     }
     CVector3 position;
-    KeeperWorldPosition(&game, &position);
+    KeeperWorldPosition(game, &position);
     const CVector3 unit(1.0f, 1.0f, 1.0f);
     keeper->SetOrientation(&orientation);
     keeper->SetPosition(&position);
@@ -144,7 +144,7 @@ void DrawGoalBoxes(CGame& game)
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
         const GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
         CVector3 position;
-        GoalMarkerPosition(&game, &position, marker);
+        GoalMarkerPosition(game, &position, marker);
         const double angle = 360.0 * (double(marker->spin) * 0.01);
         position.z = float(position.z + 3.0 * std::cos(angle) * std::sin(angle));
         model->SetOrientation(&marker->rotation);
@@ -163,7 +163,7 @@ void DrawSlidingBoxes(CGame& game, IShader* shader, const CMatrix4& board)
         const SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
         for (uint32_t pass = 0; pass < passes; ++pass) {
             CVector3 position;
-            SlideWorldPosition(&game, &position, record);
+            SlideWorldPosition(game, &position, record);
             turned.SetTranslation(board.TransformPoint(position));
             kernel->SetTransform(TRANSFORM_WORLD, &turned);
             DrawTileMesh(*record->mesh, shader, pass);
@@ -261,14 +261,14 @@ void RenderLevel(CGame& game)
     board.SetTranslation(game.view.boardPosition);
     kernel->SetTransform(TRANSFORM_WORLD, &board);
     kernel->SetIndices(nullptr);
-    kernel->SetStreamDeclaration(game.scene.boardStreamDeclaration);
+    kernel->SetStreamDeclaration(game.geometry->StreamDeclaration());
     kernel->SetAmbient(level->ambient);
 
     const uint32_t lightCount = level->lights.GetCount();
     for (uint32_t i = 0; i < lightCount; ++i) {
         SLight light = *level->lights.At<SLight*>(i);
         CVector3 position;
-        LightWorldPosition(&game, &position, &light);
+        LightWorldPosition(game, &position, &light);
         position = board.TransformPoint(position);
         light.position[0] = position.x;
         light.position[1] = position.y;
@@ -282,7 +282,7 @@ void RenderLevel(CGame& game)
 
     // The figures' meshes bound declarations and indices of their own.
     kernel->SetIndices(nullptr);
-    kernel->SetStreamDeclaration(game.scene.boardStreamDeclaration);
+    kernel->SetStreamDeclaration(game.geometry->StreamDeclaration());
     DrawSlidingBoxes(game, shader, board);
 
     for (uint32_t i = 0; i < lightCount; ++i)
