@@ -51,6 +51,7 @@ TEST_F(ShaderFileTest, ShippedScriptsParseAndTakeTheirCallersTextures)
         {"Shader/2d.sha", "tflr"},
         {"Shader/Star.sha", nullptr},
         {"Shader/Board.sha", "tdiff"},
+        {"Shader/Figure.sha", "tdiff"},
     };
     CImage* image = CImage::Create(FORMAT_A8R8G8B8, 2, 2, 1);
     ASSERT_NE(image, nullptr);
