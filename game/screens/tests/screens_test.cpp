@@ -19,6 +19,7 @@
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "platform/shell/tests/recording_opener.h"
+#include "platform/window/window.h"
 
 namespace kv::game::test {
 namespace {
@@ -352,10 +353,14 @@ TEST_F(HandlerTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
         const shell::test::CRecordingOpener opener;
         Open(c.screen);
         ASSERT_NE(m_game->screens.dialog, nullptr);
+        const int32_t cursorCount = window::CursorCount();
         Click(c.click);
         ASSERT_TRUE(opener.Ran()) << c.click;
         EXPECT_EQ(opener.Arguments(), std::vector<std::string>{c.address});
         EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::Unset);
+        // The system cursor shows over the page.
+        EXPECT_EQ(window::CursorCount(), cursorCount + 1);
+        window::ShowCursor(false);
     }
 }
 
