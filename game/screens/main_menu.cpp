@@ -99,19 +99,12 @@ void CGame::OnCreditsClick(CWidget*)
 
 void CGame::OnMenuExitClick(CWidget*)
 {
-    CGame& game = *Application().game;
-    ShowControl(game, "DialogBack");
-    for (const char* name : MENU_BUTTONS)
-        LockControl(game, name);
-    ResetControl(game, "Exit");
+    ShowConfirmBox(*Application().game, MENU_BUTTONS, std::size(MENU_BUTTONS), "Exit");
 }
 
 void CGame::OnMenuExitCancelClick(CWidget*)
 {
-    CGame& game = *Application().game;
-    HideControl(game, "DialogBack");
-    for (const char* name : MENU_BUTTONS)
-        UnlockControl(game, name);
+    HideConfirmBox(*Application().game, MENU_BUTTONS, std::size(MENU_BUTTONS));
 }
 
 void CGame::OnMenuExitConfirmClick(CWidget*)
