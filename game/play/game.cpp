@@ -1,10 +1,13 @@
 #include "game/play/game.h"
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "game/app/application.h"
 #include "game/play/board.h"
 #include "game/play/collection.h"
+#include "game/play/game_input.h"
 #include "game/play/play.h"
 #include "game/scene/board_geometry.h"
 #include "game/sound/jingles.h"
@@ -12,28 +15,9 @@
 #include "game/widgets/screen_widget.h"
 #include "kv/IInput.h"
 #include "kv/IMemory.h"
-#include "kv/InputEvent.h"
-#include "kv/ISystem.h"
 
 namespace kv::game {
 namespace {
-
-// The control of the current screen by name; a screen that lacks it is
-// logged once per lookup and the caller treats the control as hidden.
-CWidget* FindControl(CGame& game, const char* name)
-{
-    if (!game.screens.dialog)
-        return nullptr;
-    CWidget* control = game.screens.dialog->FindByName(name);
-    if (!control && Application().system)
-        Application().system->Log("The screen has no control \"%s\".\n", name);
-    return control;
-}
-
-bool IsVisible(const CWidget* control)
-{
-    return control && (control->GetFlagWord() & WIDGET_VISIBLE);
-}
 
 void Show(CWidget* control, bool visible)
 {
@@ -60,17 +44,17 @@ void TestSolved(CGame& game)
     const Level* level = CurrentLevel(game);
     if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
         return;
-    CWidget* finish = FindControl(game, "DialogFinish");
-    if (!finish || IsVisible(finish))
+    CWidget* finish = FindGameControl(game, "DialogFinish");
+    if (!finish || IsControlVisible(finish))
         return;
     game.timerRunning = false;
     PlayJingle(game, JINGLE_SOLVED);
     Show(finish, true);
     const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
-    Show(FindControl(game, "LEV_FIN_LAST"), last);
-    Show(FindControl(game, "LEV_FIN_DID"), !last);
+    Show(FindGameControl(game, "LEV_FIN_LAST"), last);
+    Show(FindGameControl(game, "LEV_FIN_DID"), !last);
     for (const char* name : {"Undo", "Restart", "Exit"})
-        Lock(FindControl(game, name));
+        Lock(FindGameControl(game, name));
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }
 
@@ -133,18 +117,17 @@ CGame::~CGame()
     jingles = nullptr;
 }
 
-int32_t CGame::OnInputEvent(const SInputEvent* event)
+bool CGame::NoteMissingControl(const char* name)
 {
-    if (mode != GameMode::Play || event->type != EVENT_PRESSED)
-        return 0;
-    switch (event->value) {
-    case KEY_LEFT: TurnLeft(*this); break;
-    case KEY_UP: StepForward(*this); break;
-    case KEY_RIGHT: TurnRight(*this); break;
-    case KEY_DOWN: StepBack(*this); break;
-    default: break;
+    if (m_missingDialog != screens.dialog) {
+        m_missingDialog = screens.dialog;
+        m_missingControls.clear();
     }
-    return 0;
+    for (const std::string& missing : m_missingControls)
+        if (missing == name)
+            return false;
+    m_missingControls.emplace_back(name);
+    return true;
 }
 
 bool GameTick(CGame& game)
