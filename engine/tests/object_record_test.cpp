@@ -322,9 +322,10 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
         uint32_t rootType;
         const char* rootName;
         uint32_t children;
+        const char* meshName; // of the root's parts, or of the root itself
     };
-    const SCase cases[] = {{"Keeper.obj", kv::SCENE_OBJECT_PLAIN, "Keeper", 6},
-                           {"GoodBox.obj", kv::SCENE_OBJECT_MESH, "GoodBox", 0}};
+    const SCase cases[] = {{"Keeper.obj", kv::SCENE_OBJECT_PLAIN, "Keeper", 1, "Meshes/Keeper"},
+                           {"GoodBox.obj", kv::SCENE_OBJECT_MESH, "GoodBox", 0, "Meshes/GoodBox"}};
     // Through the file system with the game folder's data root, as the
     // services object opens them.
     ISystem* system = kv::core::CSystem::Create(2);
@@ -342,8 +343,11 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
         for (uint32_t i = 0; i < c.children; ++i) {
             CSceneObject* part = root->GetChild(i);
             EXPECT_EQ(part->GetType(), uint32_t(kv::SCENE_OBJECT_MESH));
-            EXPECT_STREQ(static_cast<CMeshObject*>(part)->GetMeshName(), "Meshes/Cube");
+            EXPECT_STREQ(static_cast<CMeshObject*>(part)->GetMeshName(), c.meshName);
             part->Release();
+        }
+        if (c.children == 0) {
+            EXPECT_STREQ(static_cast<CMeshObject*>(root)->GetMeshName(), c.meshName);
         }
         root->Release();
     }

@@ -1,10 +1,9 @@
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/testing/scratch_folder.h"
 #include "engine/image/image.h"
 #include "engine/shader/shader_loading.h"
 #include "engine/tests/shader_fixture.h"
@@ -49,6 +48,7 @@ TEST_F(ShaderFileTest, ShippedScriptsParseAndTakeTheirCallersTextures)
         {"Shader/2d.sha", "tflr"},
         {"Shader/Star.sha", nullptr},
         {"Shader/Board.sha", "tdiff"},
+        {"Shader/Figure.sha", "tdiff"},
     };
     CImage* image = CImage::Create(FORMAT_A8R8G8B8, 2, 2, 1);
     ASSERT_NE(image, nullptr);
@@ -79,9 +79,7 @@ TEST_F(ShaderFileTest, ShippedScriptsParseAndTakeTheirCallersTextures)
 
 TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kv_shader_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const kv::test::CScratchFolder folder("kv_shader_files");
     const std::pair<const char*, const char*> files[] = {
         {"broken.sha", "<shaderdeclaration><shader>"},
         {"empty.sha", ""},
@@ -89,8 +87,8 @@ TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
         {"fine.sha", "<shaderdeclaration><shader><pass/></shader></shaderdeclaration>"},
     };
     for (const auto& [name, text] : files)
-        std::ofstream(folder / name) << text;
-    AddRoot(folder.string());
+        folder.WriteText(name, text);
+    AddRoot(folder.Path());
 
     const std::pair<const char*, bool> cases[] = {
         {"missing.sha", false}, {"broken.sha", false}, {"empty.sha", false},
@@ -107,7 +105,6 @@ TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
         }
         EXPECT_EQ(m_memory->GetUsedMemory(), usedBefore);
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

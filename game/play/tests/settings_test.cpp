@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "core/testing/config_module_fixture.h"
 #include "core/testing/fake_file_system.h"
+#include "core/testing/scratch_folder.h"
 #include "game/play/settings.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
@@ -293,16 +293,14 @@ std::string ReadFile(const std::filesystem::path& path)
 // write lands in the game folder's Data/config.txt.
 TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
 {
-    const std::filesystem::path game = std::filesystem::temp_directory_path() / ("kv_settings_game_" + std::to_string(getpid()));
-    std::filesystem::remove_all(game);
-    std::filesystem::create_directories(game / "Data" / "high");
-    std::filesystem::create_directories(game / "Data" / "low");
-    std::ofstream(game / "Data" / "high" / "probe.txt") << "high";
-    std::ofstream(game / "Data" / "low" / "probe.txt") << "low";
+    const CScratchFolder scratch("kv_settings_game");
+    const std::filesystem::path game = scratch.Path();
+    scratch.WriteText("Data/high/probe.txt", "high");
+    scratch.WriteText("Data/low/probe.txt", "low");
     std::string authored = ReadFile(KV_GAME_DIR "/Data/config.txt");
     const std::string highDetail = "<highdetail value=\"true\"";
     authored.replace(authored.find(highDetail), highDetail.size(), "<highdetail value=\"false\"");
-    std::ofstream(game / "Data" / "config.txt", std::ios::binary) << authored;
+    scratch.WriteText("Data/config.txt", authored);
 
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(game);
@@ -333,7 +331,6 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     std::string expected = authored;
     expected.replace(expected.find("\"800\""), 5, "\"1024\"");
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
-    std::filesystem::remove_all(game);
 }
 
 } // namespace
