@@ -10,6 +10,8 @@
 #include "game/play/game_input.h"
 #include "game/play/play.h"
 #include "game/scene/board_geometry.h"
+#include "game/scene/level_scene.h"
+#include "game/scene/star_field.h"
 #include "game/sound/jingles.h"
 #include "game/sound/sound.h"
 #include "game/widgets/screen_widget.h"
@@ -100,6 +102,10 @@ CGame::~CGame()
     ClearMusicList(*this);
     FreeJingles(*this);
     ModuleMemory()->FreeRef(reinterpret_cast<void**>(&screens.savedOptions.musicFolder));
+    if (scene.starField) {
+        scene.starField->Release();
+        scene.starField = nullptr;
+    }
     FreeCollectionList(*this);
     ClearGoalMarkers(*this);
     ClearSlideList(*this);
@@ -111,6 +117,8 @@ CGame::~CGame()
     // The geometry holds the board stream declaration.
     delete geometry;
     geometry = nullptr;
+    ReleaseGoalBoxModel(*this);
+    ReleaseKeeperFigure(*this);
     FreeCollection(*this, board.collection);
     board.collection = nullptr;
     delete jingles;
@@ -135,6 +143,7 @@ bool GameTick(CGame& game)
     const float frameTime = Application().frameTime;
     if (game.mode == GameMode::Start) {
         ScanCollections(game);
+        LoadFigures(game);
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;
         LoadJingles(game);
