@@ -12,6 +12,7 @@
 #include "game/scene/board_geometry.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
+#include "game/screens/screens.h"
 #include "game/sound/jingles.h"
 #include "game/sound/sound.h"
 #include "game/widgets/screen_widget.h"
@@ -107,6 +108,7 @@ CGame::~CGame()
         scene.starField = nullptr;
     }
     FreeCollectionList(*this);
+    CloseDialog(*this);
     ClearGoalMarkers(*this);
     ClearSlideList(*this);
     for (uint32_t i = 0; i < scene.menuLights.GetCount(); ++i)
@@ -146,9 +148,13 @@ bool GameTick(CGame& game)
         LoadFigures(game);
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;
+        SwitchScreen(game, ScreenId::MainMenu);
         LoadJingles(game);
     }
+    if (game.mode == GameMode::Menus)
+        SwitchScreen(game, game.screens.requestedScreen);
     if (game.mode == GameMode::Play) {
+        SwitchScreen(game, ScreenId::InGame);
         UpdatePlay(game, frameTime);
         TestSolved(game);
     }

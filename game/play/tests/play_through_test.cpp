@@ -99,7 +99,9 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
     ASSERT_NE(game->board.collection, nullptr);
     game->board.levelIndex = 0;
     BuildLevel(*game);
+    // The in-game screen as SwitchScreen would have built it.
     game->screens.dialog = InGameControls();
+    game->screens.currentScreen = ScreenId::InGame;
     game->mode = GameMode::Play;
     const uint32_t goalCount = CurrentLevel(*game)->goalCount;
 
