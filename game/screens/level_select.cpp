@@ -5,6 +5,7 @@
 
 #include "game/app/application.h"
 #include "game/play/collection.h"
+#include "game/play/play.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
@@ -104,6 +105,7 @@ void CGame::OnPlayClick(CWidget*)
     game.screens.lastShownMoveCount = 1;
     game.playSeconds = 0;
     game.view.cameraMode = 5;
+    SetCameraPreset(game, 0);
 }
 
 void CGame::OnNextCollectionClick(CWidget*)

@@ -84,7 +84,7 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
              EXPECT_EQ(game.board.moveHistory.GetCapacity(), 0u);
              EXPECT_EQ(game.screens.lastShownMoveCount, 1u);
              EXPECT_EQ(game.playSeconds, 0.0f);
-             EXPECT_EQ(game.view.cameraMode, 5);
+             EXPECT_EQ(game.view.cameraMode, 0) << "the first camera preset";
          }},
         {"in-game exit asks", ScreenId::InGame, {"Exit"}, ScreenId::Unset, GameMode::Play, {"DialogBack"}, {}, play,
          {}, nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 0); }},
