@@ -1,11 +1,10 @@
 #include "game/play/play.h"
 
-#include <cstdlib>
-
 #include "engine/scene/camera.h"
 #include "game/app/application.h"
 #include "game/play/board.h"
 #include "game/play/game.h"
+#include "game/play/game_random.h"
 #include "game/scene/board_geometry.h"
 #include "game/sound/jingles.h"
 
@@ -92,7 +91,7 @@ void Idle(CGame& game, float frameTime)
     game.keeper.idleTimer += frameTime;
     if (game.keeper.idleTimer > IDLE_TRICK_START && game.keeper.idleTimer < IDLE_TRICK_END) {
         if (game.keeper.idleKind == 0)
-            game.keeper.idleKind = std::rand() % 3 + 1;
+            game.keeper.idleKind = GameRandom() % 3 + 1;
         const float u = game.keeper.idleTimer - IDLE_TRICK_START;
         switch (game.keeper.idleKind) {
         case 1:
