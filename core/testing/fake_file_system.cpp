@@ -6,7 +6,7 @@
 
 namespace kv::test {
 
-void CFakeFileSystem::AddFile(const std::string& path, const std::string& bytes)
+void CFakeFileSystem::AddText(const std::string& path, const std::string& bytes)
 {
     for (auto& [name, content] : m_files) {
         if (name == path) {
@@ -19,7 +19,7 @@ void CFakeFileSystem::AddFile(const std::string& path, const std::string& bytes)
 
 void CFakeFileSystem::AddFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    AddFile(path, std::string(bytes.begin(), bytes.end()));
+    AddText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 const std::string* CFakeFileSystem::Written(const std::string& path) const
@@ -45,11 +45,16 @@ bool CFakeFileSystem::EveryStreamReleased() const
     return true;
 }
 
-void CFakeFileSystem::Reset()
+void CFakeFileSystem::ReleaseOpened()
 {
     for (SOpened& entry : opened)
         entry.stream->Release();
     opened.clear();
+}
+
+void CFakeFileSystem::Reset()
+{
+    ReleaseOpened();
     m_files.clear();
     requests.clear();
     rootLog.clear();

@@ -35,13 +35,15 @@ public:
     ~CFakeFileSystem() { Reset(); }
 
     // Serves bytes under path; a second file of the same path replaces it.
-    void AddFile(const std::string& path, const std::string& bytes);
     void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
+    void AddText(const std::string& path, const std::string& text);
     // The bytes of the last stream opened for writing at path, or null.
     // Needs keepStreams.
     const std::string* Written(const std::string& path) const;
     // True when only the fake still holds the streams it kept.
     bool EveryStreamReleased() const;
+    // Gives back the kept streams.
+    void ReleaseOpened();
     // Gives back the kept streams and forgets files, requests and the log.
     void Reset();
 

@@ -12,10 +12,12 @@
 #include "kv/IStream.h"
 #include "platform/files/files.h"
 
-using kv::game::BitsFromFloat;
-using kv::game::FloatFromBits;
-using kv::game::LoadLE32;
-using kv::game::StoreLE32;
+namespace kv::game {
+
+
+
+
+
 
 namespace {
 
@@ -265,9 +267,9 @@ void FreeRecords(kv::CDynamicArray& table)
     table.Clear();
 }
 
-IStream* OpenForReading(CGame* game, const char* path)
+IStream* OpenForReading(CGame& game, const char* path)
 {
-    return game->fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
+    return game.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
 }
 
 std::string ProgressPath(const char* collectionPath)
@@ -278,7 +280,7 @@ std::string ProgressPath(const char* collectionPath)
     return path;
 }
 
-uint32_t ReadProgress(CGame* game, const char* collectionPath)
+uint32_t ReadProgress(CGame& game, const char* collectionPath)
 {
     IStream* stream = OpenForReading(game, ProgressPath(collectionPath).c_str());
     if (!stream)
@@ -381,7 +383,7 @@ Collection* ReadCollection(IStream* stream)
     // A collection without a level cannot be played; the level-select
     // screen treats it like a file that does not open.
     if (!reader.Ok() || collection->levels.GetCount() == 0) {
-        FreeCollection(nullptr, collection);
+        FreeCollection(collection);
         return nullptr;
     }
     return collection;
@@ -428,7 +430,7 @@ bool WriteCollection(IStream* stream, const Collection* collection)
     return writer.Ok();
 }
 
-Collection* LoadCollection(CGame* game, const char* path)
+Collection* LoadCollection(CGame& game, const char* path)
 {
     IStream* stream = OpenForReading(game, path);
     if (!stream)
@@ -438,7 +440,12 @@ Collection* LoadCollection(CGame* game, const char* path)
     return collection;
 }
 
-void FreeCollection(CGame*, Collection* collection)
+void FreeCollection(CGame&, Collection* collection)
+{
+    FreeCollection(collection);
+}
+
+void FreeCollection(Collection* collection)
 {
     if (!collection)
         return;
@@ -453,7 +460,7 @@ void FreeCollection(CGame*, Collection* collection)
     delete collection;
 }
 
-void ScanCollections(CGame* game)
+void ScanCollections(CGame& game)
 {
     FreeCollectionList(game);
     const std::string folder = COLLECTION_FOLDER;
@@ -463,7 +470,7 @@ void ScanCollections(CGame* game)
         if (entry.isFolder)
             continue;
         std::string path = kv::files::FullPath((folder + entry.name).c_str());
-        game->fileSystem->NormalizePath(path.data());
+        game.fileSystem->NormalizePath(path.data());
         // The whole file is read so that a file the level-select screen
         // could not load is not offered.
         Collection* collection = LoadCollection(game, path.c_str());
@@ -475,30 +482,30 @@ void ScanCollections(CGame* game)
         collection->title = nullptr;
         FreeCollection(game, collection);
         listed->unlockedCount = ReadProgress(game, listed->path);
-        game->collectionList.AddValue(listed);
+        game.board.collectionList.AddValue(listed);
     }
 }
 
-void FreeCollectionList(CGame* game)
+void FreeCollectionList(CGame& game)
 {
-    for (uint32_t i = 0; i < game->collectionList.GetCount(); ++i) {
-        auto* entry = game->collectionList.At<CollectionEntry*>(i);
+    for (uint32_t i = 0; i < game.board.collectionList.GetCount(); ++i) {
+        auto* entry = game.board.collectionList.At<CollectionEntry*>(i);
         FreeText(entry->path);
         FreeText(entry->title);
         Memory()->Free(entry);
     }
-    game->collectionList.Clear();
+    game.board.collectionList.Clear();
 }
 
-void SaveProgress(CGame* game)
+void SaveProgress(CGame& game)
 {
-    if (game->collectionIndex >= game->collectionList.GetCount())
+    if (game.board.collectionIndex >= game.board.collectionList.GetCount())
         return;
-    auto* entry = game->collectionList.At<CollectionEntry*>(game->collectionIndex);
-    if (entry->unlockedCount >= game->levelIndex)
+    auto* entry = game.board.collectionList.At<CollectionEntry*>(game.board.collectionIndex);
+    if (entry->unlockedCount >= game.board.levelIndex)
         return;
-    entry->unlockedCount = game->levelIndex;
-    IStream* stream = game->fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
+    entry->unlockedCount = game.board.levelIndex;
+    IStream* stream = game.fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
                                                  CACHE_BYPASS);
     if (!stream)
         return;
@@ -508,3 +515,5 @@ void SaveProgress(CGame* game)
     stream->Write(bytes, 4);
     stream->Release();
 }
+
+} // namespace kv::game

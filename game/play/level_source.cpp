@@ -11,6 +11,8 @@
 #include "game/play/collection.h"
 #include "kv/IMemory.h"
 
+using namespace kv::game;
+
 namespace kv::levels {
 namespace {
 
@@ -464,7 +466,7 @@ bool ParseSource(const std::string& text, CollectionSource* out, std::string* er
     out->levels.reserve(text.size() / 4 + 1);
     Parser parser{out, error};
     if (!ParseLines(parser, text)) {
-        FreeCollection(nullptr, out->collection);
+        FreeCollection(out->collection);
         out->collection = nullptr;
         out->levels.clear();
         return false;

@@ -26,9 +26,13 @@
 #include <string>
 #include <vector>
 
+namespace kv::game {
 struct Collection;
+}
 
 namespace kv::levels {
+
+using game::Collection;
 
 // Tile and object characters that the standard notation maps to.
 inline constexpr uint8_t WALL_TILE = '#';

@@ -32,7 +32,7 @@ TEST_F(KernelFixture, WithoutAConfigurationFileTheSettingsKeepTheirStartValues)
 TEST_F(KernelFixture, ASectionWithOneKeyChangesOnlyThatSetting)
 {
     const std::string text = Document("<usestencil value=\"true\"/>");
-    system.fileSystem.AddFile("Drawcore.cfg", text);
+    system.fileSystem.AddText("Drawcore.cfg", text);
     const SDrawcoreSwitches& settings = Kernel().GetSettings();
     EXPECT_EQ(settings.usestencil, 1);
     EXPECT_EQ(settings.mipmapping, 1);
@@ -44,7 +44,7 @@ TEST_F(KernelFixture, BadKeysAndOtherSectionsLeaveTheSettings)
 {
     const std::string text = "<other><usestencil value=\"1\"/></other>" +
                              Document("<mipmapping value=\"maybe\"/><trifilter/><UseVsync value=\"1\"/>");
-    system.fileSystem.AddFile("Drawcore.cfg", text);
+    system.fileSystem.AddText("Drawcore.cfg", text);
     const SDrawcoreSwitches& settings = Kernel().GetSettings();
     EXPECT_EQ(settings.usestencil, 0);
     EXPECT_EQ(settings.mipmapping, 1);
@@ -79,7 +79,7 @@ TEST_F(KernelFixture, EachSwitchReachesTheDeviceWhereItShould)
     for (const SSwitchCase& c : cases) {
         KernelHarness fixture;
         const std::string text = Document(c.children);
-        fixture.system.fileSystem.AddFile("Drawcore.cfg", text);
+        fixture.system.fileSystem.AddText("Drawcore.cfg", text);
         Drawcore& drawcore = fixture.Kernel();
         c.act(drawcore);
         bool found = false;

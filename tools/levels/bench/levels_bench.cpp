@@ -18,6 +18,8 @@
 #include "tools/levels/level_check.h"
 #include "game/play/level_source.h"
 
+using namespace kv::game;
+
 namespace {
 
 const char* HEADER =
@@ -58,7 +60,7 @@ void WriteCollectionFile(IFileSystem* files, const std::string& path, const std:
     IStream* stream = files->OpenFile(path.c_str(), OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS);
     WriteCollection(stream, source.collection);
     stream->Release();
-    FreeCollection(nullptr, source.collection);
+    FreeCollection(source.collection);
 }
 
 struct BenchFolder {
@@ -89,8 +91,8 @@ void BM_ScanTwentyCollections(benchmark::State& state)
         WriteCollectionFile(folder.files, "Data/Collections/c" + std::to_string(i) + ".col", text);
     CGame game(folder.files);
     for (auto _ : state) {
-        ScanCollections(&game);
-        benchmark::DoNotOptimize(game.collectionList.GetCount());
+        ScanCollections(game);
+        benchmark::DoNotOptimize(game.board.collectionList.GetCount());
     }
 }
 BENCHMARK(BM_ScanTwentyCollections)->Unit(benchmark::kMillisecond);
@@ -101,9 +103,9 @@ void BM_LoadHundredLevelsOf20x20(benchmark::State& state)
     WriteCollectionFile(folder.files, "Data/Collections/big.col", BenchSource(100));
     CGame game(folder.files);
     for (auto _ : state) {
-        Collection* collection = LoadCollection(&game, "Data/Collections/big.col");
+        Collection* collection = LoadCollection(game, "Data/Collections/big.col");
         benchmark::DoNotOptimize(collection);
-        FreeCollection(&game, collection);
+        FreeCollection(game, collection);
     }
 }
 BENCHMARK(BM_LoadHundredLevelsOf20x20)->Unit(benchmark::kMillisecond);
@@ -121,7 +123,7 @@ void BM_CheckShippedLevels(benchmark::State& state)
         kv::levels::CollectionSource source;
         std::string error;
         kv::levels::ParseSource(text.str(), &source, &error);
-        FreeCollection(nullptr, source.collection);
+        FreeCollection(source.collection);
         sources.push_back(source);
     }
     for (auto _ : state) {

@@ -6,6 +6,8 @@
 #include "game/testing/game_fixture.h"
 #include "game/play/level_source.h"
 
+using namespace kv::game;
+
 using kv::levels::CollectionSource;
 using kv::levels::ParseSource;
 
@@ -23,12 +25,12 @@ std::string Parse(const std::string& body)
 {
     CollectionSource source;
     std::string error;
-    const int blocks = kv::test::LiveBlocks();
+    const int blocks = kv::game::test::LiveBlocks();
     if (ParseSource(HEADER + body, &source, &error)) {
-        FreeCollection(nullptr, source.collection);
+        FreeCollection(source.collection);
         return "";
     }
-    EXPECT_EQ(kv::test::LiveBlocks(), blocks);
+    EXPECT_EQ(kv::game::test::LiveBlocks(), blocks);
     return error;
 }
 
@@ -94,7 +96,7 @@ TEST(LevelSource, CellsOutsideTheWallsGetTheOutsideCharacter)
     EXPECT_EQ(level->objects[9], '@');
     EXPECT_EQ(level->objects[14], '$');
     EXPECT_EQ(level->tiles[13], '.');
-    FreeCollection(nullptr, source.collection);
+    FreeCollection(source.collection);
 }
 
 TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
@@ -119,8 +121,8 @@ TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
                   std::string(reinterpret_cast<char*>(b->objects), 24));
         EXPECT_EQ(b->ambient, a->ambient);
         EXPECT_EQ(kv::levels::PrintCollection(*again.collection), printed);
-        FreeCollection(nullptr, source.collection);
-        FreeCollection(nullptr, again.collection);
+        FreeCollection(source.collection);
+        FreeCollection(again.collection);
     }
 }
 
@@ -136,8 +138,8 @@ TEST(LevelSource, PrintedMapKeepsItsWidth)
     EXPECT_EQ(again.collection->GetLevel(0)->width, 7u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(again.collection->GetLevel(0)->tiles), 21),
               std::string(reinterpret_cast<char*>(source.collection->GetLevel(0)->tiles), 21));
-    FreeCollection(nullptr, source.collection);
-    FreeCollection(nullptr, again.collection);
+    FreeCollection(source.collection);
+    FreeCollection(again.collection);
 }
 
 TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
