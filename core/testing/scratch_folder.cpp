@@ -31,10 +31,10 @@ std::string CScratchFolder::At(const std::string& name) const
 
 void CScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const
 {
-    Write(name, std::string(bytes.begin(), bytes.end()));
+    WriteText(name, std::string(bytes.begin(), bytes.end()));
 }
 
-void CScratchFolder::Write(const std::string& name, const std::string& text) const
+void CScratchFolder::WriteText(const std::string& name, const std::string& text) const
 {
     const std::filesystem::path path = std::filesystem::path(m_path) / name;
     std::filesystem::create_directories(path.parent_path());

@@ -23,7 +23,7 @@ public:
     std::string At(const std::string& name) const;
     // Writes a file, making the folders on its way.
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-    void Write(const std::string& name, const std::string& text) const;
+    void WriteText(const std::string& name, const std::string& text) const;
     std::vector<uint8_t> Read(const std::string& name) const;
     void MakeFolder(const std::string& name) const;
     // Makes the folder the process's current folder until the end.

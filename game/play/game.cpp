@@ -74,16 +74,6 @@ void TestSolved(CGame& game)
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }
 
-// One turn per second about Z; the spin drives the scene's height wobble.
-void TurnGoalMarkers(CGame& game, float frameTime)
-{
-    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
-        GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
-        marker->spin += frameTime;
-        marker->rotation.RotateZ(frameTime * 360);
-    }
-}
-
 void AdvanceLevel(CGame& game)
 {
     const uint32_t count = game.board.collection ? game.board.collection->levels.GetCount() : 0;

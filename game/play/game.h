@@ -17,6 +17,7 @@ struct SInputEvent;
 namespace kv {
 class CScreenWidget;
 class CSceneObject;
+class CWidget;
 } // namespace kv
 
 namespace kv::game {
@@ -125,6 +126,32 @@ public:
 
     // The game's keys, buttons, drags, wheel and joystick; true consumes.
     int32_t OnInputEvent(const SInputEvent* event) override;
+
+    // The screens' click handlers (click callbacks: the clicked widget is
+    // ignored; they reach the game through the application). The key
+    // handling calls several of them directly.
+    static void OnStartClick(CWidget* widget);
+    static void OnOptionsClick(CWidget* widget);
+    static void OnCreditsClick(CWidget* widget);
+    static void OnMenuExitClick(CWidget* widget);
+    static void OnMenuExitConfirmClick(CWidget* widget);
+    static void OnMenuExitCancelClick(CWidget* widget);
+    static void OnHomeClick(CWidget* widget);
+    static void OnInstallerSiteClick(CWidget* widget);
+    static void OnPlayClick(CWidget* widget);
+    static void OnPrevCollectionClick(CWidget* widget);
+    static void OnNextCollectionClick(CWidget* widget);
+    static void OnPrevLevelClick(CWidget* widget);
+    static void OnNextLevelClick(CWidget* widget);
+    static void OnBackClick(CWidget* widget);
+    static void OnOptionsOkClick(CWidget* widget);
+    static void OnOptionsBackClick(CWidget* widget);
+    static void OnSfxPrevClick(CWidget* widget);
+    static void OnSfxNextClick(CWidget* widget);
+    static void OnGameRestartClick(CWidget* widget);
+    static void OnGameExitClick(CWidget* widget);
+    static void OnGameCancelClick(CWidget* widget);
+    static void OnLevelFinishedOkClick(CWidget* widget);
 
     IFileSystem* fileSystem;
     GameMode mode = GameMode::Start;

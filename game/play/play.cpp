@@ -1,9 +1,11 @@
 #include "game/play/play.h"
 
-#include <cstdlib>
-
+#include "engine/scene/camera.h"
+#include "game/app/application.h"
 #include "game/play/board.h"
 #include "game/play/game.h"
+#include "game/play/game_random.h"
+#include "game/scene/board_geometry.h"
 #include "game/sound/jingles.h"
 
 namespace kv::game {
@@ -89,7 +91,7 @@ void Idle(CGame& game, float frameTime)
     game.keeper.idleTimer += frameTime;
     if (game.keeper.idleTimer > IDLE_TRICK_START && game.keeper.idleTimer < IDLE_TRICK_END) {
         if (game.keeper.idleKind == 0)
-            game.keeper.idleKind = std::rand() % 3 + 1;
+            game.keeper.idleKind = GameRandom() % 3 + 1;
         const float u = game.keeper.idleTimer - IDLE_TRICK_START;
         switch (game.keeper.idleKind) {
         case 1:
@@ -128,6 +130,81 @@ void AdvanceSlides(CGame& game, float frameTime)
     }
 }
 
+// Where the preset cameras stand: on the board's axis, looking at it.
+constexpr CVector3 PRESET_CAMERA_POSITION{0, 10, -500};
+// The camera behind and above the keeper, and at its head.
+constexpr CVector3 RIDE_OFFSET{0, -1, -1};
+constexpr float RIDE_DISTANCE = 40;
+constexpr CVector3 HEAD_OFFSET{0, -1, 0};
+constexpr float HEAD_DISTANCE = 5;
+
+void FollowKeeper(CGame& game, CCamera& camera)
+{
+    CVector3 keeper;
+    KeeperWorldPosition(game, &keeper);
+    CVector3 position;
+    camera.GetPosition(&position);
+    position.x = keeper.x;
+    position.y = keeper.y;
+    game.view.boardOrientation.SetIdentity();
+    camera.SetPosition(&position);
+}
+
+void LookAtKeeper(CSceneObject& figure, CCamera& camera)
+{
+    CVector3 position, target;
+    camera.GetPosition(&position);
+    figure.GetWorldPosition(&target);
+    CMatrix4 look;
+    look.SetObjectLookAt(position, target, {0, 1, 0});
+    const CQuaternion orientation(look);
+    camera.SetOrientation(&orientation);
+}
+
+// The camera at distance times the keeper's turned offset behind it,
+// turned about Y to look the keeper's way and then tilted about X.
+void RideWithKeeper(CSceneObject& figure, CCamera& camera, const CVector3& offset, float distance, float tilt)
+{
+    CVector3 keeper;
+    CQuaternion turn;
+    figure.GetWorldPosition(&keeper);
+    figure.GetWorldOrientation(&turn);
+    const CVector3 position = keeper - turn.Rotate(offset) * distance;
+    CQuaternion orientation = turn;
+    orientation.RotateY(180);
+    if (tilt != 0)
+        orientation.RotateX(tilt);
+    camera.SetPosition(&position);
+    camera.SetOrientation(&orientation);
+}
+
+void PlaceCamera(CGame& game)
+{
+    CCamera* camera = Application().camera;
+    if (!camera)
+        return;
+    CSceneObject* figure = game.scene.keeperFigure;
+    switch (game.view.cameraMode) {
+    case CAMERA_FOLLOW:
+        FollowKeeper(game, *camera);
+        break;
+    case CAMERA_LOOK_AT_KEEPER:
+        if (figure)
+            LookAtKeeper(*figure, *camera);
+        break;
+    case CAMERA_RIDE:
+        if (figure)
+            RideWithKeeper(*figure, *camera, RIDE_OFFSET, RIDE_DISTANCE, 45);
+        break;
+    case CAMERA_HEAD:
+        if (figure)
+            RideWithKeeper(*figure, *camera, HEAD_OFFSET, HEAD_DISTANCE, 0);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void UpdatePlay(CGame& game, float frameTime)
@@ -141,6 +218,41 @@ void UpdatePlay(CGame& game, float frameTime)
     if (!IsJinglePlaying(game, JINGLE_BACKGROUND) && !IsJinglePlaying(game, JINGLE_STEP))
         PlayJingle(game, JINGLE_BACKGROUND);
     AdvanceSlides(game, frameTime);
+    PlaceCamera(game);
+}
+
+void SetBoardTurn(CGame& game)
+{
+    SViewState& view = game.view;
+    view.boardOrientation.SetIdentity();
+    view.boardOrientation.RotateZ(view.yaw);
+    view.boardOrientation.PreRotateX(view.pitch);
+}
+
+void SetCameraPreset(CGame& game, int32_t preset)
+{
+    if (preset == game.view.cameraMode)
+        return;
+    // Every preset resets the same way; yaw and pitch keep the board turn
+    // the player dragged.
+    if (preset >= CAMERA_FREE && preset <= CAMERA_FOLLOW) {
+        SetBoardTurn(game);
+        if (CCamera* camera = Application().camera) {
+            const CQuaternion identity;
+            camera->SetOrientation(&identity);
+            camera->SetPosition(&PRESET_CAMERA_POSITION);
+        }
+    }
+    game.view.cameraMode = preset;
+}
+
+void TurnGoalMarkers(CGame& game, float frameTime)
+{
+    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
+        GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        marker->spin += frameTime;
+        marker->rotation.RotateZ(frameTime * 360);
+    }
 }
 
 } // namespace kv::game

@@ -1,56 +1,19 @@
 #include "game/testing/game_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "core/engine_session.h"
 #include "core/memory.h"
 #include "core/module_memory.h"
 #include "game/play/board.h"
 #include "game/play/collection.h"
-#include "game/play/play.h"
-#include "core/engine_session.h"
 #include "game/play/level_source.h"
+#include "game/play/play.h"
 
 namespace kv::game::test {
 int LiveBlocks()
 {
     return kv::core::StaticMemory().GetLiveBlocks();
-}
-
-CScratchFolder::CScratchFolder()
-{
-    m_previous = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kv-game-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
-    std::filesystem::current_path(m_path);
-}
-
-CScratchFolder::~CScratchFolder()
-{
-    std::filesystem::current_path(m_previous);
-    std::filesystem::remove_all(m_path);
-}
-
-void CScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const
-{
-    const std::filesystem::path path = std::filesystem::path(m_path) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> CScratchFolder::Read(const std::string& name) const
-{
-    std::ifstream file(std::filesystem::path(m_path) / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void CScratchFolder::MakeFolder(const std::string& name) const
-{
-    std::filesystem::create_directories(std::filesystem::path(m_path) / name);
 }
 
 std::string SourceOf(const std::vector<std::string>& rows, int goalCount)

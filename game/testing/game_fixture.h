@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/board_geometry.h"
-#include "game/play/game.h"
-#include "game/sound/jingles.h"
 #include "core/engine_session.h"
+#include "core/testing/scratch_folder.h"
+#include "game/play/game.h"
+#include "game/scene/board_geometry.h"
+#include "game/sound/jingles.h"
 
 struct IFileSystem;
 
@@ -18,18 +19,9 @@ int LiveBlocks();
 
 // A fresh scratch folder that the process works in (the scan lists the
 // current folder) and removes again.
-class CScratchFolder {
+class CScratchFolder : public kv::test::CScratchFolder {
 public:
-    CScratchFolder();
-    ~CScratchFolder();
-    const std::string& Path() const { return m_path; }
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-    std::vector<uint8_t> Read(const std::string& name) const;
-    void MakeFolder(const std::string& name) const;
-
-private:
-    std::string m_path;
-    std::string m_previous;
+    CScratchFolder() : kv::test::CScratchFolder("kv-game") { Enter(); }
 };
 
 class CRecordingJingles final : public IJingles {

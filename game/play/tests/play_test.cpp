@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/play/board.h"
+#include "game/play/game_random.h"
 #include "game/play/play.h"
 #include "game/testing/game_fixture.h"
 
@@ -135,7 +136,7 @@ TEST(Play, BackgroundJingleRestartsWhenNoStepSoundPlays)
 TEST(Play, IdleTrickComesAfterThirtySecondsAndAgainThirtyOneLater)
 {
     CBoardGame game({" ", "@", " "});
-    std::srand(7);
+    SeedGameRandom(7);
     std::vector<float> trickStarts;
     bool inTrick = false;
     for (int frame = 0; frame < 700; ++frame) {

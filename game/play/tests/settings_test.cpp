@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +9,8 @@
 
 #include "core/testing/config_module_fixture.h"
 #include "core/testing/fake_file_system.h"
+#include "core/testing/mutation_sweep.h"
+#include "core/testing/scratch_folder.h"
 #include "game/play/settings.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
@@ -293,16 +295,14 @@ std::string ReadFile(const std::filesystem::path& path)
 // write lands in the game folder's Data/config.txt.
 TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
 {
-    const std::filesystem::path game = std::filesystem::temp_directory_path() / ("kv_settings_game_" + std::to_string(getpid()));
-    std::filesystem::remove_all(game);
-    std::filesystem::create_directories(game / "Data" / "high");
-    std::filesystem::create_directories(game / "Data" / "low");
-    std::ofstream(game / "Data" / "high" / "probe.txt") << "high";
-    std::ofstream(game / "Data" / "low" / "probe.txt") << "low";
+    const CScratchFolder scratch("kv_settings_game");
+    const std::filesystem::path game = scratch.Path();
+    scratch.WriteText("Data/high/probe.txt", "high");
+    scratch.WriteText("Data/low/probe.txt", "low");
     std::string authored = ReadFile(KV_GAME_DIR "/Data/config.txt");
     const std::string highDetail = "<highdetail value=\"true\"";
     authored.replace(authored.find(highDetail), highDetail.size(), "<highdetail value=\"false\"");
-    std::ofstream(game / "Data" / "config.txt", std::ios::binary) << authored;
+    scratch.WriteText("Data/config.txt", authored);
 
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(game);
@@ -333,7 +333,29 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     std::string expected = authored;
     expected.replace(expected.find("\"800\""), 5, "\"1024\"");
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
-    std::filesystem::remove_all(game);
+}
+
+TEST_F(SettingsTest, DamagedSettingsDocumentsNeverBreakTheStart)
+{
+    std::ifstream file(std::string(KV_SOURCE_DIR) + "/data/Data/config.txt", std::ios::binary);
+    const std::vector<uint8_t> valid{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(valid.empty());
+    kv::test::SMutationSweep sweep;
+    sweep.checkMemory = false; // the documents live in the staged core's memory
+    m_files.keepStreams = false;
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(valid, sweep, [&](const std::vector<uint8_t>& bytes) {
+        m_files.Reset();
+        Serve("Data/config.txt", std::string(bytes.begin(), bytes.end()));
+        const uint32_t before = m_memory->GetUsedMemory();
+        SSettings settings;
+        ReadConfig(settings, &m_files, m_config);
+        if (settings.musicFolder)
+            m_memory->Free(settings.musicFolder);
+        EXPECT_EQ(m_memory->GetUsedMemory(), before);
+        // A screen size and bit depth always come out, from the file or the defaults.
+        return settings.width != 0 && settings.height != 0 && settings.bitDepth != 0;
+    });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace
