@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "engine/geometry/index_buffer.h"
 #include "engine/scene/mesh.h"
@@ -257,6 +259,30 @@ TEST_F(MeshTest, DrawsThatReachPastTheMeshesOwnDataAreRefused)
         }
         mesh->Release();
     }
+}
+
+
+TEST_F(MeshTest, DamagedMeshesAreRefusedOrDrawInsideTheirData)
+{
+    SMeshFile file = TriangleMesh(4);
+    file.materials = {{"Bitmaps/Wood.png", "tex0"}};
+    file.streams.push_back({{COMPONENT_FLOAT3, USAGE_NORMAL}});
+    const kv::test::SSweepReport report =
+        kv::test::RunMutationSweep(WriteMesh(file), {}, [](const std::vector<uint8_t>& bytes) {
+            auto [mesh, result] = Read(bytes);
+            const bool loaded = result == MESH_LOADED;
+            if (!loaded) {
+                EXPECT_EQ(mesh->GetPrimitiveCount(), 0u);
+            } else if (auto* indices = static_cast<CIndexBuffer*>(mesh->GetIndexBuffer())) {
+                // A mesh that loads names only vertices it holds.
+                const uint32_t drawn = std::min(indices->GetIndexCount(), 3 * mesh->GetPrimitiveCount());
+                for (uint32_t i = 0; i < drawn && mesh->GetPrimitiveType() == 3; ++i)
+                    EXPECT_LT(indices->GetIndices()[i], mesh->GetVertexCount());
+            }
+            mesh->Release();
+            return loaded;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace

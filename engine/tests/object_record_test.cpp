@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "core/system.h"
+#include "core/testing/mutation_sweep.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light_object.h"
 #include "engine/scene/mesh_object.h"
@@ -355,6 +356,34 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
     EXPECT_EQ(m_services.refCount, 1u);
     fileSystem->Release();
     system->Release();
+}
+
+
+TEST_F(ObjectRecordTest, DamagedObjectFilesGiveNoObjectOrAWholeOne)
+{
+    CSceneObject* root = kv::CreateSceneObject(&m_context, kv::SCENE_OBJECT_PLAIN);
+    Fill(root, 1);
+    for (uint32_t type : {kv::SCENE_OBJECT_LIGHT, kv::SCENE_OBJECT_MESH, kv::SCENE_OBJECT_CAMERA}) {
+        CSceneObject* part = kv::CreateSceneObject(&m_context, type);
+        Fill(part, 3 + type);
+        root->AddChild(part);
+        part->Release();
+    }
+    const std::string file = Saved(root);
+    root->Release();
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        std::vector<uint8_t>(file.begin(), file.end()), {}, [&](const std::vector<uint8_t>& bytes) {
+            IStream* stream = kv::core::StaticMemory().CreateMemoryStream(0, 256, "record");
+            if (!bytes.empty())
+                stream->Write(bytes.data(), int32_t(bytes.size()));
+            stream->Seek(0, STREAM_SEEK_BEGIN);
+            CSceneObject* read = kv::ReadObject(&m_context, stream);
+            stream->Release();
+            if (read)
+                read->Release();
+            return read != nullptr;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace

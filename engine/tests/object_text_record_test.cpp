@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/scene/camera.h"
 #include "engine/objects/object_context.h"
 #include "engine/objects/object_factory.h"
@@ -281,3 +282,33 @@ TEST_F(ObjectTextRecordTest, NestingDeeperThanBinaryRecordsMayIsRefused)
 }
 
 } // namespace
+
+TEST_F(ObjectTextRecordTest, DamagedTextRecordsReadCleanly)
+{
+    const std::string text =
+        "<Object><type value=\"0\"/><name value=\"Keeper\"/><position value=\"1, 2, 3\"/>"
+        "<scaling value=\"1, 1, 1\"/><orientation value=\"0, 0, 0, 1\"/><flags value=\"0\"/>"
+        "<boundingbox><axis value=\"1, 0, 0\"/><extend value=\"2\"/><axis value=\"0, 1, 0\"/>"
+        "<extend value=\"2\"/><axis value=\"0, 0, 1\"/><extend value=\"2\"/><center value=\"0, 0, 0\"/>"
+        "</boundingbox>"
+        "<Object><type value=\"1\"/><name value=\"Body\"/><meshname value=\"Meshes/Body\"/></Object>"
+        "<Object><type value=\"2\"/><Object><type value=\"0\"/></Object></Object>"
+        "</Object>";
+    kv::test::SMutationSweep sweep;
+    sweep.flips = 300;
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        std::vector<uint8_t>(text.begin(), text.end()), sweep, [&](const std::vector<uint8_t>& bytes) {
+            IConfigNode* document = ParseText(std::string(bytes.begin(), bytes.end()));
+            if (!document)
+                return false;
+            IConfigNode* element = document->FirstChild(nullptr);
+            CSceneObject* root = kv::CreateSceneObject(&m_context, kv::SCENE_OBJECT_PLAIN);
+            const bool read = element && root->LoadText(&m_context, element) != nullptr;
+            root->Release();
+            if (element)
+                element->Release();
+            document->Release();
+            return read;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+}

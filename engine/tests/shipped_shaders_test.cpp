@@ -1,8 +1,11 @@
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/testing/mutation_sweep.h"
 #include "core/testing/scratch_folder.h"
 #include "engine/image/image.h"
 #include "engine/shader/shader_loading.h"
@@ -105,6 +108,26 @@ TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
         }
         EXPECT_EQ(m_memory->GetUsedMemory(), usedBefore);
     }
+}
+
+
+TEST_F(ShaderTest, DamagedShaderScriptsLoadWhatTheySayOrNothing)
+{
+    std::ifstream file(std::string(KV_GAME_DIR) + "/Data/Shader/Board.sha", std::ios::binary);
+    const std::vector<uint8_t> valid{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(valid.empty());
+    kv::test::SMutationSweep sweep;
+    sweep.flips = 300;
+    const SSweepReport report = RunMutationSweep(valid, sweep, [&](const std::vector<uint8_t>& bytes) {
+        int32_t result = 0;
+        CShader* shader = Load(std::string(bytes.begin(), bytes.end()), &result);
+        for (uint32_t pass = 0; pass < shader->GetPassCount(); ++pass)
+            shader->ApplyPass(pass);
+        shader->EndPass();
+        shader->Release();
+        return result != 0;
+    });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace

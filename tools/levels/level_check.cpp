@@ -45,6 +45,11 @@ bool PlayLevel(CGame& game, const LevelSource& source, std::string* problem)
     const Level* level = CurrentLevel(game);
     const uint32_t cells = level->width * level->height;
     std::vector<uint8_t> before(cells);
+    // The game finishes the level on the first frame its goals are filled;
+    // whatever follows is never played.
+    const auto solved = [&]() { return game.board.goalMarkers.GetCount() == level->goalCount; };
+    if (solved())
+        return true;
     for (size_t i = 0; i < steps.size(); ++i) {
         memcpy(before.data(), game.board.workingObjects, cells);
         const uint32_t moves = game.board.moveHistory.GetCount();
@@ -64,6 +69,8 @@ bool PlayLevel(CGame& game, const LevelSource& source, std::string* problem)
             *problem = "command " + std::to_string(i + 1) + (pushed ? " pushed a box in a walk" : " pushed nothing");
             return false;
         }
+        if (solved())
+            return true;
     }
     const uint32_t onGoals = game.board.goalMarkers.GetCount();
     if (onGoals != level->goalCount) {

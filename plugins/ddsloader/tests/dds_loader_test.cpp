@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/image_testing/dds_writer.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "plugins/ddsloader/dds_loader.h"
@@ -267,6 +268,28 @@ TEST_F(DdsLoaderTest, FlipAndMirrorRewriteTheFirstLevel)
         ASSERT_EQ(Load(loader, WriteDds(surface), &descriptor), 0);
         ASSERT_TRUE(c.rewrite(&descriptor)) << c.name;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(descriptor.levels[0].pixels), 12), c.expected) << c.name;
+    }
+}
+
+
+TEST_F(DdsLoaderTest, DamagedFilesFailWithEverythingFreedOrLoadWhole)
+{
+    const SDdsSurface surfaces[] = {
+        CompressedSurface(FourCC("DXT5"), 16, 8, 3),
+        UncompressedSurface(16, 0x7E0, 0, 8, 4, 2),
+    };
+    for (const SDdsSurface& surface : surfaces) {
+        const kv::test::SSweepReport report =
+            kv::test::RunMutationSweep(WriteDds(surface), {}, [&](const std::vector<uint8_t>& bytes) {
+                SImageDesc descriptor;
+                SLevelsFreer freer{&descriptor};
+                const int32_t result = Load(loader, bytes, &descriptor);
+                if (result != 0) {
+                    EXPECT_EQ(descriptor.levels, nullptr);
+                }
+                return result == 0;
+            });
+        EXPECT_TRUE(report.problems.empty()) << report.problems.front();
     }
 }
 

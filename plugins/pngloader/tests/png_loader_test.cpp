@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/testing/mutation_sweep.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "engine/image_testing/png_writer.h"
 #include "plugins/pngloader/png_loader.h"
@@ -222,6 +223,25 @@ TEST_F(PngLoaderTest, AcceptsOnlyTheExactExtension)
     } cases[] = {{".png", true}, {".PNG", false}, {"png", false}, {".dds", false}, {nullptr, false}};
     for (const auto& c : cases)
         EXPECT_EQ(loader->CanLoad(c.extension) != 0, c.accepted) << (c.extension ? c.extension : "null");
+}
+
+
+TEST_F(PngLoaderTest, DamagedFilesFailWithEverythingFreedOrLoadWhole)
+{
+    for (const SPngLayout& layout : {kLayouts[0], kLayouts[10], kLayouts[15]}) {
+        const std::vector<uint8_t> valid = WritePng(layout, 12, 9, MakePngPixels(layout, 12, 9));
+        const kv::test::SSweepReport report =
+            kv::test::RunMutationSweep(valid, {}, [&](const std::vector<uint8_t>& bytes) {
+                SImageDesc descriptor;
+                SLevelsFreer freer{&descriptor};
+                const int32_t result = Load(loader, bytes, &descriptor);
+                if (result != 0) {
+                    EXPECT_EQ(descriptor.levels, nullptr);
+                }
+                return result == 0;
+            });
+        EXPECT_TRUE(report.problems.empty()) << layout.name << ": " << report.problems.front();
+    }
 }
 
 } // namespace
