@@ -61,6 +61,11 @@ CSceneEngine::~CSceneEngine()
 CGame* CSceneEngine::NewGame(ScreenId screen)
 {
     CApplication& app = Application();
+    // The camera where the program puts it at start.
+    const CVector3 start(0.0f, 10.0f, -500.0f);
+    const CQuaternion identity;
+    app.camera->SetPosition(&start);
+    app.camera->SetOrientation(&identity);
     auto* game = new CGame(app.fileSystem);
     game->mode = GameMode::Menus;
     game->screens.currentScreen = screen;
