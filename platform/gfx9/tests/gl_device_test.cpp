@@ -161,6 +161,38 @@ TEST_F(GlFixture, CaptureHookWritesEachPresentedFrameAsPng)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(GlFixture, BackBufferIsTheWindowsOwnWhereItFitsAndAFramebufferObjectElsewhere)
+{
+    struct SCase {
+        const char* name;
+        bool framebufferAsked;
+        uint32_t resetWidth; // 0: no reset
+        bool intoWindow;
+    } const CASES[] = {
+        {"window of the mode's size", false, 0, true},
+        {"framebuffer asked for", true, 0, false},
+        {"reset to another size than the window's", false, 48, false},
+        {"reset to the window's size", false, 32, true},
+    };
+    for (const SCase& c : CASES) {
+        SCOPED_TRACE(c.name);
+        bool kept = UseFramebufferBackBuffer(c.framebufferAsked);
+        Open(32, 32);
+        if (c.resetWidth) {
+            PresentParameters parameters = Windowed(c.resetWidth, 32);
+            ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+        }
+        EXPECT_EQ(DrawsIntoWindow(device), c.intoWindow);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
+        std::vector<uint32_t> pixels = Pixels(c.resetWidth ? c.resetWidth : 32, 32);
+        EXPECT_EQ(pixels.back(), 0xFF204060u);
+        EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), D3D_OK);
+        device->Release();
+        device = nullptr;
+        UseFramebufferBackBuffer(kept);
+    }
+}
+
 TEST_F(GlFixture, StateCallsAreAcceptedAndOutOfRangeOnesRefused)
 {
     Open(16, 16);
