@@ -742,4 +742,6 @@ void ForgetGlState(Device* device)
 
 uint64_t GlCallCount() { return GlCallLog().count; }
 
+void RecordGlCalls(std::vector<std::string>* record) { GlCallLog().record = record; }
+
 } // namespace kv::gfx9

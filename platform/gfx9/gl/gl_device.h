@@ -6,6 +6,7 @@
 // (1:1 in a window, scaled in full screen).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx9/device.h"
@@ -30,5 +31,8 @@ void ForgetGlState(Device* device);
 
 // The OpenGL calls the devices have made so far.
 uint64_t GlCallCount();
+// Test hook: while set, every OpenGL call is also written to the list as
+// "glName(arg, ...)"; null stops it.
+void RecordGlCalls(std::vector<std::string>* record);
 
 } // namespace kv::gfx9

@@ -170,7 +170,11 @@ std::string VertexSource(const SKey& key)
          "uniform float uMaterialPower;\nuniform mat4 uTextureMatrix[8];\nuniform vec4 uPoint, uPointScale;\n";
     const char* interpolation = key.flat ? "flat " : "";
     s += std::string(interpolation) + "out vec4 vDiffuse;\n" + interpolation + "out vec4 vSpecular;\n";
-    s += "out vec4 vTex[8];\nout float vFogDepth;\n";
+    // One varying per stage in use: a rasteriser interpolates every
+    // element of an array it is handed, used or not.
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+        s += "out vec4 vTex" + std::to_string(i) + ";\n";
+    s += "out float vFogDepth;\n";
     s += "void main() {\n  vec4 world = uWorld * aPosition;\n  vec4 eye = uView * world;\n"
          "  vec4 clip = uProjection * eye;\n";
     if (key.lighting) {
@@ -231,7 +235,7 @@ std::string VertexSource(const SKey& key)
                     : given == 1 ? "vec4(" + set + ".x, 1.0, 0.0, 0.0)"
                                  : "vec4(0.0, 0.0, 0.0, 1.0)";
         }
-        s += "  vTex[" + n + "] = " + (stage.transformCount ? "uTextureMatrix[" + n + "] * " + input : input) + ";\n";
+        s += "  vTex" + n + " = " + (stage.transformCount ? "uTextureMatrix[" + n + "] * " + input : input) + ";\n";
     }
     s += key.fogOnDepth ? "  vFogDepth = clip.z / clip.w;\n" : "  vFogDepth = eye.z;\n";
     if (key.pointScale)
@@ -251,7 +255,9 @@ std::string FragmentSource(const SKey& key)
     std::string s = "#version 330 core\n";
     const char* interpolation = key.flat ? "flat " : "";
     s += std::string(interpolation) + "in vec4 vDiffuse;\n" + interpolation + "in vec4 vSpecular;\n";
-    s += "in vec4 vTex[8];\nin float vFogDepth;\n";
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+        s += "in vec4 vTex" + std::to_string(i) + ";\n";
+    s += "in float vFogDepth;\n";
     s += "uniform sampler2D uSampler[8];\nuniform vec4 uTextureFactor, uFogColor, uFog;\nuniform float uAlphaReference;\n";
     s += "layout(location = 0) out vec4 fragColor;\n";
     s += "void main() {\n  vec4 diffuse = vDiffuse, specular = vSpecular;\n"
@@ -260,7 +266,7 @@ std::string FragmentSource(const SKey& key)
         const SKey::SStage& stage = key.stages[i];
         std::string n = std::to_string(i);
         if (stage.bound) {
-            std::string coordinate = "vTex[" + n + "]";
+            std::string coordinate = "vTex" + n;
             if (stage.projected)
                 coordinate += ".xy / " + coordinate + "[" + std::to_string(std::max(1, int(stage.transformCount)) - 1) + "]";
             else

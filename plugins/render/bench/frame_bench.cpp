@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gfx9/bench/plain_gl_peer.h"
 #include "platform/gfx9/gl/gl_device.h"
@@ -32,12 +34,25 @@ using namespace gfx9;
 constexpr uint32_t WIDTH = 800, HEIGHT = 600;
 const SBoardSceneOptions BOARD{20, 40, 200, LIGHT_POINT, 0, true};
 
-// Frames per second by scene and program, for the closing ratio.
-std::map<std::string, double>& Results()
+// Frames per second of every repetition by scene and program, for the
+// closing ratio of the medians: the rasteriser shares the machine, and the
+// repetitions of the device and of the plain program run interleaved.
+std::map<std::string, std::vector<double>>& Results()
 {
-    static std::map<std::string, double> results;
+    static std::map<std::string, std::vector<double>> results;
     return results;
 }
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+constexpr int REPETITIONS = 5;
 
 struct SOverlayVertex {
     float x, y, z;
@@ -224,7 +239,7 @@ uint64_t TimedFrames(benchmark::State& state, const std::string& result, TFrame 
         ++frames;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    Results()[result] = seconds > 0 ? double(frames) / seconds : 0.0;
+    Results()[result].push_back(seconds > 0 ? double(frames) / seconds : 0.0);
     state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     return frames;
 }
@@ -280,10 +295,6 @@ void RunPlainGl(benchmark::State& state, const char* sceneName)
         if (peer.Open(description)) {
             peer.Frame();
             TimedFrames(state, std::string(sceneName) + " plain", [&] { peer.Frame(); });
-            double device = Results()[std::string(sceneName) + " device"];
-            double plain = Results()[std::string(sceneName) + " plain"];
-            if (device > 0 && plain > 0)
-                state.counters["device_to_plain_ratio"] = device / plain;
             state.counters["draws_per_frame"] = double(description.meshes.size() + description.batches.size());
         } else {
             state.SkipWithError("no OpenGL");
@@ -308,10 +319,10 @@ void BM_MenuFrameOnOpenGl(benchmark::State& state)
 
 void BM_MenuFrameOnPlainGl(benchmark::State& state) { RunPlainGl<MenuScene>(state, "menu"); }
 
-BENCHMARK(BM_BoardFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BoardFrameOnPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MenuFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MenuFrameOnPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoardFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
+BENCHMARK(BM_BoardFrameOnPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
+BENCHMARK(BM_MenuFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
+BENCHMARK(BM_MenuFrameOnPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
 
 void BM_BoardFrameKernelOnly(benchmark::State& state)
 {
@@ -348,6 +359,16 @@ BENCHMARK(BM_BoardFrameKernelOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // The device's and the plain program's repetitions alternate unless asked otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool asked = false;
+    for (char* argument : arguments)
+        asked |= std::strncmp(argument, "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!asked)
+        arguments.insert(arguments.begin() + 1, interleave);
+    argc = int(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -358,10 +379,11 @@ int main(int argc, char** argv)
     std::printf("LP_NUM_THREADS=%s\n", threads ? threads : "(unset)");
     for (const char* scene : {"board", "menu"}) {
         auto& results = kv::render::testing::Results();
-        double device = results[std::string(scene) + " device"], plain = results[std::string(scene) + " plain"];
+        double device = kv::render::testing::Median(results[std::string(scene) + " device"]);
+        double plain = kv::render::testing::Median(results[std::string(scene) + " plain"]);
         if (device > 0 && plain > 0)
-            std::printf("%s: device %.1f frames/s, plain GL %.1f frames/s, ratio %.3f\n", scene, device, plain,
-                        device / plain);
+            std::printf("%s: device %.1f frames/s, plain GL %.1f frames/s (medians), ratio %.3f\n", scene, device,
+                        plain, device / plain);
     }
     return 0;
 }
