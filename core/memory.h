@@ -50,6 +50,9 @@ public:
     int32_t GetLiveBlocks() const { return m_liveBlocks; }
     uint64_t GetLiveBytes() const { return m_liveBytes; }
     uint64_t GetPeakBytes() const { return m_peakBytes; }
+    // Starts a new peak from the bytes live now, so that a test or a
+    // benchmark can measure what one piece of work takes at most.
+    void ResetPeak() { m_peakBytes = m_liveBytes; }
     const SMemoryBlockHeader* GetNewestBlock() const { return m_head; }
 
     static SMemoryBlockHeader* HeaderOf(void* data);

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/core_loader.h"
+#include "core/testing/scratch_folder.h"
+#include "core/testing/staged_core.h"
 #include "core/tests/modules/test_plugin.h"
 #include "core/tests/test_modules.h"
 #include "kv/IFileSystem.h"
@@ -19,16 +20,15 @@
 
 TEST(BaseModule, ModulesOfARootFolderServeTheGameAndLeaveNothingBehind)
 {
-    const std::filesystem::path folder = kv::test::TestFolder("base");
+    const kv::test::CScratchFolder scratch("kv_base");
+    const std::filesystem::path folder = scratch.Path();
     kv::test::CopyTestModules(folder, {"alpha.kvx", "broken.kvx"});
     std::ofstream(folder / "level.txt") << "level";
 
     const std::string saved = kv::files::CurrentFolder();
     ASSERT_TRUE(kv::files::SetCurrentFolder(KV_GAME_DIR));
-    kv::CCoreLibrary base;
-    ASSERT_TRUE(base.Open("Plugins/base.kv"));
-    ASSERT_TRUE(base.HasEntryPoint());
-    ISystem* system = base.CreateSystem(2);
+    kv::test::CStagedCore base;
+    ISystem* system = base.Start("Plugins/base.kv");
     ASSERT_NE(system, nullptr);
     auto* memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 1));
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
@@ -58,5 +58,4 @@ TEST(BaseModule, ModulesOfARootFolderServeTheGameAndLeaveNothingBehind)
     base.Close();
     EXPECT_FALSE(kv::files::IsLibraryLoaded((folder / "alpha.kvx").c_str()));
     kv::files::SetCurrentFolder(saved.c_str());
-    std::filesystem::remove_all(folder);
 }

@@ -7,6 +7,7 @@
 
 #include "core/file_stream.h"
 #include "core/memory.h"
+#include "core/testing/scratch_folder.h"
 #include "core/tests/test_modules.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         liveBlocks = kv::core::StaticMemory().GetLiveBlocks();
-        root = kv::test::TestFolder("stream");
+        root = scratch.Path();
         system = CreateSystem(2);
         fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
     }
@@ -32,7 +33,6 @@ protected:
     {
         fileSystem->Release();
         EXPECT_EQ(system->Release(), 0);
-        fs::remove_all(root);
         EXPECT_EQ(kv::core::StaticMemory().GetLiveBlocks(), liveBlocks);
     }
 
@@ -54,6 +54,7 @@ protected:
     }
 
     int32_t liveBlocks = 0;
+    kv::test::CScratchFolder scratch{"kv_stream"};
     fs::path root;
     ISystem* system = nullptr;
     IFileSystem* fileSystem = nullptr;

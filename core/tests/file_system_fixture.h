@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/testing/scratch_folder.h"
 #include "core/tests/test_modules.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
@@ -44,7 +45,7 @@ protected:
     {
         g_log.clear();
         liveBlocks = kv::core::StaticMemory().GetLiveBlocks();
-        root = kv::test::TestFolder("fsys");
+        root = scratch.Path();
         savedFolder = kv::files::CurrentFolder();
         fs::create_directories(root / "cwd");
         kv::files::SetCurrentFolder((root / "cwd").c_str());
@@ -57,7 +58,6 @@ protected:
         if (system)
             ShutDown();
         kv::files::SetCurrentFolder(savedFolder.c_str());
-        fs::remove_all(root);
         EXPECT_EQ(kv::core::StaticMemory().GetLiveBlocks(), liveBlocks);
     }
     void ShutDown()
@@ -98,6 +98,7 @@ protected:
     }
 
     int32_t liveBlocks = 0;
+    CScratchFolder scratch{"kv_fsys"};
     fs::path root;
     std::string savedFolder;
     ISystem* system = nullptr;

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/memory_stream.h"
 #include "core/stream.h"
+#include "core/testing/mutation_sweep.h"
 #include "kv/IStream.h"
 #include "kv/Types.h"
 
@@ -319,4 +320,38 @@ TEST_F(MemoryStreamTest, ShortReadGivesNoHalfFilledString)
     EXPECT_EQ(stream->ReadString(&text), 0);
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(stream->Release(), 0);
+}
+
+TEST_F(MemoryStreamTest, DamagedCountedStringsNeverReadPastTheStream)
+{
+    IStream* writer = Make(0, -1);
+    writer->WriteString("a first text");
+    writer->WriteWString(u"wide");
+    writer->WriteString("");
+    writer->WriteString("last");
+    const auto* content = static_cast<const uint8_t*>(writer->GetContent());
+    const std::vector<uint8_t> valid(content, content + writer->GetSize());
+    writer->Release();
+
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(valid, {}, [&](const std::vector<uint8_t>& bytes) {
+        IStream* stream = Make(0, -1);
+        if (!bytes.empty())
+            stream->Write(bytes.data(), int32_t(bytes.size()));
+        stream->Seek(0, STREAM_SEEK_BEGIN);
+        char* text = nullptr;
+        char16_t* wide = nullptr;
+        bool whole = stream->ReadString(&text) == 12;
+        memory.Free(text);
+        whole = stream->ReadWString(&wide) == 4 && whole;
+        memory.Free(wide);
+        for (int i = 0; i < 2; ++i) {
+            text = nullptr;
+            stream->ReadString(&text);
+            memory.Free(text);
+        }
+        stream->Release();
+        return whole;
+    });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    EXPECT_EQ(report.inputs, valid.size() + kv::test::SMutationSweep{}.flips);
 }

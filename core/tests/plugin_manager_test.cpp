@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/testing/scratch_folder.h"
 #include "core/tests/modules/test_plugin.h"
 #include "core/tests/test_modules.h"
 #include "kv/IFileSystem.h"
@@ -29,7 +30,7 @@ protected:
     {
         g_log.clear();
         liveBlocks = kv::core::StaticMemory().GetLiveBlocks();
-        folder = kv::test::TestFolder("plugins");
+        folder = scratch.Path();
         kv::test::CopyTestModules(folder, {"alpha.kvx", "beta.kvx", "broken.kvx", "empty.kvx", "gamma.kvx",
                                            "nolist.kvx"});
         system = CreateSystem(2);
@@ -42,7 +43,6 @@ protected:
     {
         if (system)
             ShutDown();
-        fs::remove_all(folder);
         EXPECT_EQ(kv::core::StaticMemory().GetLiveBlocks(), liveBlocks);
     }
     void ShutDown()
@@ -66,6 +66,7 @@ protected:
     }
 
     int32_t liveBlocks = 0;
+    kv::test::CScratchFolder scratch{"kv_plugins"};
     fs::path folder;
     ISystem* system = nullptr;
     IFileSystem* fileSystem = nullptr;

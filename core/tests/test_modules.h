@@ -1,8 +1,8 @@
 #pragma once
-// A temporary root folder holding copies of the test modules.
+// Copies of the test modules for a test's root folder, and the log lines
+// the system object writes.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -17,16 +17,6 @@ inline std::vector<std::string> g_log;
 inline void CaptureLog(const char* text, int32_t)
 {
     g_log.emplace_back(text);
-}
-
-inline std::filesystem::path TestFolder(const std::string& tag)
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("kv_" + tag + "_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
 }
 
 inline void CopyTestModules(const std::filesystem::path& folder, std::initializer_list<const char*> names)

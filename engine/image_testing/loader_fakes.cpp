@@ -65,13 +65,4 @@ SPlugInDescriptor* CFakePlugInManager::CopyDescriptor(const SPlugInDescriptor* d
     return copy;
 }
 
-IStream* CFakeFileSystem::OpenFile(const char* path, uint32_t openMode, uint32_t shareMode, uint32_t cacheMode)
-{
-    m_opens.push_back({path, openMode, shareMode, cacheMode});
-    const auto found = m_files.find(path);
-    if (found == m_files.end())
-        return nullptr;
-    return NewByteStream(found->second);
-}
-
 } // namespace kv::testing

@@ -1,14 +1,12 @@
 #pragma once
 // Stand-ins for the services image loading talks to: a plug-in manager
-// over a list of descriptors, a file system over named byte buffers and a
-// loader whose decoding the test sets.
+// over a list of descriptors and a loader whose decoding the test sets (the
+// file system is kv_testing's).
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "kv/IFileSystem.h"
 #include "kv/IImageLoader.h"
 #include "kv/IPlugInManager.h"
 #include "kv/PlugIn.h"
@@ -66,41 +64,6 @@ private:
     std::vector<SEntry> m_entries;
     int32_t m_refCount = 1;
     int32_t m_creates = 0;
-};
-
-// Files by exact path; OpenFile records its arguments and hands out a new
-// memory stream holding the bytes.
-class CFakeFileSystem final : public IFileSystem {
-public:
-    struct SOpen {
-        std::string path;
-        uint32_t openMode, shareMode, cacheMode;
-    };
-    void AddFile(const std::string& path, std::vector<uint8_t> bytes) { m_files[path] = std::move(bytes); }
-    const std::vector<SOpen>& Opens() const { return m_opens; }
-
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    void* QueryInterface(uint32_t) override { return nullptr; }
-    IStream* OpenFile(const char* path, uint32_t openMode, uint32_t shareMode, uint32_t cacheMode) override;
-    int32_t Reserved(int32_t) override { return 0; }
-    int32_t MountArchive(const char*) override { return 0; }
-    int32_t AddRootFolders(const char*) override { return 0; }
-    int32_t RemoveRootFolders(const char*) override { return 0; }
-    int32_t EnumRootFolders(EnumCallback, void*) override { return 0; }
-    int32_t EnumFiles(const char*, uint32_t, EnumCallback, void*) override { return 0; }
-    int32_t NormalizePath(char*) override { return 0; }
-    int32_t CreateFolders(const char*) override { return 0; }
-    int32_t FlushCache() override { return 0; }
-    ModuleHandle LoadModule(const char*) override { return nullptr; }
-    int32_t FreeModule(ModuleHandle) override { return 0; }
-    void* GetModuleProc(ModuleHandle, const char*) override { return nullptr; }
-    int32_t AddFilter(IFileFilter*) override { return 0; }
-    int32_t RemoveFilter(IFileFilter*) override { return 0; }
-
-private:
-    std::map<std::string, std::vector<uint8_t>> m_files;
-    std::vector<SOpen> m_opens;
 };
 
 } // namespace kv::testing

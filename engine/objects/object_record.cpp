@@ -228,6 +228,11 @@ IConfigNode* CSceneObject::SaveText(IConfigNode* parent)
 IConfigNode* CSceneObject::LoadText(SObjectContext* context, IConfigNode* element)
 {
     using namespace text_record;
+    // Text records nest as deep as binary ones may: deeper is a damaged or
+    // hostile file, refused whole rather than read down the stack.
+    if (g_recordDepth >= MAX_RECORD_DEPTH)
+        return nullptr;
+    SDepthGuard depth;
     ReadUnsigned(element, "type", m_type);
     ReadUnsigned(element, "version", m_recordVersion);
     ReadString(element, "name", m_name);
@@ -247,9 +252,14 @@ IConfigNode* CSceneObject::LoadText(SObjectContext* context, IConfigNode* elemen
                 const int32_t childType = type->GetInt("value", 0);
                 type->Release();
                 if (CSceneObject* child = CreateSceneObject(context, uint32_t(childType))) {
-                    child->LoadText(context, node);
-                    AddChild(child);
+                    const bool read = child->LoadText(context, node) != nullptr;
+                    if (read)
+                        AddChild(child);
                     child->Release();
+                    if (!read) {
+                        node->Release();
+                        return nullptr;
+                    }
                 }
             }
         }
@@ -288,7 +298,8 @@ IConfigNode* CMeshObject::SaveText(IConfigNode* parent)
 
 IConfigNode* CMeshObject::LoadText(SObjectContext* context, IConfigNode* element)
 {
-    CSceneObject::LoadText(context, element);
+    if (!CSceneObject::LoadText(context, element))
+        return nullptr;
     text_record::ReadString(element, "meshname", m_meshName);
     return element;
 }

@@ -298,7 +298,8 @@ IConfigNode* CCamera::SaveText(IConfigNode* parent)
 IConfigNode* CCamera::LoadText(SObjectContext* context, IConfigNode* element)
 {
     using namespace text_record;
-    CSceneObject::LoadText(context, element);
+    if (!CSceneObject::LoadText(context, element))
+        return nullptr;
     ReadElement(element, "Viewport", [&](IConfigNode* node) {
         SViewport viewport = m_viewport;
         viewport.x = node->GetInt("x", 0);

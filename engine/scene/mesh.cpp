@@ -42,6 +42,27 @@ private:
     uint8_t* m_data = nullptr;
 };
 
+// Vertices (or indices) that a draw of count primitives of the type reads;
+// 0 for a type outside the kernel's primitive types, which draws nothing.
+uint64_t ElementsDrawn(uint32_t type, uint32_t count)
+{
+    switch (type) {
+    case PRIMITIVE_POINT_LIST:
+        return count;
+    case PRIMITIVE_LINE_LIST:
+        return 2ull * count;
+    case PRIMITIVE_LINE_STRIP:
+        return uint64_t(count) + 1;
+    case PRIMITIVE_TRIANGLE_LIST:
+        return 3ull * count;
+    case PRIMITIVE_TRIANGLE_STRIP:
+    case PRIMITIVE_TRIANGLE_FAN:
+        return uint64_t(count) + 2;
+    default:
+        return 0;
+    }
+}
+
 // The mesh file is read against what the stream still holds, so that no
 // count from the file leads to a read or an allocation past its end.
 class CMeshReader {
@@ -220,6 +241,7 @@ int32_t CMesh::ReadBody(IStream* stream)
     uint32_t hasIndices = 0;
     if (!reader.Word(hasIndices))
         return MESH_DAMAGED;
+    const CIndexBuffer* readIndices = nullptr;
     if (hasIndices) {
         uint32_t count = 0;
         CTemporaryBlock block;
@@ -231,6 +253,7 @@ int32_t CMesh::ReadBody(IStream* stream)
         indices->SetData(count, reinterpret_cast<const uint16_t*>(block.Get()));
         SetIndexBuffer(indices);
         indices->Release();
+        readIndices = indices;
     }
 
     uint32_t materials = 0;
@@ -276,9 +299,29 @@ int32_t CMesh::ReadBody(IStream* stream)
     uint32_t vertices = 0;
     CTemporaryBlock block;
     read = reader.Word(vertices) && reader.Records(block, vertices, m_stride);
-    if (read)
-        SetData(m_stride ? vertices : 0, block.Get());
-    return read ? MESH_LOADED : MESH_DAMAGED;
+    if (!read)
+        return MESH_DAMAGED;
+    SetData(m_stride ? vertices : 0, block.Get());
+    return DrawsInsideItsData(readIndices) ? MESH_LOADED : MESH_DAMAGED;
+}
+
+bool CMesh::DrawsInsideItsData(const CIndexBuffer* indices) const
+{
+    if (m_primitiveCount == 0)
+        return true;
+    const uint64_t drawn = ElementsDrawn(m_primitiveType, m_primitiveCount);
+    if (drawn == 0)
+        return false;
+    if (!indices)
+        return drawn <= m_count;
+    // Every index the draw reads must name a vertex the file holds.
+    if (drawn > indices->GetIndexCount())
+        return false;
+    const uint16_t* values = indices->GetIndices();
+    for (uint64_t i = 0; i < drawn; ++i)
+        if (values[i] >= m_count)
+            return false;
+    return true;
 }
 
 void CMesh::SetStreamDeclaration(IStreamDeclaration* declaration)

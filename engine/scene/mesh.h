@@ -20,6 +20,7 @@ struct IStreamDeclaration;
 namespace kv {
 
 class CEngineServices;
+class CIndexBuffer;
 
 struct SMaterialFile {
     char* textureFile;
@@ -95,6 +96,9 @@ public:
 private:
     ~CMesh() override;
     int32_t ReadBody(IStream* stream);
+    // Whether a draw of the primitive count reads only indices and vertices
+    // the file holds, with a primitive type the kernel knows.
+    bool DrawsInsideItsData(const CIndexBuffer* indices) const;
 
     char* m_name = nullptr;
     IStreamDeclaration* m_declaration = nullptr;

@@ -83,6 +83,8 @@ public:
     virtual int32_t LoadBinary(SObjectContext* context, IStream* stream);
     // Returns the new element with a reference for the caller.
     virtual IConfigNode* SaveText(IConfigNode* parent);
+    // Returns the element, or null for a record nested deeper than records
+    // may be (the children read so far stay).
     virtual IConfigNode* LoadText(SObjectContext* context, IConfigNode* element);
     uint32_t GetRecordVersion() const { return m_recordVersion; }
 

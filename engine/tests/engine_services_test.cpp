@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/module_memory.h"
+#include "core/testing/scratch_folder.h"
 #include "engine/services/engine_services.h"
 #include "engine/draw2d/font.h"
 #include "engine/image_testing/png_writer.h"
@@ -28,7 +27,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "platform/font/fake/fake_font.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::testing {
 namespace {
@@ -59,12 +58,7 @@ class EngineServicesTest : public kv::test::ConfigModuleTest {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps parallel runs of the test apart.
-        m_data = std::filesystem::temp_directory_path() /
-                 ("kv_services_" + std::to_string(getpid()) + "_" + info->name());
-        std::filesystem::remove_all(m_data);
-        std::filesystem::create_directories(m_data / "Bitmaps");
+        m_data = m_scratch.Path();
         const SPngLayout layout = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, false};
         const std::vector<uint8_t> png = WritePng(layout, 4, 4, MakePngPixels(layout, 4, 4));
         Write("Bitmaps/Wood.png", std::string(png.begin(), png.end()));
@@ -99,15 +93,9 @@ protected:
         if (m_fileSystem)
             m_fileSystem->Release();
         ConfigModuleTest::TearDown();
-        std::filesystem::remove_all(m_data);
     }
 
-    void Write(const std::string& path, const std::string& bytes)
-    {
-        const std::filesystem::path file = m_data / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    void Write(const std::string& path, const std::string& bytes) { m_scratch.WriteText(path, bytes); }
 
     void WriteMeshFile(const std::string& path, const SMeshFile& mesh)
     {
@@ -115,6 +103,7 @@ protected:
         Write(path, std::string(bytes.begin(), bytes.end()));
     }
 
+    kv::test::CScratchFolder m_scratch{"kv_services"};
     std::filesystem::path m_data;
     IFileSystem* m_fileSystem = nullptr;
     CRecordingDrawcore m_kernel;

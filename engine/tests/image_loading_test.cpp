@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/fake_file_system.h"
 #include "engine/image/image.h"
 #include "engine/image/image_desc.h"
 #include "engine/image/image_loading.h"
@@ -21,7 +22,7 @@
 
 using kv::CImageLoading;
 using kv::FourCC;
-using kv::testing::CFakeFileSystem;
+using kv::test::CFakeFileSystem;
 using kv::testing::CFakeLoader;
 using kv::testing::CFakePlugInManager;
 
@@ -138,11 +139,11 @@ TEST_F(ImageLoadingTest, FirstRegisteredLoaderOfAnExtensionWins)
     // the chosen one's.
     EXPECT_EQ(other.GetReferenceCount(), 1);
     EXPECT_EQ(first.GetReferenceCount(), 1);
-    ASSERT_EQ(files.Opens().size(), 1u);
-    EXPECT_EQ(files.Opens()[0].path, "x.a");
-    EXPECT_EQ(files.Opens()[0].openMode, 0u);
-    EXPECT_EQ(files.Opens()[0].shareMode, 0x100u);
-    EXPECT_EQ(files.Opens()[0].cacheMode, 2u);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].path, "x.a");
+    EXPECT_EQ(files.requests[0].openMode, 0u);
+    EXPECT_EQ(files.requests[0].shareMode, 0x100u);
+    EXPECT_EQ(files.requests[0].cacheMode, 2u);
 }
 
 TEST_F(ImageLoadingTest, ExtensionRunsFromTheLastDotAsWritten)
@@ -162,7 +163,7 @@ TEST_F(ImageLoadingTest, ExtensionRunsFromTheLastDotAsWritten)
     };
     for (const auto& c : cases) {
         const size_t asked = loader.AskedExtensions().size();
-        const size_t opened = files.Opens().size();
+        const size_t opened = files.requests.size();
         EXPECT_EQ(Load(c.path), nullptr) << c.path; // no file behind any of them
         if (c.asked) {
             ASSERT_EQ(loader.AskedExtensions().size(), asked + 1) << c.path;
@@ -170,7 +171,7 @@ TEST_F(ImageLoadingTest, ExtensionRunsFromTheLastDotAsWritten)
         } else {
             EXPECT_EQ(loader.AskedExtensions().size(), asked) << c.path;
         }
-        EXPECT_EQ(files.Opens().size(), opened + (c.opened ? 1 : 0)) << c.path;
+        EXPECT_EQ(files.requests.size(), opened + (c.opened ? 1 : 0)) << c.path;
     }
     EXPECT_EQ(loader.GetReferenceCount(), 1);
 }

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "engine/geometry/index_buffer.h"
 #include "engine/scene/mesh.h"
@@ -199,6 +202,87 @@ TEST_F(MeshTest, CountsReachingPastTheFileAreRefused)
     uint32_t vertices = 0;
     std::memcpy(&vertices, valid.data() + vertexCount, 4);
     EXPECT_EQ(vertices, 3u);
+}
+
+TEST_F(MeshTest, DrawsThatReachPastTheMeshesOwnDataAreRefused)
+{
+    // Three vertices; the base file draws two triangles over six indices.
+    struct SCase {
+        const char* what;
+        std::function<void(SMeshFile&)> change;
+        int32_t result;
+    };
+    const SCase cases[] = {
+        {"the file as written", [](SMeshFile&) {}, MESH_LOADED},
+        {"index past the vertex count", [](SMeshFile& f) { f.indices[4] = 3; }, MESH_DAMAGED},
+        {"more triangles than indices", [](SMeshFile& f) { f.primitiveCount = 3; }, MESH_DAMAGED},
+        {"index past the vertices beyond the drawn range is not read",
+         [](SMeshFile& f) {
+             f.primitiveCount = 1;
+             f.indices[5] = 900;
+         },
+         MESH_LOADED},
+        {"strip of four triangles over six indices", [](SMeshFile& f) { f.primitiveType = 4; f.primitiveCount = 4; },
+         MESH_LOADED},
+        {"fan of five triangles over six indices", [](SMeshFile& f) { f.primitiveType = 5; f.primitiveCount = 5; },
+         MESH_DAMAGED},
+        {"unindexed list needing six vertices",
+         [](SMeshFile& f) {
+             f.hasIndices = false;
+             f.indices.clear();
+         },
+         MESH_DAMAGED},
+        {"unindexed line strip over three vertices",
+         [](SMeshFile& f) {
+             f.hasIndices = false;
+             f.indices.clear();
+             f.primitiveType = 2;
+         },
+         MESH_LOADED},
+        {"point list of three", [](SMeshFile& f) { f.primitiveType = 0; f.primitiveCount = 3; }, MESH_LOADED},
+        {"primitive type the kernel has not", [](SMeshFile& f) { f.primitiveType = 6; }, MESH_DAMAGED},
+        {"primitive type of all bits", [](SMeshFile& f) { f.primitiveType = 0xFFFFFFFFu; }, MESH_DAMAGED},
+        {"no primitives draw nothing and need nothing",
+         [](SMeshFile& f) {
+             f.primitiveCount = 0;
+             f.primitiveType = 77;
+         },
+         MESH_LOADED},
+    };
+    for (const SCase& c : cases) {
+        SMeshFile file = TriangleMesh(2);
+        c.change(file);
+        auto [mesh, result] = Read(WriteMesh(file));
+        EXPECT_EQ(result, c.result) << c.what;
+        if (result != MESH_LOADED) {
+            EXPECT_EQ(mesh->GetPrimitiveCount(), 0u) << c.what;
+        }
+        mesh->Release();
+    }
+}
+
+
+TEST_F(MeshTest, DamagedMeshesAreRefusedOrDrawInsideTheirData)
+{
+    SMeshFile file = TriangleMesh(4);
+    file.materials = {{"Bitmaps/Wood.png", "tex0"}};
+    file.streams.push_back({{COMPONENT_FLOAT3, USAGE_NORMAL}});
+    const kv::test::SSweepReport report =
+        kv::test::RunMutationSweep(WriteMesh(file), {}, [](const std::vector<uint8_t>& bytes) {
+            auto [mesh, result] = Read(bytes);
+            const bool loaded = result == MESH_LOADED;
+            if (!loaded) {
+                EXPECT_EQ(mesh->GetPrimitiveCount(), 0u);
+            } else if (auto* indices = static_cast<CIndexBuffer*>(mesh->GetIndexBuffer())) {
+                // A mesh that loads names only vertices it holds.
+                const uint32_t drawn = std::min(indices->GetIndexCount(), 3 * mesh->GetPrimitiveCount());
+                for (uint32_t i = 0; i < drawn && mesh->GetPrimitiveType() == 3; ++i)
+                    EXPECT_LT(indices->GetIndices()[i], mesh->GetVertexCount());
+            }
+            mesh->Release();
+            return loaded;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "core/system.h"
+#include "core/testing/mutation_sweep.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light_object.h"
 #include "engine/scene/mesh_object.h"
@@ -322,9 +323,10 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
         uint32_t rootType;
         const char* rootName;
         uint32_t children;
+        const char* meshName; // of the root's parts, or of the root itself
     };
-    const SCase cases[] = {{"Keeper.obj", kv::SCENE_OBJECT_PLAIN, "Keeper", 6},
-                           {"GoodBox.obj", kv::SCENE_OBJECT_MESH, "GoodBox", 0}};
+    const SCase cases[] = {{"Keeper.obj", kv::SCENE_OBJECT_PLAIN, "Keeper", 1, "Meshes/Keeper"},
+                           {"GoodBox.obj", kv::SCENE_OBJECT_MESH, "GoodBox", 0, "Meshes/GoodBox"}};
     // Through the file system with the game folder's data root, as the
     // services object opens them.
     ISystem* system = kv::core::CSystem::Create(2);
@@ -342,8 +344,11 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
         for (uint32_t i = 0; i < c.children; ++i) {
             CSceneObject* part = root->GetChild(i);
             EXPECT_EQ(part->GetType(), uint32_t(kv::SCENE_OBJECT_MESH));
-            EXPECT_STREQ(static_cast<CMeshObject*>(part)->GetMeshName(), "Meshes/Cube");
+            EXPECT_STREQ(static_cast<CMeshObject*>(part)->GetMeshName(), c.meshName);
             part->Release();
+        }
+        if (c.children == 0) {
+            EXPECT_STREQ(static_cast<CMeshObject*>(root)->GetMeshName(), c.meshName);
         }
         root->Release();
     }
@@ -351,6 +356,34 @@ TEST_F(ObjectRecordTest, StagedObjectFilesReadIntoTheirFigures)
     EXPECT_EQ(m_services.refCount, 1u);
     fileSystem->Release();
     system->Release();
+}
+
+
+TEST_F(ObjectRecordTest, DamagedObjectFilesGiveNoObjectOrAWholeOne)
+{
+    CSceneObject* root = kv::CreateSceneObject(&m_context, kv::SCENE_OBJECT_PLAIN);
+    Fill(root, 1);
+    for (uint32_t type : {kv::SCENE_OBJECT_LIGHT, kv::SCENE_OBJECT_MESH, kv::SCENE_OBJECT_CAMERA}) {
+        CSceneObject* part = kv::CreateSceneObject(&m_context, type);
+        Fill(part, 3 + type);
+        root->AddChild(part);
+        part->Release();
+    }
+    const std::string file = Saved(root);
+    root->Release();
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        std::vector<uint8_t>(file.begin(), file.end()), {}, [&](const std::vector<uint8_t>& bytes) {
+            IStream* stream = kv::core::StaticMemory().CreateMemoryStream(0, 256, "record");
+            if (!bytes.empty())
+                stream->Write(bytes.data(), int32_t(bytes.size()));
+            stream->Seek(0, STREAM_SEEK_BEGIN);
+            CSceneObject* read = kv::ReadObject(&m_context, stream);
+            stream->Release();
+            if (read)
+                read->Release();
+            return read != nullptr;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace

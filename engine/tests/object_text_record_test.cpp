@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/scene/camera.h"
 #include "engine/objects/object_context.h"
 #include "engine/objects/object_factory.h"
 #include "kv/IConfigNode.h"
 #include "object_record_fixture.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 using kv::CCamera;
 using kv::CMeshObject;
@@ -233,3 +234,81 @@ TEST_F(ObjectTextRecordTest, MissingPanDeflectionKeepsTheDeflection)
 }
 
 } // namespace
+
+namespace {
+
+// A chain of plain objects, each the only child of the one before.
+std::string NestedText(uint32_t depth)
+{
+    std::string text;
+    for (uint32_t i = 0; i < depth; ++i)
+        text += "<Object><type value=\"0\"/>";
+    for (uint32_t i = 0; i < depth; ++i)
+        text += "</Object>";
+    return text;
+}
+
+uint32_t ChainDepth(CSceneObject* object)
+{
+    uint32_t depth = 0;
+    for (CSceneObject* link = object; link && link->GetChildCount() == 1; ++depth) {
+        CSceneObject* child = link->GetChild(0);
+        child->Release(); // the parent keeps it
+        link = child;
+    }
+    return depth + 1;
+}
+
+TEST_F(ObjectTextRecordTest, NestingDeeperThanBinaryRecordsMayIsRefused)
+{
+    struct Case {
+        uint32_t depth;
+        bool read;
+    };
+    const Case cases[] = {{2, true}, {256, true}, {257, false}, {20000, false}};
+    for (const Case& c : cases) {
+        IConfigNode* document = ParseText(NestedText(c.depth));
+        ASSERT_NE(document, nullptr) << c.depth;
+        IConfigNode* element = document->FirstChild(nullptr);
+        CSceneObject* root = kv::CreateSceneObject(&m_context, kv::SCENE_OBJECT_PLAIN);
+        EXPECT_EQ(root->LoadText(&m_context, element) != nullptr, c.read) << c.depth;
+        if (c.read) {
+            EXPECT_EQ(ChainDepth(root), c.depth);
+        }
+        root->Release();
+        element->Release();
+        document->Release();
+    }
+}
+
+} // namespace
+
+TEST_F(ObjectTextRecordTest, DamagedTextRecordsReadCleanly)
+{
+    const std::string text =
+        "<Object><type value=\"0\"/><name value=\"Keeper\"/><position value=\"1, 2, 3\"/>"
+        "<scaling value=\"1, 1, 1\"/><orientation value=\"0, 0, 0, 1\"/><flags value=\"0\"/>"
+        "<boundingbox><axis value=\"1, 0, 0\"/><extend value=\"2\"/><axis value=\"0, 1, 0\"/>"
+        "<extend value=\"2\"/><axis value=\"0, 0, 1\"/><extend value=\"2\"/><center value=\"0, 0, 0\"/>"
+        "</boundingbox>"
+        "<Object><type value=\"1\"/><name value=\"Body\"/><meshname value=\"Meshes/Body\"/></Object>"
+        "<Object><type value=\"2\"/><Object><type value=\"0\"/></Object></Object>"
+        "</Object>";
+    kv::test::SMutationSweep sweep;
+    sweep.flips = 300;
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        std::vector<uint8_t>(text.begin(), text.end()), sweep, [&](const std::vector<uint8_t>& bytes) {
+            IConfigNode* document = ParseText(std::string(bytes.begin(), bytes.end()));
+            if (!document)
+                return false;
+            IConfigNode* element = document->FirstChild(nullptr);
+            CSceneObject* root = kv::CreateSceneObject(&m_context, kv::SCENE_OBJECT_PLAIN);
+            const bool read = element && root->LoadText(&m_context, element) != nullptr;
+            root->Release();
+            if (element)
+                element->Release();
+            document->Release();
+            return read;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+}

@@ -9,7 +9,7 @@
 #include "engine/shader/shader.h"
 #include "engine/testing/recording_drawcore.h"
 #include "kv/IConfigNode.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::test {
 

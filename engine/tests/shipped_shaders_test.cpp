@@ -1,10 +1,12 @@
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/testing/mutation_sweep.h"
+#include "core/testing/scratch_folder.h"
 #include "engine/image/image.h"
 #include "engine/shader/shader_loading.h"
 #include "engine/tests/shader_fixture.h"
@@ -49,6 +51,7 @@ TEST_F(ShaderFileTest, ShippedScriptsParseAndTakeTheirCallersTextures)
         {"Shader/2d.sha", "tflr"},
         {"Shader/Star.sha", nullptr},
         {"Shader/Board.sha", "tdiff"},
+        {"Shader/Figure.sha", "tdiff"},
     };
     CImage* image = CImage::Create(FORMAT_A8R8G8B8, 2, 2, 1);
     ASSERT_NE(image, nullptr);
@@ -79,9 +82,7 @@ TEST_F(ShaderFileTest, ShippedScriptsParseAndTakeTheirCallersTextures)
 
 TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kv_shader_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const kv::test::CScratchFolder folder("kv_shader_files");
     const std::pair<const char*, const char*> files[] = {
         {"broken.sha", "<shaderdeclaration><shader>"},
         {"empty.sha", ""},
@@ -89,8 +90,8 @@ TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
         {"fine.sha", "<shaderdeclaration><shader><pass/></shader></shaderdeclaration>"},
     };
     for (const auto& [name, text] : files)
-        std::ofstream(folder / name) << text;
-    AddRoot(folder.string());
+        folder.WriteText(name, text);
+    AddRoot(folder.Path());
 
     const std::pair<const char*, bool> cases[] = {
         {"missing.sha", false}, {"broken.sha", false}, {"empty.sha", false},
@@ -107,7 +108,26 @@ TEST_F(ShaderFileTest, ScriptThatDoesNotOpenParseOrDeclareGivesNoShader)
         }
         EXPECT_EQ(m_memory->GetUsedMemory(), usedBefore);
     }
-    std::filesystem::remove_all(folder);
+}
+
+
+TEST_F(ShaderTest, DamagedShaderScriptsLoadWhatTheySayOrNothing)
+{
+    std::ifstream file(std::string(KV_GAME_DIR) + "/Data/Shader/Board.sha", std::ios::binary);
+    const std::vector<uint8_t> valid{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(valid.empty());
+    kv::test::SMutationSweep sweep;
+    sweep.flips = 300;
+    const SSweepReport report = RunMutationSweep(valid, sweep, [&](const std::vector<uint8_t>& bytes) {
+        int32_t result = 0;
+        CShader* shader = Load(std::string(bytes.begin(), bytes.end()), &result);
+        for (uint32_t pass = 0; pass < shader->GetPassCount(); ++pass)
+            shader->ApplyPass(pass);
+        shader->EndPass();
+        shader->Release();
+        return result != 0;
+    });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace

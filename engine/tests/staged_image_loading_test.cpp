@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
 #include <png.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/module_memory.h"
+#include "core/testing/scratch_folder.h"
+#include "core/testing/staged_core.h"
 #include "engine/image/image_loading.h"
 #include "engine/image_testing/dds_writer.h"
 #include "engine/image_testing/png_writer.h"
@@ -27,11 +25,6 @@ using kv::FourCC;
 
 namespace {
 
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 std::vector<uint8_t> Mip(IImage* image, uint32_t level, size_t bytes)
 {
     const auto* at = static_cast<const uint8_t*>(image->GetMip(level));
@@ -40,23 +33,15 @@ std::vector<uint8_t> Mip(IImage* image, uint32_t level, size_t bytes)
 
 TEST(StagedImageLoading, GameFolderLoadersDecodePngAndDxt1)
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps parallel runs of the test apart.
-    const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                       ("kv_images_" + std::to_string(getpid()) + "_" + info->name());
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data / "Bitmaps");
+    const kv::test::CScratchFolder data("kv_images");
     const kv::testing::SPngLayout layout = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, false};
     const std::vector<uint8_t> rgba = kv::testing::MakePngPixels(layout, 7, 5);
-    WriteFile(data / "Bitmaps" / "Cursor1.png", kv::testing::WritePng(layout, 7, 5, rgba));
+    data.Write("Bitmaps/Cursor1.png", kv::testing::WritePng(layout, 7, 5, rgba));
     const kv::testing::SDdsSurface surface = kv::testing::CompressedSurface(FourCC("DXT1"), 16, 16, 5);
-    WriteFile(data / "Bitmaps" / "Floor.dds", kv::testing::WriteDds(surface));
+    data.Write("Bitmaps/Floor.dds", kv::testing::WriteDds(surface));
 
-    void* core = dlopen(KV_GAME_DIR "/Plugins/base.kv", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(core, nullptr) << dlerror();
-    auto createSystem = reinterpret_cast<CreateSystemFunction>(dlsym(core, "CreateSystem"));
-    ASSERT_NE(createSystem, nullptr);
-    ISystem* system = createSystem(2);
+    kv::test::CStagedCore core;
+    ISystem* system = core.Start();
     ASSERT_NE(system, nullptr);
     auto* memory = static_cast<IMemory*>(system->GetInterface(FourCC("IMEM"), 1));
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(FourCC("FSYS"), 1));
@@ -67,7 +52,7 @@ TEST(StagedImageLoading, GameFolderLoadersDecodePngAndDxt1)
 
     EXPECT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR), RESULT_OK);
     EXPECT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR "/Plugins/loader"), RESULT_OK);
-    EXPECT_EQ(fileSystem->AddRootFolders(data.c_str()), RESULT_OK);
+    EXPECT_EQ(fileSystem->AddRootFolders(data.Path().c_str()), RESULT_OK);
     const uint32_t usedBefore = memory->GetUsedMemory();
     {
         kv::testing::CRecordingDrawcore kernel;
@@ -104,8 +89,7 @@ TEST(StagedImageLoading, GameFolderLoadersDecodePngAndDxt1)
     memory->Release();
     fileSystem->Release();
     EXPECT_EQ(system->Release(), 0);
-    dlclose(core);
-    std::filesystem::remove_all(data);
+    core.Close();
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "engine/geometry/stream_declaration_parser.h"
 #include "engine/geometry/vertex_stream.h"
 #include "kv/IConfigNode.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::test {
 namespace {

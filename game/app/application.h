@@ -5,10 +5,16 @@
 // object reach the engine through it.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "core/dynamic_array.h"
 #include "engine/base/math.h"
 #include "game/play/settings.h"
+#include "kv/ScreenRect.h"
+#include "platform/font/font.h"
+#include "platform/sound/sound.h"
+#include "kv/Types.h"
 
 struct IConfig;
 struct IDrawcore;
@@ -18,11 +24,11 @@ struct IInput;
 struct IMemory;
 struct IRandom;
 struct ISystem;
-class SoundManager;
 
 namespace kv {
 class CBatch2D;
 class CCamera;
+class CCoreLibrary;
 class CEngineServices;
 class CFont;
 class CSectorMap;
@@ -33,14 +39,23 @@ class CWidgetDesktop;
 namespace kv::game {
 
 class CGame;
+class CWidgetResources;
+class SoundManager;
 
 // Bit 0 of the application flags: draw the frame-rate text. Bit 2 is the
 // settings' low-detail bit (APP_FLAG_LOW_DETAIL).
 constexpr int32_t APP_FLAG_SHOW_FRAME_RATE = 1;
 
+// A plain record: tests make their own and fill the fields they need. The
+// program's one object (Application()) also shuts the engine down when it
+// is destroyed at exit.
 struct CApplication {
-    void* coreLibrary = nullptr;   // the loaded core library, kept until exit
-    uint32_t window = 0;           // SDL window id of the main window, 0 for none
+    CApplication() = default;
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+
+    CCoreLibrary* coreLibrary = nullptr; // the loaded core library, kept until exit
+    uint32_t window = 0;                 // SDL window id of the main window, 0 for none
     bool running = false;
     bool inactive = true;          // not the active, focused window: the frame's work is skipped
     SSettings settings;            // fullscreen, size, bit depth, music folder, volumes, flags
@@ -73,9 +88,35 @@ struct CApplication {
     float frameRate = 0;
     CMatrix4 view;
     CMatrix4 projection;
+
+    // The millisecond clock taken from the system object.
+    TimerFunction timerFunction = nullptr;
+    // The game folder: the program's own folder, or the one --home names.
+    std::string programFolder;
+    // The screen rectangle of the 2D batch, the widget desktop and the GUI
+    // module, (0, 0, width, height) of the settings at the last start.
+    SScreenRect screenRect = {};
+    // The widget desktop's and the GUI module's clip rectangle, set once when
+    // the loop starts.
+    float clipRect[4] = {};
+    // What the engine services lack to serve the widgets and to draw text:
+    // the widgets' resource view of them, the font rasteriser and the sound
+    // library under the sound system.
+    CWidgetResources* widgetResources = nullptr;
+    std::unique_ptr<font::IFontSystem> fontSystem;
+    std::unique_ptr<sound::ISoundLibrary> soundLibrary;
+
+    // Test hooks of the program. frameStep (KV_FRAME_MS) is the fixed number
+    // of milliseconds the clock advances per pass of the loop, 0 for the
+    // real clock; replayPath (--replay) is an input record file played from
+    // the first frame, empty for none.
+    int32_t frameStep = 0;
+    std::string replayPath;
 };
 
-// The program's application object. Tests fill the fields they need with
+// The program's application object, destroyed at exit: its destruction
+// frees the music folder text, empties the display-mode list and runs
+// ShutdownEngine. Tests that use it fill the fields they need with
 // stand-ins and clear them again.
 CApplication& Application();
 

@@ -1,11 +1,21 @@
 #pragma once
 // The playing state of one level: working layers, keeper, moves and the
-// boxes that stand on goals.
+// boxes that stand on goals, and the geometry seam the board's changes go
+// through.
 
 #include <cstdint>
 
 #include "game/play/collection.h"
 #include "engine/base/math.h"
+
+struct IImage;
+
+namespace kv {
+class CStreamDeclaration;
+class CVertexBuffer;
+} // namespace kv
+
+namespace kv::game {
 
 class CGame;
 
@@ -24,31 +34,90 @@ struct GoalMarker {
     float cellX;
     float cellY;
     uint32_t spare;
-    kv::CQuaternion rotation; // identity turned 180 degrees about X at creation
+    CQuaternion rotation; // identity turned 180 degrees about X at creation
     float spin;
 };
 
-void BuildBoard(CGame* game);
-void FreeBoard(CGame* game);
-bool IsWallChar(const CGame* game, uint8_t c);
-bool IsBoxChar(const CGame* game, uint8_t c);
-bool IsGoalChar(const CGame* game, uint8_t c);
-BoxType* FindBoxType(const CGame* game, uint8_t c);
-bool IsWallAt(const CGame* game, int32_t x, int32_t y);
-bool IsBoxAt(const CGame* game, int32_t x, int32_t y);
-bool CanEnter(const CGame* game, int32_t x, int32_t y);
-int32_t CellIndex(const CGame* game, int32_t x, int32_t y);
-void FindKeeperStart(const CGame* game, float* x, float* y);
-void StepForward(CGame* game);
-void StepBack(CGame* game);
-void TurnLeft(CGame* game);
-void TurnRight(CGame* game);
-uint32_t UpdateGoalMarkers(CGame* game);
-void ClearGoalMarkers(CGame* game);
+enum TileKind : int32_t { TILE_FLOOR = 0, TILE_WALL = 1, TILE_BOX = 2 };
 
-// The board's share of a level build: layers, tile meshes, goal markers,
-// keeper start, facing, history and play clock.
-void BuildLevelBoard(CGame* game);
+struct TileMesh {
+    int32_t kind;
+    uint8_t character;
+    const char* textureFile; // borrowed from the collection's type record
+    IImage* texture;
+    CVertexBuffer* vertexBuffer;
+    int32_t triangleCount;
+};
 
-// The level the board plays: the current collection's level at the level index.
-const Level* CurrentLevel(const CGame* game);
+struct SlideRecord {
+    TileMesh* mesh; // the box's own geometry at the origin, owned
+    int32_t targetCellIndex;
+    float progress;
+    CVector3 startPosition; // cells
+    CVector3 position;      // cells: the box's cell corner now
+    CVector3 direction;     // cells per unit of progress
+};
+
+// What a board change touched; the geometry rebuilds those meshes.
+enum BoardChange : uint32_t {
+    CHANGE_FLOORS = 1,
+    CHANGE_WALLS = 2,
+    CHANGE_BOXES = 4,
+    CHANGE_ALL = CHANGE_FLOORS | CHANGE_WALLS | CHANGE_BOXES,
+};
+
+// The meshes of the board: every tile mesh of the level, the meshes of
+// sliding boxes and the board stream declaration they are bound to. The
+// board says what changed; the geometry decides how to rebuild it.
+class IBoardGeometry {
+public:
+    virtual ~IBoardGeometry() = default;
+    // Rebuilds from the working layers the meshes of every kind named in
+    // changes, each emptied first.
+    virtual void Rebuild(CGame& game, uint32_t changes) = 0;
+    // A sliding box's own mesh: one box of the type at the origin.
+    virtual TileMesh* CreateSlideMesh(CGame& game, const BoxType& type) = 0;
+    // Releases the mesh's texture and vertex buffer and frees the record.
+    virtual void FreeTileMesh(TileMesh* mesh) = 0;
+    // Frees every mesh of the tile-mesh list and empties it.
+    virtual void ClearTileMeshes(CGame& game) = 0;
+    // The layout of every board vertex buffer; null before the first mesh.
+    virtual CStreamDeclaration* StreamDeclaration() = 0;
+};
+
+void BuildBoard(CGame& game);
+void FreeBoard(CGame& game);
+bool IsWallChar(const CGame& game, uint8_t c);
+bool IsBoxChar(const CGame& game, uint8_t c);
+bool IsGoalChar(const CGame& game, uint8_t c);
+BoxType* FindBoxType(const CGame& game, uint8_t c);
+bool IsWallAt(const CGame& game, int32_t x, int32_t y);
+bool IsBoxAt(const CGame& game, int32_t x, int32_t y);
+bool CanEnter(const CGame& game, int32_t x, int32_t y);
+int32_t CellIndex(const CGame& game, int32_t x, int32_t y);
+void FindKeeperStart(const CGame& game, float* x, float* y);
+// The move commands do nothing without a built board.
+void StepForward(CGame& game);
+void StepBack(CGame& game);
+void TurnLeft(CGame& game);
+void TurnRight(CGame& game);
+uint32_t UpdateGoalMarkers(CGame& game);
+void ClearGoalMarkers(CGame& game);
+// Hands the change to the geometry; after boxes changed, the goal markers
+// follow.
+void MarkBoardChanged(CGame& game, uint32_t changes);
+
+// The record already sliding at (x, y), or a new one reported as created;
+// null when the cell holds no box.
+SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created);
+void FreeSlideRecord(CGame& game, SlideRecord* record);
+// Frees every slide record with its geometry and empties the list.
+void ClearSlideList(CGame& game);
+
+// The level the board plays: the current collection's level at the level
+// index, or null without a collection or past its levels.
+const Level* CurrentLevel(const CGame& game);
+// A board is built and the commands may act on it.
+bool HasBoard(const CGame& game);
+
+} // namespace kv::game

@@ -12,10 +12,12 @@
 #include "kv/IStream.h"
 #include "platform/files/files.h"
 
-using kv::game::BitsFromFloat;
-using kv::game::FloatFromBits;
-using kv::game::LoadLE32;
-using kv::game::StoreLE32;
+namespace kv::game {
+
+
+
+
+
 
 namespace {
 
@@ -96,6 +98,8 @@ public:
 
     // True when the file still holds count bytes; a reader told of more
     // than that has failed.
+    void Fail() { m_ok = false; }
+
     bool Holds(uint64_t count)
     {
         if (count > m_remaining)
@@ -193,6 +197,12 @@ void ReadLevel(CFieldReader& reader, Level* level)
     const uint64_t cells = uint64_t(level->width) * level->height;
     if (!reader.Holds(cells > UINT32_MAX ? UINT64_MAX : cells * 2))
         return;
+    // A level without cells has nowhere to stand, and one side alone could
+    // still send the board's loops over billions of cells that do not exist.
+    if (cells == 0) {
+        reader.Fail();
+        return;
+    }
     level->tiles = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
     level->objects = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
     reader.Bytes(level->tiles, cells);
@@ -257,9 +267,9 @@ void FreeRecords(kv::CDynamicArray& table)
     table.Clear();
 }
 
-IStream* OpenForReading(CGame* game, const char* path)
+IStream* OpenForReading(CGame& game, const char* path)
 {
-    return game->fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
+    return game.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
 }
 
 std::string ProgressPath(const char* collectionPath)
@@ -270,7 +280,7 @@ std::string ProgressPath(const char* collectionPath)
     return path;
 }
 
-uint32_t ReadProgress(CGame* game, const char* collectionPath)
+uint32_t ReadProgress(CGame& game, const char* collectionPath)
 {
     IStream* stream = OpenForReading(game, ProgressPath(collectionPath).c_str());
     if (!stream)
@@ -373,7 +383,7 @@ Collection* ReadCollection(IStream* stream)
     // A collection without a level cannot be played; the level-select
     // screen treats it like a file that does not open.
     if (!reader.Ok() || collection->levels.GetCount() == 0) {
-        FreeCollection(nullptr, collection);
+        FreeCollection(collection);
         return nullptr;
     }
     return collection;
@@ -395,8 +405,9 @@ bool WriteCollection(IStream* stream, const Collection* collection)
         writer.Text(level->shaderFile);
         writer.Word(level->width);
         writer.Word(level->height);
-        writer.Bytes(level->tiles, level->width * level->height);
-        writer.Bytes(level->objects, level->width * level->height);
+        const uint64_t cells = uint64_t(level->width) * level->height;
+        writer.Bytes(level->tiles, cells);
+        writer.Bytes(level->objects, cells);
         writer.Word(level->lights.GetCount());
         for (uint32_t l = 0; l < level->lights.GetCount(); ++l) {
             uint32_t words[LIGHT_WORDS];
@@ -419,7 +430,7 @@ bool WriteCollection(IStream* stream, const Collection* collection)
     return writer.Ok();
 }
 
-Collection* LoadCollection(CGame* game, const char* path)
+Collection* LoadCollection(CGame& game, const char* path)
 {
     IStream* stream = OpenForReading(game, path);
     if (!stream)
@@ -429,7 +440,12 @@ Collection* LoadCollection(CGame* game, const char* path)
     return collection;
 }
 
-void FreeCollection(CGame*, Collection* collection)
+void FreeCollection(CGame&, Collection* collection)
+{
+    FreeCollection(collection);
+}
+
+void FreeCollection(Collection* collection)
 {
     if (!collection)
         return;
@@ -444,7 +460,7 @@ void FreeCollection(CGame*, Collection* collection)
     delete collection;
 }
 
-void ScanCollections(CGame* game)
+void ScanCollections(CGame& game)
 {
     FreeCollectionList(game);
     const std::string folder = COLLECTION_FOLDER;
@@ -454,7 +470,7 @@ void ScanCollections(CGame* game)
         if (entry.isFolder)
             continue;
         std::string path = kv::files::FullPath((folder + entry.name).c_str());
-        game->fileSystem->NormalizePath(path.data());
+        game.fileSystem->NormalizePath(path.data());
         // The whole file is read so that a file the level-select screen
         // could not load is not offered.
         Collection* collection = LoadCollection(game, path.c_str());
@@ -466,30 +482,30 @@ void ScanCollections(CGame* game)
         collection->title = nullptr;
         FreeCollection(game, collection);
         listed->unlockedCount = ReadProgress(game, listed->path);
-        game->collectionList.AddValue(listed);
+        game.board.collectionList.AddValue(listed);
     }
 }
 
-void FreeCollectionList(CGame* game)
+void FreeCollectionList(CGame& game)
 {
-    for (uint32_t i = 0; i < game->collectionList.GetCount(); ++i) {
-        auto* entry = game->collectionList.At<CollectionEntry*>(i);
+    for (uint32_t i = 0; i < game.board.collectionList.GetCount(); ++i) {
+        auto* entry = game.board.collectionList.At<CollectionEntry*>(i);
         FreeText(entry->path);
         FreeText(entry->title);
         Memory()->Free(entry);
     }
-    game->collectionList.Clear();
+    game.board.collectionList.Clear();
 }
 
-void SaveProgress(CGame* game)
+void SaveProgress(CGame& game)
 {
-    if (game->collectionIndex >= game->collectionList.GetCount())
+    if (game.board.collectionIndex >= game.board.collectionList.GetCount())
         return;
-    auto* entry = game->collectionList.At<CollectionEntry*>(game->collectionIndex);
-    if (entry->unlockedCount >= game->levelIndex)
+    auto* entry = game.board.collectionList.At<CollectionEntry*>(game.board.collectionIndex);
+    if (entry->unlockedCount >= game.board.levelIndex)
         return;
-    entry->unlockedCount = game->levelIndex;
-    IStream* stream = game->fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
+    entry->unlockedCount = game.board.levelIndex;
+    IStream* stream = game.fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
                                                  CACHE_BYPASS);
     if (!stream)
         return;
@@ -499,3 +515,5 @@ void SaveProgress(CGame* game)
     stream->Write(bytes, 4);
     stream->Release();
 }
+
+} // namespace kv::game

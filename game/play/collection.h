@@ -9,6 +9,9 @@
 
 struct IShader;
 struct IStream;
+
+namespace kv::game {
+
 class CGame;
 
 struct FloorType {
@@ -27,7 +30,7 @@ struct WallType {
 };
 using BoxType = WallType;
 
-struct Level : kv::CAllocated {
+struct Level : CAllocated {
     char* name = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -36,19 +39,19 @@ struct Level : kv::CAllocated {
     char* shaderFile = nullptr;
     IShader* shader = nullptr; // loaded by the level scene on first use
     uint32_t ambient = 0;      // 0xAARRGGBB
-    kv::CDynamicArray lights{sizeof(void*)}; // SLight*
+    CDynamicArray lights{sizeof(void*)}; // SLight*
     uint8_t* tiles = nullptr;
     uint8_t* objects = nullptr;
 };
 
-struct Collection : kv::CAllocated {
+struct Collection : CAllocated {
     char* title = nullptr;
     char* secondText = nullptr;
     uint32_t difficulty = 0; // 0 easy, 1 normal, 2 hard
-    kv::CDynamicArray floorTypes{sizeof(void*)}; // FloorType*
-    kv::CDynamicArray wallTypes{sizeof(void*)};  // WallType*
-    kv::CDynamicArray boxTypes{sizeof(void*)};   // BoxType*
-    kv::CDynamicArray levels{sizeof(void*)};     // Level*
+    CDynamicArray floorTypes{sizeof(void*)}; // FloorType*
+    CDynamicArray wallTypes{sizeof(void*)};  // WallType*
+    CDynamicArray boxTypes{sizeof(void*)};   // BoxType*
+    CDynamicArray levels{sizeof(void*)};     // Level*
 
     Level* GetLevel(uint32_t index) const { return levels.At<Level*>(index); }
     FloorType* GetFloorType(uint32_t index) const { return floorTypes.At<FloorType*>(index); }
@@ -65,11 +68,13 @@ struct CollectionEntry {
 // The folder the scan lists, relative to the program's folder.
 inline constexpr const char* COLLECTION_FOLDER = "Data/Collections/";
 
-void ScanCollections(CGame* game);
-void FreeCollectionList(CGame* game);
-Collection* LoadCollection(CGame* game, const char* path);
-void FreeCollection(CGame* game, Collection* collection);
-void SaveProgress(CGame* game);
+void ScanCollections(CGame& game);
+void FreeCollectionList(CGame& game);
+Collection* LoadCollection(CGame& game, const char* path);
+void FreeCollection(CGame& game, Collection* collection);
+// The same without a game object, for the tools.
+void FreeCollection(Collection* collection);
+void SaveProgress(CGame& game);
 
 // Reads a whole collection from a stream positioned at its start. A file
 // whose counts or lengths promise more than it holds, or that has no level,
@@ -88,3 +93,5 @@ FloorType* NewFloorType();
 WallType* NewWallType();
 SLight* NewLight();
 void FreeLevel(Level* level);
+
+} // namespace kv::game

@@ -1,22 +1,190 @@
 #include "game/play/game.h"
 
-#include "game/play/board.h"
-#include "game/scene/board_geometry.h"
-#include "game/play/collection.h"
-#include "engine/geometry/stream_declaration.h"
+#include <initializer_list>
 
-CGame::CGame(IFileSystem* files) : fileSystem(files) {}
+#include "game/app/application.h"
+#include "game/play/board.h"
+#include "game/play/collection.h"
+#include "game/play/play.h"
+#include "game/scene/board_geometry.h"
+#include "game/sound/jingles.h"
+#include "game/sound/sound.h"
+#include "game/widgets/screen_widget.h"
+#include "kv/IInput.h"
+#include "kv/IMemory.h"
+#include "kv/InputEvent.h"
+#include "kv/ISystem.h"
+
+namespace kv::game {
+namespace {
+
+// The control of the current screen by name; a screen that lacks it is
+// logged once per lookup and the caller treats the control as hidden.
+CWidget* FindControl(CGame& game, const char* name)
+{
+    if (!game.screens.dialog)
+        return nullptr;
+    CWidget* control = game.screens.dialog->FindByName(name);
+    if (!control && Application().system)
+        Application().system->Log("The screen has no control \"%s\".\n", name);
+    return control;
+}
+
+bool IsVisible(const CWidget* control)
+{
+    return control && (control->GetFlagWord() & WIDGET_VISIBLE);
+}
+
+void Show(CWidget* control, bool visible)
+{
+    if (!control)
+        return;
+    if (visible)
+        control->SetFlags(WIDGET_VISIBLE);
+    else
+        control->ClearFlags(WIDGET_VISIBLE);
+}
+
+void Lock(CWidget* control)
+{
+    if (!control)
+        return;
+    control->SetFlags(WIDGET_DISABLED);
+    control->SetFlags(WIDGET_NO_HIT);
+}
+
+// The level is solved when the goal markers equal its goal count: the
+// level-finished box opens once, with its line for the last level or not.
+void TestSolved(CGame& game)
+{
+    const Level* level = CurrentLevel(game);
+    if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
+        return;
+    CWidget* finish = FindControl(game, "DialogFinish");
+    if (!finish || IsVisible(finish))
+        return;
+    game.timerRunning = false;
+    PlayJingle(game, JINGLE_SOLVED);
+    Show(finish, true);
+    const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
+    Show(FindControl(game, "LEV_FIN_LAST"), last);
+    Show(FindControl(game, "LEV_FIN_DID"), !last);
+    for (const char* name : {"Undo", "Restart", "Exit"})
+        Lock(FindControl(game, name));
+    game.screens.confirmPurpose = CONFIRM_EXIT;
+}
+
+void AdvanceLevel(CGame& game)
+{
+    const uint32_t count = game.board.collection ? game.board.collection->levels.GetCount() : 0;
+    if (game.board.levelIndex + 1 >= count) {
+        game.mode = GameMode::Menus;
+        game.screens.requestedScreen = ScreenId::MainMenu;
+        return;
+    }
+    ++game.board.levelIndex;
+    SaveProgress(game);
+    BuildLevel(game);
+    game.mode = GameMode::Play;
+}
+
+// A rebuilt level starts with no move and no slide running: an animation
+// of the old board must not write a box into the new one.
+void CancelMotion(CGame& game)
+{
+    SKeeperState& keeper = game.keeper;
+    keeper.busy = false;
+    keeper.dx = keeper.dy = 0;
+    keeper.turnDelta = 0;
+    keeper.turnProgress = keeper.stepProgress = 0;
+    ClearSlideList(game);
+}
+
+} // namespace
+
+CGame::CGame(IFileSystem* files, IBoardGeometry* boardGeometry, IJingles* gameJingles)
+    : fileSystem(files), geometry(boardGeometry ? boardGeometry : new CBoardGeometry),
+      jingles(gameJingles ? gameJingles : new CGameSound(sound, Application()))
+{
+}
 
 CGame::~CGame()
 {
-    FreeCollectionList(this);
-    ClearGoalMarkers(this);
-    for (uint32_t i = 0; i < slideList.GetCount(); ++i)
-        FreeSlideRecord(this, slideList.At<SlideRecord*>(i));
-    slideList.Clear();
-    ClearTileMeshes(this);
-    if (boardStreamDeclaration)
-        boardStreamDeclaration->Release();
-    FreeBoard(this);
-    FreeCollection(this, collection);
+    IInput* input = Application().input;
+    if (input)
+        input->UnregisterHandler(this);
+    ClearMusicList(*this);
+    FreeJingles(*this);
+    ModuleMemory()->FreeRef(reinterpret_cast<void**>(&screens.savedOptions.musicFolder));
+    FreeCollectionList(*this);
+    ClearGoalMarkers(*this);
+    ClearSlideList(*this);
+    for (uint32_t i = 0; i < scene.menuLights.GetCount(); ++i)
+        ModuleMemory()->Free(scene.menuLights.At<void*>(i));
+    scene.menuLights.Clear();
+    FreeBoard(*this);
+    geometry->ClearTileMeshes(*this);
+    // The geometry holds the board stream declaration.
+    delete geometry;
+    geometry = nullptr;
+    FreeCollection(*this, board.collection);
+    board.collection = nullptr;
+    delete jingles;
+    jingles = nullptr;
 }
+
+int32_t CGame::OnInputEvent(const SInputEvent* event)
+{
+    if (mode != GameMode::Play || event->type != EVENT_PRESSED)
+        return 0;
+    switch (event->value) {
+    case KEY_LEFT: TurnLeft(*this); break;
+    case KEY_UP: StepForward(*this); break;
+    case KEY_RIGHT: TurnRight(*this); break;
+    case KEY_DOWN: StepBack(*this); break;
+    default: break;
+    }
+    return 0;
+}
+
+bool GameTick(CGame& game)
+{
+    const float frameTime = Application().frameTime;
+    if (game.mode == GameMode::Start) {
+        ScanCollections(game);
+        game.mode = GameMode::Menus;
+        game.screens.requestedScreen = ScreenId::MainMenu;
+        LoadJingles(game);
+    }
+    if (game.mode == GameMode::Play) {
+        UpdatePlay(game, frameTime);
+        TestSolved(game);
+    }
+    TurnGoalMarkers(game, frameTime);
+    if (game.mode == GameMode::NextLevel)
+        AdvanceLevel(game);
+    return game.mode != GameMode::Quit;
+}
+
+void BuildLevel(CGame& game)
+{
+    CancelMotion(game);
+    BuildBoard(game);
+    game.geometry->ClearTileMeshes(game);
+    game.geometry->Rebuild(game, CHANGE_ALL);
+    ClearGoalMarkers(game);
+    UpdateGoalMarkers(game);
+    SKeeperState& keeper = game.keeper;
+    FindKeeperStart(game, &keeper.keeperX, &keeper.keeperY);
+    keeper.targetX = keeper.keeperX;
+    keeper.targetY = keeper.keeperY;
+    keeper.heading = keeper.headingAtMoveStart = 0;
+    keeper.facing = 0;
+    game.screens.lastShownMoveCount = 1;
+    game.board.moveHistory.Clear();
+    game.playSeconds = 0;
+    keeper.slideEnded = false;
+    game.timerRunning = true;
+}
+
+} // namespace kv::game

@@ -1,55 +1,177 @@
 #pragma once
-// The game's state object. This holds the fields of the collections, the
-// board, its moves and the play update; screens, scene and sound add theirs.
+// The game's state object: the mode machine's mode, the screen bookkeeping,
+// the sound handles, the board, the scene resources, the view and the
+// keeper's motion, grouped by concern. It is the first input handler of the
+// input system and owns the board geometry and the jingles it plays.
 
 #include <cstdint>
 
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
 #include "engine/base/math.h"
+#include "kv/IInputHandler.h"
 
 struct IFileSystem;
+struct SInputEvent;
+
+namespace kv {
+class CScreenWidget;
+class CSceneObject;
+class CWidget;
+} // namespace kv
+
+namespace kv::game {
+
 struct Collection;
-struct IBoardGeometry;
-struct IJingles;
-namespace kv { class CStreamDeclaration; }
+class CStarField;
+class IBoardGeometry;
+class IJingles;
 
-class CGame : public kv::CAllocated {
-public:
-    explicit CGame(IFileSystem* fileSystem);
-    ~CGame();
-    CGame(const CGame&) = delete;
-    CGame& operator=(const CGame&) = delete;
+enum class GameMode : int32_t { Menus = 0, Start = 1, Play = 2, NextLevel = 3, Quit = 4 };
+enum class ScreenId : int32_t {
+    Unset = 0,
+    MainMenu = 1,
+    LevelSelect = 2,
+    Options = 3,
+    Credits = 4,
+    None = 5,
+    InGame = 6,
+};
 
-    IFileSystem* fileSystem;
-    // Seams to the board geometry and the jingles; null draws and plays nothing.
-    IBoardGeometry* geometry = nullptr;
-    IJingles* jingles = nullptr;
+constexpr int32_t JINGLE_COUNT = 6;
 
-    int32_t mode = 1; // 0 menus, 1 start, 2 play, 3 next level, 4 quit
+// What the in-game confirm box's OK does.
+enum ConfirmPurpose : int32_t { CONFIRM_EXIT = 0, CONFIRM_RESTART = 1 };
+
+// The option values the options screen restores on "Back".
+struct SSavedOptions {
+    int32_t effectVolume = 0, musicVolume = 0, width = 0, height = 0, bitDepth = 0;
+    char* musicFolder = nullptr; // IMemory copy, or null
+};
+
+struct SScreenState {
+    ScreenId currentScreen = ScreenId::InGame;
+    ScreenId requestedScreen = ScreenId::Unset;
+    int32_t confirmPurpose = CONFIRM_EXIT;
+    CScreenWidget* dialog = nullptr; // owned
+    SSavedOptions savedOptions;
+    uint32_t lastShownMoveCount = 0;
+};
+
+struct SSoundState {
+    int32_t jingleSamples[JINGLE_COUNT];  // -1: not loaded
+    int32_t jingleChannels[JINGLE_COUNT]; // 0: no channel
+    int32_t musicPlaying = 0;
+    CDynamicArray musicList{sizeof(char*)}; // IMemory texts, full paths
+
+    SSoundState()
+    {
+        for (int32_t i = 0; i < JINGLE_COUNT; ++i) {
+            jingleSamples[i] = -1;
+            jingleChannels[i] = 0;
+        }
+    }
+};
+
+struct SBoardState {
     uint32_t collectionIndex = 0;
-    kv::CDynamicArray collectionList{sizeof(void*)}; // CollectionEntry*
+    CDynamicArray collectionList{sizeof(void*)}; // CollectionEntry*
     Collection* collection = nullptr;
     uint32_t levelIndex = 0;
+    uint8_t* workingTiles = nullptr;   // IMemory, width x height
+    uint8_t* workingObjects = nullptr; // IMemory, width x height
+    CDynamicArray slideList{sizeof(void*)};   // SlideRecord*
+    CDynamicArray goalMarkers{sizeof(void*)}; // GoalMarker*
+    CDynamicArray moveHistory{sizeof(int32_t)};
+};
 
-    uint8_t* workingTiles = nullptr;
-    uint8_t* workingObjects = nullptr;
-    kv::CDynamicArray slideList{sizeof(void*)};   // SlideRecord*
-    kv::CDynamicArray goalMarkers{sizeof(void*)}; // GoalMarker*
-    kv::CDynamicArray tileMeshes{sizeof(void*)};  // TileMesh*, creation order
-    kv::CStreamDeclaration* boardStreamDeclaration = nullptr;
-    kv::CDynamicArray moveHistory{sizeof(int32_t)};
+// The board stream declaration belongs to the board geometry (see geometry).
+struct SSceneState {
+    CStarField* starField = nullptr;
+    CDynamicArray menuLights{sizeof(void*)}; // SLight*
+    CDynamicArray tileMeshes{sizeof(void*)}; // TileMesh*, creation order
+    CSceneObject* keeperFigure = nullptr;
+    CSceneObject* goalBoxModel = nullptr;
+};
 
-    int32_t busy = 0;
+struct SViewState {
+    bool rotateDrag = false, zoomDrag = false;
+    CQuaternion boardOrientation;
+    CVector3 boardPosition{0, 0, 0};
+    int32_t cameraMode = 5;
+    float yaw = 45, pitch = 45; // degrees
+};
+
+struct SKeeperState {
+    bool busy = false; // a move runs
     float keeperX = 5, keeperY = 5;
     float idleTimer = 0, bobPhase = 0, idleYaw = 0, idleRoll = 0;
     int32_t idleKind = 0;
     int32_t facing = 0;
     float targetX = 5, targetY = 5;
     float dx = 0, dy = 0;
-    float heading = 0, headingAtMoveStart = 0, turnDelta = 0;
+    float heading = 0, headingAtMoveStart = 0, turnDelta = 0; // degrees
     float turnProgress = 0, stepProgress = 0;
-    int32_t slideEnded = 0;
-    int32_t timerRunning = 0;
-    float playSeconds = 0;
+    bool slideEnded = false;
 };
+
+class CGame : public IInputHandler, public CAllocated {
+public:
+    // The game owns geometry and jingles; null gives the real ones over the
+    // application's engine objects and sound system. Tests pass recorders.
+    explicit CGame(IFileSystem* fileSystem, IBoardGeometry* geometry = nullptr, IJingles* jingles = nullptr);
+    ~CGame() override;
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    // The game's keys, buttons, drags, wheel and joystick; true consumes.
+    int32_t OnInputEvent(const SInputEvent* event) override;
+
+    // The screens' click handlers (click callbacks: the clicked widget is
+    // ignored; they reach the game through the application). The key
+    // handling calls several of them directly.
+    static void OnStartClick(CWidget* widget);
+    static void OnOptionsClick(CWidget* widget);
+    static void OnCreditsClick(CWidget* widget);
+    static void OnMenuExitClick(CWidget* widget);
+    static void OnMenuExitConfirmClick(CWidget* widget);
+    static void OnMenuExitCancelClick(CWidget* widget);
+    static void OnHomeClick(CWidget* widget);
+    static void OnInstallerSiteClick(CWidget* widget);
+    static void OnPlayClick(CWidget* widget);
+    static void OnPrevCollectionClick(CWidget* widget);
+    static void OnNextCollectionClick(CWidget* widget);
+    static void OnPrevLevelClick(CWidget* widget);
+    static void OnNextLevelClick(CWidget* widget);
+    static void OnBackClick(CWidget* widget);
+    static void OnOptionsOkClick(CWidget* widget);
+    static void OnOptionsBackClick(CWidget* widget);
+    static void OnSfxPrevClick(CWidget* widget);
+    static void OnSfxNextClick(CWidget* widget);
+    static void OnGameRestartClick(CWidget* widget);
+    static void OnGameExitClick(CWidget* widget);
+    static void OnGameCancelClick(CWidget* widget);
+    static void OnLevelFinishedOkClick(CWidget* widget);
+
+    IFileSystem* fileSystem;
+    GameMode mode = GameMode::Start;
+    SScreenState screens;
+    SSoundState sound;
+    SBoardState board;
+    SSceneState scene;
+    SViewState view;
+    SKeeperState keeper;
+    bool timerRunning = false;
+    float playSeconds = 0;
+
+    IBoardGeometry* geometry; // owned, never null
+    IJingles* jingles;        // owned, never null; plays over the sound record
+};
+
+// One step of the mode machine per frame, after input; false once the game quits.
+bool GameTick(CGame& game);
+// (Re)builds the board of the current collection and level index and resets
+// every per-level value; a move or slide still running is cancelled.
+void BuildLevel(CGame& game);
+
+} // namespace kv::game

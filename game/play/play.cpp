@@ -1,11 +1,14 @@
 #include "game/play/play.h"
 
-#include <cstdlib>
-
+#include "engine/scene/camera.h"
+#include "game/app/application.h"
 #include "game/play/board.h"
-#include "game/scene/board_geometry.h"
 #include "game/play/game.h"
+#include "game/play/game_random.h"
+#include "game/scene/board_geometry.h"
 #include "game/sound/jingles.h"
+
+namespace kv::game {
 
 namespace {
 
@@ -27,40 +30,40 @@ int32_t Magnitude(float value)
     return whole < 0 ? -whole : whole;
 }
 
-void AdvanceMove(CGame* game, float frameTime)
+void AdvanceMove(CGame& game, float frameTime)
 {
-    game->idleTimer = 0;
-    game->idleYaw = 0;
-    game->idleRoll = 0;
-    game->turnProgress += frameTime * TURNS_PER_SECOND;
-    game->stepProgress += frameTime * STEPS_PER_SECOND;
-    game->keeperX = game->targetX + game->stepProgress * game->dx;
-    game->keeperY = game->targetY + game->stepProgress * game->dy;
-    game->heading = game->headingAtMoveStart + game->turnDelta * game->turnProgress;
+    game.keeper.idleTimer = 0;
+    game.keeper.idleYaw = 0;
+    game.keeper.idleRoll = 0;
+    game.keeper.turnProgress += frameTime * TURNS_PER_SECOND;
+    game.keeper.stepProgress += frameTime * STEPS_PER_SECOND;
+    game.keeper.keeperX = game.keeper.targetX + game.keeper.stepProgress * game.keeper.dx;
+    game.keeper.keeperY = game.keeper.targetY + game.keeper.stepProgress * game.keeper.dy;
+    game.keeper.heading = game.keeper.headingAtMoveStart + game.keeper.turnDelta * game.keeper.turnProgress;
 
-    // The original compared whole cells and whole degrees, so a move ends in
-    // the first frame whose progress reaches 1.
-    const bool ended = Magnitude(game->targetX - game->keeperX) >= Magnitude(game->dx) &&
-                       Magnitude(game->targetY - game->keeperY) >= Magnitude(game->dy) &&
-                       Magnitude(game->headingAtMoveStart - game->heading) >= Magnitude(game->turnDelta);
+    // Whole cells and whole degrees are compared, so a move ends in the
+    // first frame whose progress reaches 1.
+    const bool ended = Magnitude(game.keeper.targetX - game.keeper.keeperX) >= Magnitude(game.keeper.dx) &&
+                       Magnitude(game.keeper.targetY - game.keeper.keeperY) >= Magnitude(game.keeper.dy) &&
+                       Magnitude(game.keeper.headingAtMoveStart - game.keeper.heading) >= Magnitude(game.keeper.turnDelta);
     if (ended) {
-        game->busy = 0;
-        game->turnProgress = game->stepProgress = 0;
-        game->keeperX = game->targetX + game->dx;
-        game->keeperY = game->targetY + game->dy;
-        game->targetX = game->keeperX;
-        game->targetY = game->keeperY;
-        game->dx = game->dy = 0;
-        game->heading = game->headingAtMoveStart + game->turnDelta;
-        game->headingAtMoveStart = game->heading;
-        game->turnDelta = 0;
+        game.keeper.busy = false;
+        game.keeper.turnProgress = game.keeper.stepProgress = 0;
+        game.keeper.keeperX = game.keeper.targetX + game.keeper.dx;
+        game.keeper.keeperY = game.keeper.targetY + game.keeper.dy;
+        game.keeper.targetX = game.keeper.keeperX;
+        game.keeper.targetY = game.keeper.keeperY;
+        game.keeper.dx = game.keeper.dy = 0;
+        game.keeper.heading = game.keeper.headingAtMoveStart + game.keeper.turnDelta;
+        game.keeper.headingAtMoveStart = game.keeper.heading;
+        game.keeper.turnDelta = 0;
     }
-    game->slideEnded = 0;
+    game.keeper.slideEnded = false;
 }
 
-void RemoveFinishedSlides(CGame* game)
+void RemoveFinishedSlides(CGame& game)
 {
-    kv::CDynamicArray& slides = game->slideList;
+    CDynamicArray& slides = game.board.slideList;
     for (uint32_t i = 0; i < slides.GetCount();) {
         SlideRecord* record = slides.At<SlideRecord*>(i);
         if (record->progress >= 1) {
@@ -70,50 +73,49 @@ void RemoveFinishedSlides(CGame* game)
             ++i;
         }
     }
-    BuildWallMeshes(game, true);
-    BuildBoxMeshes(game, true);
+    MarkBoardChanged(game, CHANGE_WALLS | CHANGE_BOXES);
     // Geometry is rebuilt once per finished slide, not in every idle frame
     // after it; a slide that ends later sets the flag again.
-    game->slideEnded = 0;
+    game.keeper.slideEnded = false;
 }
 
-void Idle(CGame* game, float frameTime)
+void Idle(CGame& game, float frameTime)
 {
-    if (game->slideEnded)
+    if (game.keeper.slideEnded)
         RemoveFinishedSlides(game);
-    game->bobPhase += frameTime;
-    if (game->bobPhase > BOB_PERIOD)
-        game->bobPhase -= BOB_PERIOD;
-    game->idleYaw = 0;
-    game->idleRoll = 0;
-    game->idleTimer += frameTime;
-    if (game->idleTimer > IDLE_TRICK_START && game->idleTimer < IDLE_TRICK_END) {
-        if (game->idleKind == 0)
-            game->idleKind = std::rand() % 3 + 1;
-        const float u = game->idleTimer - IDLE_TRICK_START;
-        switch (game->idleKind) {
+    game.keeper.bobPhase += frameTime;
+    if (game.keeper.bobPhase > BOB_PERIOD)
+        game.keeper.bobPhase -= BOB_PERIOD;
+    game.keeper.idleYaw = 0;
+    game.keeper.idleRoll = 0;
+    game.keeper.idleTimer += frameTime;
+    if (game.keeper.idleTimer > IDLE_TRICK_START && game.keeper.idleTimer < IDLE_TRICK_END) {
+        if (game.keeper.idleKind == 0)
+            game.keeper.idleKind = GameRandom() % 3 + 1;
+        const float u = game.keeper.idleTimer - IDLE_TRICK_START;
+        switch (game.keeper.idleKind) {
         case 1:
-            game->idleYaw = u * 720;
-            game->idleRoll = u * 1080;
+            game.keeper.idleYaw = u * 720;
+            game.keeper.idleRoll = u * 1080;
             break;
         case 2:
-            game->idleYaw = u * 720;
+            game.keeper.idleYaw = u * 720;
             break;
         case 3:
-            game->idleRoll = u * 720;
+            game.keeper.idleRoll = u * 720;
             break;
         }
         return;
     }
-    if (game->idleTimer >= IDLE_TRICK_END)
-        game->idleTimer = 0;
-    game->idleKind = 0;
+    if (game.keeper.idleTimer >= IDLE_TRICK_END)
+        game.keeper.idleTimer = 0;
+    game.keeper.idleKind = 0;
 }
 
-void AdvanceSlides(CGame* game, float frameTime)
+void AdvanceSlides(CGame& game, float frameTime)
 {
-    for (uint32_t i = 0; i < game->slideList.GetCount(); ++i) {
-        SlideRecord* record = game->slideList.At<SlideRecord*>(i);
+    for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
+        SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
         record->progress += frameTime * SLIDES_PER_SECOND;
         record->position.x = record->startPosition.x + record->progress * record->direction.x;
         record->position.y = record->startPosition.y + record->progress * record->direction.y;
@@ -122,23 +124,135 @@ void AdvanceSlides(CGame* game, float frameTime)
             record->position.x = record->startPosition.x + record->direction.x;
             record->position.y = record->startPosition.y + record->direction.y;
             record->position.z = record->startPosition.z + record->direction.z;
-            game->workingObjects[record->targetCellIndex] = record->mesh->character;
-            game->slideEnded = 1;
+            game.board.workingObjects[record->targetCellIndex] = record->mesh->character;
+            game.keeper.slideEnded = true;
         }
+    }
+}
+
+// Where the preset cameras stand: on the board's axis, looking at it.
+constexpr CVector3 PRESET_CAMERA_POSITION{0, 10, -500};
+// The camera behind and above the keeper, and at its head.
+constexpr CVector3 RIDE_OFFSET{0, -1, -1};
+constexpr float RIDE_DISTANCE = 40;
+constexpr CVector3 HEAD_OFFSET{0, -1, 0};
+constexpr float HEAD_DISTANCE = 5;
+
+void FollowKeeper(CGame& game, CCamera& camera)
+{
+    CVector3 keeper;
+    KeeperWorldPosition(game, &keeper);
+    CVector3 position;
+    camera.GetPosition(&position);
+    position.x = keeper.x;
+    position.y = keeper.y;
+    game.view.boardOrientation.SetIdentity();
+    camera.SetPosition(&position);
+}
+
+void LookAtKeeper(CSceneObject& figure, CCamera& camera)
+{
+    CVector3 position, target;
+    camera.GetPosition(&position);
+    figure.GetWorldPosition(&target);
+    CMatrix4 look;
+    look.SetObjectLookAt(position, target, {0, 1, 0});
+    const CQuaternion orientation(look);
+    camera.SetOrientation(&orientation);
+}
+
+// The camera at distance times the keeper's turned offset behind it,
+// turned about Y to look the keeper's way and then tilted about X.
+void RideWithKeeper(CSceneObject& figure, CCamera& camera, const CVector3& offset, float distance, float tilt)
+{
+    CVector3 keeper;
+    CQuaternion turn;
+    figure.GetWorldPosition(&keeper);
+    figure.GetWorldOrientation(&turn);
+    const CVector3 position = keeper - turn.Rotate(offset) * distance;
+    CQuaternion orientation = turn;
+    orientation.RotateY(180);
+    if (tilt != 0)
+        orientation.RotateX(tilt);
+    camera.SetPosition(&position);
+    camera.SetOrientation(&orientation);
+}
+
+void PlaceCamera(CGame& game)
+{
+    CCamera* camera = Application().camera;
+    if (!camera)
+        return;
+    CSceneObject* figure = game.scene.keeperFigure;
+    switch (game.view.cameraMode) {
+    case CAMERA_FOLLOW:
+        FollowKeeper(game, *camera);
+        break;
+    case CAMERA_LOOK_AT_KEEPER:
+        if (figure)
+            LookAtKeeper(*figure, *camera);
+        break;
+    case CAMERA_RIDE:
+        if (figure)
+            RideWithKeeper(*figure, *camera, RIDE_OFFSET, RIDE_DISTANCE, 45);
+        break;
+    case CAMERA_HEAD:
+        if (figure)
+            RideWithKeeper(*figure, *camera, HEAD_OFFSET, HEAD_DISTANCE, 0);
+        break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
-void UpdatePlay(CGame* game, float frameTime)
+void UpdatePlay(CGame& game, float frameTime)
 {
-    if (game->timerRunning)
-        game->playSeconds += frameTime;
-    if (game->busy)
+    if (game.timerRunning)
+        game.playSeconds += frameTime;
+    if (game.keeper.busy)
         AdvanceMove(game, frameTime);
     else
         Idle(game, frameTime);
     if (!IsJinglePlaying(game, JINGLE_BACKGROUND) && !IsJinglePlaying(game, JINGLE_STEP))
         PlayJingle(game, JINGLE_BACKGROUND);
     AdvanceSlides(game, frameTime);
+    PlaceCamera(game);
 }
+
+void SetBoardTurn(CGame& game)
+{
+    SViewState& view = game.view;
+    view.boardOrientation.SetIdentity();
+    view.boardOrientation.RotateZ(view.yaw);
+    view.boardOrientation.PreRotateX(view.pitch);
+}
+
+void SetCameraPreset(CGame& game, int32_t preset)
+{
+    if (preset == game.view.cameraMode)
+        return;
+    // Every preset resets the same way; yaw and pitch keep the board turn
+    // the player dragged.
+    if (preset >= CAMERA_FREE && preset <= CAMERA_FOLLOW) {
+        SetBoardTurn(game);
+        if (CCamera* camera = Application().camera) {
+            const CQuaternion identity;
+            camera->SetOrientation(&identity);
+            camera->SetPosition(&PRESET_CAMERA_POSITION);
+        }
+    }
+    game.view.cameraMode = preset;
+}
+
+void TurnGoalMarkers(CGame& game, float frameTime)
+{
+    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
+        GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        marker->spin += frameTime;
+        marker->rotation.RotateZ(frameTime * 360);
+    }
+}
+
+} // namespace kv::game

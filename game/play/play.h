@@ -1,7 +1,34 @@
 #pragma once
 
+#include <cstdint>
+
+namespace kv::game {
+
 class CGame;
 
 // One frame of play: the clock, the keeper's move, the idle tricks, the
 // background jingle and the box slides. frameTime is in seconds.
-void UpdatePlay(CGame* game, float frameTime);
+// The camera follows the camera mode at the end of every frame.
+void UpdatePlay(CGame& game, float frameTime);
+
+// Camera modes: keys F1 to F5 select 0 to 4; 5 is the value when play
+// starts, which behaves like 0 and lets the next preset 0 take effect.
+enum CameraMode : int32_t {
+    CAMERA_FREE = 0,           // stays where the preset, wheel or zoom put it
+    CAMERA_LOOK_AT_KEEPER = 1, // stays and turns to the keeper
+    CAMERA_RIDE = 2,           // behind and above the keeper
+    CAMERA_HEAD = 3,           // at the keeper's head, looking its way
+    CAMERA_FOLLOW = 4,         // over the keeper's cell, the board unturned
+    CAMERA_START = 5,
+};
+
+// Resets the board turn from yaw and pitch and the camera to its preset
+// place; the current mode changes nothing.
+void SetCameraPreset(CGame& game, int32_t preset);
+// Board orientation = identity turned by yaw about Z, then pitch about X
+// in front.
+void SetBoardTurn(CGame& game);
+// One turn per second about Z for every goal marker, in every mode.
+void TurnGoalMarkers(CGame& game, float frameTime);
+
+} // namespace kv::game

@@ -9,7 +9,7 @@
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 
-namespace kv {
+namespace kv::game {
 namespace {
 
 constexpr const char* SETTINGS_NAME = "config.txt";
@@ -249,4 +249,4 @@ int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig*
     return 1;
 }
 
-} // namespace kv
+} // namespace kv::game

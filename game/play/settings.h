@@ -9,7 +9,7 @@ struct IConfig;
 struct IConfigNode;
 struct IFileSystem;
 
-namespace kv {
+namespace kv::game {
 
 constexpr int32_t APP_FLAG_LOW_DETAIL = 4;
 
@@ -62,4 +62,4 @@ void WriteSettingText(IConfigNode* parent, const char* key, const char* text);
 // reading of what follows. Empty text gives 0.
 int32_t ParseSettingInteger(const char* text);
 
-} // namespace kv
+} // namespace kv::game

@@ -1,8 +1,9 @@
 #include "game/scene/board_geometry.h"
 
+#include <cmath>
+
 #include "game/play/board.h"
 #include "game/play/game.h"
-#include <cmath>
 
 #include "engine/geometry/stream_declaration.h"
 #include "engine/geometry/vertex_stream.h"
@@ -10,6 +11,7 @@
 #include "kv/Light.h"
 #include "kv/IMemory.h"
 
+namespace kv::game {
 namespace {
 
 struct FaceShape {
@@ -27,7 +29,7 @@ struct BoardPlacement {
     uint32_t halfWidth, halfHeight;
 };
 
-BoardPlacement Placement(const CGame* game)
+BoardPlacement Placement(const CGame& game)
 {
     const Level* level = CurrentLevel(game);
     if (!level)
@@ -45,23 +47,8 @@ void AppendQuad(TileMesh* mesh, int32_t face, float x, float y, float z, const f
 {
     BoardVertex* block = BuildFaceQuad(face, x, y, z, CELL_SIZE, uv[0], uv[1], uv[2], uv[3]);
     mesh->vertexBuffer->AppendData(6, block);
-    kv::ModuleMemory()->Free(block);
+    ModuleMemory()->Free(block);
     mesh->triangleCount += 2;
-}
-
-kv::CStreamDeclaration* BoardDeclaration(CGame* game)
-{
-    if (!game->boardStreamDeclaration) {
-        const SStreamComponent components[4] = {
-            {COMPONENT_FLOAT3, USAGE_POSITION},
-            {COMPONENT_FLOAT3, USAGE_NORMAL},
-            {COMPONENT_COLOR, USAGE_DIFFUSE},
-            {COMPONENT_FLOAT2, USAGE_TEX1},
-        };
-        game->boardStreamDeclaration = new kv::CStreamDeclaration;
-        game->boardStreamDeclaration->AddComponents(0, 4, components);
-    }
-    return game->boardStreamDeclaration;
 }
 
 void ReleaseMesh(TileMesh* mesh)
@@ -74,35 +61,16 @@ void ReleaseMesh(TileMesh* mesh)
     mesh->vertexBuffer = nullptr;
 }
 
-// The mesh a scan of one character fills: found by character or made anew.
-TileMesh* TakeMesh(CGame* game, int32_t kind, uint8_t character, const char* textureFile, bool clear,
-                   bool* created)
-{
-    TileMesh* mesh = FindTileMesh(game, character);
-    if (!mesh) {
-        auto* made = static_cast<TileMesh*>(kv::ModuleMemory()->Alloc(sizeof(TileMesh)));
-        *made = {kind, character, textureFile, nullptr, new kv::CVertexBuffer, 0};
-        made->vertexBuffer->SetStreamDecl(BoardDeclaration(game));
-        mesh = made;
-        *created = true;
-    }
-    if (clear) {
-        mesh->vertexBuffer->SetData(0, nullptr);
-        mesh->triangleCount = 0;
-    }
-    return mesh;
-}
-
-bool SideOpen(const CGame* game, const BoardPlacement& board, int32_t x, int32_t y)
+bool SideOpen(const CGame& game, const BoardPlacement& board, int32_t x, int32_t y)
 {
     if (x < 0 || y < 0 || x >= board.width || y >= board.height)
         return true;
     const int32_t cell = CellIndex(game, x, y);
-    return !IsWallChar(game, game->workingTiles[cell]) && !IsBoxChar(game, game->workingObjects[cell]);
+    return !IsWallChar(game, game.board.workingTiles[cell]) && !IsBoxChar(game, game.board.workingObjects[cell]);
 }
 
 // The top and the open sides of a block standing on cell (x, y).
-void AppendBlock(TileMesh* mesh, const CGame* game, const BoardPlacement& board, int32_t x, int32_t y,
+void AppendBlock(TileMesh* mesh, const CGame& game, const BoardPlacement& board, int32_t x, int32_t y,
                  const WallType& type)
 {
     const float cx = WorldOf(float(x), board.halfWidth);
@@ -119,88 +87,171 @@ void AppendBlock(TileMesh* mesh, const CGame* game, const BoardPlacement& board,
         AppendQuad(mesh, 5, cx + CELL_SIZE, cy, top, type.sideUv);
 }
 
-void RemoveTileMesh(CGame* game, TileMesh* mesh)
+void RemoveTileMesh(CGame& game, TileMesh* mesh)
 {
-    for (uint32_t i = 0; i < game->tileMeshes.GetCount(); ++i) {
-        if (game->tileMeshes.At<TileMesh*>(i) == mesh) {
-            game->tileMeshes.RemoveAt(i, 1);
+    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
+        if (game.scene.tileMeshes.At<TileMesh*>(i) == mesh) {
+            game.scene.tileMeshes.RemoveAt(i, 1);
             break;
         }
     }
     ReleaseMesh(mesh);
-    kv::ModuleMemory()->Free(mesh);
+    ModuleMemory()->Free(mesh);
 }
 
-class CBoardMeshes final : public IBoardGeometry {
-public:
-    void BuildWallMeshes(CGame* game, bool clear) override
-    {
-        const BoardPlacement board = Placement(game);
-        if (!game->collection || !game->workingTiles)
-            return;
-        for (uint32_t t = 0; t < game->collection->wallTypes.GetCount(); ++t) {
-            const WallType& type = *game->collection->GetWallType(t);
-            TileMesh* mesh = nullptr;
-            bool created = false;
-            for (int32_t x = 0; x < board.width; ++x) {
-                for (int32_t y = 0; y < board.height; ++y) {
-                    if (game->workingTiles[CellIndex(game, x, y)] != type.character)
-                        continue;
-                    if (!mesh)
-                        mesh = TakeMesh(game, TILE_WALL, type.character, type.textureFile, clear, &created);
-                    AppendBlock(mesh, game, board, x, y, type);
-                }
-            }
-            if (created)
-                game->tileMeshes.Add(&mesh);
-        }
-    }
-
-    void BuildBoxScan(CGame* game, bool clear) override
-    {
-        const BoardPlacement board = Placement(game);
-        if (!game->collection || !game->workingObjects)
-            return;
-        for (uint32_t t = 0; t < game->collection->boxTypes.GetCount(); ++t) {
-            const BoxType& type = *game->collection->GetBoxType(t);
-            TileMesh* mesh = nullptr;
-            bool created = false;
-            for (int32_t x = 0; x < board.width; ++x) {
-                for (int32_t y = 0; y < board.height; ++y) {
-                    // Until the first box of the type, any mesh of its
-                    // character is stale: the type's boxes are rebuilt whole.
-                    if (!mesh) {
-                        if (TileMesh* stale = FindTileMesh(game, type.character))
-                            RemoveTileMesh(game, stale);
-                    }
-                    if (game->workingObjects[CellIndex(game, x, y)] != type.character)
-                        continue;
-                    if (!mesh)
-                        mesh = TakeMesh(game, TILE_BOX, type.character, type.textureFile, clear, &created);
-                    AppendBlock(mesh, game, board, x, y, type);
-                }
-            }
-            if (created)
-                game->tileMeshes.Add(&mesh);
-        }
-    }
-
-    void BuildSlideMesh(CGame* game, TileMesh* mesh, const BoxType& type) override
-    {
-        mesh->vertexBuffer = new kv::CVertexBuffer;
-        if (game->boardStreamDeclaration)
-            mesh->vertexBuffer->SetStreamDecl(game->boardStreamDeclaration);
-        AppendQuad(mesh, 0, 0, 0, -CELL_SIZE, type.topUv);
-        AppendQuad(mesh, 1, 0, 0, -CELL_SIZE, type.sideUv);
-        AppendQuad(mesh, 4, 0, CELL_SIZE, -CELL_SIZE, type.sideUv);
-        AppendQuad(mesh, 2, 0, 0, -CELL_SIZE, type.sideUv);
-        AppendQuad(mesh, 5, CELL_SIZE, 0, -CELL_SIZE, type.sideUv);
-    }
-
-    void ReleaseTileMesh(TileMesh* mesh) override { ReleaseMesh(mesh); }
-};
-
 } // namespace
+
+CBoardGeometry::~CBoardGeometry()
+{
+    if (m_declaration)
+        m_declaration->Release();
+}
+
+void CBoardGeometry::Rebuild(CGame& game, uint32_t changes)
+{
+    if (changes & CHANGE_FLOORS)
+        BuildFloorMeshes(game, true);
+    if (changes & CHANGE_WALLS)
+        BuildWallMeshes(game, true);
+    if (changes & CHANGE_BOXES)
+        BuildBoxMeshes(game, true);
+}
+
+CVertexBuffer* CBoardGeometry::NewVertexBuffer()
+{
+    if (!m_declaration) {
+        const SStreamComponent components[4] = {
+            {COMPONENT_FLOAT3, USAGE_POSITION},
+            {COMPONENT_FLOAT3, USAGE_NORMAL},
+            {COMPONENT_COLOR, USAGE_DIFFUSE},
+            {COMPONENT_FLOAT2, USAGE_TEX1},
+        };
+        m_declaration = new CStreamDeclaration;
+        m_declaration->AddComponents(0, 4, components);
+    }
+    auto* buffer = new CVertexBuffer;
+    buffer->SetStreamDecl(m_declaration);
+    return buffer;
+}
+
+TileMesh* CBoardGeometry::TakeMesh(CGame& game, int32_t kind, uint8_t character, const char* textureFile,
+                                   bool clear, bool* created)
+{
+    TileMesh* mesh = FindTileMesh(game, character);
+    if (!mesh) {
+        mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
+        *mesh = {kind, character, textureFile, nullptr, NewVertexBuffer(), 0};
+        *created = true;
+    }
+    if (clear) {
+        mesh->vertexBuffer->SetData(0, nullptr);
+        mesh->triangleCount = 0;
+    }
+    return mesh;
+}
+
+void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
+{
+    const BoardPlacement board = Placement(game);
+    if (!HasBoard(game))
+        return;
+    for (uint32_t t = 0; t < game.board.collection->floorTypes.GetCount(); ++t) {
+        const FloorType& type = *game.board.collection->GetFloorType(t);
+        // Floor floats are stored (uA, uB, vA, vB).
+        const float uv[4] = {type.uv[0], type.uv[2], type.uv[1], type.uv[3]};
+        TileMesh* mesh = nullptr;
+        bool created = false;
+        for (int32_t x = 0; x < board.width; ++x) {
+            for (int32_t y = 0; y < board.height; ++y) {
+                if (game.board.workingTiles[CellIndex(game, x, y)] != type.character)
+                    continue;
+                if (!mesh)
+                    mesh = TakeMesh(game, TILE_FLOOR, type.character, type.textureFile, clear, &created);
+                AppendQuad(mesh, 0, WorldOf(float(x), board.halfWidth), WorldOf(float(y), board.halfHeight), 0,
+                           uv);
+            }
+        }
+        if (created)
+            game.scene.tileMeshes.Add(&mesh);
+    }
+}
+
+void CBoardGeometry::BuildWallMeshes(CGame& game, bool clear)
+{
+    const BoardPlacement board = Placement(game);
+    if (!HasBoard(game))
+        return;
+    for (uint32_t t = 0; t < game.board.collection->wallTypes.GetCount(); ++t) {
+        const WallType& type = *game.board.collection->GetWallType(t);
+        TileMesh* mesh = nullptr;
+        bool created = false;
+        for (int32_t x = 0; x < board.width; ++x) {
+            for (int32_t y = 0; y < board.height; ++y) {
+                if (game.board.workingTiles[CellIndex(game, x, y)] != type.character)
+                    continue;
+                if (!mesh)
+                    mesh = TakeMesh(game, TILE_WALL, type.character, type.textureFile, clear, &created);
+                AppendBlock(mesh, game, board, x, y, type);
+            }
+        }
+        if (created)
+            game.scene.tileMeshes.Add(&mesh);
+    }
+}
+
+void CBoardGeometry::BuildBoxMeshes(CGame& game, bool clear)
+{
+    const BoardPlacement board = Placement(game);
+    if (!HasBoard(game))
+        return;
+    for (uint32_t t = 0; t < game.board.collection->boxTypes.GetCount(); ++t) {
+        const BoxType& type = *game.board.collection->GetBoxType(t);
+        TileMesh* mesh = nullptr;
+        bool created = false;
+        for (int32_t x = 0; x < board.width; ++x) {
+            for (int32_t y = 0; y < board.height; ++y) {
+                // Until the first box of the type, any mesh of its
+                // character is stale: the type's boxes are rebuilt whole.
+                if (!mesh) {
+                    if (TileMesh* stale = FindTileMesh(game, type.character))
+                        RemoveTileMesh(game, stale);
+                }
+                if (game.board.workingObjects[CellIndex(game, x, y)] != type.character)
+                    continue;
+                if (!mesh)
+                    mesh = TakeMesh(game, TILE_BOX, type.character, type.textureFile, clear, &created);
+                AppendBlock(mesh, game, board, x, y, type);
+            }
+        }
+        if (created)
+            game.scene.tileMeshes.Add(&mesh);
+    }
+}
+
+TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
+{
+    auto* mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
+    // A push needs a box on the board, so the box meshes made the
+    // declaration already; the buffer takes it either way.
+    *mesh = {TILE_BOX, type.character, type.textureFile, nullptr, NewVertexBuffer(), 0};
+    AppendQuad(mesh, 0, 0, 0, -CELL_SIZE, type.topUv);
+    AppendQuad(mesh, 1, 0, 0, -CELL_SIZE, type.sideUv);
+    AppendQuad(mesh, 4, 0, CELL_SIZE, -CELL_SIZE, type.sideUv);
+    AppendQuad(mesh, 2, 0, 0, -CELL_SIZE, type.sideUv);
+    AppendQuad(mesh, 5, CELL_SIZE, 0, -CELL_SIZE, type.sideUv);
+    return mesh;
+}
+
+void CBoardGeometry::FreeTileMesh(TileMesh* mesh)
+{
+    ReleaseMesh(mesh);
+    ModuleMemory()->Free(mesh);
+}
+
+void CBoardGeometry::ClearTileMeshes(CGame& game)
+{
+    kv::game::ClearTileMeshes(game);
+}
 
 BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
                            float uA, float vA, float uB, float vB)
@@ -236,143 +287,58 @@ BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
     static constexpr int32_t EVEN[6] = {0, 1, 2, 2, 1, 3};
     static constexpr int32_t ODD[6] = {0, 2, 1, 1, 2, 3};
     const int32_t* order = (face & 1) ? ODD : EVEN;
-    auto* block = static_cast<BoardVertex*>(kv::ModuleMemory()->Alloc(6 * sizeof(BoardVertex)));
+    auto* block = static_cast<BoardVertex*>(ModuleMemory()->Alloc(6 * sizeof(BoardVertex)));
     for (int32_t i = 0; i < 6; ++i)
         block[i] = corners[order[i]];
     return block;
 }
 
-void BuildFloorMeshes(CGame* game, bool clear)
+TileMesh* FindTileMesh(CGame& game, uint8_t c)
 {
-    const BoardPlacement board = Placement(game);
-    if (!game->collection || !game->workingTiles)
-        return;
-    for (uint32_t t = 0; t < game->collection->floorTypes.GetCount(); ++t) {
-        const FloorType& type = *game->collection->GetFloorType(t);
-        // Floor floats are stored (uA, uB, vA, vB).
-        const float uv[4] = {type.uv[0], type.uv[2], type.uv[1], type.uv[3]};
-        TileMesh* mesh = nullptr;
-        bool created = false;
-        for (int32_t x = 0; x < board.width; ++x) {
-            for (int32_t y = 0; y < board.height; ++y) {
-                if (game->workingTiles[CellIndex(game, x, y)] != type.character)
-                    continue;
-                if (!mesh)
-                    mesh = TakeMesh(game, TILE_FLOOR, type.character, type.textureFile, clear, &created);
-                AppendQuad(mesh, 0, WorldOf(float(x), board.halfWidth),
-                           WorldOf(float(y), board.halfHeight), 0, uv);
-            }
-        }
-        if (created)
-            game->tileMeshes.Add(&mesh);
-    }
-}
-
-TileMesh* FindTileMesh(CGame* game, uint8_t c)
-{
-    for (uint32_t i = 0; i < game->tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game->tileMeshes.At<TileMesh*>(i);
+    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
+        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
         if (mesh->character == c)
             return mesh;
     }
     return nullptr;
 }
 
-void ClearTileMeshes(CGame* game)
+void ClearTileMeshes(CGame& game)
 {
-    for (uint32_t i = 0; i < game->tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game->tileMeshes.At<TileMesh*>(i);
+    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
+        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
         ReleaseMesh(mesh);
-        kv::ModuleMemory()->Free(mesh);
+        ModuleMemory()->Free(mesh);
     }
-    game->tileMeshes.Clear();
+    game.scene.tileMeshes.Clear();
 }
 
-void BuildBoardMeshes(CGame* game)
-{
-    ClearTileMeshes(game);
-    BuildFloorMeshes(game, true);
-    BuildWallMeshes(game, true);
-    BuildBoxMeshes(game, true);
-}
-
-IBoardGeometry* BoardMeshes()
-{
-    static CBoardMeshes meshes;
-    return &meshes;
-}
-
-
-void BuildWallMeshes(CGame* game, bool clear)
-{
-    if (game->geometry)
-        game->geometry->BuildWallMeshes(game, clear);
-}
-
-void BuildBoxMeshes(CGame* game, bool clear)
-{
-    if (game->geometry)
-        game->geometry->BuildBoxScan(game, clear);
-    UpdateGoalMarkers(game);
-}
-
-SlideRecord* GetSlideRecord(CGame* game, float x, float y, bool* created)
-{
-    const uint8_t c = game->workingObjects[CellIndex(game, int32_t(x), int32_t(y))];
-    const BoxType* type = FindBoxType(game, c);
-    if (!type)
-        return nullptr;
-    for (uint32_t i = 0; i < game->slideList.GetCount(); ++i) {
-        SlideRecord* record = game->slideList.At<SlideRecord*>(i);
-        if (record->position.x == x && record->position.y == y) {
-            *created = false;
-            return record;
-        }
-    }
-    *created = true;
-    IMemory* memory = kv::ModuleMemory();
-    auto* mesh = static_cast<TileMesh*>(memory->Alloc(sizeof(TileMesh)));
-    *mesh = {TILE_BOX, type->character, type->textureFile, nullptr, nullptr, 0};
-    if (game->geometry)
-        game->geometry->BuildSlideMesh(game, mesh, *type);
-    auto* record = static_cast<SlideRecord*>(memory->Alloc(sizeof(SlideRecord)));
-    *record = {};
-    record->mesh = mesh;
-    return record;
-}
-
-void FreeSlideRecord(CGame* game, SlideRecord* record)
-{
-    if (game->geometry)
-        game->geometry->ReleaseTileMesh(record->mesh);
-    kv::ModuleMemory()->Free(record->mesh);
-    kv::ModuleMemory()->Free(record);
-}
-
-void SlideWorldPosition(CGame* game, kv::CVector3* out, const SlideRecord* record)
+void SlideWorldPosition(CGame& game, CVector3* out, const SlideRecord* record)
 {
     const BoardPlacement board = Placement(game);
     *out = {WorldOf(record->position.x, board.halfWidth), WorldOf(record->position.y, board.halfHeight), 0};
 }
 
-void GoalMarkerPosition(CGame* game, kv::CVector3* out, const GoalMarker* marker)
+void GoalMarkerPosition(CGame& game, CVector3* out, const GoalMarker* marker)
 {
     const BoardPlacement board = Placement(game);
     *out = {WorldOf(marker->cellX, board.halfWidth) + 10, WorldOf(marker->cellY, board.halfHeight) + 10, -30};
 }
 
-kv::CVector3* KeeperWorldPosition(CGame* game, kv::CVector3* out)
+CVector3* KeeperWorldPosition(CGame& game, CVector3* out)
 {
     const BoardPlacement board = Placement(game);
-    *out = {WorldOf(game->keeperX, board.halfWidth) + 10, WorldOf(game->keeperY, board.halfHeight) + 10,
-            std::cos(game->bobPhase * 5.0f) - 5.0f};
+    *out = {WorldOf(game.keeper.keeperX, board.halfWidth) + 10, WorldOf(game.keeper.keeperY, board.halfHeight) + 10,
+            std::cos(game.keeper.bobPhase * 5.0f) - 5.0f};
     return out;
 }
 
-kv::CVector3* LightWorldPosition(CGame* game, kv::CVector3* out, const SLight* light)
+CVector3* LightWorldPosition(CGame& game, CVector3* out, const SLight* light)
 {
     const BoardPlacement board = Placement(game);
     *out = {WorldOf(light->position[0], board.halfWidth) + 10, WorldOf(light->position[1], board.halfHeight) + 10,
             light->position[2]};
     return out;
 }
+
+} // namespace kv::game

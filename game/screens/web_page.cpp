@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+namespace kv::game {
+
 using kv::shell::SShellExecuteInfo;
 
 namespace {
@@ -69,3 +71,5 @@ void PumpUntilSignalled(std::future<uint32_t>& worker, const MessagePump& pump)
             pump();
     }
 }
+
+} // namespace kv::game

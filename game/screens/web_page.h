@@ -10,6 +10,8 @@
 #include <functional>
 #include <future>
 
+namespace kv::game {
+
 // The pages behind the "Home" and "Inno" buttons.
 inline constexpr const char* kHomePageAddress = "https://example.org/tovrick3d/";
 inline constexpr const char* kInstallerPageAddress = "https://example.org/tovrick3d/installer/";
@@ -31,3 +33,5 @@ uint32_t ShellExecuteThread(kv::shell::SShellExecuteInfo* request);
 
 // Pumps messages until the worker has delivered its exit code.
 void PumpUntilSignalled(std::future<uint32_t>& worker, const MessagePump& pump);
+
+} // namespace kv::game

@@ -2,19 +2,31 @@
 
 #include "game/play/game.h"
 
-void PlayJingle(CGame* game, int jingle)
+namespace kv::game {
+
+void LoadJingles(CGame& game)
 {
-    if (game->jingles)
-        game->jingles->Play(jingle);
+    game.jingles->Load();
 }
 
-void StopJingle(CGame* game, int jingle)
+void FreeJingles(CGame& game)
 {
-    if (game->jingles)
-        game->jingles->Stop(jingle);
+    game.jingles->Free();
 }
 
-bool IsJinglePlaying(CGame* game, int jingle)
+void PlayJingle(CGame& game, int32_t jingle)
 {
-    return game->jingles && game->jingles->IsPlaying(jingle);
+    game.jingles->Play(jingle);
 }
+
+void StopJingle(CGame& game, int32_t jingle)
+{
+    game.jingles->Stop(jingle);
+}
+
+bool IsJinglePlaying(CGame& game, int32_t jingle)
+{
+    return game.jingles->IsPlaying(jingle);
+}
+
+} // namespace kv::game

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/application.h"
 #include "game/play/settings.h"
 #include "game/sound/sound_manager.h"
 #include "kv/IFileSystem.h"
@@ -12,10 +13,11 @@
 #include "kv/IRandom.h"
 #include "platform/files/files.h"
 
+namespace kv::game {
 namespace {
 
-// The Windows original formatted its search pattern and each full path in
-// buffers of MAX_PATH bytes.
+// The search pattern and each full path keep Windows' MAX_PATH limit, so a
+// folder too long for it is refused, never cut.
 constexpr size_t kPathBuffer = 260;
 // Jingles play at half the effect volume: 1/510 as a 32-bit float.
 constexpr float kJingleVolumeScale = 0.0019607844f;
@@ -23,74 +25,79 @@ constexpr float kMusicVolumeScale = 1.0f / 255.0f;
 
 } // namespace
 
-CGameSound::CGameSound(SoundManager* sound, const kv::SSettings* settings, IRandom* random, IFileSystem* fileSystem)
-    : m_sound(sound), m_settings(settings), m_random(random), m_fileSystem(fileSystem)
+CGameSound::CGameSound(SSoundState& state, const CApplication& application)
+    : m_state(state), m_application(application)
 {
-    for (int32_t& sample : jingleSamples)
-        sample = -1;
 }
 
 CGameSound::~CGameSound()
 {
-    FreeJingles();
-    ClearMusicList();
+    Free();
 }
 
-void CGameSound::LoadJingles()
+bool CGameSound::Valid(int32_t jingle) const
 {
-    if (!m_sound)
+    return m_application.sound && jingle >= 0 && jingle < JINGLE_COUNT;
+}
+
+void CGameSound::Load()
+{
+    SoundManager* sound = m_application.sound;
+    if (!sound)
         return;
     for (int32_t i = 0; i < JINGLE_COUNT; ++i) {
         char path[1024];
         snprintf(path, sizeof path, "Data\\Sounds\\jingle%d.wav", i);
-        m_sound->LoadSample(path);
-        jingleSamples[i] = m_sound->FindSample(path);
-        jingleChannels[i] = 0;
+        sound->LoadSample(path);
+        m_state.jingleSamples[i] = sound->FindSample(path);
+        m_state.jingleChannels[i] = 0;
     }
 }
 
-void CGameSound::FreeJingles()
+void CGameSound::Free()
 {
-    if (!m_sound)
+    SoundManager* sound = m_application.sound;
+    if (!sound)
         return;
-    for (int32_t& sample : jingleSamples)
+    for (int32_t& sample : m_state.jingleSamples)
         if (sample != -1) {
-            m_sound->FreeSample(sample);
+            sound->FreeSample(sample);
             sample = -1;
         }
 }
 
-void CGameSound::PlayJingle(int32_t jingle)
+void CGameSound::Play(int32_t jingle)
 {
-    if (!Valid(jingle) || jingleSamples[jingle] == -1)
+    if (!Valid(jingle) || m_state.jingleSamples[jingle] == -1)
         return;
-    if (jingleChannels[jingle] != 0)
-        m_sound->StopChannel(jingleSamples[jingle], jingleChannels[jingle]);
-    const float volume = float(m_settings->effectVolume) * kJingleVolumeScale;
-    jingleChannels[jingle] = m_sound->PlaySample(jingleSamples[jingle], false, volume);
+    SoundManager* sound = m_application.sound;
+    if (m_state.jingleChannels[jingle] != 0)
+        sound->StopChannel(m_state.jingleSamples[jingle], m_state.jingleChannels[jingle]);
+    const float volume = float(m_application.settings.effectVolume) * kJingleVolumeScale;
+    m_state.jingleChannels[jingle] = sound->PlaySample(m_state.jingleSamples[jingle], false, volume);
 }
 
-void CGameSound::StopJingle(int32_t jingle)
+void CGameSound::Stop(int32_t jingle)
 {
-    if (!Valid(jingle) || jingleChannels[jingle] == 0)
+    if (!Valid(jingle) || m_state.jingleChannels[jingle] == 0)
         return;
-    m_sound->StopChannel(jingleSamples[jingle], jingleChannels[jingle]);
-    jingleChannels[jingle] = 0;
+    m_application.sound->StopChannel(m_state.jingleSamples[jingle], m_state.jingleChannels[jingle]);
+    m_state.jingleChannels[jingle] = 0;
 }
 
-bool CGameSound::IsJinglePlaying(int32_t jingle)
+bool CGameSound::IsPlaying(int32_t jingle)
 {
-    if (!Valid(jingle) || jingleChannels[jingle] == 0)
+    if (!Valid(jingle) || m_state.jingleChannels[jingle] == 0)
         return false;
-    return m_sound->IsChannelPlaying(jingleSamples[jingle], jingleChannels[jingle]);
+    return m_application.sound->IsChannelPlaying(m_state.jingleSamples[jingle], m_state.jingleChannels[jingle]);
 }
 
-void CGameSound::ScanMusic()
+void ScanMusic(SSoundState& state, const CApplication& application)
 {
-    if (!m_sound)
+    if (!application.sound)
         return;
-    ClearMusicList();
-    const char* folder = m_settings->musicFolder;
+    ClearMusicList(state);
+    const char* folder = application.settings.musicFolder;
     if (!folder)
         return;
     for (const char* extension : {"mp3", "xm"}) {
@@ -99,43 +106,61 @@ void CGameSound::ScanMusic()
         if (size_t(snprintf(pattern, sizeof pattern, "%s\\*.%s", folder, extension)) >= sizeof pattern)
             continue;
         const std::string mask = std::string("*.") + extension;
-        std::vector<kv::files::FolderEntry> entries;
-        if (!kv::files::ListFolder(folder, mask.c_str(), entries))
+        std::vector<files::FolderEntry> entries;
+        if (!files::ListFolder(folder, mask.c_str(), entries))
             continue;
-        for (const kv::files::FolderEntry& entry : entries) {
+        for (const files::FolderEntry& entry : entries) {
             if (entry.isFolder)
                 continue;
             // The names come from the listing and are only ever opened as files.
-            const std::string full = kv::files::FullPath((std::string(folder) + "\\" + entry.name).c_str());
+            const std::string full = files::FullPath((std::string(folder) + "\\" + entry.name).c_str());
             if (full.size() >= kPathBuffer)
                 continue;
             char path[kPathBuffer];
             memcpy(path, full.c_str(), full.size() + 1);
-            if (m_fileSystem)
-                m_fileSystem->NormalizePath(path);
+            if (application.fileSystem)
+                application.fileSystem->NormalizePath(path);
             const size_t length = strlen(path);
-            char* copy = static_cast<char*>(kv::ModuleMemory()->Alloc(uint32_t(length + 1)));
+            char* copy = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(length + 1)));
             if (!copy)
                 continue;
             memcpy(copy, path, length + 1);
-            musicList.AddValue(copy);
+            state.musicList.AddValue(copy);
         }
     }
 }
 
-void CGameSound::PlayRandomMusic()
+void PlayRandomMusic(SSoundState& state, const CApplication& application)
 {
-    if (!m_sound || !m_random || musicList.GetCount() == 0)
+    SoundManager* sound = application.sound;
+    if (!sound || !application.random || state.musicList.GetCount() == 0)
         return;
-    const uint32_t index = m_random->NextBelow(musicList.GetCount());
-    musicPlaying = m_sound->PlayMusicFile(musicList.At<char*>(index)) ? 1 : 0;
-    if (musicPlaying)
-        m_sound->SetMusicVolume(float(m_settings->musicVolume) * kMusicVolumeScale);
+    const uint32_t index = application.random->NextBelow(state.musicList.GetCount());
+    state.musicPlaying = sound->PlayMusicFile(state.musicList.At<char*>(index)) ? 1 : 0;
+    if (state.musicPlaying)
+        sound->SetMusicVolume(float(application.settings.musicVolume) * kMusicVolumeScale);
 }
 
-void CGameSound::ClearMusicList()
+void ClearMusicList(SSoundState& state)
 {
-    for (uint32_t i = 0; i < musicList.GetCount(); ++i)
-        kv::ModuleMemory()->Free(musicList.At<char*>(i));
-    musicList.Clear();
+    for (uint32_t i = 0; i < state.musicList.GetCount(); ++i)
+        ModuleMemory()->Free(state.musicList.At<char*>(i));
+    state.musicList.Clear();
 }
+
+void ScanMusic(CGame& game)
+{
+    ScanMusic(game.sound, Application());
+}
+
+void PlayRandomMusic(CGame& game)
+{
+    PlayRandomMusic(game.sound, Application());
+}
+
+void ClearMusicList(CGame& game)
+{
+    ClearMusicList(game.sound);
+}
+
+} // namespace kv::game

@@ -1,63 +1,55 @@
 #pragma once
 // The game object's sound: the six jingles and the background music, on
-// the application's sound system. The game object owns one and hands it to
-// the board and the play update as their jingles. Without a sound system
-// every operation does nothing.
+// the application's sound system, its settings and its random generator,
+// all read at every use (the sound system starts after the game object; the
+// options screen changes the volumes). Without a sound system every
+// operation does nothing.
 
 #include <cstdint>
 
-#include "core/dynamic_array.h"
 #include "core/module_memory.h"
+#include "game/play/game.h"
 #include "game/sound/jingles.h"
 
-class SoundManager;
-struct IFileSystem;
-struct IRandom;
+namespace kv::game {
 
-namespace kv {
-struct SSettings;
-}
+struct CApplication;
 
-constexpr int32_t JINGLE_COUNT = 6;
-
-class CGameSound final : public IJingles, public kv::CAllocated {
+// The game's jingles over its sound record.
+class CGameSound final : public IJingles, public CAllocated {
 public:
-    // The settings are read at every use: the options screen changes them.
-    CGameSound(SoundManager* sound, const kv::SSettings* settings, IRandom* random, IFileSystem* fileSystem);
-    ~CGameSound();
+    CGameSound(SSoundState& state, const CApplication& application);
+    ~CGameSound() override;
     CGameSound(const CGameSound&) = delete;
     CGameSound& operator=(const CGameSound&) = delete;
 
     // Loads "Data\Sounds\jingle0.wav" to "jingle5.wav"; a jingle that does
     // not load keeps the sample index -1 and stays silent.
-    void LoadJingles();
-    void FreeJingles();
+    void Load() override;
+    void Free() override;
     // Starts the jingle again from its beginning, at half the effect volume.
-    void PlayJingle(int32_t jingle);
-    void StopJingle(int32_t jingle);
-    bool IsJinglePlaying(int32_t jingle);
-    // Lists the "mp3" files of the music folder, then its "xm" files, as
-    // normalised full paths.
-    void ScanMusic();
-    // Starts a random piece of the list at the music volume; an empty list
-    // changes nothing.
-    void PlayRandomMusic();
-    void ClearMusicList();
-
-    void Play(int jingle) override { PlayJingle(jingle); }
-    void Stop(int jingle) override { StopJingle(jingle); }
-    bool IsPlaying(int jingle) override { return IsJinglePlaying(jingle); }
-
-    int32_t jingleSamples[JINGLE_COUNT];
-    int32_t jingleChannels[JINGLE_COUNT] = {}; // 0: no channel
-    int32_t musicPlaying = 0;
-    kv::CDynamicArray musicList{sizeof(char*)}; // IMemory texts
+    void Play(int32_t jingle) override;
+    void Stop(int32_t jingle) override;
+    bool IsPlaying(int32_t jingle) override;
 
 private:
-    bool Valid(int32_t jingle) const { return m_sound && jingle >= 0 && jingle < JINGLE_COUNT; }
+    bool Valid(int32_t jingle) const;
 
-    SoundManager* m_sound;
-    const kv::SSettings* m_settings;
-    IRandom* m_random;
-    IFileSystem* m_fileSystem;
+    SSoundState& m_state;
+    const CApplication& m_application;
 };
+
+// Lists the "mp3" files of the music folder, then its "xm" files, as
+// normalised full paths.
+void ScanMusic(SSoundState& sound, const CApplication& application);
+// Starts a random piece of the list at the music volume; an empty list
+// changes nothing.
+void PlayRandomMusic(SSoundState& sound, const CApplication& application);
+void ClearMusicList(SSoundState& sound);
+
+// The same on the game object and the program's application object.
+void ScanMusic(CGame& game);
+void PlayRandomMusic(CGame& game);
+void ClearMusicList(CGame& game);
+
+} // namespace kv::game

@@ -7,6 +7,8 @@
 
 using namespace kv::sound;
 
+namespace kv::game {
+
 struct SoundManager::SampleRecord : kv::CAllocated {
     char* name = nullptr; // null once the sample is freed
     Sample* sample = nullptr;
@@ -282,3 +284,5 @@ void SoundManager::ShutdownSound()
     FreeSongs();
     m_library->Close();
 }
+
+} // namespace kv::game

@@ -15,6 +15,8 @@ struct Stream;
 struct Song;
 } // namespace kv::sound
 
+namespace kv::game {
+
 class SoundManager : public kv::CAllocated {
 public:
     explicit SoundManager(kv::sound::ISoundLibrary* library);
@@ -62,3 +64,5 @@ private:
     kv::sound::Stream* m_currentStream = nullptr;
     int32_t m_streamChannel = 0;
 };
+
+} // namespace kv::game

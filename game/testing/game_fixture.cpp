@@ -1,56 +1,19 @@
 #include "game/testing/game_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "core/engine_session.h"
 #include "core/memory.h"
 #include "core/module_memory.h"
 #include "game/play/board.h"
 #include "game/play/collection.h"
+#include "game/play/level_source.h"
 #include "game/play/play.h"
-#include "tools/session/engine_session.h"
-#include "tools/levels/level_source.h"
 
-namespace kv::test {
+namespace kv::game::test {
 int LiveBlocks()
 {
     return kv::core::StaticMemory().GetLiveBlocks();
-}
-
-CScratchFolder::CScratchFolder()
-{
-    m_previous = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kv-game-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
-    std::filesystem::current_path(m_path);
-}
-
-CScratchFolder::~CScratchFolder()
-{
-    std::filesystem::current_path(m_previous);
-    std::filesystem::remove_all(m_path);
-}
-
-void CScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const
-{
-    const std::filesystem::path path = std::filesystem::path(m_path) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> CScratchFolder::Read(const std::string& name) const
-{
-    std::ifstream file(std::filesystem::path(m_path) / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void CScratchFolder::MakeFolder(const std::string& name) const
-{
-    std::filesystem::create_directories(std::filesystem::path(m_path) / name);
 }
 
 std::string SourceOf(const std::vector<std::string>& rows, int goalCount)
@@ -76,17 +39,55 @@ std::string SourceOf(const std::vector<std::string>& rows, int goalCount)
     return text + "end\n";
 }
 
-CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount)
+void CRecordingGeometry::Rebuild(CGame& game, uint32_t changes)
 {
-    m_game = new CGame(m_session.Files());
+    if (changes & CHANGE_FLOORS)
+        calls.push_back("floors");
+    if (changes & CHANGE_WALLS)
+        calls.push_back("walls");
+    if (changes & CHANGE_BOXES)
+        calls.push_back("boxes");
+    if (m_real)
+        m_real->Rebuild(game, changes);
+}
+
+TileMesh* CRecordingGeometry::CreateSlideMesh(CGame& game, const BoxType& type)
+{
+    calls.push_back("slide mesh");
+    if (m_real)
+        return m_real->CreateSlideMesh(game, type);
+    auto* mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
+    *mesh = {TILE_BOX, type.character, type.textureFile, nullptr, nullptr, 10};
+    return mesh;
+}
+
+void CRecordingGeometry::FreeTileMesh(TileMesh* mesh)
+{
+    calls.push_back("release mesh");
+    if (m_real)
+        m_real->FreeTileMesh(mesh);
+    else
+        ModuleMemory()->Free(mesh);
+}
+
+void CRecordingGeometry::ClearTileMeshes(CGame& game)
+{
+    calls.push_back("clear meshes");
+    if (m_real)
+        m_real->ClearTileMeshes(game);
+}
+
+CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount, bool realGeometry)
+    : m_game(new CGame(m_session.Files(), new CRecordingGeometry(realGeometry), new CRecordingJingles)),
+      jingles(static_cast<CRecordingJingles&>(*m_game->jingles)),
+      geometry(static_cast<CRecordingGeometry&>(*m_game->geometry))
+{
     kv::levels::CollectionSource source;
     std::string error;
     EXPECT_TRUE(kv::levels::ParseSource(SourceOf(rows, goalCount), &source, &error)) << error;
-    m_game->collection = source.collection;
-    m_game->geometry = &geometry;
-    m_game->jingles = &jingles;
-    if (m_game->collection)
-        BuildLevelBoard(m_game);
+    m_game->board.collection = source.collection;
+    if (m_game->board.collection)
+        BuildLevel(*m_game);
     jingles.calls.clear();
     geometry.calls.clear();
 }
@@ -98,17 +99,17 @@ CBoardGame::~CBoardGame()
 
 uint8_t CBoardGame::ObjectAt(int x, int y)
 {
-    return m_game->workingObjects[CellIndex(m_game, x, y)];
+    return m_game->board.workingObjects[CellIndex(*m_game, x, y)];
 }
 
 int CBoardGame::Settle(float frameTime)
 {
     int frames = 0;
-    while ((m_game->busy || m_game->slideList.GetCount()) && frames < 1000) {
-        UpdatePlay(m_game, frameTime);
+    while ((m_game->keeper.busy || m_game->board.slideList.GetCount()) && frames < 1000) {
+        UpdatePlay(*m_game, frameTime);
         ++frames;
     }
     return frames;
 }
 
-} // namespace kv::test
+} // namespace kv::game::test

@@ -4,56 +4,56 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/board_geometry.h"
+#include "core/engine_session.h"
+#include "core/testing/scratch_folder.h"
 #include "game/play/game.h"
+#include "game/scene/board_geometry.h"
 #include "game/sound/jingles.h"
-#include "tools/session/engine_session.h"
 
 struct IFileSystem;
 
-namespace kv::test {
+namespace kv::game::test {
 
 // Live blocks of the process's memory manager.
 int LiveBlocks();
 
 // A fresh scratch folder that the process works in (the scan lists the
 // current folder) and removes again.
-class CScratchFolder {
+class CScratchFolder : public kv::test::CScratchFolder {
 public:
-    CScratchFolder();
-    ~CScratchFolder();
-    const std::string& Path() const { return m_path; }
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-    std::vector<uint8_t> Read(const std::string& name) const;
-    void MakeFolder(const std::string& name) const;
-
-private:
-    std::string m_path;
-    std::string m_previous;
+    CScratchFolder() : kv::test::CScratchFolder("kv-game") { Enter(); }
 };
 
 class CRecordingJingles final : public IJingles {
 public:
-    void Play(int jingle) override { calls.push_back("play " + std::to_string(jingle)); }
-    void Stop(int jingle) override { calls.push_back("stop " + std::to_string(jingle)); }
-    bool IsPlaying(int jingle) override { return jingle >= 0 && jingle < 6 && playing[jingle]; }
+    void Load() override { calls.push_back("load"); }
+    void Free() override { calls.push_back("free"); }
+    void Play(int32_t jingle) override { calls.push_back("play " + std::to_string(jingle)); }
+    void Stop(int32_t jingle) override { calls.push_back("stop " + std::to_string(jingle)); }
+    bool IsPlaying(int32_t jingle) override { return jingle >= 0 && jingle < 6 && playing[jingle]; }
 
     std::vector<std::string> calls;
     bool playing[6] = {};
 };
 
+// Records the board's geometry calls; with real set it also hands them to
+// the game's real geometry, so the meshes exist.
 class CRecordingGeometry final : public IBoardGeometry {
 public:
-    void BuildWallMeshes(CGame*, bool clear) override { calls.push_back(clear ? "walls" : "walls kept"); }
-    void BuildBoxScan(CGame*, bool clear) override { calls.push_back(clear ? "boxes" : "boxes kept"); }
-    void BuildSlideMesh(CGame*, TileMesh* mesh, const BoxType&) override
-    {
-        mesh->triangleCount = 10;
-        calls.push_back("slide mesh");
-    }
-    void ReleaseTileMesh(TileMesh*) override { calls.push_back("release mesh"); }
+    explicit CRecordingGeometry(bool real) : m_real(real ? new CBoardGeometry : nullptr) {}
+    ~CRecordingGeometry() override { delete m_real; }
+    void Rebuild(CGame& game, uint32_t changes) override;
+    TileMesh* CreateSlideMesh(CGame& game, const BoxType& type) override;
+    void FreeTileMesh(TileMesh* mesh) override;
+    void ClearTileMeshes(CGame& game) override;
+    CStreamDeclaration* StreamDeclaration() override { return m_real ? m_real->StreamDeclaration() : nullptr; }
+    // The real geometry, or null.
+    CBoardGeometry* Real() { return m_real; }
 
     std::vector<std::string> calls;
+
+private:
+    CBoardGeometry* m_real;
 };
 
 // A game on the engine's file system whose current collection holds the given maps (in
@@ -62,24 +62,28 @@ public:
 // recording seams and the first level's board built.
 class CBoardGame {
 public:
-    explicit CBoardGame(const std::vector<std::string>& rows, int goalCount = -1);
+    explicit CBoardGame(const std::vector<std::string>& rows, int goalCount = -1, bool realGeometry = false);
     ~CBoardGame();
+    CBoardGame(const CBoardGame&) = delete;
+    CBoardGame& operator=(const CBoardGame&) = delete;
     CGame* operator->() { return m_game; }
-    CGame* Get() { return m_game; }
+    CGame& Get() { return *m_game; }
     // The object character at a cell of the working layer.
     uint8_t ObjectAt(int x, int y);
     // Frames of the given time until no move and no slide runs; their count.
     int Settle(float frameTime);
 
-    CRecordingJingles jingles;
-    CRecordingGeometry geometry;
-
 private:
-    kv::tools::CEngineSession m_session;
+    kv::CEngineSession m_session;
     CGame* m_game;
+
+public:
+    // Owned by the game.
+    CRecordingJingles& jingles;
+    CRecordingGeometry& geometry;
 };
 
 // The source text of a collection of one level with the standard types.
 std::string SourceOf(const std::vector<std::string>& rows, int goalCount);
 
-} // namespace kv::test
+} // namespace kv::game::test

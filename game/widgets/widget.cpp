@@ -1,6 +1,7 @@
 #include "game/widgets/widget.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
@@ -47,12 +48,22 @@ CWidget::CWidget(uint32_t typeCode) : typeCode(typeCode) {}
 
 CWidget::~CWidget()
 {
-    while (children.GetCount() != 0) {
-        CWidget* child = children.At<CWidget*>(0);
+    // Each child is told first that it has no parent any more, so that it
+    // does not search this list to take itself out: tearing down n children
+    // costs n steps. A child that names another parent (or none) is listed
+    // here all the same and goes too; one listed twice goes once.
+    if (children.GetCount() != 0)
+        DropSharedReferences(this);
+    std::unordered_set<CWidget*> destroyed;
+    destroyed.reserve(children.GetCount());
+    for (uint32_t i = 0; i < children.GetCount(); ++i) {
+        CWidget* child = children.At<CWidget*>(i);
+        if (!destroyed.insert(child).second)
+            continue;
+        DropSharedReferences(child);
+        if (child->parent == this)
+            child->parent = nullptr;
         child->Destroy(1);
-        // A child that names another parent (or none) does not take itself
-        // out of this list; without this the loop would never end.
-        children.RemoveEvery(child);
     }
     children.Clear();
     if (parent)

@@ -320,6 +320,25 @@ std::string CurrentFolder()
     return folder;
 }
 
+std::string ProgramFolder()
+{
+    std::string path(1024, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return ".";
+        if (size_t(length) < path.size()) {
+            path.resize(size_t(length));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool SetCurrentFolder(const char* path)
 {
     return chdir(ResolveCase(path).c_str()) == 0;

@@ -68,6 +68,9 @@ std::string FullPath(const char* name);
 std::string ResolveCase(const char* path);
 
 std::string CurrentFolder();
+// The folder of the running program (GetModuleFileNameA of no module, cut
+// at the last separator); "." when it cannot be read.
+std::string ProgramFolder();
 bool SetCurrentFolder(const char* path);
 
 struct FolderEntry {

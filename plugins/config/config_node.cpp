@@ -5,11 +5,28 @@
 
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "plugins/config/config_reader.h"
+#include "kv/PlugIn.h"
+#include "kv/Types.h"
 #include "plugins/config/value_text.h"
 
 namespace kv::config {
 namespace {
+
+constexpr int32_t CONFIG_READER_VERSION = 3;
+
+SPlugInDescriptor s_readerDescriptor = {
+    FourCC("ICFG"),
+    FourCC("ICFG"),
+    PLUGIN_KIND_INTERFACE,
+    PLUGIN_API_VERSION,
+    "Tovrick 3D",
+    "Configuration reader",
+    "XML configuration documents",
+    "pugixml",
+    CONFIG_READER_VERSION,
+};
+
+SPlugInDescriptor* s_descriptors[] = {&s_readerDescriptor, nullptr};
 
 bool IsVisible(pugi::xml_node node)
 {
@@ -84,6 +101,12 @@ private:
 };
 
 } // namespace
+
+CPlugInModule& Module()
+{
+    static CPlugInModule module(s_descriptors);
+    return module;
+}
 
 CConfigDocument::CConfigDocument()
 {

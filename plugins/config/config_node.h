@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "core/module_memory.h"
+#include "core/plugin_module.h"
 #include "kv/IConfigNode.h"
 
 namespace kv::config {
@@ -82,5 +83,8 @@ private:
 constexpr unsigned PARSE_OPTIONS = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_pi |
                                    pugi::parse_comments | pugi::parse_declaration;
 constexpr unsigned FORMAT_OPTIONS = pugi::format_indent;
+
+// The module's entry state; documents and reader objects alive count in it.
+CPlugInModule& Module();
 
 } // namespace kv::config

@@ -10,22 +10,6 @@
 namespace kv::config {
 namespace {
 
-constexpr int32_t CONFIG_READER_VERSION = 3;
-
-SPlugInDescriptor s_readerDescriptor = {
-    FourCC("ICFG"),
-    FourCC("ICFG"),
-    PLUGIN_KIND_INTERFACE,
-    PLUGIN_API_VERSION,
-    "Tovrick 3D",
-    "Configuration reader",
-    "XML configuration documents",
-    "pugixml",
-    CONFIG_READER_VERSION,
-};
-
-SPlugInDescriptor* s_descriptors[] = {&s_readerDescriptor, nullptr};
-
 void* Allocate(size_t size)
 {
     return size > UINT32_MAX ? nullptr : ModuleMemory()->Alloc(uint32_t(size));
@@ -85,12 +69,6 @@ bool HasVisibleChild(pugi::xml_node node)
 void RouteAllocations()
 {
     pugi::set_memory_management_functions(Allocate, Deallocate);
-}
-
-CPlugInModule& Module()
-{
-    static CPlugInModule module(s_descriptors);
-    return module;
 }
 
 void* CreateReader(ISystem*, const SPlugInDescriptor*)

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/module_memory.h"
-#include "core/plugin_module.h"
 #include "kv/IConfig.h"
+#include "kv/PlugIn.h"
 
 namespace kv::config {
 
@@ -23,8 +23,6 @@ private:
 // Routes pugixml's allocations through the module's IMemory.
 void RouteAllocations();
 
-// The module's entry state; documents and reader objects alive count in it.
-CPlugInModule& Module();
 // CreatePlugIn of the module once Module().Enter has accepted the request:
 // a new reader for every request.
 void* CreateReader(ISystem* system, const SPlugInDescriptor* descriptor);

@@ -148,6 +148,10 @@ int32_t CDdsLoader::Load(IStream* stream, SImageDesc* descriptor)
     const bool compressed = format != FORMAT_UNKNOWN;
     if (!compressed)
         format = UncompressedFormat(h);
+    // A layout without a format id would reach the render kernel as an
+    // image it cannot make.
+    if (format == FORMAT_UNKNOWN)
+        return LOAD_BAD_FILE;
     const uint32_t bytesPerPixel = h.bitCount / 8;
     const uint32_t blockBytes = format == FORMAT_DXT1 ? 8 : 16;
 

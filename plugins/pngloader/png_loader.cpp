@@ -66,6 +66,34 @@ bool IsInterlacedWideSamples(const uint8_t* file, uint32_t size)
     return size > INTERLACE_AT && file[BIT_DEPTH_AT] == 16 && file[INTERLACE_AT] != 0;
 }
 
+// Whether the file can hold the image its header claims: deflate packs at
+// most about 1032 bytes into one, and every row of the image's own samples
+// (plus its filter byte) must come out of the compressed data. A tiny file
+// claiming a huge image is refused before the image's storage is taken.
+bool CanHoldItsImage(const uint8_t* file, uint32_t size, uint32_t width, uint32_t height)
+{
+    constexpr uint32_t BIT_DEPTH_AT = 24, COLOR_TYPE_AT = 25;
+    constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
+    if (size <= COLOR_TYPE_AT)
+        return false;
+    uint64_t channels = 1;
+    switch (file[COLOR_TYPE_AT]) {
+    case PNG_COLOR_TYPE_RGB:
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        channels = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        channels = 4;
+        break;
+    default:
+        break;
+    }
+    const uint64_t rowBytes = (uint64_t(width) * channels * file[BIT_DEPTH_AT] + 7) / 8 + 1;
+    return rowBytes * height <= uint64_t(size) * DEFLATE_MAX_RATIO;
+}
+
 } // namespace
 
 int32_t CPngLoader::Load(IStream* stream, SImageDesc* descriptor)
@@ -89,7 +117,8 @@ int32_t CPngLoader::Decode(const uint8_t* file, uint32_t size, SImageDesc* descr
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file, size))
         return LOAD_BAD_FILE;
-    if (image.width == 0 || image.height == 0 || image.width > MAX_LOADED_SIDE || image.height > MAX_LOADED_SIDE) {
+    if (image.width == 0 || image.height == 0 || image.width > MAX_LOADED_SIDE || image.height > MAX_LOADED_SIDE ||
+        !CanHoldItsImage(file, size, image.width, image.height)) {
         png_image_free(&image);
         return LOAD_BAD_FILE;
     }

@@ -7,6 +7,8 @@
 #include "game/play/game.h"
 #include "game/play/play.h"
 
+using namespace kv::game;
+
 namespace kv::levels {
 namespace {
 
@@ -14,7 +16,7 @@ namespace {
 // this many frames has hung.
 constexpr int MAX_FRAMES_PER_COMMAND = 1000;
 
-void RunCommand(CGame* game, Command command)
+void RunCommand(CGame& game, Command command)
 {
     switch (command) {
     case STEP_FORWARD: StepForward(game); break;
@@ -24,30 +26,35 @@ void RunCommand(CGame* game, Command command)
     }
 }
 
-bool Settle(CGame* game)
+bool Settle(CGame& game)
 {
     for (int frame = 0; frame < MAX_FRAMES_PER_COMMAND; ++frame) {
-        if (!game->busy && game->slideList.GetCount() == 0)
+        if (!game.keeper.busy && game.board.slideList.GetCount() == 0)
             return true;
         UpdatePlay(game, CHECK_FRAME_TIME);
     }
     return false;
 }
 
-bool PlayLevel(CGame* game, const LevelSource& source, std::string* problem)
+bool PlayLevel(CGame& game, const LevelSource& source, std::string* problem)
 {
     std::vector<SolutionStep> steps;
     if (!SolutionToCommands(source.solution, &steps, problem))
         return false;
-    BuildLevelBoard(game);
+    BuildLevel(game);
     const Level* level = CurrentLevel(game);
     const uint32_t cells = level->width * level->height;
     std::vector<uint8_t> before(cells);
+    // The game finishes the level on the first frame its goals are filled;
+    // whatever follows is never played.
+    const auto solved = [&]() { return game.board.goalMarkers.GetCount() == level->goalCount; };
+    if (solved())
+        return true;
     for (size_t i = 0; i < steps.size(); ++i) {
-        memcpy(before.data(), game->workingObjects, cells);
-        const uint32_t moves = game->moveHistory.GetCount();
+        memcpy(before.data(), game.board.workingObjects, cells);
+        const uint32_t moves = game.board.moveHistory.GetCount();
         RunCommand(game, steps[i].command);
-        if (game->moveHistory.GetCount() != moves + 1) {
+        if (game.board.moveHistory.GetCount() != moves + 1) {
             *problem = "command " + std::to_string(i + 1) + " was refused";
             return false;
         }
@@ -57,13 +64,15 @@ bool PlayLevel(CGame* game, const LevelSource& source, std::string* problem)
         }
         // The object layer also holds the keeper's start mark, which no move
         // touches, so it changes exactly when a box moved.
-        const bool pushed = memcmp(before.data(), game->workingObjects, cells) != 0;
+        const bool pushed = memcmp(before.data(), game.board.workingObjects, cells) != 0;
         if (pushed != steps[i].push) {
             *problem = "command " + std::to_string(i + 1) + (pushed ? " pushed a box in a walk" : " pushed nothing");
             return false;
         }
+        if (solved())
+            return true;
     }
-    const uint32_t onGoals = game->goalMarkers.GetCount();
+    const uint32_t onGoals = game.board.goalMarkers.GetCount();
     if (onGoals != level->goalCount) {
         *problem = std::to_string(onGoals) + " of " + std::to_string(level->goalCount) + " boxes on goals at the end";
         return false;
@@ -77,22 +86,22 @@ bool CheckCollection(IFileSystem* fileSystem, const char* path, const std::vecto
                      std::string* report)
 {
     CGame game(fileSystem);
-    game.collection = LoadCollection(&game, path);
-    if (!game.collection) {
+    game.board.collection = LoadCollection(game, path);
+    if (!game.board.collection) {
         *report = std::string(path) + ": the game cannot load it\n";
         return false;
     }
     bool passed = true;
     report->clear();
-    const uint32_t count = game.collection->levels.GetCount();
+    const uint32_t count = game.board.collection->levels.GetCount();
     if (count != levels.size()) {
         *report = std::string(path) + ": level count differs from the source\n";
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        game.levelIndex = i;
+        game.board.levelIndex = i;
         std::string problem;
-        if (!PlayLevel(&game, levels[i], &problem)) {
+        if (!PlayLevel(game, levels[i], &problem)) {
             passed = false;
             *report += "line " + std::to_string(levels[i].line) + ": level \"" + levels[i].name + "\": " + problem + '\n';
         }

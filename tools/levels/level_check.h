@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
 
 struct IFileSystem;
 

@@ -19,9 +19,11 @@
 #include "game/play/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
+
+using namespace kv::game;
 
 namespace {
 
@@ -86,13 +88,13 @@ int Run(IFileSystem* files, int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "print" && argc == 3) {
         CGame game(files);
-        Collection* collection = LoadCollection(&game, argv[2]);
+        Collection* collection = LoadCollection(game, argv[2]);
         if (!collection) {
             fprintf(stderr, "%s: not a readable collection\n", argv[2]);
             return 1;
         }
         fputs(kv::levels::PrintCollection(*collection).c_str(), stdout);
-        FreeCollection(&game, collection);
+        FreeCollection(game, collection);
         return 0;
     }
     if ((command == "build" && argc == 4) || (command == "check" && (argc == 4 || argc == 5))) {
@@ -100,7 +102,7 @@ int Run(IFileSystem* files, int argc, char** argv)
         bool built = Build(files, argv[2], argv[3], &source);
         if (built && argc == 5)
             built = TexturesResolve(*source.collection, argv[4]);
-        FreeCollection(nullptr, source.collection);
+        FreeCollection(source.collection);
         if (!built)
             return 1;
         if (command == "build")
@@ -120,7 +122,7 @@ int Run(IFileSystem* files, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     if (!session.Files()) {
         fprintf(stderr, "levels: the engine core did not start\n");
         return 1;

@@ -4,22 +4,24 @@
 #include "game/play/collection.h"
 #include "game/testing/game_fixture.h"
 
-using kv::test::CBoardGame;
+using namespace kv::game;
+
+using kv::game::test::CBoardGame;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-std::vector<int32_t> History(CGame* game)
+std::vector<int32_t> History(CGame& game)
 {
     std::vector<int32_t> codes;
-    for (uint32_t i = 0; i < game->moveHistory.GetCount(); ++i)
-        codes.push_back(game->moveHistory.At<int32_t>(i));
+    for (uint32_t i = 0; i < game.board.moveHistory.GetCount(); ++i)
+        codes.push_back(game.board.moveHistory.At<int32_t>(i));
     return codes;
 }
 
 enum class Command { Forward, Back, Left, Right };
 
-void RunCommand(CGame* game, Command command)
+void RunCommand(CGame& game, Command command)
 {
     switch (command) {
     case Command::Forward: StepForward(game); break;
@@ -64,18 +66,18 @@ TEST(Board, MoveCommandsChangeHistoryBusySoundsAndLayers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBoardGame game(c.rows);
-        const float x = game->keeperX, y = game->keeperY;
+        const float x = game->keeper.keeperX, y = game->keeper.keeperY;
         RunCommand(game.Get(), c.command);
         EXPECT_EQ(History(game.Get()), c.history);
-        EXPECT_EQ(game->busy, c.busy);
+        EXPECT_EQ(game->keeper.busy, c.busy);
         EXPECT_EQ(game.jingles.calls, c.sounds);
         EXPECT_EQ(game.geometry.calls, c.geometry);
-        EXPECT_EQ(game->slideList.GetCount(), c.slides);
-        EXPECT_EQ(game->keeperX, x);
-        EXPECT_EQ(game->keeperY, y);
+        EXPECT_EQ(game->board.slideList.GetCount(), c.slides);
+        EXPECT_EQ(game->keeper.keeperX, x);
+        EXPECT_EQ(game->keeper.keeperY, y);
         if (!c.busy) {
-            EXPECT_EQ(game->dx, 0.0f);
-            EXPECT_EQ(game->dy, 0.0f);
+            EXPECT_EQ(game->keeper.dx, 0.0f);
+            EXPECT_EQ(game->keeper.dy, 0.0f);
         }
     }
 }
@@ -86,12 +88,12 @@ TEST(Board, PushTakesTheBoxOutOfItsCellAtOnceAndWritesTheTargetLater)
     StepForward(game.Get());
     EXPECT_EQ(game.ObjectAt(0, 1), 0);
     EXPECT_EQ(game.ObjectAt(0, 0), 0);
-    const SlideRecord* record = game->slideList.At<SlideRecord*>(0);
+    const SlideRecord* record = game->board.slideList.At<SlideRecord*>(0);
     EXPECT_EQ(record->targetCellIndex, 0);
     EXPECT_EQ(record->mesh->character, '$');
     EXPECT_EQ(record->startPosition.y, 1.0f);
     EXPECT_EQ(record->direction.y, -1.0f);
-    EXPECT_EQ(game->goalMarkers.GetCount(), 0u);
+    EXPECT_EQ(game->board.goalMarkers.GetCount(), 0u);
 }
 
 TEST(Board, CommandsAreIgnoredWhileAMoveRuns)
@@ -103,7 +105,7 @@ TEST(Board, CommandsAreIgnoredWhileAMoveRuns)
     TurnLeft(game.Get());
     TurnRight(game.Get());
     EXPECT_EQ(History(game.Get()), std::vector<int32_t>{MOVE_FORWARD});
-    EXPECT_EQ(game->facing, 0);
+    EXPECT_EQ(game->keeper.facing, 0);
 }
 
 TEST(Board, FourLeftTurnsReturnToTheStartFacing)
@@ -112,13 +114,13 @@ TEST(Board, FourLeftTurnsReturnToTheStartFacing)
     const int facings[] = {1, 2, 3, 0};
     for (int expected : facings) {
         TurnLeft(game.Get());
-        EXPECT_EQ(game->facing, expected);
+        EXPECT_EQ(game->keeper.facing, expected);
         game.Settle(0.1f);
     }
     EXPECT_EQ(History(game.Get()), std::vector<int32_t>(4, MOVE_TURN_LEFT));
-    EXPECT_EQ(game->heading, -360.0f);
+    EXPECT_EQ(game->keeper.heading, -360.0f);
     TurnRight(game.Get());
-    EXPECT_EQ(game->facing, 3);
+    EXPECT_EQ(game->keeper.facing, 3);
 }
 
 TEST(Board, StepsFollowTheFacing)
@@ -129,13 +131,13 @@ TEST(Board, StepsFollowTheFacing)
     game.Settle(0.1f);
     StepForward(game.Get());
     game.Settle(0.02f);
-    EXPECT_EQ(game->keeperX, 2.0f);
+    EXPECT_EQ(game->keeper.keeperX, 2.0f);
     StepBack(game.Get());
     game.Settle(0.02f);
     StepBack(game.Get());
     game.Settle(0.02f);
-    EXPECT_EQ(game->keeperX, 0.0f);
-    EXPECT_EQ(game->keeperY, 1.0f);
+    EXPECT_EQ(game->keeper.keeperX, 0.0f);
+    EXPECT_EQ(game->keeper.keeperY, 1.0f);
 }
 
 TEST(Board, FloorTypeWithoutGoalFlagDoesNotEndTheGoalSearch)
@@ -145,7 +147,7 @@ TEST(Board, FloorTypeWithoutGoalFlagDoesNotEndTheGoalSearch)
     FloorType* plain = NewFloorType();
     plain->character = '.';
     plain->textureFile = CopyText("plain.png");
-    kv::CDynamicArray& floors = game->collection->floorTypes;
+    kv::CDynamicArray& floors = game->board.collection->floorTypes;
     floors.AddValue(plain);
     for (uint32_t i = floors.GetCount() - 1; i > 0; --i)
         floors.At<FloorType*>(i) = floors.At<FloorType*>(i - 1);
@@ -161,8 +163,8 @@ TEST(Board, FloorTypeWithoutGoalFlagDoesNotEndTheGoalSearch)
 TEST(Board, ALevelWithoutKeeperKeepsThePositionFromBefore)
 {
     CBoardGame game({" @", "  "});
-    EXPECT_EQ(game->keeperX, 1.0f);
-    game->workingObjects[CellIndex(game.Get(), 1, 0)] = 0;
+    EXPECT_EQ(game->keeper.keeperX, 1.0f);
+    game->board.workingObjects[CellIndex(game.Get(), 1, 0)] = 0;
     float x = 7, y = 9;
     FindKeeperStart(game.Get(), &x, &y);
     EXPECT_EQ(x, 7.0f);
@@ -170,18 +172,18 @@ TEST(Board, ALevelWithoutKeeperKeepsThePositionFromBefore)
 
     // An index past the collection's levels builds no board and keeps the
     // keeper where it was.
-    game->levelIndex = 1;
-    BuildLevelBoard(game.Get());
-    EXPECT_EQ(game->workingTiles, nullptr);
-    EXPECT_EQ(game->keeperX, 1.0f);
-    EXPECT_EQ(game->keeperY, 0.0f);
+    game->board.levelIndex = 1;
+    BuildLevel(game.Get());
+    EXPECT_EQ(game->board.workingTiles, nullptr);
+    EXPECT_EQ(game->keeper.keeperX, 1.0f);
+    EXPECT_EQ(game->keeper.keeperY, 0.0f);
 }
 
 TEST(Board, CellsThatNoTypeNamesCanBeEntered)
 {
     // Column 0 lies outside the walls and gets the outside character.
     CBoardGame game({" #@", " ##"});
-    EXPECT_EQ(game->workingTiles[CellIndex(game.Get(), 0, 0)], '_');
+    EXPECT_EQ(game->board.workingTiles[CellIndex(game.Get(), 0, 0)], '_');
     EXPECT_TRUE(CanEnter(game.Get(), 0, 0));
     EXPECT_FALSE(CanEnter(game.Get(), 1, 0));
     EXPECT_FALSE(CanEnter(game.Get(), -1, 0));
@@ -192,16 +194,16 @@ TEST(Board, CellsThatNoTypeNamesCanBeEntered)
 TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
 {
     CBoardGame game({"*.", "@*"});
-    EXPECT_EQ(game->goalMarkers.GetCount(), 2u);
-    const GoalMarker* first = game->goalMarkers.At<GoalMarker*>(0);
+    EXPECT_EQ(game->board.goalMarkers.GetCount(), 2u);
+    const GoalMarker* first = game->board.goalMarkers.At<GoalMarker*>(0);
     EXPECT_EQ(first->cellX, 0.0f);
     EXPECT_EQ(first->cellY, 0.0f);
     EXPECT_NEAR(first->rotation.x, 1.0f, 1e-6);
     EXPECT_NEAR(first->rotation.w, 0.0f, 1e-6);
-    game->workingObjects[CellIndex(game.Get(), 0, 0)] = 0;
+    game->board.workingObjects[CellIndex(game.Get(), 0, 0)] = 0;
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 1u);
     EXPECT_TRUE(game.jingles.calls.empty());
-    game->workingObjects[CellIndex(game.Get(), 1, 0)] = '$';
+    game->board.workingObjects[CellIndex(game.Get(), 1, 0)] = '$';
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 2u);
     EXPECT_EQ(game.jingles.calls, Strings{"play 1"});
 }

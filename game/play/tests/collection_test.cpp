@@ -14,9 +14,11 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
-using kv::test::CScratchFolder;
+using namespace kv::game;
+
+using kv::game::test::CScratchFolder;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -142,8 +144,8 @@ class CollectionFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_blocks = kv::test::LiveBlocks();
-        m_session = new kv::tools::CEngineSession;
+        m_blocks = kv::game::test::LiveBlocks();
+        m_session = new kv::CEngineSession;
         m_files = m_session->Files();
         ASSERT_NE(m_files, nullptr);
         m_game = new CGame(m_files);
@@ -152,19 +154,19 @@ protected:
     {
         delete m_game;
         delete m_session;
-        EXPECT_EQ(kv::test::LiveBlocks(), m_blocks);
+        EXPECT_EQ(kv::game::test::LiveBlocks(), m_blocks);
     }
     std::string FullPath(const std::string& name) const { return m_folder.Path() + "/" + name; }
     std::vector<std::string> ListedTitles() const
     {
         std::vector<std::string> titles;
-        for (uint32_t i = 0; i < m_game->collectionList.GetCount(); ++i)
-            titles.push_back(m_game->collectionList.At<CollectionEntry*>(i)->title);
+        for (uint32_t i = 0; i < m_game->board.collectionList.GetCount(); ++i)
+            titles.push_back(m_game->board.collectionList.At<CollectionEntry*>(i)->title);
         return titles;
     }
 
     CScratchFolder m_folder;
-    kv::tools::CEngineSession* m_session = nullptr;
+    kv::CEngineSession* m_session = nullptr;
     IFileSystem* m_files = nullptr;
     CGame* m_game = nullptr;
     int m_blocks = 0;
@@ -195,7 +197,7 @@ TEST_F(CollectionFiles, FreeingACollectionReleasesTheShaderItsLevelLoaded)
     auto* shader = new kv::CShader(nullptr);
     shader->AddRef(); // the test's own reference, to see the collection's go
     collection->GetLevel(0)->shader = shader;
-    FreeCollection(m_game, collection);
+    FreeCollection(*m_game, collection);
     EXPECT_EQ(shader->Release(), 0);
 }
 
@@ -206,7 +208,7 @@ TEST_F(CollectionFiles, WriterProducesTheFixtureByteForByte)
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(WriteCollection(stream, collection));
     stream->Release();
-    FreeCollection(m_game, collection);
+    FreeCollection(*m_game, collection);
     EXPECT_EQ(m_folder.Read("written.col"), FixtureBytes());
 }
 
@@ -217,7 +219,7 @@ TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
         Fixture fixture;
         fixture.lightName = std::string(nameLength, 'n');
         m_folder.Write("fixture.col", FixtureBytes(fixture));
-        Collection* collection = LoadCollection(m_game, FullPath("fixture.col").c_str());
+        Collection* collection = LoadCollection(*m_game, FullPath("fixture.col").c_str());
         ASSERT_NE(collection, nullptr);
         EXPECT_STREQ(collection->title, "Rooms");
         EXPECT_STREQ(collection->secondText, "second");
@@ -243,7 +245,7 @@ TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
         EXPECT_STREQ(collection->GetFloorType(1)->textureFile, "goal.png");
         EXPECT_EQ(collection->GetWallType(0)->sideUv[0], 0.25f);
         EXPECT_EQ(collection->GetBoxType(0)->topUv[1], 0.5f);
-        FreeCollection(m_game, collection);
+        FreeCollection(*m_game, collection);
     }
 }
 
@@ -284,6 +286,16 @@ TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
                                     .Word(0x10000).Word(0x10000)
                                     .Word(0).Word(0).Word(0).Word(0)
                                     .Get();
+    // A level without cells, whose width alone would send the board's loops
+    // over two billion columns; the same words follow.
+    const auto noCells = [](uint32_t width, uint32_t height) {
+        return CByteBuilder()
+            .Word(0).Text("Rooms").Text("second").Word(2).Word(1)
+            .Text("First").Word(7).Word(1).Text("Shader/board.sha")
+            .Word(width).Word(height)
+            .Word(0).Word(0).Word(0).Word(0)
+            .Get();
+    };
     struct Case {
         const char* name;
         Bytes bytes;
@@ -296,6 +308,8 @@ TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
         {"huge level count", FixtureBytes(Lie(&Fixture::levelCount, 0x7FFFFFFF))},
         {"width x height overflows 32 bits", FixtureBytes(Lie(&Fixture::width, 0x10000, &Fixture::height))},
         {"width x height wraps to no cells", wrappedLayers},
+        {"huge width and no rows", noCells(0x7FFFFFFF, 0)},
+        {"no columns and huge height", noCells(0, 0x7FFFFFFF)},
         {"layers longer than the file", FixtureBytes(Lie(&Fixture::width, 300))},
         {"more lights than the file holds", FixtureBytes(Lie(&Fixture::lightCount, 3))},
         {"light name longer than the file", FixtureBytes(Lie(&Fixture::lightNameLength, 0x7FFFFFFF))},
@@ -306,9 +320,9 @@ TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_folder.Write("Data/Collections/bad.col", c.bytes);
-        EXPECT_EQ(LoadCollection(m_game, FullPath("Data/Collections/bad.col").c_str()), nullptr);
-        ScanCollections(m_game);
-        EXPECT_EQ(m_game->collectionList.GetCount(), 0u);
+        EXPECT_EQ(LoadCollection(*m_game, FullPath("Data/Collections/bad.col").c_str()), nullptr);
+        ScanCollections(*m_game);
+        EXPECT_EQ(m_game->board.collectionList.GetCount(), 0u);
     }
 }
 
@@ -319,28 +333,28 @@ TEST_F(CollectionFiles, EveryTruncationOfAValidFileIsRefused)
     const Bytes whole = FixtureBytes(fixture);
     for (size_t length = 0; length < whole.size(); ++length) {
         m_folder.Write("cut.col", Bytes(whole.begin(), whole.begin() + long(length)));
-        EXPECT_EQ(LoadCollection(m_game, FullPath("cut.col").c_str()), nullptr) << "cut at " << length;
+        EXPECT_EQ(LoadCollection(*m_game, FullPath("cut.col").c_str()), nullptr) << "cut at " << length;
     }
     m_folder.Write("cut.col", whole);
-    Collection* collection = LoadCollection(m_game, FullPath("cut.col").c_str());
+    Collection* collection = LoadCollection(*m_game, FullPath("cut.col").c_str());
     EXPECT_NE(collection, nullptr);
-    FreeCollection(m_game, collection);
+    FreeCollection(*m_game, collection);
 }
 
 TEST_F(CollectionFiles, MissingFileGivesNullAndFreeingNullDoesNothing)
 {
-    EXPECT_EQ(LoadCollection(m_game, FullPath("none.col").c_str()), nullptr);
-    FreeCollection(m_game, nullptr);
+    EXPECT_EQ(LoadCollection(*m_game, FullPath("none.col").c_str()), nullptr);
+    FreeCollection(*m_game, nullptr);
 }
 
 TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
 {
     // No folder at all, then an empty one.
-    ScanCollections(m_game);
-    EXPECT_EQ(m_game->collectionList.GetCount(), 0u);
+    ScanCollections(*m_game);
+    EXPECT_EQ(m_game->board.collectionList.GetCount(), 0u);
     m_folder.MakeFolder("Data/Collections");
-    ScanCollections(m_game);
-    EXPECT_EQ(m_game->collectionList.GetCount(), 0u);
+    ScanCollections(*m_game);
+    EXPECT_EQ(m_game->board.collectionList.GetCount(), 0u);
 
     m_folder.MakeFolder("Data/Collections/x.col");
     m_folder.Write("Data/Collections/b.col", WithTitle("Bravo"));
@@ -349,20 +363,20 @@ TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
     m_folder.Write("Data/Collections/notes.txt", WithTitle("Text"));
     m_folder.Write("Data/Collections/b.coi", CByteBuilder().Word(3).Get());
     m_folder.Write("Data/Collections/c.coi", {9, 0});
-    ScanCollections(m_game);
+    ScanCollections(*m_game);
     EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
     const uint32_t unlocked[] = {0, 3, 0}; // none, 3, shorter than 4 bytes
     for (uint32_t i = 0; i < 3; ++i) {
-        const CollectionEntry* entry = m_game->collectionList.At<CollectionEntry*>(i);
+        const CollectionEntry* entry = m_game->board.collectionList.At<CollectionEntry*>(i);
         EXPECT_EQ(entry->unlockedCount, unlocked[i]);
         EXPECT_EQ(entry->path[0], '/');
     }
-    EXPECT_EQ(std::string(m_game->collectionList.At<CollectionEntry*>(1)->path),
+    EXPECT_EQ(std::string(m_game->board.collectionList.At<CollectionEntry*>(1)->path),
               FullPath("Data/Collections/b.col"));
 
     // A second scan replaces the list.
-    ScanCollections(m_game);
-    EXPECT_EQ(m_game->collectionList.GetCount(), 3u);
+    ScanCollections(*m_game);
+    EXPECT_EQ(m_game->board.collectionList.GetCount(), 3u);
 }
 
 TEST_F(CollectionFiles, ProgressOnlyEverGoesUp)
@@ -382,12 +396,12 @@ TEST_F(CollectionFiles, ProgressOnlyEverGoesUp)
         SCOPED_TRACE(c.levelIndex);
         m_folder.Write("Data/Collections/p.col", FixtureBytes());
         m_folder.Write("Data/Collections/p.coi", CByteBuilder().Word(c.stored).Get());
-        ScanCollections(m_game);
-        ASSERT_EQ(m_game->collectionList.GetCount(), 1u);
-        m_game->collectionIndex = 0;
-        m_game->levelIndex = c.levelIndex;
-        SaveProgress(m_game);
-        EXPECT_EQ(m_game->collectionList.At<CollectionEntry*>(0)->unlockedCount, c.unlocked);
+        ScanCollections(*m_game);
+        ASSERT_EQ(m_game->board.collectionList.GetCount(), 1u);
+        m_game->board.collectionIndex = 0;
+        m_game->board.levelIndex = c.levelIndex;
+        SaveProgress(*m_game);
+        EXPECT_EQ(m_game->board.collectionList.At<CollectionEntry*>(0)->unlockedCount, c.unlocked);
         EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), c.file);
     }
 }
@@ -396,14 +410,14 @@ TEST_F(CollectionFiles, FirstProgressCreatesTheFileAndKeepsLongerContent)
 {
     m_folder.MakeFolder("Data/Collections");
     m_folder.Write("Data/Collections/p.col", FixtureBytes());
-    ScanCollections(m_game);
-    m_game->levelIndex = 1;
-    SaveProgress(m_game);
+    ScanCollections(*m_game);
+    m_game->board.levelIndex = 1;
+    SaveProgress(*m_game);
     EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(1).Get());
 
     // Written over the start, without truncation.
     m_folder.Write("Data/Collections/p.coi", CByteBuilder().Word(1).Word(0xABCD).Get());
-    m_game->levelIndex = 2;
-    SaveProgress(m_game);
+    m_game->board.levelIndex = 2;
+    SaveProgress(*m_game);
     EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(2).Word(0xABCD).Get());
 }

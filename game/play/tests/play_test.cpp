@@ -3,17 +3,20 @@
 #include <cstdlib>
 
 #include "game/play/board.h"
+#include "game/play/game_random.h"
 #include "game/play/play.h"
 #include "game/testing/game_fixture.h"
 
-using kv::test::CBoardGame;
+using namespace kv::game;
+
+using kv::game::test::CBoardGame;
 using Strings = std::vector<std::string>;
 
 TEST(Play, MovesEndInTheFirstFrameWhoseProgressReachesOne)
 {
     struct Case {
         const char* name;
-        void (*command)(CGame*);
+        void (*command)(CGame&);
         float frameTime;
         int endFrame;
         float keeperY;
@@ -30,19 +33,19 @@ TEST(Play, MovesEndInTheFirstFrameWhoseProgressReachesOne)
         CBoardGame game({" ", "@", " "});
         c.command(game.Get());
         int frame = 0;
-        while (game->busy && frame < 100) {
+        while (game->keeper.busy && frame < 100) {
             UpdatePlay(game.Get(), c.frameTime);
             ++frame;
         }
         EXPECT_EQ(frame, c.endFrame);
-        EXPECT_EQ(game->keeperX, 0.0f);
-        EXPECT_EQ(game->keeperY, c.keeperY);
-        EXPECT_EQ(game->targetY, c.keeperY);
-        EXPECT_EQ(game->heading, c.heading);
-        EXPECT_EQ(game->headingAtMoveStart, c.heading);
-        EXPECT_EQ(game->turnDelta, 0.0f);
-        EXPECT_EQ(game->stepProgress, 0.0f);
-        EXPECT_EQ(game->turnProgress, 0.0f);
+        EXPECT_EQ(game->keeper.keeperX, 0.0f);
+        EXPECT_EQ(game->keeper.keeperY, c.keeperY);
+        EXPECT_EQ(game->keeper.targetY, c.keeperY);
+        EXPECT_EQ(game->keeper.heading, c.heading);
+        EXPECT_EQ(game->keeper.headingAtMoveStart, c.heading);
+        EXPECT_EQ(game->keeper.turnDelta, 0.0f);
+        EXPECT_EQ(game->keeper.stepProgress, 0.0f);
+        EXPECT_EQ(game->keeper.turnProgress, 0.0f);
     }
 }
 
@@ -52,8 +55,8 @@ TEST(Play, KeeperMovesPartWayDuringAStep)
     StepForward(game.Get());
     for (int frame = 0; frame < 8; ++frame)
         UpdatePlay(game.Get(), 0.02f);
-    EXPECT_NEAR(game->keeperY, 1.0f - 0.48f, 1e-5);
-    EXPECT_EQ(game->busy, 1);
+    EXPECT_NEAR(game->keeper.keeperY, 1.0f - 0.48f, 1e-5);
+    EXPECT_EQ(game->keeper.busy, 1);
 }
 
 TEST(Play, PushOntoGoalCreatesMarkerWhenSlideEnds)
@@ -69,19 +72,19 @@ TEST(Play, PushOntoGoalCreatesMarkerWhenSlideEnds)
     // The 17th frame ends the step and the slide: the box is written into
     // its target cell, but no marker exists before the rebuild.
     UpdatePlay(game.Get(), 0.02f);
-    EXPECT_EQ(game->busy, 0);
+    EXPECT_EQ(game->keeper.busy, 0);
     EXPECT_EQ(game.ObjectAt(0, 1), '$');
-    EXPECT_EQ(game->slideEnded, 1);
-    const SlideRecord* record = game->slideList.At<SlideRecord*>(0);
+    EXPECT_EQ(game->keeper.slideEnded, 1);
+    const SlideRecord* record = game->board.slideList.At<SlideRecord*>(0);
     EXPECT_EQ(record->position.y, 1.0f);
-    EXPECT_EQ(game->goalMarkers.GetCount(), 0u);
+    EXPECT_EQ(game->board.goalMarkers.GetCount(), 0u);
 
     game.jingles.calls.clear();
     UpdatePlay(game.Get(), 0.02f);
-    EXPECT_EQ(game->slideList.GetCount(), 0u);
+    EXPECT_EQ(game->board.slideList.GetCount(), 0u);
     EXPECT_EQ(game.geometry.calls, (Strings{"release mesh", "walls", "boxes"}));
-    ASSERT_EQ(game->goalMarkers.GetCount(), 1u);
-    EXPECT_EQ(game->goalMarkers.At<GoalMarker*>(0)->cellY, 1.0f);
+    ASSERT_EQ(game->board.goalMarkers.GetCount(), 1u);
+    EXPECT_EQ(game->board.goalMarkers.At<GoalMarker*>(0)->cellY, 1.0f);
     ASSERT_FALSE(game.jingles.calls.empty());
     EXPECT_EQ(game.jingles.calls.front(), "play 1");
 
@@ -97,21 +100,21 @@ TEST(Play, PushingABoxWhoseSlideJustEndedReusesItsRecord)
     StepForward(game.Get());
     for (int frame = 0; frame < 17; ++frame)
         UpdatePlay(game.Get(), 0.02f);
-    ASSERT_EQ(game->busy, 0);
-    ASSERT_EQ(game->slideList.GetCount(), 1u);
+    ASSERT_EQ(game->keeper.busy, 0);
+    ASSERT_EQ(game->board.slideList.GetCount(), 1u);
     game.geometry.calls.clear();
 
     // The record still lies at the box's cell, so the next push takes it over.
     StepForward(game.Get());
-    EXPECT_EQ(game->slideList.GetCount(), 1u);
+    EXPECT_EQ(game->board.slideList.GetCount(), 1u);
     EXPECT_TRUE(game.geometry.calls.empty());
-    const SlideRecord* record = game->slideList.At<SlideRecord*>(0);
+    const SlideRecord* record = game->board.slideList.At<SlideRecord*>(0);
     EXPECT_EQ(record->startPosition.y, 1.0f);
     EXPECT_EQ(record->targetCellIndex, 0);
     game.Settle(0.02f);
     EXPECT_EQ(game.ObjectAt(0, 0), '$');
     EXPECT_EQ(game.ObjectAt(0, 1), 0);
-    EXPECT_EQ(game->keeperY, 1.0f);
+    EXPECT_EQ(game->keeper.keeperY, 1.0f);
 }
 
 TEST(Play, BackgroundJingleRestartsWhenNoStepSoundPlays)
@@ -133,12 +136,12 @@ TEST(Play, BackgroundJingleRestartsWhenNoStepSoundPlays)
 TEST(Play, IdleTrickComesAfterThirtySecondsAndAgainThirtyOneLater)
 {
     CBoardGame game({" ", "@", " "});
-    std::srand(7);
+    SeedGameRandom(7);
     std::vector<float> trickStarts;
     bool inTrick = false;
     for (int frame = 0; frame < 700; ++frame) {
         UpdatePlay(game.Get(), 0.1f);
-        const bool tricking = game->idleYaw != 0 || game->idleRoll != 0;
+        const bool tricking = game->keeper.idleYaw != 0 || game->keeper.idleRoll != 0;
         if (tricking && !inTrick)
             trickStarts.push_back(float(frame + 1) * 0.1f);
         inTrick = tricking;
@@ -148,12 +151,12 @@ TEST(Play, IdleTrickComesAfterThirtySecondsAndAgainThirtyOneLater)
     EXPECT_NEAR(trickStarts[1], 61.0f, 0.25f);
 
     // A running move resets the idle state.
-    game->idleTimer = 30.5f;
+    game->keeper.idleTimer = 30.5f;
     TurnLeft(game.Get());
     UpdatePlay(game.Get(), 0.1f);
-    EXPECT_EQ(game->idleTimer, 0.0f);
-    EXPECT_EQ(game->idleYaw, 0.0f);
-    EXPECT_EQ(game->idleRoll, 0.0f);
+    EXPECT_EQ(game->keeper.idleTimer, 0.0f);
+    EXPECT_EQ(game->keeper.idleYaw, 0.0f);
+    EXPECT_EQ(game->keeper.idleRoll, 0.0f);
 }
 
 TEST(Play, PlayClockRunsOnlyWhileTheTimerRuns)

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -7,127 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/config_module_fixture.h"
+#include "core/testing/fake_file_system.h"
+#include "core/testing/scratch_folder.h"
 #include "game/play/settings.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
-#include "plugins/config/tests/config_module_fixture.h"
+
+using namespace kv::game;
 
 namespace kv::test {
 namespace {
-
-// Files in memory under root folders, searched as the file system does: the
-// name itself first, then each root folder in order. Root-folder changes are
-// logged. Every stream handed out is a memory stream of which the fake keeps
-// a reference, to read what was written and to see that callers released it.
-class CFakeFileSystem final : public IFileSystem {
-public:
-    struct SOpened {
-        std::string path;
-        uint32_t openMode;
-        uint32_t cacheMode;
-        IStream* stream;
-    };
-
-    ~CFakeFileSystem() { Reset(); }
-    void ReleaseOpened()
-    {
-        for (SOpened& entry : opened)
-            entry.stream->Release();
-        opened.clear();
-    }
-    void Reset()
-    {
-        ReleaseOpened();
-        files.clear();
-        roots = {"Data"};
-        rootLog.clear();
-    }
-
-    IMemory* memory = nullptr;
-    std::vector<std::string> roots = {"Data"};
-    std::vector<std::pair<std::string, std::string>> files;
-    std::string rootLog;
-    std::vector<SOpened> opened;
-
-    // The bytes written to path by the last write, or null.
-    const std::string* Written(const std::string& path) const
-    {
-        for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
-            if (it->path == path && (it->openMode & OPEN_WRITE)) {
-                const int32_t size = it->stream->GetSize();
-                m_written = std::string(static_cast<const char*>(it->stream->GetContent()), size_t(size));
-                return &m_written;
-            }
-        }
-        return nullptr;
-    }
-    bool EveryStreamReleased() const
-    {
-        for (const SOpened& entry : opened) {
-            const int32_t references = entry.stream->AddRef();
-            entry.stream->Release();
-            if (references != 2)
-                return false;
-        }
-        return true;
-    }
-
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    void* QueryInterface(uint32_t) override { return nullptr; }
-    IStream* OpenFile(const char* path, uint32_t openMode, uint32_t, uint32_t cacheMode) override
-    {
-        if (openMode & OPEN_WRITE)
-            return Open(path, openMode, cacheMode, "");
-        std::vector<std::string> candidates = {path};
-        for (const std::string& root : roots)
-            candidates.push_back(root + "/" + path);
-        for (const std::string& candidate : candidates) {
-            for (const auto& [name, bytes] : files) {
-                if (name == candidate)
-                    return Open(candidate, openMode, cacheMode, bytes);
-            }
-        }
-        return nullptr;
-    }
-    int32_t Reserved(int32_t) override { return 0; }
-    int32_t MountArchive(const char*) override { return RESULT_CALL_FAILED; }
-    int32_t AddRootFolders(const char* list) override
-    {
-        rootLog += std::string("+") + list + " ";
-        return RESULT_OK;
-    }
-    int32_t RemoveRootFolders(const char* list) override
-    {
-        rootLog += std::string("-") + list + " ";
-        return RESULT_OK;
-    }
-    int32_t EnumRootFolders(EnumCallback, void*) override { return RESULT_OK; }
-    int32_t EnumFiles(const char*, uint32_t, EnumCallback, void*) override { return RESULT_OK; }
-    int32_t NormalizePath(char*) override { return RESULT_OK; }
-    int32_t CreateFolders(const char*) override { return RESULT_OK; }
-    int32_t FlushCache() override { return RESULT_OK; }
-    ModuleHandle LoadModule(const char*) override { return nullptr; }
-    int32_t FreeModule(ModuleHandle) override { return 0; }
-    void* GetModuleProc(ModuleHandle, const char*) override { return nullptr; }
-    int32_t AddFilter(IFileFilter*) override { return RESULT_OK; }
-    int32_t RemoveFilter(IFileFilter*) override { return RESULT_OK; }
-
-private:
-    IStream* Open(const std::string& path, uint32_t openMode, uint32_t cacheMode, const std::string& bytes)
-    {
-        IStream* stream = memory->CreateMemoryStream(0, 256, path.c_str());
-        if (!bytes.empty())
-            stream->Write(bytes.data(), int32_t(bytes.size()));
-        stream->Seek(0, STREAM_SEEK_BEGIN);
-        stream->AddRef();
-        opened.push_back({path, openMode, cacheMode, stream});
-        return stream;
-    }
-
-    mutable std::string m_written;
-};
 
 std::string Screen(const std::string& keys)
 {
@@ -145,6 +35,9 @@ protected:
     {
         ConfigModuleTest::SetUp();
         m_files.memory = m_memory;
+        m_files.roots = {"Data"};
+        // Kept to read what was written and to see that callers released theirs.
+        m_files.keepStreams = true;
     }
 
     void TearDown() override
@@ -156,7 +49,7 @@ protected:
         ConfigModuleTest::TearDown();
     }
 
-    void Serve(const std::string& path, const std::string& text) { m_files.files.push_back({path, text}); }
+    void Serve(const std::string& path, const std::string& text) { m_files.AddText(path, text); }
 
     CFakeFileSystem m_files;
     SSettings m_settings;
@@ -400,16 +293,14 @@ std::string ReadFile(const std::filesystem::path& path)
 // write lands in the game folder's Data/config.txt.
 TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
 {
-    const std::filesystem::path game = std::filesystem::temp_directory_path() / ("kv_settings_game_" + std::to_string(getpid()));
-    std::filesystem::remove_all(game);
-    std::filesystem::create_directories(game / "Data" / "high");
-    std::filesystem::create_directories(game / "Data" / "low");
-    std::ofstream(game / "Data" / "high" / "probe.txt") << "high";
-    std::ofstream(game / "Data" / "low" / "probe.txt") << "low";
+    const CScratchFolder scratch("kv_settings_game");
+    const std::filesystem::path game = scratch.Path();
+    scratch.WriteText("Data/high/probe.txt", "high");
+    scratch.WriteText("Data/low/probe.txt", "low");
     std::string authored = ReadFile(KV_GAME_DIR "/Data/config.txt");
     const std::string highDetail = "<highdetail value=\"true\"";
     authored.replace(authored.find(highDetail), highDetail.size(), "<highdetail value=\"false\"");
-    std::ofstream(game / "Data" / "config.txt", std::ios::binary) << authored;
+    scratch.WriteText("Data/config.txt", authored);
 
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(game);
@@ -440,7 +331,6 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     std::string expected = authored;
     expected.replace(expected.find("\"800\""), 5, "\"1024\"");
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
-    std::filesystem::remove_all(game);
 }
 
 } // namespace

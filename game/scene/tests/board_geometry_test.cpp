@@ -12,7 +12,9 @@
 #include "kv/IMemory.h"
 #include "kv/Light.h"
 
-using kv::test::CBoardGame;
+using namespace kv::game;
+
+using kv::game::test::CBoardGame;
 
 namespace {
 
@@ -28,11 +30,7 @@ std::vector<BoardVertex> VerticesOf(const TileMesh* mesh)
 
 // A board whose level is built again with the real geometry.
 struct MeshedBoard {
-    explicit MeshedBoard(const std::vector<std::string>& rows) : board(rows)
-    {
-        board->geometry = BoardMeshes();
-        BuildLevelBoard(board.Get());
-    }
+    explicit MeshedBoard(const std::vector<std::string>& rows) : board(rows, -1, true) {}
     TileMesh* Mesh(char c) { return FindTileMesh(board.Get(), uint8_t(c)); }
     CBoardGame board;
 };
@@ -140,8 +138,8 @@ TEST(BoardGeometry, OnlyCharactersOnTheBoardGetMeshesInCreationOrder)
         SCOPED_TRACE(c.characters);
         MeshedBoard board(c.rows);
         std::string characters;
-        for (uint32_t i = 0; i < board.board->tileMeshes.GetCount(); ++i)
-            characters += char(board.board->tileMeshes.At<TileMesh*>(i)->character);
+        for (uint32_t i = 0; i < board.board->scene.tileMeshes.GetCount(); ++i)
+            characters += char(board.board->scene.tileMeshes.At<TileMesh*>(i)->character);
         EXPECT_EQ(characters, c.characters);
     }
 }
@@ -171,17 +169,17 @@ TEST(BoardGeometry, WallSidesFaceOnlyFloorOrTheBoardEdge)
 TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
 {
     MeshedBoard board({" .", "#$", " @"});
-    CGame* game = board.board.Get();
+    CGame& game = board.board.Get();
     ASSERT_NE(board.Mesh('$'), nullptr);
     EXPECT_EQ(board.Mesh('$')->triangleCount, 2 * 4); // the wall hides one side
     EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 4);
 
     StepForward(game);
-    ASSERT_EQ(game->slideList.GetCount(), 1u);
+    ASSERT_EQ(game.board.slideList.GetCount(), 1u);
     // The type's last box is sliding: no mesh, and the wall shows its side.
     EXPECT_EQ(board.Mesh('$'), nullptr);
     EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 5);
-    const TileMesh* sliding = game->slideList.At<SlideRecord*>(0)->mesh;
+    const TileMesh* sliding = game.board.slideList.At<SlideRecord*>(0)->mesh;
     EXPECT_EQ(sliding->kind, TILE_BOX);
     EXPECT_EQ(sliding->triangleCount, 10);
     const std::vector<BoardVertex> vertices = VerticesOf(sliding);
@@ -191,10 +189,10 @@ TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
         EXPECT_TRUE(v.y == 0.0f || v.y == 20.0f);
         EXPECT_TRUE(v.z == 0.0f || v.z == -20.0f);
     }
-    EXPECT_EQ(game->goalMarkers.GetCount(), 0u);
+    EXPECT_EQ(game.board.goalMarkers.GetCount(), 0u);
 
     board.board.Settle(0.02f);
-    EXPECT_EQ(game->slideList.GetCount(), 0u);
+    EXPECT_EQ(game.board.slideList.GetCount(), 0u);
     ASSERT_NE(board.Mesh('$'), nullptr);
     // At (1, 0): the top and all four sides, two of them on the edge.
     EXPECT_EQ(board.Mesh('$')->triangleCount, 2 * 5);
@@ -203,12 +201,12 @@ TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
     EXPECT_EQ(box.front().x, 0.0f);
     EXPECT_EQ(box.front().y, -20.0f);
     EXPECT_EQ(box.front().z, -20.0f);
-    EXPECT_EQ(game->goalMarkers.GetCount(), 1u);
+    EXPECT_EQ(game.board.goalMarkers.GetCount(), 1u);
 }
 
 TEST(BoardGeometry, MeshesAndSlidingBoxesLeaveNoBlocksBehind)
 {
-    const int before = kv::test::LiveBlocks();
+    const int before = kv::game::test::LiveBlocks();
     {
         MeshedBoard board({" .", "#$", " @"});
         StepForward(board.board.Get()); // destroyed while the box slides
@@ -217,16 +215,16 @@ TEST(BoardGeometry, MeshesAndSlidingBoxesLeaveNoBlocksBehind)
         MeshedBoard board({" .", "#$", " @"});
         StepForward(board.board.Get());
         board.board.Settle(0.02f);
-        BuildLevelBoard(board.board.Get());
+        BuildLevel(board.board.Get());
     }
-    EXPECT_EQ(kv::test::LiveBlocks(), before);
+    EXPECT_EQ(kv::game::test::LiveBlocks(), before);
 }
 
 TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
 {
     // Width 5 and height 3: hw = 2, hh = 1.
     CBoardGame board({"     ", "  @  ", "     "});
-    CGame* game = board.Get();
+    CGame& game = board.Get();
     kv::CVector3 at;
 
     SlideRecord slide{};
@@ -248,7 +246,7 @@ TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
         float phase, z;
     } bobs[] = {{0, -4}, {3.14159265f / 5, -6}};
     for (const BobCase& c : bobs) {
-        game->bobPhase = c.phase;
+        game.keeper.bobPhase = c.phase;
         EXPECT_EQ(KeeperWorldPosition(game, &at), &at);
         EXPECT_EQ(at.x, 10.0f);
         EXPECT_EQ(at.y, 10.0f);
@@ -270,13 +268,13 @@ TEST(BoardGeometry, MeshesAreFoundByCharacterWhateverTheirKind)
     // A wall type sharing the floor's character takes over and empties the
     // floor mesh; a box type sharing it discards the mesh during its scan.
     MeshedBoard board({"#@"});
-    CGame* game = board.board.Get();
+    CGame& game = board.board.Get();
     TileMesh* floor = board.Mesh(' ');
     ASSERT_NE(floor, nullptr);
-    WallType* wall = game->collection->GetWallType(0);
+    WallType* wall = game.board.collection->GetWallType(0);
     const uint8_t wallCharacter = wall->character;
     wall->character = ' ';
-    BuildWallMeshes(game, true);
+    board.board.geometry.Real()->BuildWallMeshes(game, true);
     EXPECT_EQ(board.Mesh(' '), floor);
     EXPECT_EQ(floor->kind, TILE_FLOOR);
     // The keeper's cell is now a wall block with all sides open.
@@ -285,10 +283,10 @@ TEST(BoardGeometry, MeshesAreFoundByCharacterWhateverTheirKind)
     EXPECT_EQ(VerticesOf(floor).front().z, -20.0f);
     wall->character = wallCharacter;
 
-    BoxType* box = game->collection->GetBoxType(0);
+    BoxType* box = game.board.collection->GetBoxType(0);
     const uint8_t boxCharacter = box->character;
     box->character = '#';
-    BuildBoxMeshes(game, true);
+    board.board.geometry.Real()->BuildBoxMeshes(game, true);
     EXPECT_EQ(board.Mesh('#'), nullptr);
     box->character = boxCharacter;
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace kv::game;
+
 using kv::shell::test::CRecordingOpener;
 namespace shell = kv::shell;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "game/app/application.h"
 #include "game/play/settings.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
@@ -20,7 +21,9 @@
 #include "platform/files/files.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/sound/sound.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
+
+using namespace kv::game;
 
 namespace {
 
@@ -40,6 +43,9 @@ protected:
         for (int i = 0; i < JINGLE_COUNT; ++i)
             scratch.Write("Data/Sounds/jingle" + std::to_string(i) + ".wav", {'R', 'I', 'F', 'F'});
         random->Seed(7);
+        application.sound = manager;
+        application.random = random;
+        application.fileSystem = session.Files();
     }
     ~SoundTest() override
     {
@@ -53,7 +59,7 @@ protected:
     void Start()
     {
         ASSERT_TRUE(manager->InitSound());
-        sound->LoadJingles();
+        sound->Load();
         library.calls.clear();
     }
     // The library's current sound on the slot a handle names.
@@ -65,14 +71,17 @@ protected:
     }
     std::string FullPath(const std::string& name) const { return scratch.Path() + "/" + name; }
 
-    kv::test::CScratchFolder scratch;
-    kv::tools::CEngineSession session;
+    kv::game::test::CScratchFolder scratch;
+    kv::CEngineSession session;
     CRecordingLibrary library;
-    kv::SSettings settings;
     std::string musicFolder;
     IRandom* random = new kv::core::CRandom;
     SoundManager* manager = new SoundManager(&library);
-    CGameSound* sound = new CGameSound(manager, &settings, random, session.Files());
+    // The application's sound services as the game's sound reads them.
+    CApplication application;
+    SSettings& settings = application.settings;
+    SSoundState state;
+    CGameSound* sound = new CGameSound(state, application);
 };
 
 TEST_F(SoundTest, InitSoundRefusesAnOldLibraryAndReportsAFailingInit)
@@ -102,22 +111,22 @@ TEST_F(SoundTest, JinglesLoadOnceEachAndAMissingOneStaysSilent)
 {
     ASSERT_TRUE(manager->InitSound());
     unlink("Data/Sounds/jingle3.wav");
-    sound->LoadJingles();
-    sound->LoadJingles();
+    sound->Load();
+    sound->Load();
     EXPECT_EQ(CountCalls(library.calls, "SampleLoad Data\\Sounds\\jingle0.wav -2 0x80130 0 0"), 1);
     EXPECT_EQ(manager->SampleCount(), 5u);
     const int32_t expected[JINGLE_COUNT] = {0, 1, 2, -1, 3, 4};
     for (int i = 0; i < JINGLE_COUNT; ++i) {
-        EXPECT_EQ(sound->jingleSamples[i], expected[i]) << i;
+        EXPECT_EQ(state.jingleSamples[i], expected[i]) << i;
         EXPECT_EQ(manager->FindSample(JinglePath(i).c_str()), expected[i]) << i;
     }
     EXPECT_EQ(manager->FindSample("data\\sounds\\jingle0.wav"), -1) << "names match case-sensitively";
 
     library.calls.clear();
-    sound->PlayJingle(3);
-    sound->StopJingle(3);
-    EXPECT_FALSE(sound->IsJinglePlaying(3));
-    EXPECT_EQ(sound->jingleChannels[3], 0);
+    sound->Play(3);
+    sound->Stop(3);
+    EXPECT_FALSE(sound->IsPlaying(3));
+    EXPECT_EQ(state.jingleChannels[3], 0);
     EXPECT_TRUE(library.calls.empty());
 }
 
@@ -131,8 +140,8 @@ TEST_F(SoundTest, JinglesPlayOnceAtHalfTheEffectVolume)
     for (const auto& test : cases) {
         settings.effectVolume = test.effectVolume;
         library.calls.clear();
-        sound->PlayJingle(2);
-        const int32_t channel = sound->jingleChannels[2];
+        sound->Play(2);
+        const int32_t channel = state.jingleChannels[2];
         const std::string defaults =
             "SampleSetDefaults " + JinglePath(2) + " -1 " + std::to_string(test.libraryVolume) + " -1 -1";
         EXPECT_EQ(CountCalls(library.calls, defaults), 1) << test.effectVolume;
@@ -144,22 +153,22 @@ TEST_F(SoundTest, JinglesPlayOnceAtHalfTheEffectVolume)
 TEST_F(SoundTest, PlayingAJingleThatStillPlaysRestartsItOnANewChannel)
 {
     Start();
-    sound->PlayJingle(1);
-    const int32_t first = sound->jingleChannels[1];
-    ASSERT_TRUE(sound->IsJinglePlaying(1));
-    sound->PlayJingle(1);
-    const int32_t second = sound->jingleChannels[1];
+    sound->Play(1);
+    const int32_t first = state.jingleChannels[1];
+    ASSERT_TRUE(sound->IsPlaying(1));
+    sound->Play(1);
+    const int32_t second = state.jingleChannels[1];
 
     EXPECT_NE(first, second);
     EXPECT_EQ(CountCalls(library.calls, "StopSound " + std::to_string(first)), 1);
     EXPECT_FALSE(library.IsPlaying(first));
     EXPECT_EQ(SoundOn(second), JinglePath(1));
-    EXPECT_EQ(manager->ChannelCount(sound->jingleSamples[1]), 1u);
+    EXPECT_EQ(manager->ChannelCount(state.jingleSamples[1]), 1u);
 
-    sound->StopJingle(1);
-    EXPECT_EQ(sound->jingleChannels[1], 0);
+    sound->Stop(1);
+    EXPECT_EQ(state.jingleChannels[1], 0);
     EXPECT_EQ(SoundOn(second), "");
-    EXPECT_EQ(manager->ChannelCount(sound->jingleSamples[1]), 0u);
+    EXPECT_EQ(manager->ChannelCount(state.jingleSamples[1]), 0u);
 }
 
 // The play update restarts jingle 4 whenever neither step sound plays;
@@ -168,26 +177,26 @@ TEST_F(SoundTest, BackgroundJingleIsStoppedByAStepAndRestartedWhenTheStepEnds)
 {
     Start();
     auto frame = [&] {
-        if (!sound->IsJinglePlaying(JINGLE_BACKGROUND) && !sound->IsJinglePlaying(JINGLE_STEP))
-            sound->PlayJingle(JINGLE_BACKGROUND);
+        if (!sound->IsPlaying(JINGLE_BACKGROUND) && !sound->IsPlaying(JINGLE_STEP))
+            sound->Play(JINGLE_BACKGROUND);
         manager->ReapChannels();
     };
     frame();
-    ASSERT_TRUE(sound->IsJinglePlaying(JINGLE_BACKGROUND));
-    sound->StopJingle(JINGLE_BACKGROUND);
-    sound->PlayJingle(JINGLE_STEP);
+    ASSERT_TRUE(sound->IsPlaying(JINGLE_BACKGROUND));
+    sound->Stop(JINGLE_BACKGROUND);
+    sound->Play(JINGLE_STEP);
     frame();
-    EXPECT_FALSE(sound->IsJinglePlaying(JINGLE_BACKGROUND));
-    library.EndChannel(sound->jingleChannels[JINGLE_STEP]);
+    EXPECT_FALSE(sound->IsPlaying(JINGLE_BACKGROUND));
+    library.EndChannel(state.jingleChannels[JINGLE_STEP]);
     frame();
-    EXPECT_TRUE(sound->IsJinglePlaying(JINGLE_BACKGROUND));
-    EXPECT_EQ(manager->ChannelCount(sound->jingleSamples[JINGLE_STEP]), 0u);
+    EXPECT_TRUE(sound->IsPlaying(JINGLE_BACKGROUND));
+    EXPECT_EQ(manager->ChannelCount(state.jingleSamples[JINGLE_STEP]), 0u);
 }
 
 TEST_F(SoundTest, ReapingDropsEndedOneShotChannelsAndKeepsLoopingOnes)
 {
     Start();
-    const int32_t index = sound->jingleSamples[0];
+    const int32_t index = state.jingleSamples[0];
     std::vector<int32_t> ended;
     for (int i = 0; i < 40; ++i) {
         ended.push_back(manager->PlaySample(index, false, 1.0f));
@@ -198,45 +207,45 @@ TEST_F(SoundTest, ReapingDropsEndedOneShotChannelsAndKeepsLoopingOnes)
 
     const int32_t looping = manager->PlaySample(index, true, 1.0f);
     const int32_t once = manager->PlaySample(index, false, 1.0f);
-    const int32_t stillPlaying = manager->PlaySample(sound->jingleSamples[1], false, 1.0f);
+    const int32_t stillPlaying = manager->PlaySample(state.jingleSamples[1], false, 1.0f);
     library.EndChannel(looping);
     library.EndChannel(once);
     manager->ReapChannels();
     EXPECT_EQ(manager->ChannelCount(index), 1u);
-    EXPECT_EQ(manager->ChannelCount(sound->jingleSamples[1]), 1u);
+    EXPECT_EQ(manager->ChannelCount(state.jingleSamples[1]), 1u);
     EXPECT_TRUE(manager->StopChannel(index, looping));
     EXPECT_EQ(manager->ChannelCount(index), 0u);
-    EXPECT_TRUE(manager->IsChannelPlaying(sound->jingleSamples[1], stillPlaying));
+    EXPECT_TRUE(manager->IsChannelPlaying(state.jingleSamples[1], stillPlaying));
 }
 
 TEST_F(SoundTest, StaleChannelOfAnEndedJingleNeitherPlaysNorStopsTheSoundOnItsChannel)
 {
     Start();
-    sound->PlayJingle(1);
-    const int32_t stale = sound->jingleChannels[1];
+    sound->Play(1);
+    const int32_t stale = state.jingleChannels[1];
     library.EndChannel(stale);
-    sound->PlayJingle(2);
-    const int32_t reused = sound->jingleChannels[2];
+    sound->Play(2);
+    const int32_t reused = state.jingleChannels[2];
     ASSERT_EQ(kv::sound::HandleSlot(stale), kv::sound::HandleSlot(reused)) << "the ended channel is reused";
 
-    EXPECT_FALSE(sound->IsJinglePlaying(1));
-    sound->PlayJingle(1); // stops its old channel first
-    sound->StopJingle(1);
+    EXPECT_FALSE(sound->IsPlaying(1));
+    sound->Play(1); // stops its old channel first
+    sound->Stop(1);
     EXPECT_EQ(SoundOn(reused), JinglePath(2));
-    EXPECT_TRUE(sound->IsJinglePlaying(2));
+    EXPECT_TRUE(sound->IsPlaying(2));
 }
 
 TEST_F(SoundTest, WithoutAFreeChannelAJingleKeepsTheFailedChannelAndReportsNotPlaying)
 {
     Start();
     library.freeChannelLimit = 0;
-    sound->PlayJingle(0);
-    EXPECT_EQ(sound->jingleChannels[0], kv::sound::NO_CHANNEL);
-    EXPECT_EQ(manager->ChannelCount(sound->jingleSamples[0]), 0u);
-    EXPECT_FALSE(sound->IsJinglePlaying(0));
+    sound->Play(0);
+    EXPECT_EQ(state.jingleChannels[0], kv::sound::NO_CHANNEL);
+    EXPECT_EQ(manager->ChannelCount(state.jingleSamples[0]), 0u);
+    EXPECT_FALSE(sound->IsPlaying(0));
     library.calls.clear();
-    sound->PlayJingle(0);
-    sound->StopJingle(0);
+    sound->Play(0);
+    sound->Stop(0);
     EXPECT_EQ(CountCalls(library.calls, "StopSound"), 0);
     EXPECT_EQ(CountCalls(library.calls, "IsPlaying"), 0);
 }
@@ -244,8 +253,8 @@ TEST_F(SoundTest, WithoutAFreeChannelAJingleKeepsTheFailedChannelAndReportsNotPl
 TEST_F(SoundTest, FreedSampleStopsItsChannelsAndItsRecordIsReusedByTheNextLoad)
 {
     Start();
-    sound->PlayJingle(1);
-    const int32_t channel = sound->jingleChannels[1];
+    sound->Play(1);
+    const int32_t channel = state.jingleChannels[1];
     EXPECT_FALSE(manager->FreeSample(-1));
     EXPECT_FALSE(manager->FreeSample(int32_t(manager->SampleCount())));
     EXPECT_TRUE(manager->FreeSample(1));
@@ -265,13 +274,13 @@ TEST_F(SoundTest, FreedSampleStopsItsChannelsAndItsRecordIsReusedByTheNextLoad)
 TEST_F(SoundTest, FreeJinglesForgetsTheirSamplesAndShutdownTwiceFreesOnlyOnce)
 {
     Start();
-    sound->PlayJingle(0);
-    sound->FreeJingles();
-    for (int32_t sample : sound->jingleSamples)
+    sound->Play(0);
+    sound->Free();
+    for (int32_t sample : state.jingleSamples)
         EXPECT_EQ(sample, -1);
     EXPECT_EQ(CountCalls(library.calls, "SampleFree"), JINGLE_COUNT);
 
-    sound->LoadJingles();
+    sound->Load();
     library.calls.clear();
     manager->ShutdownSound();
     EXPECT_EQ(CountCalls(library.calls, "SampleFree"), JINGLE_COUNT);
@@ -284,14 +293,13 @@ TEST_F(SoundTest, FreeJinglesForgetsTheirSamplesAndShutdownTwiceFreesOnlyOnce)
 TEST_F(SoundTest, BoardJingleCallsThroughTheGameObjectReachTheLibrary)
 {
     Start();
-    CGame game(session.Files());
-    game.jingles = sound;
-    PlayJingle(&game, JINGLE_PUSH);
-    EXPECT_TRUE(IsJinglePlaying(&game, JINGLE_PUSH));
-    EXPECT_EQ(SoundOn(sound->jingleChannels[JINGLE_PUSH]), JinglePath(JINGLE_PUSH));
-    StopJingle(&game, JINGLE_PUSH);
-    EXPECT_FALSE(IsJinglePlaying(&game, JINGLE_PUSH));
-    game.jingles = nullptr;
+    // The game object owns the jingles it is given.
+    CGame game(session.Files(), nullptr, new CGameSound(state, application));
+    PlayJingle(game, JINGLE_PUSH);
+    EXPECT_TRUE(IsJinglePlaying(game, JINGLE_PUSH));
+    EXPECT_EQ(SoundOn(state.jingleChannels[JINGLE_PUSH]), JinglePath(JINGLE_PUSH));
+    StopJingle(game, JINGLE_PUSH);
+    EXPECT_FALSE(IsJinglePlaying(game, JINGLE_PUSH));
 }
 
 class MusicTest : public SoundTest {
@@ -308,24 +316,24 @@ protected:
 TEST_F(MusicTest, ScanListsMp3FilesThenXmFilesAsFullPaths)
 {
     Start();
-    sound->ScanMusic();
+    ScanMusic(state, application);
     std::vector<std::string> listed;
-    for (uint32_t i = 0; i < sound->musicList.GetCount(); ++i)
-        listed.push_back(sound->musicList.At<char*>(i));
+    for (uint32_t i = 0; i < state.musicList.GetCount(); ++i)
+        listed.push_back(state.musicList.At<char*>(i));
     const std::vector<std::string> expected = {
         FullPath("Music/A.MP3"), FullPath("Music/b.mp3"), FullPath("Music/c.xm"),
         FullPath("Music/D.XM"), FullPath("Music/f.mp3.xm")};
     EXPECT_EQ(listed, expected);
 
-    sound->ScanMusic();
-    EXPECT_EQ(sound->musicList.GetCount(), expected.size()) << "a rescan starts a new list";
+    ScanMusic(state, application);
+    EXPECT_EQ(state.musicList.GetCount(), expected.size()) << "a rescan starts a new list";
 }
 
 TEST_F(MusicTest, RandomPieceIsTheSeededGeneratorsPickAtTheMusicVolume)
 {
     Start();
-    sound->ScanMusic();
-    const uint32_t count = sound->musicList.GetCount();
+    ScanMusic(state, application);
+    const uint32_t count = state.musicList.GetCount();
     ASSERT_EQ(count, 5u);
     kv::core::CRandom* reference = new kv::core::CRandom;
     reference->Seed(7);
@@ -335,27 +343,27 @@ TEST_F(MusicTest, RandomPieceIsTheSeededGeneratorsPickAtTheMusicVolume)
     std::set<std::string> kinds;
     for (const auto& test : cases) {
         settings.musicVolume = test.musicVolume;
-        const std::string path = sound->musicList.At<char*>(reference->NextBelow(count));
+        const std::string path = state.musicList.At<char*>(reference->NextBelow(count));
         library.calls.clear();
-        sound->PlayRandomMusic();
+        PlayRandomMusic(state, application);
         const std::string volume = std::to_string(test.musicVolume);
         // Capital ".MP3" is not ".mp3": it goes the module way and fails.
         if (path.find(".mp3") != std::string::npos) {
             kinds.insert("stream");
-            EXPECT_EQ(sound->musicPlaying, 1);
+            EXPECT_EQ(state.musicPlaying, 1);
             EXPECT_EQ(CountCalls(library.calls, "StreamOpen " + path + " 0x200000 0 0"), 1);
             EXPECT_EQ(library.PlayingMusic(), path);
             EXPECT_EQ(library.MusicVolume(), test.musicVolume);
             EXPECT_EQ(CountCalls(library.calls, "SetVolume"), 1);
         } else if (path.find(".MP3") != std::string::npos) {
             kinds.insert("failing song");
-            EXPECT_EQ(sound->musicPlaying, 0);
+            EXPECT_EQ(state.musicPlaying, 0);
             EXPECT_EQ(CountCalls(library.calls, "MusicLoadSong " + path), 1);
             EXPECT_EQ(library.PlayingMusic(), "");
             EXPECT_EQ(CountCalls(library.calls, "MusicSetMasterVolume"), 0) << "the volume is not set";
         } else {
             kinds.insert("song");
-            EXPECT_EQ(sound->musicPlaying, 1);
+            EXPECT_EQ(state.musicPlaying, 1);
             EXPECT_EQ(CountCalls(library.calls, "MusicPlaySong " + path), 1);
             EXPECT_EQ(CountCalls(library.calls, "MusicSetMasterVolume " + path + " " + volume), 1);
             EXPECT_EQ(library.PlayingMusic(), path);
@@ -368,7 +376,7 @@ TEST_F(MusicTest, RandomPieceIsTheSeededGeneratorsPickAtTheMusicVolume)
 TEST_F(MusicTest, EndedPieceStaysEndedUntilTheNextConfirmationPicksTheNextOne)
 {
     Start();
-    sound->ScanMusic();
+    ScanMusic(state, application);
     const std::string song = FullPath("Music/c.xm");
     ASSERT_TRUE(manager->PlayMusicFile(song.c_str()));
     library.EndMusic();
@@ -400,17 +408,17 @@ TEST_F(MusicTest, EmptyMissingOrOverlongMusicFolderLeavesTheGameSilent)
     const std::string folders[] = {"Empty", "Missing", std::string(300, 'x'), ""};
     for (const std::string& folder : folders) {
         SetMusicFolder(folder);
-        sound->musicPlaying = 1;
+        state.musicPlaying = 1;
         library.calls.clear();
-        sound->ScanMusic();
-        sound->PlayRandomMusic();
-        EXPECT_EQ(sound->musicList.GetCount(), 0u) << folder;
-        EXPECT_EQ(sound->musicPlaying, 1) << "an empty list changes nothing";
+        ScanMusic(state, application);
+        PlayRandomMusic(state, application);
+        EXPECT_EQ(state.musicList.GetCount(), 0u) << folder;
+        EXPECT_EQ(state.musicPlaying, 1) << "an empty list changes nothing";
         EXPECT_TRUE(library.calls.empty());
     }
     settings.musicFolder = nullptr;
-    sound->ScanMusic();
-    EXPECT_EQ(sound->musicList.GetCount(), 0u);
+    ScanMusic(state, application);
+    EXPECT_EQ(state.musicList.GetCount(), 0u);
 }
 
 TEST_F(MusicTest, ShutdownClosesThePlayingStreamAndForgetsTheFreedSong)
@@ -431,16 +439,17 @@ TEST_F(MusicTest, ShutdownClosesThePlayingStreamAndForgetsTheFreedSong)
 
 TEST(GameSoundWithoutSoundSystem, EveryOperationDoesNothing)
 {
-    kv::SSettings settings;
-    CGameSound sound(nullptr, &settings, nullptr, nullptr);
-    sound.LoadJingles();
-    sound.PlayJingle(0);
-    sound.StopJingle(0);
-    EXPECT_FALSE(sound.IsJinglePlaying(0));
-    sound.ScanMusic();
-    sound.PlayRandomMusic();
-    EXPECT_EQ(sound.jingleSamples[0], -1);
-    EXPECT_EQ(sound.musicPlaying, 0);
+    CApplication application;
+    SSoundState state;
+    CGameSound sound(state, application);
+    sound.Load();
+    sound.Play(0);
+    sound.Stop(0);
+    EXPECT_FALSE(sound.IsPlaying(0));
+    ScanMusic(state, application);
+    PlayRandomMusic(state, application);
+    EXPECT_EQ(state.jingleSamples[0], -1);
+    EXPECT_EQ(state.musicPlaying, 0);
 }
 
 // The game as it runs from its folder, on SDL2_mixer.
@@ -451,6 +460,7 @@ protected:
         kv::files::SetCurrentFolder(KV_GAME_DIR);
         if (const char* driver = getenv("SDL_AUDIODRIVER"))
             m_driver = driver;
+        application.sound = &manager;
     }
     ~MixerGame() override
     {
@@ -463,29 +473,30 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", driver, 1);
         const bool opened = manager.InitSound();
-        sound.LoadJingles();
+        sound.Load();
         return opened;
     }
 
     std::string m_previous;
     std::string m_driver = "dummy";
     std::unique_ptr<kv::sound::ISoundLibrary> library = kv::sound::CreateSdlMixerLibrary();
-    kv::SSettings settings;
     SoundManager manager{library.get()};
-    CGameSound sound{&manager, &settings, nullptr, nullptr};
+    CApplication application;
+    SSoundState state;
+    CGameSound sound{state, application};
 };
 
 TEST_F(MixerGame, DummyDriverPlaysAndStopsTheGeneratedJingles)
 {
     ASSERT_TRUE(Start("dummy"));
     for (int i = 0; i < JINGLE_COUNT; ++i) {
-        ASSERT_NE(sound.jingleSamples[i], -1) << i;
-        sound.PlayJingle(i);
-        EXPECT_TRUE(sound.IsJinglePlaying(i)) << i;
+        ASSERT_NE(state.jingleSamples[i], -1) << i;
+        sound.Play(i);
+        EXPECT_TRUE(sound.IsPlaying(i)) << i;
     }
     for (int i = 0; i < JINGLE_COUNT; ++i) {
-        sound.StopJingle(i);
-        EXPECT_FALSE(sound.IsJinglePlaying(i)) << i;
+        sound.Stop(i);
+        EXPECT_FALSE(sound.IsPlaying(i)) << i;
     }
 }
 
@@ -493,9 +504,9 @@ TEST_F(MixerGame, WithoutAnAudioDeviceTheJinglesFailToLoadAndNothingPlays)
 {
     EXPECT_FALSE(Start("no-such-audio-driver"));
     for (int i = 0; i < JINGLE_COUNT; ++i) {
-        EXPECT_EQ(sound.jingleSamples[i], -1);
-        sound.PlayJingle(i);
-        EXPECT_FALSE(sound.IsJinglePlaying(i));
+        EXPECT_EQ(state.jingleSamples[i], -1);
+        sound.Play(i);
+        EXPECT_FALSE(sound.IsPlaying(i));
     }
     EXPECT_FALSE(manager.PlayMusicFile("Data/Sounds/jingle0.mp3"));
 }

@@ -15,7 +15,7 @@
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::test {
 namespace {

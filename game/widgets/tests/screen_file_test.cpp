@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/draw2d/font.h"
 #include "game/widgets/edit_widget.h"
 #include "game/widgets/progress_bar_widget.h"
@@ -17,7 +18,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
 #include "platform/font/fake/fake_font.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::test {
 namespace {
@@ -230,6 +231,36 @@ TEST_F(ScreenFileTest, HostileScreenFilesLoadCleanlyAndLeaveNoMemoryBehind)
     longNamed->Destroy(1);
 }
 
+
+TEST_F(ScreenFileTest, DamagedScreenFilesBuildCleanlyAndLeaveNoMemoryBehind)
+{
+    const std::string text =
+        "<screen name='MM' width='800' height='600'>"
+        "<static name='Title' text='Tovrick' left='10' top='10' width='200' height='20' Placement='TLTL'/>"
+        "<bitmap name='Logo' left='300' top='10' width='64' height='64'/>"
+        "<button name='Play' left='20' top='80' width='120' height='30' Anchors='lt'/>"
+        "<checkbox name='Sound' left='20' top='120' width='20' height='20'/>"
+        "<edit name='Name' left='20' top='150' width='200' height='20'/>"
+        "<slider name='Volume' left='20' top='180' width='200' height='20'/>"
+        "<progressbar name='Done' left='20' top='210' width='200' height='10'/>"
+        "<dialog name='DialogExit' left='200' top='200' width='300' height='150' AutoSize='WH'>"
+        "<button name='ExitYes' left='20' top='100' width='80' height='24' Anchors='rb'/></dialog>"
+        "</screen>";
+    kv::test::SMutationSweep sweep;
+    sweep.checkMemory = false; // the widgets take their memory from the staged core
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        std::vector<uint8_t>(text.begin(), text.end()), sweep, [&](const std::vector<uint8_t>& bytes) {
+            const uint32_t before = m_memory->GetUsedMemory();
+            CWidget* widget = Build(std::string(bytes.begin(), bytes.end()));
+            if (widget) {
+                widget->SetSize(320, 200);
+                widget->Destroy(1);
+            }
+            EXPECT_EQ(m_memory->GetUsedMemory(), before);
+            return widget != nullptr;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+}
 
 // Fonts built on the fake face source, with what each was asked for.
 class CFontResources final : public IWidgetResources {

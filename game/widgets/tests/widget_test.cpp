@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,25 @@ TEST_F(WidgetTest, DestroyingAParentThatListsAForeignChildEnds)
     owner->AddChild(listed);
     owner->Destroy(1);
     EXPECT_EQ(root->GetChildCount(), 0u);
+}
+
+TEST_F(WidgetTest, DestroyingAParentLetsEveryListedChildGoOnce)
+{
+    CProbeWidget* owner = Child(root, "owner");
+    CProbeWidget* twice = Child(owner, "twice");
+    Child(twice, "grandchild");
+    owner->AddChild(twice);
+    CProbeWidget* captured = Child(owner, "captured");
+    CWidget::SetCapture(captured);
+    CWidget::SetFocus(twice);
+    const int32_t liveBefore = kv::core::StaticMemory().GetLiveBlocks();
+    owner->Destroy(1);
+    EXPECT_EQ(root->GetChildCount(), 0u);
+    EXPECT_EQ(CWidget::GetCapture(), nullptr);
+    EXPECT_EQ(CWidget::GetFocus(), nullptr);
+    EXPECT_NE(std::find(log.begin(), log.end(), "captured:CaptureLost"), log.end());
+    // The owner, its three widgets and their names are gone, each once.
+    EXPECT_LT(kv::core::StaticMemory().GetLiveBlocks(), liveBefore);
 }
 
 TEST_F(WidgetTest, DestroyingAParentlessFocusOrCaptureWidgetClearsTheReference)

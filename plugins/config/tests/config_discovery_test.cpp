@@ -2,9 +2,9 @@
 // game folder's Plugins folder added as a root folder, the reader requested
 // by code and version.
 
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
+
+#include "core/testing/staged_core.h"
 
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
@@ -18,11 +18,8 @@ namespace {
 
 TEST(ConfigDiscovery, CoreFindsTheReaderInTheGameFolderAndItReadsTheStagedSettings)
 {
-    void* core = dlopen(KV_GAME_DIR "/Plugins/base.kv", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(core, nullptr) << dlerror();
-    auto createSystem = reinterpret_cast<CreateSystemFunction>(dlsym(core, "CreateSystem"));
-    ASSERT_NE(createSystem, nullptr);
-    ISystem* system = createSystem(2);
+    CStagedCore core;
+    ISystem* system = core.Start();
     ASSERT_NE(system, nullptr);
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(fileSystem, nullptr);
@@ -50,7 +47,7 @@ TEST(ConfigDiscovery, CoreFindsTheReaderInTheGameFolderAndItReadsTheStagedSettin
     EXPECT_EQ(config->Release(), 0);
     fileSystem->Release();
     EXPECT_EQ(system->Release(), 0);
-    dlclose(core);
+    core.Close();
 }
 
 } // namespace

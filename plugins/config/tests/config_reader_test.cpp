@@ -1,19 +1,17 @@
 #include <cctype>
-#include <unistd.h>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/testing/scratch_folder.h"
 #include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "plugins/config/tests/config_module_fixture.h"
+#include "core/testing/config_module_fixture.h"
 
 namespace kv::test {
 namespace {
@@ -357,8 +355,9 @@ TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
 
 TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("kv_config_read_only_" + std::to_string(getpid()) + ".txt");
-    std::ofstream(path) << "old";
+    const CScratchFolder folder("kv_config_read_only");
+    folder.WriteText("old.txt", "old");
+    const std::string path = folder.At("old.txt");
     auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(fileSystem, nullptr);
     // A stream opened for reading refuses every write.
@@ -371,7 +370,6 @@ TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
     document->Release();
     readOnly->Release();
     fileSystem->Release();
-    std::filesystem::remove(path);
 }
 
 TEST_F(ConfigReaderTest, ModuleHandsOutTheReaderOnlyForItsOwnDescriptor)

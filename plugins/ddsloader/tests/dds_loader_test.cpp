@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/image_testing/dds_writer.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "plugins/ddsloader/dds_loader.h"
@@ -25,7 +26,7 @@ TEST_F(DdsLoaderTest, PixelFormatFollowsCodeOrBitCountAndMasks)
         const char* name;
         uint32_t fourCC;
         uint32_t bitCount, greenMask, alphaMask;
-        ImageFormat expected;
+        ImageFormat expected; // FORMAT_UNKNOWN: the file is refused
     };
     const Case cases[] = {
         {"DXT1", FourCC("DXT1"), 0, 0, 0, FORMAT_DXT1},
@@ -42,18 +43,30 @@ TEST_F(DdsLoaderTest, PixelFormatFollowsCodeOrBitCountAndMasks)
         {"R5G6B5", 0, 16, 0x7E0, 0, FORMAT_R5G6B5},
         {"X1R5G5B5", 0, 16, 0x3E0, 0, FORMAT_X1R5G5B5},
         {"X4R4G4B4", 0, 16, 0xF0, 0, FORMAT_X4R4G4B4},
+        {"another code is read by its bit count", FourCC("ABCD"), 32, 0xFF00, 0, FORMAT_X8R8G8B8},
         {"16-bit of another layout", 0, 16, 0xFF, 0, FORMAT_UNKNOWN},
         {"8-bit", 0, 8, 0, 0, FORMAT_UNKNOWN},
+        {"another code without a bit count", FourCC("ATI2"), 0, 0, 0, FORMAT_UNKNOWN},
     };
     for (const Case& c : cases) {
-        SDdsSurface surface = c.fourCC ? CompressedSurface(c.fourCC, 8, 8, 1)
-                                       : UncompressedSurface(c.bitCount, c.greenMask, c.alphaMask, 8, 8, 1);
+        const bool compressed = c.fourCC && c.bitCount == 0 && c.expected != FORMAT_UNKNOWN;
+        SDdsSurface surface = compressed ? CompressedSurface(c.fourCC, 8, 8, 1)
+                                         : UncompressedSurface(c.bitCount, c.greenMask, c.alphaMask, 8, 8, 1);
+        surface.fourCC = c.fourCC;
         SImageDesc descriptor;
         SLevelsFreer freer{&descriptor};
-        ASSERT_EQ(Load(loader, WriteDds(surface), &descriptor), 0) << c.name;
+        const int32_t result = Load(loader, WriteDds(surface), &descriptor);
+        if (c.expected == FORMAT_UNKNOWN) {
+            // A layout without a format id would reach the kernel as an image
+            // it cannot make: such files are damaged, with nothing allocated.
+            EXPECT_EQ(result, kv::LOAD_BAD_FILE) << c.name;
+            EXPECT_EQ(descriptor.levels, nullptr) << c.name;
+            EXPECT_EQ(LiveBlocksSinceMark(), 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(result, 0) << c.name;
         EXPECT_EQ(descriptor.format, c.expected) << c.name;
         ASSERT_EQ(descriptor.levelCount, 1u) << c.name;
-        // The levels are read even when the layout has no format id.
         EXPECT_EQ(+descriptor.levels[0].byteSize, surface.levels[0].size()) << c.name;
         EXPECT_EQ(0, memcmp(descriptor.levels[0].pixels, surface.levels[0].data(), surface.levels[0].size()))
             << c.name;
@@ -255,6 +268,28 @@ TEST_F(DdsLoaderTest, FlipAndMirrorRewriteTheFirstLevel)
         ASSERT_EQ(Load(loader, WriteDds(surface), &descriptor), 0);
         ASSERT_TRUE(c.rewrite(&descriptor)) << c.name;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(descriptor.levels[0].pixels), 12), c.expected) << c.name;
+    }
+}
+
+
+TEST_F(DdsLoaderTest, DamagedFilesFailWithEverythingFreedOrLoadWhole)
+{
+    const SDdsSurface surfaces[] = {
+        CompressedSurface(FourCC("DXT5"), 16, 8, 3),
+        UncompressedSurface(16, 0x7E0, 0, 8, 4, 2),
+    };
+    for (const SDdsSurface& surface : surfaces) {
+        const kv::test::SSweepReport report =
+            kv::test::RunMutationSweep(WriteDds(surface), {}, [&](const std::vector<uint8_t>& bytes) {
+                SImageDesc descriptor;
+                SLevelsFreer freer{&descriptor};
+                const int32_t result = Load(loader, bytes, &descriptor);
+                if (result != 0) {
+                    EXPECT_EQ(descriptor.levels, nullptr);
+                }
+                return result == 0;
+            });
+        EXPECT_TRUE(report.problems.empty()) << report.problems.front();
     }
 }
 

@@ -1,9 +1,6 @@
 #include "plugins/input/tests/input_fixture.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/memory.h"
@@ -38,57 +35,6 @@ std::vector<uint8_t> RecordFile(const std::vector<std::vector<uint32_t>>& record
     return bytes;
 }
 
-// The real system object, except that it offers the test's script engine.
-class InputFixture::CSystemWithScript final : public ISystem {
-public:
-    CSystemWithScript(ISystem* real, IScriptEngine** engine) : m_real(real), m_engine(engine) {}
-
-    int32_t AddRef() override { return m_real->AddRef(); }
-    int32_t Release() override { return m_real->Release(); }
-    void* QueryInterface(uint32_t code) override { return m_real->QueryInterface(code); }
-    void* GetInterface(uint32_t code, int32_t version) override
-    {
-        if (code == FourCC("ISCR") && version == 2) {
-            if (*m_engine)
-                (*m_engine)->AddRef();
-            return *m_engine;
-        }
-        return m_real->GetInterface(code, version);
-    }
-    IRandom* CreateRandom() override { return m_real->CreateRandom(); }
-    [[noreturn]] void FatalError(const char* format, ...) override
-    {
-        char text[1024];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        m_real->FatalError("%s", text);
-        abort();
-    }
-    void Log(const char* format, ...) override
-    {
-        char text[1024];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        m_real->Log("%s", text);
-    }
-    void AddLogCallback(LogCallback callback, int32_t user) override { m_real->AddLogCallback(callback, user); }
-    void RemoveLogCallback(LogCallback callback, int32_t user) override { m_real->RemoveLogCallback(callback, user); }
-    void DebugLog(int32_t, const char*, ...) override {}
-    TimerFunction GetTimer() override { return m_real->GetTimer(); }
-    void AddLogListener(ILogListener* listener) override { m_real->AddLogListener(listener); }
-    void RemoveLogListener(ILogListener* listener) override { m_real->RemoveLogListener(listener); }
-    const char* Format(const char*, ...) override { return ""; }
-    INameTable* CreateNameTable() override { return m_real->CreateNameTable(); }
-
-private:
-    ISystem* m_real;
-    IScriptEngine** m_engine;
-};
-
 namespace {
 
 InputFixture* s_current = nullptr;
@@ -108,7 +54,13 @@ void InputFixture::SetUp()
     ASSERT_NE(m_realSystem, nullptr);
     s_current = this;
     m_realSystem->AddLogCallback(CaptureLog, 0);
-    m_wrapper = new CSystemWithScript(m_realSystem, &m_scriptEngine);
+    // The real system object, except that it offers the test's script engine.
+    m_wrapper = new kv::test::CFakeSystem(m_realSystem);
+    m_wrapper->Offer(FourCC("ISCR"), 2, [this] {
+        if (m_scriptEngine)
+            m_scriptEngine->AddRef();
+        return static_cast<void*>(m_scriptEngine);
+    });
     system = m_wrapper;
     fake.windows.insert(WINDOW);
     dinput::SetDirectInputOverride(&fake);

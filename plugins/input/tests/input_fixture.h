@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/fake_system.h"
 #include "kv/IInput.h"
 #include "kv/IInputDevice.h"
 #include "kv/IStream.h"
@@ -59,11 +60,10 @@ protected:
     std::vector<std::string> log;
 
 private:
-    class CSystemWithScript;
     static void CaptureLog(const char* text, int32_t user);
 
     ISystem* m_realSystem = nullptr;
-    CSystemWithScript* m_wrapper = nullptr;
+    kv::test::CFakeSystem* m_wrapper = nullptr;
     std::vector<IStream*> m_streams;
     IScriptEngine* m_scriptEngine = nullptr;
     int32_t m_liveBlocks = 0;

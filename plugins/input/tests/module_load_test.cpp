@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/testing/staged_core.h"
 #include "kv/IFileSystem.h"
 #include "kv/IInput.h"
 #include "kv/ISystem.h"
@@ -30,11 +30,8 @@ void CaptureLog(const char* text, int32_t)
 TEST(InputModule, LoadsThroughTheCoreAndDeliversInjectedKeys)
 {
     const std::string gameDir = KV_GAME_DIR;
-    void* core = dlopen((gameDir + "/Plugins/base.kv").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(core, nullptr) << dlerror();
-    auto createSystem = reinterpret_cast<CreateSystemFunction>(dlsym(core, "CreateSystem"));
-    ASSERT_NE(createSystem, nullptr);
-    ISystem* system = createSystem(2);
+    kv::test::CStagedCore core;
+    ISystem* system = core.Start();
     ASSERT_NE(system, nullptr);
     system->AddLogCallback(CaptureLog, 0);
 
@@ -83,5 +80,5 @@ TEST(InputModule, LoadsThroughTheCoreAndDeliversInjectedKeys)
     EXPECT_EQ(system->Release(), 0);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    dlclose(core);
+    core.Close();
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/memory.h"
+#include "core/testing/mutation_sweep.h"
 #include "kv/Types.h"
 #include "plugins/input/tests/input_fixture.h"
 
@@ -212,4 +214,33 @@ TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
         EXPECT_EQ(keyboard->reads, 1) << c.what;
     }
     EXPECT_EQ(input->LoadRecording(nullptr), RESULT_INVALID_PARAMETER);
+}
+
+TEST_F(RecordingTest, DamagedRecordFilesAreRefusedOrReplayWithoutLeaving)
+{
+    Start();
+    const std::vector<uint8_t> valid = RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_Q)},
+                                                   {2, Packed(EVENT_RELEASED, MOD_LSHIFT, 65), uint32_t(KEY_A)},
+                                                   {5, EVENT_PRESSED, uint32_t(KEY_W)}});
+    const std::vector<uint8_t> tagOnly = RecordFile({});
+    const auto load = [&](const std::vector<uint8_t>& bytes) {
+        IStream* file = kv::core::StaticMemory().CreateMemoryStream(0, 256, "record");
+        if (!bytes.empty())
+            file->Write(bytes.data(), int32_t(bytes.size()));
+        file->Seek(0, STREAM_SEEK_BEGIN);
+        const int32_t result = input->LoadRecording(file);
+        file->Release();
+        return result;
+    };
+    const kv::test::SSweepReport report =
+        kv::test::RunMutationSweep(valid, {}, [&](const std::vector<uint8_t>& bytes) {
+            const bool loaded = load(bytes) == 0;
+            RunTo(frame + 8);
+            handler.events.clear();
+            // An empty recording takes the place of what the input left, so
+            // that every input starts from the same playback.
+            EXPECT_EQ(load(tagOnly), 0);
+            return loaded;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }

@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "core/memory.h"
+#include "core/testing/mutation_sweep.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "engine/image_testing/png_writer.h"
 #include "plugins/pngloader/png_loader.h"
@@ -172,6 +175,46 @@ TEST_F(PngLoaderTest, SidesAbove16384AreRefused)
     }
 }
 
+// The PNG chunk checksum, so that a changed header still reads as intact.
+uint32_t ChunkCrc(const uint8_t* bytes, size_t count)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+TEST_F(PngLoaderTest, TinyFilesClaimingHugeImagesAreRefusedBeforeTheImageIsTaken)
+{
+    const SPngLayout layout = {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, false, false};
+    const std::vector<uint8_t> small = WritePng(layout, 1, 1, MakePngPixels(layout, 1, 1));
+    const struct {
+        uint32_t width, height;
+        bool accepted;
+    } cases[] = {{1, 1, true}, {16384, 16384, false}, {16384, 1, false}, {1000, 1000, false}};
+    kv::core::CMemory& manager = kv::core::StaticMemory();
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = small;
+        // The header chunk's width and height (big-endian), then its checksum
+        // over the type and the data.
+        for (int i = 0; i < 4; ++i) {
+            file[16 + i] = uint8_t(c.width >> (24 - 8 * i));
+            file[20 + i] = uint8_t(c.height >> (24 - 8 * i));
+        }
+        const uint32_t crc = ChunkCrc(&file[12], 17);
+        for (int i = 0; i < 4; ++i)
+            file[29 + i] = uint8_t(crc >> (24 - 8 * i));
+        const uint64_t ceiling = std::max(manager.GetPeakBytes(), manager.GetLiveBytes() + (1u << 20));
+        SImageDesc descriptor;
+        SLevelsFreer freer{&descriptor};
+        EXPECT_EQ(Load(loader, file, &descriptor) == 0, c.accepted) << c.width << "x" << c.height;
+        EXPECT_LE(manager.GetPeakBytes(), ceiling) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(PngLoaderTest, AcceptsOnlyTheExactExtension)
 {
     const struct {
@@ -180,6 +223,25 @@ TEST_F(PngLoaderTest, AcceptsOnlyTheExactExtension)
     } cases[] = {{".png", true}, {".PNG", false}, {"png", false}, {".dds", false}, {nullptr, false}};
     for (const auto& c : cases)
         EXPECT_EQ(loader->CanLoad(c.extension) != 0, c.accepted) << (c.extension ? c.extension : "null");
+}
+
+
+TEST_F(PngLoaderTest, DamagedFilesFailWithEverythingFreedOrLoadWhole)
+{
+    for (const SPngLayout& layout : {kLayouts[0], kLayouts[10], kLayouts[15]}) {
+        const std::vector<uint8_t> valid = WritePng(layout, 12, 9, MakePngPixels(layout, 12, 9));
+        const kv::test::SSweepReport report =
+            kv::test::RunMutationSweep(valid, {}, [&](const std::vector<uint8_t>& bytes) {
+                SImageDesc descriptor;
+                SLevelsFreer freer{&descriptor};
+                const int32_t result = Load(loader, bytes, &descriptor);
+                if (result != 0) {
+                    EXPECT_EQ(descriptor.levels, nullptr);
+                }
+                return result == 0;
+            });
+        EXPECT_TRUE(report.problems.empty()) << layout.name << ": " << report.problems.front();
+    }
 }
 
 } // namespace

@@ -23,13 +23,16 @@ TEST_F(KernelFixture, WithoutAConfigurationFileTheSettingsKeepTheirStartValues)
     EXPECT_EQ(settings.triplebuffer, 0);
     EXPECT_EQ(settings.usevsync, 0);
     EXPECT_EQ(settings.usestencil, 0);
-    EXPECT_EQ(system.fileSystem.opened, (std::vector<std::string>{"Drawcore.cfg 0 2"}));
+    ASSERT_EQ(system.fileSystem.requests.size(), 1u);
+    EXPECT_EQ(system.fileSystem.requests[0].path, "Drawcore.cfg");
+    EXPECT_EQ(system.fileSystem.requests[0].openMode, uint32_t(OPEN_READ));
+    EXPECT_EQ(system.fileSystem.requests[0].cacheMode, uint32_t(CACHE_BYPASS));
 }
 
 TEST_F(KernelFixture, ASectionWithOneKeyChangesOnlyThatSetting)
 {
     const std::string text = Document("<usestencil value=\"true\"/>");
-    system.fileSystem.renderConfig = text.c_str();
+    system.fileSystem.AddText("Drawcore.cfg", text);
     const SDrawcoreSwitches& settings = Kernel().GetSettings();
     EXPECT_EQ(settings.usestencil, 1);
     EXPECT_EQ(settings.mipmapping, 1);
@@ -41,7 +44,7 @@ TEST_F(KernelFixture, BadKeysAndOtherSectionsLeaveTheSettings)
 {
     const std::string text = "<other><usestencil value=\"1\"/></other>" +
                              Document("<mipmapping value=\"maybe\"/><trifilter/><UseVsync value=\"1\"/>");
-    system.fileSystem.renderConfig = text.c_str();
+    system.fileSystem.AddText("Drawcore.cfg", text);
     const SDrawcoreSwitches& settings = Kernel().GetSettings();
     EXPECT_EQ(settings.usestencil, 0);
     EXPECT_EQ(settings.mipmapping, 1);
@@ -76,7 +79,7 @@ TEST_F(KernelFixture, EachSwitchReachesTheDeviceWhereItShould)
     for (const SSwitchCase& c : cases) {
         KernelHarness fixture;
         const std::string text = Document(c.children);
-        fixture.system.fileSystem.renderConfig = text.c_str();
+        fixture.system.fileSystem.AddText("Drawcore.cfg", text);
         Drawcore& drawcore = fixture.Kernel();
         c.act(drawcore);
         bool found = false;

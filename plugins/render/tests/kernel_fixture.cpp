@@ -1,56 +1,19 @@
 #include "plugins/render/tests/kernel_fixture.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-
-#include "kv/IStream.h"
+#include "kv/Types.h"
 #include "plugins/config/config_reader.h"
-
-#include "platform/os/os.h"
 
 namespace kv::render::testing {
 
 using namespace gfx9;
 
-IStream* FakeFileSystem::OpenFile(const char* path, uint32_t openMode, uint32_t, uint32_t cacheMode)
+FakeSystem::FakeSystem()
 {
-    opened.push_back(std::string(path) + " " + std::to_string(openMode) + " " + std::to_string(cacheMode));
-    if (!renderConfig || std::string(path) != "Drawcore.cfg")
-        return nullptr;
-    IStream* stream = memory->CreateMemoryStream(0, 256, path);
-    stream->Write(renderConfig, int32_t(std::strlen(renderConfig)));
-    stream->Seek(0, STREAM_SEEK_BEGIN);
-    return stream;
-}
-
-void* FakeSystem::GetInterface(uint32_t code, int32_t version)
-{
-    if (code == FourCC("IMEM") && version == 1) {
-        memory.AddRef();
-        return &memory;
-    }
-    if (code == FourCC("FSYS") && version == 1 && offerFileSystem) {
-        fileSystem.AddRef();
-        return &fileSystem;
-    }
-    if (code == FourCC("ICFG") && version == 3 && offerConfig) {
+    Offer(FourCC("ICFG"), 3, [] {
         // As the reader's module does when it hands out a reader.
         config::RouteAllocations();
-        return static_cast<IConfig*>(new config::CConfigReader());
-    }
-    return nullptr;
-}
-
-void FakeSystem::FatalError(const char* format, ...)
-{
-    char text[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    os::ShowMessageBox("Error", text, os::BoxIcon::Error);
-    os::FatalExit();
+        return static_cast<void*>(static_cast<IConfig*>(new config::CConfigReader()));
+    });
 }
 
 std::shared_ptr<Recorder>& CurrentRecorder()

@@ -84,10 +84,9 @@ TEST_F(ModuleFixture, ReleasingTheKernelWithAnOpenDeviceShutsTheDeviceDown)
 TEST_F(ModuleFixture, InitWithoutAFileSystemOrConfigurationReaderGivesZero)
 {
     IDrawcore* drawcore = Request();
-    system.offerFileSystem = false;
+    system.withheld = {FourCC("FSYS")};
     EXPECT_EQ(drawcore->Init(), 0);
-    system.offerFileSystem = true;
-    system.offerConfig = false;
+    system.withheld = {FourCC("ICFG")};
     EXPECT_EQ(drawcore->Init(), 0);
     EXPECT_EQ(system.fileSystem.references, 1); // the reference Init took is given back
     EXPECT_TRUE(recorder->calls.empty());       // no Direct3D object was made

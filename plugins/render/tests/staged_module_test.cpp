@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/testing/scratch_folder.h"
+#include "core/testing/staged_core.h"
 #include "kv/IDrawcore.h"
 #include "kv/IFileSystem.h"
 #include "kv/ISystem.h"
@@ -20,18 +20,14 @@ namespace {
 
 struct StagedModuleFixture : ::testing::Test {
     std::string savedFolder = kv::files::CurrentFolder();
-    kv::files::LibraryHandle base = nullptr;
+    kv::test::CStagedCore base;
     ISystem* system = nullptr;
     IFileSystem* fileSystem = nullptr;
 
     void SetUp() override
     {
         ASSERT_TRUE(kv::files::SetCurrentFolder(KV_GAME_DIR));
-        base = kv::files::LoadLibrary("Plugins/base.kv");
-        ASSERT_NE(base, nullptr);
-        auto createSystem = reinterpret_cast<CreateSystemFunction>(kv::files::GetLibraryProc(base, "CreateSystem"));
-        ASSERT_NE(createSystem, nullptr);
-        system = createSystem(2);
+        system = base.Start("Plugins/base.kv");
         ASSERT_NE(system, nullptr);
         fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
         ASSERT_NE(fileSystem, nullptr);
@@ -45,8 +41,7 @@ struct StagedModuleFixture : ::testing::Test {
         if (system) {
             EXPECT_EQ(system->Release(), 0);
         }
-        if (base)
-            kv::files::FreeLibrary(base);
+        base.Close();
         kv::files::SetCurrentFolder(savedFolder.c_str());
     }
 };
@@ -69,10 +64,8 @@ TEST_F(StagedModuleFixture, KernelOpensAModeOffscreenClearsAndPresents)
     ASSERT_EQ(drawcore->Init(), 1);
     ASSERT_EQ(drawcore->SetDisplayMode(64, 32, 32, 0, 0, 0), 1);
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("drawcore-frames-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    setenv("KV_CAPTURE", folder.c_str(), 1);
+    const kv::test::CScratchFolder folder("drawcore-frames");
+    setenv("KV_CAPTURE", folder.Path().c_str(), 1);
     const uint32_t colours[] = {0xFF336699, 0xFF996633};
     for (uint32_t colour : colours) {
         ASSERT_EQ(drawcore->BeginFrame(), 1);
@@ -87,7 +80,7 @@ TEST_F(StagedModuleFixture, KernelOpensAModeOffscreenClearsAndPresents)
     for (uint32_t frame = 0; frame < 2; ++frame) {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
-        const std::string name = (folder / ("frame0000" + std::to_string(frame) + ".png")).string();
+        const std::string name = folder.At("frame0000" + std::to_string(frame) + ".png");
         ASSERT_TRUE(png_image_begin_read_from_file(&image, name.c_str())) << name;
         image.format = PNG_FORMAT_BGRA;
         std::vector<uint32_t> pixels(PNG_IMAGE_SIZE(image) / 4);
@@ -97,7 +90,6 @@ TEST_F(StagedModuleFixture, KernelOpensAModeOffscreenClearsAndPresents)
         for (size_t i = 0; i < pixels.size(); ++i)
             ASSERT_EQ(pixels[i], colours[frame]) << "frame " << frame << " pixel " << i;
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

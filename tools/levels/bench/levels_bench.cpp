@@ -14,9 +14,11 @@
 #include "game/play/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
+
+using namespace kv::game;
 
 namespace {
 
@@ -58,13 +60,13 @@ void WriteCollectionFile(IFileSystem* files, const std::string& path, const std:
     IStream* stream = files->OpenFile(path.c_str(), OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS);
     WriteCollection(stream, source.collection);
     stream->Release();
-    FreeCollection(nullptr, source.collection);
+    FreeCollection(source.collection);
 }
 
 struct BenchFolder {
     std::filesystem::path path;
     std::filesystem::path previous = std::filesystem::current_path();
-    kv::tools::CEngineSession session;
+    kv::CEngineSession session;
     IFileSystem* files = session.Files();
 
     BenchFolder()
@@ -89,8 +91,8 @@ void BM_ScanTwentyCollections(benchmark::State& state)
         WriteCollectionFile(folder.files, "Data/Collections/c" + std::to_string(i) + ".col", text);
     CGame game(folder.files);
     for (auto _ : state) {
-        ScanCollections(&game);
-        benchmark::DoNotOptimize(game.collectionList.GetCount());
+        ScanCollections(game);
+        benchmark::DoNotOptimize(game.board.collectionList.GetCount());
     }
 }
 BENCHMARK(BM_ScanTwentyCollections)->Unit(benchmark::kMillisecond);
@@ -101,9 +103,9 @@ void BM_LoadHundredLevelsOf20x20(benchmark::State& state)
     WriteCollectionFile(folder.files, "Data/Collections/big.col", BenchSource(100));
     CGame game(folder.files);
     for (auto _ : state) {
-        Collection* collection = LoadCollection(&game, "Data/Collections/big.col");
+        Collection* collection = LoadCollection(game, "Data/Collections/big.col");
         benchmark::DoNotOptimize(collection);
-        FreeCollection(&game, collection);
+        FreeCollection(game, collection);
     }
 }
 BENCHMARK(BM_LoadHundredLevelsOf20x20)->Unit(benchmark::kMillisecond);
@@ -121,7 +123,7 @@ void BM_CheckShippedLevels(benchmark::State& state)
         kv::levels::CollectionSource source;
         std::string error;
         kv::levels::ParseSource(text.str(), &source, &error);
-        FreeCollection(nullptr, source.collection);
+        FreeCollection(source.collection);
         sources.push_back(source);
     }
     for (auto _ : state) {

@@ -5,23 +5,25 @@
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "tools/levels/level_check.h"
-#include "tools/levels/level_source.h"
-#include "tools/session/engine_session.h"
+#include "game/play/level_source.h"
+#include "core/engine_session.h"
+
+using namespace kv::game;
 
 namespace {
 
 // Builds the one-level source into a file and plays the given solution.
 std::string Check(const std::vector<std::string>& rows, const std::string& solution, int goalCount = -1)
 {
-    kv::test::CScratchFolder folder;
-    kv::tools::CEngineSession session;
+    kv::game::test::CScratchFolder folder;
+    kv::CEngineSession session;
     kv::levels::CollectionSource source;
     std::string error;
-    EXPECT_TRUE(kv::levels::ParseSource(kv::test::SourceOf(rows, goalCount), &source, &error)) << error;
+    EXPECT_TRUE(kv::levels::ParseSource(kv::game::test::SourceOf(rows, goalCount), &source, &error)) << error;
     IStream* stream = session.Files()->OpenFile("level.col", OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS);
     EXPECT_TRUE(WriteCollection(stream, source.collection));
     stream->Release();
-    FreeCollection(nullptr, source.collection);
+    FreeCollection(source.collection);
     source.levels[0].solution = solution;
     std::string report;
     const bool passed = kv::levels::CheckCollection(session.Files(), "level.col", source.levels, &report);
@@ -31,25 +33,34 @@ std::string Check(const std::vector<std::string>& rows, const std::string& solut
 
 } // namespace
 
-TEST(LevelCheck, PassesOnlySolutionsThatEndWithTheGoalsFilled)
+TEST(LevelCheck, PassesSolutionsThatFillTheGoalsAsTheGameSeesThem)
 {
     const std::vector<std::string> room = {"######", "#@$ .#", "######"};
+    // The box stands on the goal after one push, as the game sees it.
+    const std::vector<std::string> early = {"######", "#@$. #", "######"};
+    const std::vector<std::string> roomy = {"#######", "# @$ .#", "#######"};
     struct Case {
+        const std::vector<std::string>& rows;
         const char* solution;
         const char* report;
     } cases[] = {
-        {"RR", ""},
-        {"RRl", ""},
-        {"lR", "line 10: level \"One\": command 2 was refused\n"},
-        {"R", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
-        {"Rl", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
-        {"rR", "line 10: level \"One\": command 2 pushed a box in a walk\n"},
-        {"RRL", "line 10: level \"One\": command 6 pushed nothing\n"},
-        {"RRx", "line 10: level \"One\": solution character 'x' at 3 is not one of lurdLURD\n"},
+        {room, "RR", ""},
+        {room, "RRl", ""},
+        {room, "lR", "line 10: level \"One\": command 2 was refused\n"},
+        {room, "R", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
+        {room, "Rl", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
+        {room, "rR", "line 10: level \"One\": command 2 pushed a box in a walk\n"},
+        {roomy, "LRRR", "line 10: level \"One\": command 2 pushed nothing\n"},
+        {room, "RRx", "line 10: level \"One\": solution character 'x' at 3 is not one of lurdLURD\n"},
+        // The game ends the level on the frame its goals are filled, so what
+        // would follow is never played: neither a push off the goal nor a
+        // command that would fail.
+        {early, "RR", ""},
+        {room, "RRL", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.solution);
-        EXPECT_EQ(Check(room, c.solution), c.report);
+        EXPECT_EQ(Check(c.rows, c.solution), c.report);
     }
 }
 
@@ -59,5 +70,7 @@ TEST(LevelCheck, PushesBackwardsTurnTheKeeperAround)
     EXPECT_EQ(Check({"####", "#@ #", "#$ #", "#. #", "####"}, "D"), "");
     EXPECT_EQ(Check({"#####", "#.$@#", "#####"}, "L"), "");
     // Walks back are steps back; a walk across is a turn and a step.
-    EXPECT_EQ(Check({"#####", "# @ #", "#####"}, "rlld", 0), "line 10: level \"One\": command 6 was refused\n");
+    EXPECT_EQ(Check({"#######", "# @ $.#", "#######"}, "rlld"), "line 10: level \"One\": command 6 was refused\n");
+    // Without goals the level is finished before the first command.
+    EXPECT_EQ(Check({"#####", "# @ #", "#####"}, "rlld", 0), "");
 }

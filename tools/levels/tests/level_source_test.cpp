@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/play/collection.h"
 #include "game/testing/game_fixture.h"
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
+
+using namespace kv::game;
 
 using kv::levels::CollectionSource;
 using kv::levels::ParseSource;
@@ -21,12 +25,12 @@ std::string Parse(const std::string& body)
 {
     CollectionSource source;
     std::string error;
-    const int blocks = kv::test::LiveBlocks();
+    const int blocks = kv::game::test::LiveBlocks();
     if (ParseSource(HEADER + body, &source, &error)) {
-        FreeCollection(nullptr, source.collection);
+        FreeCollection(source.collection);
         return "";
     }
-    EXPECT_EQ(kv::test::LiveBlocks(), blocks);
+    EXPECT_EQ(kv::game::test::LiveBlocks(), blocks);
     return error;
 }
 
@@ -35,8 +39,8 @@ std::string Parse(const std::string& body)
 TEST(LevelSource, RefusesBadLevelsNamingLevelAndLine)
 {
     struct Case {
-        const char* body;
-        const char* error;
+        std::string body;
+        std::string error;
     } cases[] = {
         {"level Empty\ngoals 1\nmap\n#####\n# $.#\n#####\nend\n",
          "line 11: level \"Empty\": the map has no keeper"},
@@ -53,9 +57,30 @@ TEST(LevelSource, RefusesBadLevelsNamingLevelAndLine)
         {"level Fine\ngoals 1\nmap\n#####\n#@$.#\n#####\nend\nlevel Bad\nmoves 3\n",
          "line 17: level \"Bad\": unexpected \"moves\""},
         {"", "line 8: the source has no level"},
+        {"level Count\ngoals 1abc\n", "line 10: level \"Count\": expected a goal count"},
+        {"level Count\ngoals -1\n", "line 10: level \"Count\": expected a goal count"},
+        {"level Count\ngoals 4294967296\n", "line 10: level \"Count\": expected a goal count"},
+        {"level Count\ngoals 1 2\n", "line 10: level \"Count\": expected a goal count"},
+        {"difficulty 1x\n", "line 9: difficulty must be 0, 1 or 2"},
+        {"level Lit\nlight point pos 1 2 3x\n", "line 10: level \"Lit\": light field \"pos\" needs 3 numbers"},
+        {"level Lit\nlight point range 1e99\n", "line 10: level \"Lit\": light field \"range\" needs 1 numbers"},
+        {"level Lonely\ngoals 1\n\n\n", "line 9: level \"Lonely\": no map"},
+        {"level Open\ngoals 1\nmap\n#####\n#@$.#\n", "line 11: level \"Open\": map without \"end\""},
+        {"level Wide\ngoals 1\nmap\n" + std::string(1025, '#') + "\n#@$.#\n#####\nend\nlevel Next\n",
+         "line 11: level \"Wide\": the map is larger than 1024 x 1024 cells"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.body), c.error);
+}
+
+TEST(LevelSource, HugeMapsAreRefusedBeforeTheirCellsAreTaken)
+{
+    // 65536 x 65536 cells in a source of about 192 KiB: the cell count
+    // passes 32 bits.
+    std::string body = "level Huge\ngoals 1\nmap\n#@$.#" + std::string(65531, ' ') + "\n";
+    body.append(65535, '\n');
+    body += "end\n";
+    EXPECT_EQ(Parse(body), "line 11: level \"Huge\": the map is larger than 1024 x 1024 cells");
 }
 
 TEST(LevelSource, CellsOutsideTheWallsGetTheOutsideCharacter)
@@ -71,7 +96,7 @@ TEST(LevelSource, CellsOutsideTheWallsGetTheOutsideCharacter)
     EXPECT_EQ(level->objects[9], '@');
     EXPECT_EQ(level->objects[14], '$');
     EXPECT_EQ(level->tiles[13], '.');
-    FreeCollection(nullptr, source.collection);
+    FreeCollection(source.collection);
 }
 
 TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
@@ -96,9 +121,25 @@ TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
                   std::string(reinterpret_cast<char*>(b->objects), 24));
         EXPECT_EQ(b->ambient, a->ambient);
         EXPECT_EQ(kv::levels::PrintCollection(*again.collection), printed);
-        FreeCollection(nullptr, source.collection);
-        FreeCollection(nullptr, again.collection);
+        FreeCollection(source.collection);
+        FreeCollection(again.collection);
     }
+}
+
+TEST(LevelSource, PrintedMapKeepsItsWidth)
+{
+    // Every row ends in cells outside the walls, which print as blanks.
+    CollectionSource source, again;
+    std::string error;
+    ASSERT_TRUE(ParseSource(std::string(HEADER) + "level W\ngoals 1\nmap\n#####  \n#@$.#  \n#####  \nend\n",
+                            &source, &error))
+        << error;
+    ASSERT_TRUE(ParseSource(kv::levels::PrintCollection(*source.collection), &again, &error)) << error;
+    EXPECT_EQ(again.collection->GetLevel(0)->width, 7u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(again.collection->GetLevel(0)->tiles), 21),
+              std::string(reinterpret_cast<char*>(source.collection->GetLevel(0)->tiles), 21));
+    FreeCollection(source.collection);
+    FreeCollection(again.collection);
 }
 
 TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)

@@ -1,12 +1,17 @@
-#include "tools/levels/level_source.h"
+#include "game/play/level_source.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
 
 #include "game/play/collection.h"
 #include "kv/IMemory.h"
+
+using namespace kv::game;
 
 namespace kv::levels {
 namespace {
@@ -41,6 +46,41 @@ std::string Rest(std::istringstream& words)
     return start == std::string::npos ? std::string() : rest.substr(start);
 }
 
+// Numbers are whole words: "1abc", "-1" for a count or a value past its
+// range is no number.
+bool ReadUnsigned(std::istringstream& words, uint32_t max, uint32_t* out)
+{
+    std::string word;
+    if (!(words >> word) || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const uint64_t value = std::stoull(word);
+    if (value > max)
+        return false;
+    *out = uint32_t(value);
+    return true;
+}
+
+bool ReadFloat(std::istringstream& words, float* out)
+{
+    std::string word;
+    if (!(words >> word))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const float value = strtof(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || errno == ERANGE || !std::isfinite(value))
+        return false;
+    *out = value;
+    return true;
+}
+
+// Nothing may follow a keyword's values on its line.
+bool AtLineEnd(std::istringstream& words)
+{
+    std::string extra;
+    return !(words >> extra);
+}
+
 bool ReadCharacter(std::istringstream& words, uint8_t* c)
 {
     std::string word;
@@ -62,7 +102,7 @@ bool ReadFloats(std::istringstream& words, const char* keyword, float* values, i
     if (!(words >> word) || word != keyword)
         return false;
     for (int i = 0; i < count; ++i)
-        if (!(words >> values[i]))
+        if (!ReadFloat(words, &values[i]))
             return false;
     return true;
 }
@@ -126,7 +166,7 @@ bool ParseLight(Parser& parser, std::istringstream& words)
         if (found == fields.end())
             return parser.Fail("unknown light field \"" + field + "\"");
         for (int i = 0; i < found->second.second; ++i)
-            if (!(words >> found->second.first[i]))
+            if (!ReadFloat(words, &found->second.first[i]))
                 return parser.Fail("light field \"" + field + "\" needs " +
                                    std::to_string(found->second.second) + " numbers");
     }
@@ -166,8 +206,12 @@ bool BuildLayers(Parser& parser, int mapLine)
     for (const std::string& row : source.rows)
         width = std::max(width, row.size());
     const size_t height = source.rows.size();
+    parser.line = mapLine;
     if (width == 0 || height == 0)
         return parser.Fail("empty map");
+    if (width > MAX_MAP_SIDE || height > MAX_MAP_SIDE)
+        return parser.Fail("the map is larger than " + std::to_string(MAX_MAP_SIDE) + " x " +
+                           std::to_string(MAX_MAP_SIDE) + " cells");
     level.width = uint32_t(width);
     level.height = uint32_t(height);
     const size_t cells = width * height;
@@ -267,8 +311,10 @@ bool ParseLines(Parser& parser, const std::string& text)
     const auto finishLevel = [&]() {
         if (!parser.level)
             return true;
-        if (parser.level->rows.empty())
+        if (parser.level->rows.empty()) {
+            parser.line = parser.level->line;
             return parser.Fail("no map");
+        }
         return BuildLayers(parser, mapLine);
     };
     while (std::getline(lines, lineText)) {
@@ -294,8 +340,10 @@ bool ParseLines(Parser& parser, const std::string& text)
             FreeText(collection->secondText);
             collection->secondText = CopyText(Rest(words).c_str());
         } else if (keyword == "difficulty" && !inLevel) {
-            if (!(words >> collection->difficulty) || collection->difficulty > 2)
+            uint32_t difficulty = 0;
+            if (!ReadUnsigned(words, 2, &difficulty) || !AtLineEnd(words))
                 return parser.Fail("difficulty must be 0, 1 or 2");
+            collection->difficulty = difficulty;
         } else if (keyword == "box" && !inLevel) {
             if (!ParseWallType(parser, words, collection->boxTypes))
                 return false;
@@ -322,7 +370,7 @@ bool ParseLines(Parser& parser, const std::string& text)
             collection->levels.AddValue(parser.record);
             parser.record->name = CopyText(parser.level->name.c_str());
         } else if (keyword == "goals" && inLevel) {
-            if (!(words >> parser.record->goalCount))
+            if (!ReadUnsigned(words, UINT32_MAX, &parser.record->goalCount) || !AtLineEnd(words))
                 return parser.Fail("expected a goal count");
         } else if (keyword == "shader" && inLevel) {
             FreeText(parser.record->shaderFile);
@@ -341,8 +389,10 @@ bool ParseLines(Parser& parser, const std::string& text)
             return parser.Fail("unexpected \"" + keyword + "\"");
         }
     }
-    if (inMap)
+    if (inMap) {
+        parser.line = mapLine;
         return parser.Fail("map without \"end\"");
+    }
     if (!parser.level)
         return parser.Fail("the source has no level");
     if (!finishLevel())
@@ -416,7 +466,7 @@ bool ParseSource(const std::string& text, CollectionSource* out, std::string* er
     out->levels.reserve(text.size() / 4 + 1);
     Parser parser{out, error};
     if (!ParseLines(parser, text)) {
-        FreeCollection(nullptr, out->collection);
+        FreeCollection(out->collection);
         out->collection = nullptr;
         out->levels.clear();
         return false;
@@ -443,7 +493,7 @@ std::string PrintCollection(const Collection& collection)
     uint8_t outside = 0;
     for (uint32_t i = 0; i < collection.levels.GetCount() && !outside; ++i) {
         const Level* level = collection.GetLevel(i);
-        for (uint32_t cell = 0; cell < level->width * level->height; ++cell) {
+        for (uint64_t cell = 0; cell < uint64_t(level->width) * level->height; ++cell) {
             const uint8_t tile = level->tiles[cell];
             if (!HasType(collection.wallTypes, tile) && !HasFloor(collection, tile, 0) &&
                 !HasFloor(collection, tile, 1)) {
@@ -487,11 +537,11 @@ std::string PrintCollection(const Collection& collection)
         for (uint32_t y = 0; y < level->height; ++y) {
             std::string row;
             for (uint32_t x = 0; x < level->width; ++x) {
-                const uint32_t cell = y * level->width + x;
+                const uint64_t cell = uint64_t(y) * level->width + x;
                 const char c = NotationOf(level->tiles[cell], level->objects[cell], outside);
                 row += c ? c : '?';
             }
-            row.erase(row.find_last_not_of(' ') + 1);
+            // Trailing blanks stay: they keep the map as wide as it is.
             text << row << '\n';
         }
         text << "end\n";

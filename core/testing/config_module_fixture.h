@@ -3,18 +3,19 @@
 // and asks the module for its reader, as the plug-in manager does. Texts
 // reach the reader through the core's memory streams.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/module_memory.h"
+#include "core/testing/staged_core.h"
 #include "kv/IConfig.h"
 #include "kv/IMemory.h"
+#include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
-#include "kv/IStream.h"
+#include "platform/files/files.h"
 
 namespace kv::test {
 
@@ -22,22 +23,18 @@ class ConfigModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_core = dlopen(KV_GAME_DIR "/Plugins/base.kv", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(m_core, nullptr) << dlerror();
-        auto createSystem = reinterpret_cast<CreateSystemFunction>(dlsym(m_core, "CreateSystem"));
-        ASSERT_NE(createSystem, nullptr);
-        m_system = createSystem(2);
+        m_system = m_core.Start();
         ASSERT_NE(m_system, nullptr);
         m_memory = static_cast<IMemory*>(m_system->GetInterface(FourCC("IMEM"), 1));
         ASSERT_NE(m_memory, nullptr);
         // Engine objects made by the test allocate where the module does.
         SetModuleMemory(m_memory);
 
-        m_module = dlopen(KV_GAME_DIR "/Plugins/config.kvx", RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(m_module, nullptr) << dlerror();
-        auto list = reinterpret_cast<GetPlugInListFunction>(dlsym(m_module, "GetPlugInList"));
-        m_createPlugIn = reinterpret_cast<CreatePlugInFunction>(dlsym(m_module, "CreatePlugIn"));
-        m_canBeUnloaded = reinterpret_cast<CanBeUnloadedFunction>(dlsym(m_module, "CanBeUnloaded"));
+        m_module = files::LoadLibrary((std::string(GameFolder()) + "/Plugins/config.kvx").c_str());
+        ASSERT_NE(m_module, nullptr);
+        auto list = reinterpret_cast<GetPlugInListFunction>(files::GetLibraryProc(m_module, "GetPlugInList"));
+        m_createPlugIn = reinterpret_cast<CreatePlugInFunction>(files::GetLibraryProc(m_module, "CreatePlugIn"));
+        m_canBeUnloaded = reinterpret_cast<CanBeUnloadedFunction>(files::GetLibraryProc(m_module, "CanBeUnloaded"));
         ASSERT_TRUE(list && m_createPlugIn && m_canBeUnloaded);
         m_descriptors = list(m_system);
         ASSERT_TRUE(m_descriptors && m_descriptors[0]);
@@ -49,13 +46,11 @@ protected:
     {
         if (m_config)
             m_config->Release();
-        if (m_module)
-            dlclose(m_module);
+        files::FreeLibrary(m_module);
         SetModuleMemory(nullptr);
         if (m_system)
             m_system->Release();
-        if (m_core)
-            dlclose(m_core);
+        m_core.Close();
     }
 
     // A memory stream holding the bytes, positioned at its start.
@@ -85,8 +80,8 @@ protected:
         return document;
     }
 
-    void* m_core = nullptr;
-    void* m_module = nullptr;
+    CStagedCore m_core;
+    files::LibraryHandle m_module = nullptr;
     ISystem* m_system = nullptr;
     IMemory* m_memory = nullptr;
     IConfig* m_config = nullptr;

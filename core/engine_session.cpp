@@ -1,11 +1,11 @@
-#include "tools/session/engine_session.h"
+#include "core/engine_session.h"
 
 #include "core/system.h"
 #include "kv/IFileSystem.h"
 #include "kv/ISystem.h"
 #include "kv/Types.h"
 
-namespace kv::tools {
+namespace kv {
 
 CEngineSession::CEngineSession()
 {
@@ -22,4 +22,4 @@ CEngineSession::~CEngineSession()
         m_system->Release();
 }
 
-} // namespace kv::tools
+} // namespace kv

@@ -5,7 +5,7 @@
 struct ISystem;
 struct IFileSystem;
 
-namespace kv::tools {
+namespace kv {
 
 class CEngineSession {
 public:
@@ -22,4 +22,4 @@ private:
     IFileSystem* m_files = nullptr;
 };
 
-} // namespace kv::tools
+} // namespace kv

@@ -21,13 +21,18 @@
 //   solution <lurdLURD...>       may repeat; the moves are joined
 // A character <c> is one character or the word "space".
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace kv::game {
 struct Collection;
+}
 
 namespace kv::levels {
+
+using game::Collection;
 
 // Tile and object characters that the standard notation maps to.
 inline constexpr uint8_t WALL_TILE = '#';
@@ -35,6 +40,9 @@ inline constexpr uint8_t FLOOR_TILE = ' ';
 inline constexpr uint8_t GOAL_TILE = '.';
 inline constexpr uint8_t BOX_OBJECT = '$';
 inline constexpr uint8_t KEEPER_OBJECT = '@';
+
+// The largest map a source may hold, in cells across and down.
+inline constexpr size_t MAX_MAP_SIDE = 1024;
 
 struct LevelSource {
     std::string name;

@@ -1,0 +1,90 @@
+#include "core/testing/fake_system.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kv/Types.h"
+#include "platform/os/os.h"
+
+namespace kv::test {
+
+CFakeSystem::CFakeSystem()
+{
+    fileSystem.memory = &memory;
+    Offer(FourCC("IMEM"), 1, [this] {
+        memory.AddRef();
+        return static_cast<void*>(static_cast<IMemory*>(&memory));
+    });
+    Offer(FourCC("FSYS"), 1, [this] {
+        fileSystem.AddRef();
+        return static_cast<void*>(static_cast<IFileSystem*>(&fileSystem));
+    });
+}
+
+CFakeSystem::CFakeSystem(ISystem* real) : m_real(real)
+{
+    fileSystem.memory = &memory;
+}
+
+void* CFakeSystem::GetInterface(uint32_t code, int32_t version)
+{
+    if (withheld.count(code))
+        return nullptr;
+    const auto offer = m_offers.find({code, version});
+    if (offer != m_offers.end())
+        return offer->second();
+    return m_real ? m_real->GetInterface(code, version) : nullptr;
+}
+
+void CFakeSystem::FatalError(const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (m_real)
+        m_real->FatalError("%s", text);
+    os::ShowMessageBox("Error", text, os::BoxIcon::Error);
+    os::FatalExit();
+}
+
+void CFakeSystem::Log(const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (m_real)
+        m_real->Log("%s", text);
+    else
+        log.emplace_back(text);
+}
+
+void CFakeSystem::AddLogCallback(LogCallback callback, int32_t user)
+{
+    if (m_real)
+        m_real->AddLogCallback(callback, user);
+}
+
+void CFakeSystem::RemoveLogCallback(LogCallback callback, int32_t user)
+{
+    if (m_real)
+        m_real->RemoveLogCallback(callback, user);
+}
+
+void CFakeSystem::AddLogListener(ILogListener* listener)
+{
+    if (m_real)
+        m_real->AddLogListener(listener);
+}
+
+void CFakeSystem::RemoveLogListener(ILogListener* listener)
+{
+    if (m_real)
+        m_real->RemoveLogListener(listener);
+}
+
+} // namespace kv::test

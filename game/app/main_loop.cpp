@@ -1,0 +1,224 @@
+#include "game/app/main_loop.h"
+
+#include <cstdio>
+
+#include "engine/draw2d/batch2d.h"
+#include "engine/draw2d/font.h"
+#include "engine/scene/camera.h"
+#include "engine/services/engine_services.h"
+#include "game/app/application.h"
+#include "game/app/scene_stand_in.h"
+#include "game/app/main_window.h"
+#include "game/app/startup.h"
+#include "game/play/game.h"
+#include "game/sound/sound_manager.h"
+#include "game/widgets/widget_desktop.h"
+#include "kv/IDrawcore.h"
+#include "kv/IFileSystem.h"
+#include "kv/IInput.h"
+#include "kv/IStream.h"
+#include "platform/os/os.h"
+
+namespace kv::game {
+namespace {
+
+constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
+
+void CreateGameObject(CApplication& app)
+{
+    app.game = new CGame(app.fileSystem);
+}
+
+void DestroyGameObject(CApplication& app)
+{
+    CGame* game = app.game;
+    app.game = nullptr;
+    delete game;
+}
+
+// The input record of --replay, played from the first frame on: the input
+// system has not been updated yet.
+void LoadReplay(CApplication& app)
+{
+    if (app.replayPath.empty() || !app.input)
+        return;
+    IStream* stream = app.fileSystem->OpenFile(app.replayPath.c_str(), OPEN_READ, 0, CACHE_BYPASS);
+    if (!stream) {
+        fprintf(stderr, "Replay: %s does not open.\n", app.replayPath.c_str());
+        return;
+    }
+    app.input->LoadRecording(stream);
+    stream->Release();
+}
+
+// Steps 4 and 5 of a start: what the widgets and the GUI module are clipped
+// to, matrices until the camera's replace them, and the clock.
+void BeginRunning(CApplication& app)
+{
+    app.running = true;
+    app.inactive = false;
+    const float width = float(app.settings.width);
+    const float height = float(app.settings.height);
+    app.projection.SetPerspective(45.0f, width / height, 1.0f, 10000.0f);
+    app.view.SetObjectFacing(CVector3(0.0f, -10.0f, 500.0f), CVector3(0.0f, 0.0f, 1.0f), CVector3(0.0f, 1.0f, 0.0f));
+    app.clipRect[0] = 0.0f;
+    app.clipRect[1] = 0.0f;
+    app.clipRect[2] = width;
+    app.clipRect[3] = height;
+    // The frame-rate sample and the current time start at the start time
+    // too, so the first sample measures from here.
+    const uint32_t now = uint32_t(app.timerFunction());
+    app.previousTime = now;
+    app.sampleTime = now;
+    app.currentTime = now;
+    app.frameTime = 1.0f;
+}
+
+void DrawFrameRate(CApplication& app)
+{
+    char text[64];
+    STextParams params{};
+    params.topColor = 0xFFFFFFFF;
+    params.bottomColor = 0xFFFFFFFF;
+    snprintf(text, sizeof(text), "FPS : %5.2f", double(app.frameRate));
+    app.font->DrawText(text, params, *app.batch);
+    snprintf(text, sizeof(text), "Delta Time : %2.4f", double(app.frameTime));
+    params.y = 12;
+    app.font->DrawText(text, params, *app.batch);
+}
+
+void UpdateTiming(CApplication& app)
+{
+    if (++app.frameCounter == 100) {
+        app.frameCounter = 0;
+        if (app.currentTime != app.sampleTime)
+            app.frameRate = 100.0f / (float(app.currentTime - app.sampleTime) * 0.001f);
+        app.sampleTime = app.currentTime;
+    }
+    if (app.frameStep)
+        os::AdvanceManualClock(app.frameStep);
+    const uint32_t now = uint32_t(app.timerFunction());
+    app.currentTime = now;
+    app.frameTime = float(uint32_t(now - app.previousTime)) * 0.001f;
+    app.previousTime = now;
+}
+
+} // namespace
+
+int32_t StartGame(CApplication& app)
+{
+    ReadConfig(app.settings, app.fileSystem, app.config);
+    if (!LoadScreenShader(app) ||
+        !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen)) {
+        StopGame(app);
+        return 0;
+    }
+    CreateGameObject(app);
+    if (!InitInputGuiSound(app)) {
+        StopGame(app);
+        return 0;
+    }
+    CreateCamera(app);
+    app.engineServices->LoadTextBase(TEXT_BASE);
+    LoadReplay(app);
+    BeginRunning(app);
+    return 1;
+}
+
+void RunFrame(CApplication& app)
+{
+    app.desktop->Update(app.frameTime);
+    UpdateGui(app);
+    if (app.sound)
+        app.sound->ReapChannels();
+
+    if (app.drawcore->BeginFrame()) {
+        app.view = *app.camera->GetView();
+        app.projection = *app.camera->GetProjection();
+        app.drawcore->SetTransform(TRANSFORM_VIEW, &app.view);
+        app.drawcore->SetTransform(TRANSFORM_PROJECTION, &app.projection);
+        RenderScene(*app.game);
+        app.desktop->RenderAll(app.clipRect);
+        app.batch->Flush(0);
+        RenderGui(app);
+        if ((app.settings.flags & APP_FLAG_SHOW_FRAME_RATE) && app.font)
+            DrawFrameRate(app);
+        app.batch->Flush(0);
+        app.drawcore->EndFrame();
+        app.drawcore->Present();
+        app.drawcore->Clear(CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    }
+
+    app.input->Update();
+    app.running = GameTick(*app.game);
+}
+
+bool RunPass(CApplication& app, bool* restartFailed)
+{
+    *restartFailed = false;
+    if (!PumpMessages(app) && !app.restartRequest)
+        return false;
+    if (app.restartRequest && !RestartEngine(app)) {
+        *restartFailed = true;
+        return false;
+    }
+    if (!app.inactive)
+        RunFrame(app);
+    UpdateTiming(app);
+    return app.running;
+}
+
+int32_t RestartEngine(CApplication& app)
+{
+    WriteConfig(app.settings, app.fileSystem, app.config);
+    StopGame(app);
+    app.displayModes.Clear();
+
+    ShutdownEngine(app);
+    if (!InitEngine(app))
+        return 0;
+
+    ReadConfig(app.settings, app.fileSystem, app.config);
+    if (!LoadScreenShader(app) ||
+        !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen))
+        return 0;
+    CreateGameObject(app);
+    if (!InitInputGuiSound(app))
+        return 0;
+    CreateCamera(app);
+    app.engineServices->LoadTextBase(TEXT_BASE);
+
+    app.restartRequest = false;
+    // The old window's WM_DESTROY cleared these; the new window is shown
+    // and active, and the new engine runs from its first pass on.
+    app.running = true;
+    app.inactive = false;
+    return 1;
+}
+
+void StopGame(CApplication& app)
+{
+    if (app.engineServices)
+        app.engineServices->ClearTextBase();
+    ReleaseCamera(app);
+    DestroyGameObject(app);
+    ShutdownInputGuiSound(app);
+    ReleaseScreenShader(app);
+}
+
+int32_t RunMainLoop(CApplication& app)
+{
+    if (!StartGame(app))
+        return 0;
+    bool restartFailed = false;
+    while (app.running) {
+        if (!RunPass(app, &restartFailed))
+            break;
+    }
+    if (restartFailed)
+        return 0;
+    StopGame(app);
+    return 1;
+}
+
+} // namespace kv::game

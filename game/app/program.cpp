@@ -1,0 +1,77 @@
+#include "game/app/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/app/application.h"
+#include "game/app/main_loop.h"
+#include "game/app/startup.h"
+#include "platform/files/files.h"
+#include "platform/os/os.h"
+#include "platform/window/window.h"
+
+namespace kv::game {
+namespace {
+
+constexpr int EXIT_FAILED_START = 255;
+
+struct SOptions {
+    std::string home;
+    std::string replay;
+    int32_t frameStep = 0;
+};
+
+SOptions ReadOptions(int argc, char** argv)
+{
+    SOptions options;
+    if (const char* home = getenv("KV_HOME"); home && *home)
+        options.home = home;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "--home") == 0)
+            options.home = argv[++i];
+        else if (strcmp(argv[i], "--replay") == 0)
+            options.replay = argv[++i];
+    }
+    if (const char* step = getenv("KV_FRAME_MS"); step && *step) {
+        const long value = strtol(step, nullptr, 10);
+        if (value > 0 && value < 1000000)
+            options.frameStep = int32_t(value);
+    }
+    return options;
+}
+
+} // namespace
+
+int ProgramMain(int argc, char** argv)
+{
+    CApplication& app = Application();
+    const SOptions options = ReadOptions(argc, argv);
+
+    // Relative names of the game ("Plugins/base.kv", "Data/config.txt")
+    // resolve in the game folder, as they do in a Windows program's folder.
+    // A replay named on the command line is found where it was named.
+    if (!options.replay.empty())
+        app.replayPath = files::FullPath(options.replay.c_str());
+    app.programFolder = options.home.empty() ? files::ProgramFolder() : files::FullPath(options.home.c_str());
+    if (!files::SetCurrentFolder(app.programFolder.c_str())) {
+        fprintf(stderr, "The game folder %s does not open.\n", app.programFolder.c_str());
+        return EXIT_FAILED_START;
+    }
+
+    // A fixed frame time makes a replay play the same way on every machine.
+    if (options.frameStep) {
+        app.frameStep = options.frameStep;
+        os::SetManualClock(os::Milliseconds());
+    }
+
+    // Without video the window cannot be made, which the start reports.
+    window::InitVideo();
+    if (!InitEngine(app))
+        return EXIT_FAILED_START;
+    // A start that fails after its message is no success either.
+    return RunMainLoop(app) ? 0 : EXIT_FAILED_START;
+}
+
+} // namespace kv::game

@@ -1,0 +1,243 @@
+#include "game/app/startup.h"
+
+#include <string>
+
+#include "core/core_loader.h"
+#include "core/module_memory.h"
+#include "engine/draw2d/batch2d.h"
+#include "engine/draw2d/font.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/sector_map.h"
+#include "engine/services/engine_services.h"
+#include "engine/shader/shader.h"
+#include "game/app/application.h"
+#include "game/play/game.h"
+#include "game/app/widget_resources.h"
+#include "game/sound/sound_manager.h"
+#include "game/widgets/widget_desktop.h"
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
+#include "kv/IDrawcore.h"
+#include "kv/IFileSystem.h"
+#include "kv/IInput.h"
+#include "kv/IMemory.h"
+#include "kv/IRandom.h"
+#include "kv/IStream.h"
+#include "kv/ISystem.h"
+#include "platform/font/freetype/freetype_font.h"
+#include "platform/os/os.h"
+#include "platform/sound/sound.h"
+
+namespace kv::game {
+namespace {
+
+// The core library is never unloaded while the program runs: objects it
+// made may be released as late as the application object's destruction.
+CCoreLibrary s_coreLibrary;
+
+template <class T>
+void ReleaseInterface(T*& pointer)
+{
+    if (pointer) {
+        T* object = pointer;
+        pointer = nullptr;
+        object->Release();
+    }
+}
+
+int32_t Fail(const char* text)
+{
+    ShowSeriousError(text);
+    return 0;
+}
+
+} // namespace
+
+void ShowSeriousError(const char* text)
+{
+    os::ShowMessageBox(SERIOUS_ERROR_TITLE, text, os::BoxIcon::Error);
+}
+
+int32_t InitEngine(CApplication& app)
+{
+    // The game folder holds the core library; a build tree's own folders
+    // are not searched, since the build stages everything there.
+    app.coreLibrary = &s_coreLibrary;
+    if (!s_coreLibrary.IsOpen() && !s_coreLibrary.Open("Plugins/base.kv"))
+        return Fail("Couldn't load important component (base.kv).");
+    if (!s_coreLibrary.HasEntryPoint())
+        return Fail("Couldn't load important component(CreateSystem).");
+    app.system = s_coreLibrary.CreateSystem(2);
+    if (!app.system)
+        return Fail("Couldn't create important component (ISystem).");
+
+    app.memory = static_cast<IMemory*>(app.system->GetInterface(FourCC("IMEM"), 1));
+    // The game's own engine objects allocate through the process's manager.
+    if (app.memory)
+        SetModuleMemory(app.memory);
+    app.fileSystem = static_cast<IFileSystem*>(app.system->GetInterface(FourCC("FSYS"), 1));
+    if (!app.fileSystem)
+        return Fail("Couldn't create important component (IFileSystem).");
+
+    // The search order of every relative file name: the game folder's own
+    // folders by full path, then the same names relative to the current
+    // folder.
+    const std::string& folder = app.programFolder;
+    const std::string rootFolders[] = {folder + "/Plugins", folder + "/Plugins/loader", folder + "/Data",
+                                       "Plugins", "Plugins/loader", "Data"};
+    for (const std::string& rootFolder : rootFolders)
+        app.fileSystem->AddRootFolders(rootFolder.c_str());
+
+    // The fixed-step test clock replaces the system's, as KV_FRAME_MS asks.
+    app.timerFunction = app.frameStep ? &os::Milliseconds : app.system->GetTimer();
+    app.random = app.system->CreateRandom();
+    if (app.random)
+        app.random->Seed(uint32_t(app.timerFunction()));
+
+    app.config = static_cast<IConfig*>(app.system->GetInterface(FourCC("ICFG"), 3));
+    if (!app.config)
+        return Fail("Couldn't load important component (IConfig).");
+    app.drawcore = static_cast<IDrawcore*>(app.system->GetInterface(FourCC("IRKL"), 20));
+    if (!app.drawcore)
+        return Fail("Couldn't load important component (IDrawcore).");
+    app.drawcore->Init();
+    app.drawcore->GetDisplayModes(&app.displayModes);
+
+    app.fontSystem = font::CreateFreeTypeFontSystem();
+    app.engineServices = new CEngineServices(app.drawcore, app.system, app.fontSystem.get());
+    app.font = app.engineServices->GetFont("Verdana", 8, 0);
+
+    app.sectorMap = new CSectorMap(app.engineServices);
+    CSectorMap::CreateSector(app.sectorMap, 1, 0,
+                             COrientedBox(CVector3(-1000.0f, -1000.0f, -1000.0f), CVector3(1000.0f, 1000.0f, 1000.0f)));
+    return 1;
+}
+
+void ShutdownEngine(CApplication& app)
+{
+    ReleaseInterface(app.camera);
+    if (app.sectorMap)
+        app.sectorMap->Clear();
+    ReleaseInterface(app.sectorMap);
+    ReleaseInterface(app.font);
+    if (app.engineServices) {
+        app.engineServices->ClearFonts();
+        app.engineServices->ClearTextures();
+        app.engineServices->ClearMeshes();
+    }
+    ReleaseInterface(app.engineServices);
+    app.fontSystem.reset();
+    if (app.drawcore)
+        app.drawcore->Shutdown();
+    ReleaseInterface(app.config);
+    ReleaseInterface(app.drawcore);
+    ReleaseInterface(app.fileSystem);
+    ReleaseInterface(app.random);
+    ReleaseInterface(app.system);
+    ReleaseInterface(app.memory);
+}
+
+int32_t LoadScreenShader(CApplication& app)
+{
+    IStream* stream = app.fileSystem->OpenFile("Shader/2d.sha", OPEN_READ, 0, CACHE_BYPASS);
+    if (!stream)
+        return Fail("Couldn't load important component (Shader).");
+    IConfigNode* document = app.config->Parse(stream);
+    app.screenShader = new CShader(app.drawcore);
+    const int32_t parsed = document && app.screenShader ? app.screenShader->ParseDeclaration(document) : 0;
+    if (document)
+        document->Release();
+    stream->Release();
+    if (!parsed)
+        return Fail("Couldn't load important component (Shaderfile).");
+    return 1;
+}
+
+void ReleaseScreenShader(CApplication& app)
+{
+    ReleaseInterface(app.screenShader);
+}
+
+int32_t InitInputGuiSound(CApplication& app)
+{
+    app.screenRect = {0, 0, app.settings.width, app.settings.height};
+    app.batch = new CBatch2D(app.drawcore, app.screenRect, app.screenShader);
+    app.drawcore->SetViewport(&app.screenRect);
+
+    app.input = static_cast<IInput*>(app.system->GetInterface(FourCC("IINP"), 1));
+    if (!app.input)
+        return Fail("Couldn't load important component (Input).");
+    app.input->Init(app.window, 1);
+    app.input->SetAcquired(true);
+    app.input->RegisterHandler(app.game, true);
+
+    app.widgetResources = new CWidgetResources(app.engineServices);
+    app.desktop = new CWidgetDesktop(&app.screenRect, app.input, app.batch, app.widgetResources);
+    app.desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
+
+    InitCursor(app);
+
+    // Without an audio device the game goes on silent.
+    app.soundLibrary = sound::CreateSdlMixerLibrary();
+    app.sound = new SoundManager(app.soundLibrary.get());
+    app.sound->InitSound();
+    return 1;
+}
+
+void ShutdownInputGuiSound(CApplication& app)
+{
+    if (app.sound) {
+        app.sound->ShutdownSound();
+        delete app.sound;
+        app.sound = nullptr;
+    }
+    app.soundLibrary.reset();
+    ReleaseCursor(app);
+    if (app.desktop) {
+        CWidgetDesktop* desktop = app.desktop;
+        app.desktop = nullptr;
+        desktop->Destroy(1);
+    }
+    delete app.widgetResources;
+    app.widgetResources = nullptr;
+    ReleaseInterface(app.batch);
+    ReleaseInterface(app.input);
+}
+
+int32_t InitCursor(CApplication& app)
+{
+    // STAND-IN until include/kv/IGui.h lands: no GUI module is asked for.
+    app.gui = nullptr;
+    return 1;
+}
+
+void ReleaseCursor(CApplication& app)
+{
+    app.gui = nullptr;
+}
+
+void UpdateGui(CApplication&) {}
+
+void RenderGui(CApplication&) {}
+
+void CreateCamera(CApplication& app)
+{
+    app.camera = new CCamera(app.sectorMap);
+    SViewport viewport;
+    viewport.x = 0;
+    viewport.y = 0;
+    viewport.width = uint32_t(app.settings.width);
+    viewport.height = uint32_t(app.settings.height);
+    app.camera->SetViewport(viewport);
+    app.camera->SetFov(45.0f);
+    app.camera->SetClip(1.0f, 1000.0f);
+    const CVector3 position(0.0f, 10.0f, -500.0f);
+    app.camera->SetPosition(&position);
+}
+
+void ReleaseCamera(CApplication& app)
+{
+    ReleaseInterface(app.camera);
+}
+
+} // namespace kv::game

@@ -1,0 +1,31 @@
+#pragma once
+// The widgets' view of the engine services object: its textures, fonts and
+// text base. One lives beside each widget desktop.
+
+#include "core/module_memory.h"
+#include "game/widgets/widget_resources.h"
+
+namespace kv {
+class CEngineServices;
+}
+
+namespace kv::game {
+
+class CWidgetResources final : public IWidgetResources, public CAllocated {
+public:
+    explicit CWidgetResources(CEngineServices* services) : m_services(services) {}
+    ~CWidgetResources() override = default;
+
+    // The program owns this object; the widgets' references only count.
+    int32_t AddRef() override { return ++m_refCount; }
+    int32_t Release() override { return --m_refCount; }
+    IImage* GetTexture(const char* fileName) override;
+    CFont* GetFont(const char* face, int32_t size, uint32_t flags) override;
+    const char* GetText(const char* textId) override;
+
+private:
+    CEngineServices* m_services;
+    int32_t m_refCount = 1;
+};
+
+} // namespace kv::game

@@ -1,0 +1,18 @@
+#pragma once
+// The game's pseudo-random numbers: one process-wide generator with the
+// range of the C runtime's rand on Windows (0 to 32767). glibc's rand gives
+// 31 bits, which would change every "draw mod 1000" of the star field and
+// the idle trick's choice; this one keeps the 15-bit values they rely on.
+
+#include <cstdint>
+
+namespace kv::game {
+
+constexpr int32_t GAME_RAND_MAX = 32767;
+
+// Restarts the sequence, as srand does.
+void SeedGameRandom(uint32_t seed);
+// The next value, 0 to GAME_RAND_MAX.
+int32_t GameRandom();
+
+} // namespace kv::game

@@ -1,0 +1,391 @@
+#include "game/scene/level_scene.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/geometry/stream_declaration.h"
+#include "engine/geometry/vertex_stream.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/services/engine_services.h"
+#include "game/app/application.h"
+#include "game/play/board.h"
+#include "game/play/collection.h"
+#include "game/play/game.h"
+#include "game/scene/board_geometry.h"
+#include "game/scene/star_field.h"
+#include "kv/IDrawcore.h"
+#include "kv/IImage.h"
+#include "kv/IMemory.h"
+#include "kv/IShader.h"
+#include "kv/ISystem.h"
+#include "kv/Light.h"
+
+namespace kv::game {
+
+namespace {
+
+const char* const KEEPER_FILE = "Objects/Keeper.obj";
+const char* const GOAL_BOX_FILE = "Objects/GoodBox.obj";
+const float FIGURE_SCALE = 1.7f;
+
+float g_menuSwingTime = 0.0f;
+
+// The level whose shader script failed to load: it is asked for once, not
+// at every frame, until another level is built.
+const Level* g_levelWithoutShader = nullptr;
+
+void LogLine(const char* format, const char* argument)
+{
+    ISystem* system = Application().system;
+    if (system)
+        system->Log(format, argument);
+}
+
+Level* CurrentLevelOf(CGame& game)
+{
+    Collection* collection = game.board.collection;
+    if (!collection || game.board.levelIndex >= collection->levels.GetCount())
+        return nullptr;
+    return collection->GetLevel(game.board.levelIndex);
+}
+
+IShader* LevelShader(Level& level)
+{
+    if (level.shader || g_levelWithoutShader == &level)
+        return level.shader;
+    CEngineServices* services = Application().engineServices;
+    level.shader = services && level.shaderFile ? services->LoadShaderFile(level.shaderFile) : nullptr;
+    if (!level.shader) {
+        g_levelWithoutShader = &level;
+        LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
+                level.shaderFile ? level.shaderFile : "");
+    } else if (g_levelWithoutShader == &level) {
+        g_levelWithoutShader = nullptr;
+    }
+    return level.shader;
+}
+
+// One pass of one tile mesh. Without a shader the mesh is drawn once in the
+// kernel's present states with its texture on stage 0.
+void DrawTileMesh(TileMesh& mesh, IShader* shader, uint32_t pass)
+{
+    CApplication& app = Application();
+    if (!mesh.texture && mesh.textureFile && app.engineServices)
+        mesh.texture = app.engineServices->GetTexture(mesh.textureFile);
+    if (shader) {
+        shader->SetTexture("tdiff", mesh.texture);
+        shader->ApplyPass(pass);
+    } else {
+        app.drawcore->SetTexture(0, mesh.texture);
+    }
+    IVertexStream* stream = mesh.vertexBuffer;
+    app.drawcore->SetStreams(1, &stream);
+    app.drawcore->Draw(PRIMITIVE_TRIANGLE_LIST, 0, 0, uint32_t(mesh.triangleCount), 0,
+                       3 * uint32_t(mesh.triangleCount));
+}
+
+uint32_t PassCount(IShader* shader)
+{
+    return shader ? shader->GetPassCount() : 1;
+}
+
+void EndPass(IShader* shader)
+{
+    if (shader)
+        shader->EndPass();
+}
+
+void DrawBoard(CGame& game, IShader* shader)
+{
+    const uint32_t passes = PassCount(shader);
+    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
+        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
+        for (uint32_t pass = 0; pass < passes; ++pass)
+            DrawTileMesh(*mesh, shader, pass);
+        EndPass(shader);
+    }
+}
+
+void DrawKeeper(CGame& game)
+{
+    CSceneObject* keeper = game.scene.keeperFigure;
+    if (!keeper)
+        return;
+    CQuaternion orientation;
+    orientation.RotateX(-90.0f);
+    if (game.keeper.idleTimer == 0.0f) {
+        orientation.RotateY(game.keeper.heading);
+    } else {
+        orientation.RotateY(game.keeper.heading + game.keeper.idleYaw);
+        orientation.RotateZ(game.keeper.idleRoll);
+    }
+    CVector3 position;
+    KeeperWorldPosition(game, &position);
+    const CVector3 unit(1.0f, 1.0f, 1.0f);
+    keeper->SetOrientation(&orientation);
+    keeper->SetPosition(&position);
+    keeper->Update(&game.view.boardOrientation, &game.view.boardPosition, &unit);
+    // From the keeper's eyes the figure would fill the view; the preview
+    // always shows it.
+    if (game.view.cameraMode == 3 && game.screens.currentScreen != ScreenId::LevelSelect)
+        return;
+    CApplication& app = Application();
+    keeper->Render(app.drawcore, app.camera, nullptr);
+}
+
+void DrawGoalBoxes(CGame& game)
+{
+    CSceneObject* model = game.scene.goalBoxModel;
+    if (!model)
+        return;
+    CApplication& app = Application();
+    const CVector3 unit(1.0f, 1.0f, 1.0f);
+    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
+        const GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        CVector3 position;
+        GoalMarkerPosition(game, &position, marker);
+        const double angle = 360.0 * (double(marker->spin) * 0.01);
+        position.z = float(position.z + 3.0 * std::cos(angle) * std::sin(angle));
+        model->SetOrientation(&marker->rotation);
+        model->SetPosition(&position);
+        model->Update(&game.view.boardOrientation, &game.view.boardPosition, &unit);
+        model->Render(app.drawcore, app.camera, nullptr);
+    }
+}
+
+void DrawSlidingBoxes(CGame& game, IShader* shader, const CMatrix4& board)
+{
+    IDrawcore* kernel = Application().drawcore;
+    const uint32_t passes = PassCount(shader);
+    CMatrix4 turned(game.view.boardOrientation);
+    for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
+        const SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
+        for (uint32_t pass = 0; pass < passes; ++pass) {
+            CVector3 position;
+            SlideWorldPosition(game, &position, record);
+            turned.SetTranslation(board.TransformPoint(position));
+            kernel->SetTransform(TRANSFORM_WORLD, &turned);
+            DrawTileMesh(*record->mesh, shader, pass);
+        }
+        EndPass(shader);
+    }
+}
+
+void LoadFigure(CSceneObject*& figure, const char* path, float turnX)
+{
+    if (figure)
+        return;
+    CEngineServices* services = Application().engineServices;
+    figure = services ? services->LoadObjectFile(path) : nullptr;
+    if (!figure) {
+        LogLine("Figure \"%s\" does not load; the scenes go on without it.\n", path);
+        return;
+    }
+    CQuaternion orientation;
+    orientation.RotateX(turnX);
+    const CVector3 scaling(FIGURE_SCALE, FIGURE_SCALE, FIGURE_SCALE);
+    figure->SetOrientation(&orientation);
+    figure->SetScaling(&scaling);
+}
+
+void ReleaseFigure(CSceneObject*& figure)
+{
+    if (figure)
+        figure->Release();
+    figure = nullptr;
+}
+
+} // namespace
+
+float GetMenuSwingTime()
+{
+    return g_menuSwingTime;
+}
+
+void SetMenuSwingTime(float seconds)
+{
+    g_menuSwingTime = seconds;
+}
+
+SLight* CreateMainMenuLight()
+{
+    auto* light = static_cast<SLight*>(ModuleMemory()->Alloc(sizeof(SLight)));
+    std::memset(light, 0, sizeof(SLight));
+    light->type = LIGHT_POINT;
+    light->position[0] = -50.0f;
+    light->position[1] = -50.0f;
+    light->position[2] = -500.0f;
+    light->diffuse[0] = light->diffuse[1] = light->diffuse[2] = 1.0f;
+    light->range = 300.0f;
+    light->attenuation1 = 0.003f;
+    return light;
+}
+
+void RenderScene(CGame& game)
+{
+    if (game.mode == GameMode::Menus) {
+        switch (game.screens.currentScreen) {
+        case ScreenId::MainMenu:
+            RenderMainMenuScene(game);
+            break;
+        case ScreenId::LevelSelect:
+            RenderLevelSelectScene(game);
+            break;
+        case ScreenId::Options:
+            RenderOptionsScene(game);
+            break;
+        case ScreenId::Credits:
+            RenderCreditsScene(game);
+            break;
+        default:
+            break;
+        }
+    }
+    if (game.mode == GameMode::Play)
+        RenderPlayScene(game);
+}
+
+void RenderLevel(CGame& game)
+{
+    Level* level = CurrentLevelOf(game);
+    if (!level)
+        return;
+    if (g_levelWithoutShader && g_levelWithoutShader != level)
+        g_levelWithoutShader = nullptr;
+    IShader* shader = LevelShader(*level);
+    CApplication& app = Application();
+    IDrawcore* kernel = app.drawcore;
+
+    CMatrix4 board(game.view.boardOrientation);
+    board.SetTranslation(game.view.boardPosition);
+    kernel->SetTransform(TRANSFORM_WORLD, &board);
+    kernel->SetIndices(nullptr);
+    kernel->SetStreamDeclaration(game.geometry->StreamDeclaration());
+    kernel->SetAmbient(level->ambient);
+
+    const uint32_t lightCount = level->lights.GetCount();
+    for (uint32_t i = 0; i < lightCount; ++i) {
+        SLight light = *level->lights.At<SLight*>(i);
+        CVector3 position;
+        LightWorldPosition(game, &position, &light);
+        position = board.TransformPoint(position);
+        light.position[0] = position.x;
+        light.position[1] = position.y;
+        light.position[2] = position.z;
+        kernel->SetLight(i, &light);
+    }
+
+    DrawBoard(game, shader);
+    DrawKeeper(game);
+    DrawGoalBoxes(game);
+
+    // The figures' meshes bound declarations and indices of their own.
+    kernel->SetIndices(nullptr);
+    kernel->SetStreamDeclaration(game.geometry->StreamDeclaration());
+    DrawSlidingBoxes(game, shader, board);
+
+    for (uint32_t i = 0; i < lightCount; ++i)
+        kernel->SetLight(i, nullptr);
+}
+
+void RenderMainMenuScene(CGame& game)
+{
+    CApplication& app = Application();
+    const float frameTime = app.frameTime;
+    g_menuSwingTime += frameTime;
+    if (!EnsureStarField(game))
+        return;
+    if (game.scene.menuLights.GetCount() == 0)
+        game.scene.menuLights.AddValue(CreateMainMenuLight());
+    game.scene.starField->Render(frameTime);
+
+    float& t = g_menuSwingTime;
+    if (t > 2.0f || t < -2.0f) {
+        t -= 4.0f;
+        t = t < -4.0f ? -4.0f : (t > 4.0f ? 4.0f : t);
+    }
+    const float swing = std::sin(t * 3.1415f);
+    CQuaternion orientation;
+    orientation.RotateY(30.0f * swing);
+
+    IDrawcore* kernel = app.drawcore;
+    kernel->SetAmbient(0xFF000000u);
+    const uint32_t lightCount = game.scene.menuLights.GetCount();
+    for (uint32_t i = 0; i < lightCount; ++i)
+        kernel->SetLight(i, game.scene.menuLights.At<SLight*>(i));
+
+    if (CSceneObject* keeper = game.scene.keeperFigure) {
+        const CVector3 position(-10.0f, 2.5f * swing, -450.0f);
+        const CQuaternion identity;
+        const CVector3 origin(0.0f, 0.0f, 0.0f);
+        const CVector3 unit(1.0f, 1.0f, 1.0f);
+        keeper->SetOrientation(&orientation);
+        keeper->SetPosition(&position);
+        keeper->Update(&identity, &origin, &unit);
+        keeper->Render(kernel, app.camera, nullptr);
+    }
+
+    for (uint32_t i = 0; i < lightCount; ++i)
+        kernel->SetLight(i, nullptr);
+}
+
+void RenderLevelSelectScene(CGame& game)
+{
+    const float frameTime = Application().frameTime;
+    game.keeper.bobPhase += frameTime;
+    if (game.keeper.bobPhase > 72.0f)
+        game.keeper.bobPhase -= 72.0f;
+    game.keeper.idleTimer += frameTime;
+    if (!(game.keeper.idleTimer < 11.0f))
+        game.keeper.idleTimer = 0.0f;
+    game.keeper.idleYaw = 0.0f;
+    game.keeper.idleRoll = 0.0f;
+    if (!EnsureStarField(game))
+        return;
+    game.scene.starField->Render(frameTime);
+    game.view.boardOrientation.RotateZ(frameTime * -15.0f);
+    RenderLevel(game);
+}
+
+void RenderPlayScene(CGame& game)
+{
+    if (!EnsureStarField(game))
+        return;
+    game.scene.starField->Render(Application().frameTime);
+    RenderLevel(game);
+}
+
+void LoadKeeperFigure(CGame& game)
+{
+    LoadFigure(game.scene.keeperFigure, KEEPER_FILE, -90.0f);
+}
+
+void LoadGoalBoxModel(CGame& game)
+{
+    LoadFigure(game.scene.goalBoxModel, GOAL_BOX_FILE, 180.0f);
+}
+
+void LoadFigures(CGame& game)
+{
+    LoadKeeperFigure(game);
+    LoadGoalBoxModel(game);
+}
+
+void ReleaseKeeperFigure(CGame& game)
+{
+    ReleaseFigure(game.scene.keeperFigure);
+}
+
+void ReleaseGoalBoxModel(CGame& game)
+{
+    ReleaseFigure(game.scene.goalBoxModel);
+}
+
+void ReleaseFigures(CGame& game)
+{
+    ReleaseKeeperFigure(game);
+    ReleaseGoalBoxModel(game);
+}
+
+} // namespace kv::game
