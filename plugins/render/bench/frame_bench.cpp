@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <string>
@@ -228,18 +229,23 @@ std::unique_ptr<BoardScene> NewScene() { return std::make_unique<BoardScene>(BOA
 template <>
 std::unique_ptr<MenuScene> NewScene() { return std::make_unique<MenuScene>(); }
 
-// Frames per second of a timed loop, kept for the closing ratio.
+// Frames per second of a timed loop, kept for the closing ratio; and frames
+// per second of the process's processor time (the rasteriser's threads
+// included), which other work on the machine disturbs far less.
 template <class TFrame>
 uint64_t TimedFrames(benchmark::State& state, const std::string& result, TFrame frame)
 {
     uint64_t frames = 0;
     auto start = std::chrono::steady_clock::now();
+    std::clock_t processorStart = std::clock();
     for (auto _ : state) {
         frame();
         ++frames;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double processorSeconds = double(std::clock() - processorStart) / CLOCKS_PER_SEC;
     Results()[result].push_back(seconds > 0 ? double(frames) / seconds : 0.0);
+    Results()[result + " processor"].push_back(processorSeconds > 0 ? double(frames) / processorSeconds : 0.0);
     state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     return frames;
 }
@@ -384,6 +390,11 @@ int main(int argc, char** argv)
         if (device > 0 && plain > 0)
             std::printf("%s: device %.1f frames/s, plain GL %.1f frames/s (medians), ratio %.3f\n", scene, device,
                         plain, device / plain);
+        device = kv::render::testing::Median(results[std::string(scene) + " device processor"]);
+        plain = kv::render::testing::Median(results[std::string(scene) + " plain processor"]);
+        if (device > 0 && plain > 0)
+            std::printf("%s: per processor second, device %.1f frames, plain GL %.1f frames, ratio %.3f\n", scene,
+                        device, plain, device / plain);
     }
     return 0;
 }
