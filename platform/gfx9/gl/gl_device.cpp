@@ -128,9 +128,13 @@ public:
         }
         m_context = SDL_GL_CreateContext(m_window);
         if (!m_context && !m_ownWindow) {
-            // A window made with other framebuffer attributes: a context of
-            // its own kind, drawing into a framebuffer object.
-            RequestContext({0, 0, GL_NONE});
+            // A window made with SDL's default framebuffer attributes: a
+            // context of its kind; the back buffer then is a framebuffer
+            // object where the window's lacks what the device was asked for.
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
             m_context = SDL_GL_CreateContext(m_window);
         }
         if (!m_context)

@@ -170,10 +170,10 @@ std::string VertexSource(const SKey& key)
          "uniform float uMaterialPower;\nuniform mat4 uTextureMatrix[8];\nuniform vec4 uPoint, uPointScale;\n";
     const char* interpolation = key.flat ? "flat " : "";
     s += std::string(interpolation) + "out vec4 vDiffuse;\n" + interpolation + "out vec4 vSpecular;\n";
-    // One varying per stage in use: a rasteriser interpolates every
-    // element of an array it is handed, used or not.
+    // One varying per stage in use, of the components its lookup reads: a
+    // rasteriser interpolates every element of an array it is handed.
     for (uint32_t i = 0; i < key.stageCount; ++i)
-        s += "out vec4 vTex" + std::to_string(i) + ";\n";
+        s += std::string(key.stages[i].projected ? "out vec4" : "out vec2") + " vTex" + std::to_string(i) + ";\n";
     s += "out float vFogDepth;\n";
     s += "void main() {\n  vec4 world = uWorld * aPosition;\n  vec4 eye = uView * world;\n"
          "  vec4 clip = uProjection * eye;\n";
@@ -235,7 +235,8 @@ std::string VertexSource(const SKey& key)
                     : given == 1 ? "vec4(" + set + ".x, 1.0, 0.0, 0.0)"
                                  : "vec4(0.0, 0.0, 0.0, 1.0)";
         }
-        s += "  vTex" + n + " = " + (stage.transformCount ? "uTextureMatrix[" + n + "] * " + input : input) + ";\n";
+        std::string coordinates = stage.transformCount ? "uTextureMatrix[" + n + "] * " + input : input;
+        s += "  vTex" + n + " = " + (stage.projected ? coordinates : "(" + coordinates + ").xy") + ";\n";
     }
     s += key.fogOnDepth ? "  vFogDepth = clip.z / clip.w;\n" : "  vFogDepth = eye.z;\n";
     if (key.pointScale)
@@ -256,7 +257,7 @@ std::string FragmentSource(const SKey& key)
     const char* interpolation = key.flat ? "flat " : "";
     s += std::string(interpolation) + "in vec4 vDiffuse;\n" + interpolation + "in vec4 vSpecular;\n";
     for (uint32_t i = 0; i < key.stageCount; ++i)
-        s += "in vec4 vTex" + std::to_string(i) + ";\n";
+        s += std::string(key.stages[i].projected ? "in vec4" : "in vec2") + " vTex" + std::to_string(i) + ";\n";
     s += "in float vFogDepth;\n";
     s += "uniform sampler2D uSampler[8];\nuniform vec4 uTextureFactor, uFogColor, uFog;\nuniform float uAlphaReference;\n";
     s += "layout(location = 0) out vec4 fragColor;\n";

@@ -4,6 +4,7 @@
 #include "platform/gfx9/tests/gl_draw_fixture.h"
 
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -191,6 +192,25 @@ TEST_F(GlFixture, BackBufferIsTheWindowsOwnWhereItFitsAndAFramebufferObjectElsew
         device = nullptr;
         UseFramebufferBackBuffer(kept);
     }
+}
+
+TEST_F(GlFixture, AGameWindowMadeAfterTheDirect3DObjectIsDrawnIntoDirectly)
+{
+    bool kept = UseFramebufferBackBuffer(false);
+    SDL_Window* window = SDL_CreateWindow("game", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    PresentParameters parameters = Windowed(64, 48);
+    ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, SDL_GetWindowID(window), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device),
+              D3D_OK);
+    EXPECT_TRUE(DrawsIntoWindow(device));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF506070, 1.0f, 0);
+    EXPECT_EQ(Pixels(64, 48)[64 * 24 + 32], 0xFF506070u);
+    EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), D3D_OK);
+    device->Release();
+    device = nullptr;
+    SDL_DestroyWindow(window);
+    UseFramebufferBackBuffer(kept);
 }
 
 TEST_F(GlFixture, StateCallsAreAcceptedAndOutOfRangeOnesRefused)
