@@ -2,12 +2,22 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "kv/Types.h"
 #include "platform/os/os.h"
 
 namespace kv::test {
+namespace {
+
+std::string Formatted(const char* format, va_list arguments)
+{
+    char text[1024];
+    vsnprintf(text, sizeof text, format, arguments);
+    return text;
+}
+
+} // namespace
 
 CFakeSystem::CFakeSystem()
 {
@@ -39,28 +49,26 @@ void* CFakeSystem::GetInterface(uint32_t code, int32_t version)
 
 void CFakeSystem::FatalError(const char* format, ...)
 {
-    char text[1024];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
+    const std::string text = Formatted(format, arguments);
     va_end(arguments);
     if (m_real)
-        m_real->FatalError("%s", text);
-    os::ShowMessageBox("Error", text, os::BoxIcon::Error);
+        m_real->FatalError("%s", text.c_str());
+    os::ShowMessageBox("Error", text.c_str(), os::BoxIcon::Error);
     os::FatalExit();
 }
 
 void CFakeSystem::Log(const char* format, ...)
 {
-    char text[1024];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
+    std::string text = Formatted(format, arguments);
     va_end(arguments);
     if (m_real)
-        m_real->Log("%s", text);
+        m_real->Log("%s", text.c_str());
     else
-        log.emplace_back(text);
+        log.push_back(std::move(text));
 }
 
 void CFakeSystem::AddLogCallback(LogCallback callback, int32_t user)

@@ -4,15 +4,13 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "core/system.h"
+#include "core/testing/scratch_folder.h"
 #include "engine/image/image_loading.h"
 #include "engine/image_testing/png_writer.h"
 #include "engine/testing/recording_drawcore.h"
@@ -85,16 +83,13 @@ void LibpngSimplifiedNewBuffer(benchmark::State& state)
 // the file opened by the core's file system.
 void EngineLoadImage(benchmark::State& state)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kv_image_loading_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "bench.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(PngFile().data()), std::streamsize(PngFile().size()));
+    const kv::test::CScratchFolder folder("kv_image_loading_bench");
+    folder.Write("bench.png", PngFile());
 
     ISystem* system = kv::core::CSystem::Create(2);
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
     fileSystem->AddRootFolders(KV_GAME_DIR "/Plugins/loader");
-    fileSystem->AddRootFolders(folder.c_str());
+    fileSystem->AddRootFolders(folder.Path().c_str());
     kv::testing::CRecordingDrawcore kernel;
     {
         kv::CImageLoading loading;
@@ -112,7 +107,6 @@ void EngineLoadImage(benchmark::State& state)
     }
     fileSystem->Release();
     system->Release();
-    std::filesystem::remove_all(folder);
     state.SetBytesProcessed(int64_t(state.iterations()) * SIDE * SIDE * 4);
 }
 

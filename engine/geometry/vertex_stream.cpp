@@ -1,5 +1,6 @@
 #include "engine/geometry/vertex_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/dynamic_array.h"
@@ -43,6 +44,7 @@ void CVertexStream::FreeData()
         ModuleMemory()->Free(m_data);
     m_data = nullptr;
     m_count = 0;
+    m_capacity = 0;
 }
 
 uint32_t CVertexStream::GetData(void* destination, uint32_t first, uint32_t count)
@@ -72,13 +74,14 @@ void CTypedVertexStream::SetStreamDecl(IStreamDeclaration* declaration)
 uint32_t CTypedVertexStream::SetData(uint32_t count, const void* source)
 {
     FreeData();
-    // The Windows original kept the count without a source, so the kernel
-    // read count × stride bytes from no data.
+    // A count without a source stays 0: the kernel would read count × stride
+    // bytes from no data.
     if (source && count) {
         bool refused = false;
         m_data = AllocateVertices(count, m_stride, refused);
         if (!refused) {
             m_count = count;
+            m_capacity = count;
             if (m_data)
                 memcpy(m_data, source, uint64_t(count) * m_stride);
         }
@@ -91,20 +94,30 @@ void CVertexBuffer::AppendData(uint32_t count, const void* source)
     if (count && !source)
         return;
     const uint64_t total = uint64_t(m_count) + count;
-    bool refused = total > UINT32_MAX;
-    uint8_t* joined = refused ? nullptr : AllocateVertices(total, m_stride, refused);
-    if (refused)
+    if (total > UINT32_MAX)
         return;
     const uint64_t oldBytes = uint64_t(m_count) * m_stride;
-    if (joined) {
-        if (m_data && oldBytes)
-            memcpy(joined, m_data, oldBytes);
-        if (count)
-            memcpy(joined + oldBytes, source, uint64_t(count) * m_stride);
+    if (total > m_capacity || !m_data) {
+        constexpr uint64_t MIN_CAPACITY = 64;
+        uint64_t room = std::max({total, uint64_t(m_capacity) + m_capacity / 2, MIN_CAPACITY});
+        bool refused = false;
+        uint8_t* block = AllocateVertices(room, m_stride, refused);
+        // Where the grown block is too large, the exact one may still do.
+        if (refused && room > total) {
+            room = total;
+            block = AllocateVertices(room, m_stride, refused);
+        }
+        if (refused)
+            return;
+        if (block && m_data && oldBytes)
+            memcpy(block, m_data, oldBytes);
+        if (m_data)
+            ModuleMemory()->Free(m_data);
+        m_data = block;
+        m_capacity = block ? uint32_t(room) : 0;
     }
-    if (m_data)
-        ModuleMemory()->Free(m_data);
-    m_data = joined;
+    if (count && m_data)
+        memcpy(m_data + oldBytes, source, uint64_t(count) * m_stride);
     m_count = uint32_t(total);
     ++m_version;
 }

@@ -39,6 +39,8 @@ protected:
     uint32_t m_stride = 0;
     uint32_t m_count = 0;
     uint8_t* m_data = nullptr;
+    // Vertices the block has room for, where this class made the block.
+    uint32_t m_capacity = 0;
     uint64_t m_id;
     uint32_t m_version = 0;
 };
@@ -55,7 +57,9 @@ public:
 
 class CVertexBuffer : public CTypedVertexStream {
 public:
-    // Appends count vertices from source behind the present ones.
+    // Appends count vertices from source behind the present ones. The block
+    // grows by half its size at a time, so that building a buffer from many
+    // small appends costs the same per vertex however large it gets.
     void AppendData(uint32_t count, const void* source);
 };
 

@@ -220,6 +220,35 @@ TEST_F(VertexDataTest, AppendDataKeepsTheOldVerticesInFront)
     }
 }
 
+TEST_F(VertexDataTest, ManySmallAppendsGrowTheBlockRarely)
+{
+    // A level build appends a face at a time; the block must not be made
+    // anew for each, or the build costs the square of its size.
+    CVertexBuffer* stream = NumberedVertices(0, 0);
+    kv::core::CMemory& memory = kv::core::StaticMemory();
+    const uint32_t allocationsBefore = memory.GetAllocationCount();
+    std::vector<uint32_t> expected;
+    for (uint32_t face = 0; face < 4000; ++face) {
+        uint32_t six[6];
+        for (uint32_t i = 0; i < 6; ++i)
+            six[i] = face * 6 + i;
+        stream->AppendData(6, six);
+        expected.insert(expected.end(), six, six + 6);
+    }
+    EXPECT_EQ(Vertices(*stream), expected);
+    EXPECT_EQ(stream->GetByteSize(), 24000u * 4u);
+    EXPECT_LT(memory.GetAllocationCount() - allocationsBefore, 40u);
+    // Data set anew starts from a block of its own size, and appends go on.
+    const uint32_t one = 7;
+    stream->SetData(1, &one);
+    stream->AppendData(1, &one);
+    EXPECT_EQ(Vertices(*stream), (std::vector<uint32_t>{7, 7}));
+    stream->SetData(0, nullptr);
+    stream->AppendData(1, &one);
+    EXPECT_EQ(Vertices(*stream), (std::vector<uint32_t>{7}));
+    stream->Release();
+}
+
 TEST_F(VertexDataTest, AddComponentsRefusesANinthComponentAndStreamsPastFifteen)
 {
     CStreamDeclaration* declaration = new CStreamDeclaration;

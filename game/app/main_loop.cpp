@@ -7,7 +7,7 @@
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
 #include "game/app/application.h"
-#include "game/app/scene_stand_in.h"
+#include "game/scene/level_scene.h"
 #include "game/app/main_window.h"
 #include "game/app/startup.h"
 #include "game/play/game.h"

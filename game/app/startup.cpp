@@ -19,6 +19,8 @@
 #include "kv/IConfigNode.h"
 #include "kv/IDrawcore.h"
 #include "kv/IFileSystem.h"
+#include "kv/IGui.h"
+#include "kv/IImage.h"
 #include "kv/IInput.h"
 #include "kv/IMemory.h"
 #include "kv/IRandom.h"
@@ -206,19 +208,36 @@ void ShutdownInputGuiSound(CApplication& app)
 
 int32_t InitCursor(CApplication& app)
 {
-    // STAND-IN until include/kv/IGui.h lands: no GUI module is asked for.
-    app.gui = nullptr;
+    app.gui = static_cast<IGui*>(app.system->GetInterface(FourCC("IGUI"), 1));
+    if (!app.gui)
+        return 1;
+    app.gui->Init(app.engineServices, app.drawcore, &app.screenRect, app.screenShader);
+    IImage* cursor = app.engineServices->GetTexture("Bitmaps/Gui/Cursor1.png");
+    app.gui->SetCursor(cursor, 0, 0);
+    if (cursor)
+        cursor->Release();
     return 1;
 }
 
 void ReleaseCursor(CApplication& app)
 {
-    app.gui = nullptr;
+    if (!app.gui)
+        return;
+    app.gui->SetCursor(nullptr, 0, 0);
+    ReleaseInterface(app.gui);
 }
 
-void UpdateGui(CApplication&) {}
+void UpdateGui(CApplication& app)
+{
+    if (app.gui)
+        app.gui->Update();
+}
 
-void RenderGui(CApplication&) {}
+void RenderGui(CApplication& app)
+{
+    if (app.gui)
+        app.gui->Render(app.clipRect);
+}
 
 void CreateCamera(CApplication& app)
 {

@@ -1,39 +1,26 @@
 #include "game/play/game.h"
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "game/app/application.h"
 #include "game/play/board.h"
 #include "game/play/collection.h"
+#include "game/play/game_input.h"
 #include "game/play/play.h"
 #include "game/scene/board_geometry.h"
+#include "game/scene/level_scene.h"
+#include "game/scene/star_field.h"
+#include "game/screens/screens.h"
 #include "game/sound/jingles.h"
 #include "game/sound/sound.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/IInput.h"
 #include "kv/IMemory.h"
-#include "kv/InputEvent.h"
-#include "kv/ISystem.h"
 
 namespace kv::game {
 namespace {
-
-// The control of the current screen by name; a screen that lacks it is
-// logged once per lookup and the caller treats the control as hidden.
-CWidget* FindControl(CGame& game, const char* name)
-{
-    if (!game.screens.dialog)
-        return nullptr;
-    CWidget* control = game.screens.dialog->FindByName(name);
-    if (!control && Application().system)
-        Application().system->Log("The screen has no control \"%s\".\n", name);
-    return control;
-}
-
-bool IsVisible(const CWidget* control)
-{
-    return control && (control->GetFlagWord() & WIDGET_VISIBLE);
-}
 
 void Show(CWidget* control, bool visible)
 {
@@ -60,17 +47,17 @@ void TestSolved(CGame& game)
     const Level* level = CurrentLevel(game);
     if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
         return;
-    CWidget* finish = FindControl(game, "DialogFinish");
-    if (!finish || IsVisible(finish))
+    CWidget* finish = FindGameControl(game, "DialogFinish");
+    if (!finish || IsControlVisible(finish))
         return;
     game.timerRunning = false;
     PlayJingle(game, JINGLE_SOLVED);
     Show(finish, true);
     const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
-    Show(FindControl(game, "LEV_FIN_LAST"), last);
-    Show(FindControl(game, "LEV_FIN_DID"), !last);
+    Show(FindGameControl(game, "LEV_FIN_LAST"), last);
+    Show(FindGameControl(game, "LEV_FIN_DID"), !last);
     for (const char* name : {"Undo", "Restart", "Exit"})
-        Lock(FindControl(game, name));
+        Lock(FindGameControl(game, name));
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }
 
@@ -116,7 +103,12 @@ CGame::~CGame()
     ClearMusicList(*this);
     FreeJingles(*this);
     ModuleMemory()->FreeRef(reinterpret_cast<void**>(&screens.savedOptions.musicFolder));
+    if (scene.starField) {
+        scene.starField->Release();
+        scene.starField = nullptr;
+    }
     FreeCollectionList(*this);
+    CloseDialog(*this);
     ClearGoalMarkers(*this);
     ClearSlideList(*this);
     for (uint32_t i = 0; i < scene.menuLights.GetCount(); ++i)
@@ -127,24 +119,25 @@ CGame::~CGame()
     // The geometry holds the board stream declaration.
     delete geometry;
     geometry = nullptr;
+    ReleaseGoalBoxModel(*this);
+    ReleaseKeeperFigure(*this);
     FreeCollection(*this, board.collection);
     board.collection = nullptr;
     delete jingles;
     jingles = nullptr;
 }
 
-int32_t CGame::OnInputEvent(const SInputEvent* event)
+bool CGame::NoteMissingControl(const char* name)
 {
-    if (mode != GameMode::Play || event->type != EVENT_PRESSED)
-        return 0;
-    switch (event->value) {
-    case KEY_LEFT: TurnLeft(*this); break;
-    case KEY_UP: StepForward(*this); break;
-    case KEY_RIGHT: TurnRight(*this); break;
-    case KEY_DOWN: StepBack(*this); break;
-    default: break;
+    if (m_missingDialog != screens.dialog) {
+        m_missingDialog = screens.dialog;
+        m_missingControls.clear();
     }
-    return 0;
+    for (const std::string& missing : m_missingControls)
+        if (missing == name)
+            return false;
+    m_missingControls.emplace_back(name);
+    return true;
 }
 
 bool GameTick(CGame& game)
@@ -152,11 +145,16 @@ bool GameTick(CGame& game)
     const float frameTime = Application().frameTime;
     if (game.mode == GameMode::Start) {
         ScanCollections(game);
+        LoadFigures(game);
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;
+        SwitchScreen(game, ScreenId::MainMenu);
         LoadJingles(game);
     }
+    if (game.mode == GameMode::Menus)
+        SwitchScreen(game, game.screens.requestedScreen);
     if (game.mode == GameMode::Play) {
+        SwitchScreen(game, ScreenId::InGame);
         UpdatePlay(game, frameTime);
         TestSolved(game);
     }

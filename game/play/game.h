@@ -5,6 +5,8 @@
 // input system and owns the board geometry and the jingles it plays.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
@@ -166,6 +168,14 @@ public:
 
     IBoardGeometry* geometry; // owned, never null
     IJingles* jingles;        // owned, never null; plays over the sound record
+
+    // True the first time the current screen is found to lack the control,
+    // so that each missing control is logged once per screen.
+    bool NoteMissingControl(const char* name);
+
+private:
+    const CScreenWidget* m_missingDialog = nullptr;
+    std::vector<std::string> m_missingControls;
 };
 
 // One step of the mode machine per frame, after input; false once the game quits.

@@ -6,6 +6,7 @@
 #include "game/play/game.h"
 #include "game/play/game_random.h"
 #include "game/scene/board_geometry.h"
+#include "game/screens/counters.h"
 #include "game/sound/jingles.h"
 
 namespace kv::game {
@@ -219,6 +220,7 @@ void UpdatePlay(CGame& game, float frameTime)
         PlayJingle(game, JINGLE_BACKGROUND);
     AdvanceSlides(game, frameTime);
     PlaceCamera(game);
+    ShowTime(game);
 }
 
 void SetBoardTurn(CGame& game)

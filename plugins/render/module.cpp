@@ -4,9 +4,9 @@
 #include "platform/gfx9/gl/gl_device.h"
 #include "plugins/render/drawcore.h"
 
-KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem*)
+KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem* system)
 {
-    return kv::render::PlugInList();
+    return kv::render::Module().entry.GetPlugInList(system);
 }
 
 KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)

@@ -15,6 +15,7 @@
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
+#include "core/testing/mutation_sweep.h"
 
 using namespace kv::game;
 
@@ -420,4 +421,33 @@ TEST_F(CollectionFiles, FirstProgressCreatesTheFileAndKeepsLongerContent)
     m_game->board.levelIndex = 2;
     SaveProgress(*m_game);
     EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(2).Word(0xABCD).Get());
+}
+
+TEST_F(CollectionFiles, DamagedCollectionsAreRefusedOrLoadWhole)
+{
+    Fixture fixture;
+    fixture.lightName = "lamp";
+    const kv::test::SSweepReport report =
+        kv::test::RunMutationSweep(FixtureBytes(fixture), {}, [&](const std::vector<uint8_t>& bytes) {
+            m_folder.Write("sweep.col", bytes);
+            Collection* collection = LoadCollection(*m_game, FullPath("sweep.col").c_str());
+            FreeCollection(*m_game, collection);
+            return collection != nullptr;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+}
+
+TEST_F(CollectionFiles, DamagedProgressFilesNeverFreeMoreThanTheCollectionHolds)
+{
+    m_folder.MakeFolder("Data/Collections");
+    m_folder.Write("Data/Collections/p.col", FixtureBytes());
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        CByteBuilder().Word(2).Word(0xABCD).Get(), {}, [&](const std::vector<uint8_t>& bytes) {
+            m_folder.Write("Data/Collections/p.coi", bytes);
+            ScanCollections(*m_game);
+            const bool listed = m_game->board.collectionList.GetCount() == 1;
+            FreeCollectionList(*m_game);
+            return listed;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }

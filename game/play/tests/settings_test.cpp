@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "core/testing/config_module_fixture.h"
 #include "core/testing/fake_file_system.h"
+#include "core/testing/mutation_sweep.h"
 #include "core/testing/scratch_folder.h"
 #include "game/play/settings.h"
 #include "kv/IFileSystem.h"
@@ -331,6 +333,29 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     std::string expected = authored;
     expected.replace(expected.find("\"800\""), 5, "\"1024\"");
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
+}
+
+TEST_F(SettingsTest, DamagedSettingsDocumentsNeverBreakTheStart)
+{
+    std::ifstream file(std::string(KV_SOURCE_DIR) + "/data/Data/config.txt", std::ios::binary);
+    const std::vector<uint8_t> valid{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(valid.empty());
+    kv::test::SMutationSweep sweep;
+    sweep.checkMemory = false; // the documents live in the staged core's memory
+    m_files.keepStreams = false;
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(valid, sweep, [&](const std::vector<uint8_t>& bytes) {
+        m_files.Reset();
+        Serve("Data/config.txt", std::string(bytes.begin(), bytes.end()));
+        const uint32_t before = m_memory->GetUsedMemory();
+        SSettings settings;
+        ReadConfig(settings, &m_files, m_config);
+        if (settings.musicFolder)
+            m_memory->Free(settings.musicFolder);
+        EXPECT_EQ(m_memory->GetUsedMemory(), before);
+        // A screen size and bit depth always come out, from the file or the defaults.
+        return settings.width != 0 && settings.height != 0 && settings.bitDepth != 0;
+    });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 } // namespace

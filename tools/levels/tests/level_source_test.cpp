@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/testing/mutation_sweep.h"
 #include "game/play/collection.h"
 #include "game/testing/game_fixture.h"
 #include "game/play/level_source.h"
@@ -174,4 +175,24 @@ TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
     std::string error;
     EXPECT_FALSE(kv::levels::SolutionToCommands("urx", &steps, &error));
     EXPECT_EQ(error, "solution character 'x' at 3 is not one of lurdLURD");
+}
+
+TEST(LevelSource, DamagedSourcesAreRefusedOrParseWhole)
+{
+    const std::string text = kv::game::test::SourceOf({"#######", "#@$ . #", "# $ . #", "#######"}, 2) +
+                             "solution RRdlR\n";
+    kv::test::SMutationSweep sweep;
+    sweep.flips = 600;
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        std::vector<uint8_t>(text.begin(), text.end()), sweep, [](const std::vector<uint8_t>& bytes) {
+            CollectionSource source;
+            std::string error;
+            const bool parsed = ParseSource(std::string(bytes.begin(), bytes.end()), &source, &error);
+            if (parsed)
+                FreeCollection(source.collection);
+            else
+                EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+            return parsed;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }

@@ -1,0 +1,154 @@
+// The staged program run as a child process on copies of the game folder:
+// every start-up failure ends with its "Serious error." line on stderr and
+// its exit status, and a whole game folder starts, draws and quits cleanly.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/app/tests/staged_game.h"
+#include "kv/InputEvent.h"
+#include "platform/os/testing/child_process.h"
+
+namespace kv::game::test {
+namespace {
+
+const std::vector<std::string> HEADLESS = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1"};
+
+constexpr int TIME_LIMIT_MS = 60000;
+
+struct FailureCase {
+    const char* name;
+    void (*damage)(const CStagedGameCopy& game);
+    const char* line;
+};
+
+const FailureCase FAILURES[] = {
+    {"core library missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/base.kv"); },
+     "Serious error.: Couldn't load important component (base.kv)."},
+    {"core library without CreateSystem",
+     [](const CStagedGameCopy& game) { game.Copy("Plugins/config.kvx", "Plugins/base.kv"); },
+     "Serious error.: Couldn't load important component(CreateSystem)."},
+    {"CreateSystem gives no system object",
+     [](const CStagedGameCopy& game) {
+         std::filesystem::copy_file(KV_NULL_CORE, game.At("Plugins/base.kv"),
+                                    std::filesystem::copy_options::overwrite_existing);
+     },
+     "Serious error.: Couldn't create important component (ISystem)."},
+    {"configuration reader missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/config.kvx"); },
+     "Serious error.: Couldn't load important component (IConfig)."},
+    {"render module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/Drawcore.kvx"); },
+     "Serious error.: Couldn't load important component (IDrawcore)."},
+    {"2D shader missing", [](const CStagedGameCopy& game) { game.Remove("Data/Shader/2d.sha"); },
+     "Serious error.: Couldn't load important component (Shader)."},
+    {"2D shader broken", [](const CStagedGameCopy& game) { game.WriteText("Data/Shader/2d.sha", "<shader"); },
+     "Serious error.: Couldn't load important component (Shaderfile)."},
+    {"2D shader without a technique",
+     [](const CStagedGameCopy& game) {
+         game.WriteText("Data/Shader/2d.sha", "<?xml version=\"1.0\"?>\n<shaderdeclaration/>\n");
+     },
+     "Serious error.: Couldn't load important component (Shaderfile)."},
+    {"input module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/input.kvx"); },
+     "Serious error.: Couldn't load important component (Input)."},
+};
+
+TEST(ProgramStartFailures, EachMissingOrDamagedPieceEndsWithItsMessageAndStatus255)
+{
+    for (const FailureCase& failure : FAILURES) {
+        SCOPED_TRACE(failure.name);
+        CStagedGameCopy game;
+        failure.damage(game);
+        const os::test::SChildResult result =
+            os::test::RunChild({StagedProgram(), "--home", game.Home()}, HEADLESS, TIME_LIMIT_MS);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        EXPECT_EQ(result.exitStatus, 255);
+        EXPECT_NE(result.standardError.find(std::string(failure.line) + "\n"), std::string::npos)
+            << result.standardError;
+    }
+}
+
+// The width and height of a PNG file, from its header.
+bool PngSize(const std::string& path, uint32_t* width, uint32_t* height)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!file.read(reinterpret_cast<char*>(header), sizeof(header)))
+        return false;
+    auto big = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               header[at + 3];
+    };
+    *width = big(16);
+    *height = big(20);
+    return header[1] == 'P' && header[2] == 'N' && header[3] == 'G';
+}
+
+size_t CountFiles(const std::string& folder)
+{
+    std::error_code error;
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::end(it);
+         it.increment(error))
+        ++count;
+    return count;
+}
+
+struct StartCase {
+    const char* name;
+    void (*prepare)(const CStagedGameCopy& game);
+};
+
+// A missing or unreadable settings document starts the game with the
+// default mode; the GUI module is optional.
+const StartCase STARTS[] = {
+    {"whole game folder", [](const CStagedGameCopy&) {}},
+    {"settings document missing", [](const CStagedGameCopy& game) { game.Remove("Data/config.txt"); }},
+    {"settings document broken", [](const CStagedGameCopy& game) { game.WriteText("Data/config.txt", "<config"); }},
+    {"GUI module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/gui.kvx"); }},
+};
+
+TEST(ProgramStart, RunsHeadlessDrawsFramesOfTheWindowAndQuitsWithStatus0)
+{
+    for (const StartCase& start : STARTS) {
+        SCOPED_TRACE(start.name);
+        CStagedGameCopy game;
+        start.prepare(game);
+        const std::string capture = game.At("capture");
+        std::filesystem::create_directories(capture);
+        const std::string replay = game.At("quit.rec");
+        {
+            const std::vector<uint8_t> bytes = InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE},
+                                                                {31, EVENT_RELEASED, KEY_ESCAPE},
+                                                                {40, EVENT_PRESSED, KEY_Y},
+                                                                {41, EVENT_RELEASED, KEY_Y}});
+            std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          std::streamsize(bytes.size()));
+        }
+        std::vector<std::string> environment = HEADLESS;
+        environment.push_back("KV_FRAME_MS=16");
+        environment.push_back("KV_CAPTURE=" + capture);
+        // The desktop's close request (SDL's quit event) once a few frames
+        // were presented, should the replay not have ended the game.
+        const os::test::SChildResult result =
+            os::test::RunChild({StagedProgram(), "--home", game.Home(), "--replay", replay}, environment,
+                               TIME_LIMIT_MS, [&] { return CountFiles(capture) >= 3; });
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(result.standardError.find("Serious error."), std::string::npos) << result.standardError;
+        uint32_t width = 0, height = 0;
+        ASSERT_GE(CountFiles(capture), 3u);
+        ASSERT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
+        EXPECT_EQ(width, 800u);
+        EXPECT_EQ(height, 600u);
+    }
+}
+
+} // namespace
+} // namespace kv::game::test

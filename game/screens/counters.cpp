@@ -1,0 +1,233 @@
+#include "game/screens/counters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <cstring>
+
+#include "engine/services/engine_services.h"
+#include "game/app/application.h"
+#include "game/play/collection.h"
+#include "game/screens/screen_controls.h"
+#include "game/screens/screens.h"
+#include "game/widgets/display_widgets.h"
+#include "kv/IImage.h"
+
+namespace kv::game {
+
+namespace {
+
+// Digit images exist for 0 to 9 only.
+constexpr uint32_t LARGEST_DIGIT = 9;
+
+CBitmapWidget* FindBitmap(CGame& game, const char* name)
+{
+    return static_cast<CBitmapWidget*>(FindControl(game, name, CONTROL_BITMAP));
+}
+
+void SetImage(CBitmapWidget* control, IImage* image)
+{
+    if (control && control->GetImage() != image)
+        control->SetImage(image);
+}
+
+IImage* Texture(const char* fileName)
+{
+    CEngineServices* services = Application().engineServices;
+    return services ? services->GetTexture(fileName) : nullptr;
+}
+
+void SetDigit(CGame& game, const char* controlName, uint32_t digit)
+{
+    char file[32];
+    snprintf(file, sizeof(file), "Bitmaps/Gui/%u_green.png", unsigned(digit > LARGEST_DIGIT ? LARGEST_DIGIT : digit));
+    SetControlImage(game, controlName, file);
+}
+
+void SetVisible(CWidget* control, bool visible)
+{
+    if (!control)
+        return;
+    if (visible)
+        control->SetFlags(WIDGET_VISIBLE);
+    else
+        control->ClearFlags(WIDGET_VISIBLE);
+}
+
+void ShowDots(CGame& game, const char* prefix, int32_t volume, IImage* red, IImage* blue)
+{
+    const int32_t redCount = volume / 25;
+    for (int32_t i = 0; i < VOLUME_DOT_COUNT; ++i) {
+        char name[16];
+        snprintf(name, sizeof(name), "%s_%d", prefix, int(i));
+        SetImage(FindBitmap(game, name), i < redCount ? red : blue);
+    }
+}
+
+const CollectionEntry* Entry(CGame& game, uint32_t index)
+{
+    if (index >= game.board.collectionList.GetCount())
+        return nullptr;
+    return game.board.collectionList.At<CollectionEntry*>(index);
+}
+
+} // namespace
+
+void SetControlImage(CGame& game, const char* controlName, const char* imageFile)
+{
+    IImage* image = Texture(imageFile);
+    SetImage(FindBitmap(game, controlName), image);
+    if (image)
+        image->Release();
+}
+
+void ShowMoves(CGame& game)
+{
+    const uint32_t moveCount = game.board.moveHistory.GetCount();
+    uint32_t n = moveCount;
+    int32_t digits = 1;
+    uint32_t divisor = 1;
+    if (n >= 1000) {
+        digits = 4;
+        divisor = 1000;
+    } else if (n >= 100) {
+        digits = 3;
+        divisor = 100;
+    } else if (n >= 10) {
+        digits = 2;
+        divisor = 10;
+    }
+    // From 10000 moves on the leading digit would be ten or more; the four
+    // controls then show 9999.
+    if (n > 9999)
+        n = 9999;
+    int32_t i = 0;
+    for (; i < digits; ++i) {
+        const uint32_t digit = n / divisor;
+        n -= digit * divisor;
+        char name[16];
+        snprintf(name, sizeof(name), "MOVE_%d", int(i));
+        SetDigit(game, name, digit);
+        SetVisible(FindBitmap(game, name), true);
+        divisor /= 10;
+    }
+    for (; i < MOVE_DIGIT_COUNT; ++i) {
+        char name[16];
+        snprintf(name, sizeof(name), "MOVE_%d", int(i));
+        SetVisible(FindBitmap(game, name), false);
+    }
+    game.screens.lastShownMoveCount = moveCount;
+}
+
+void ShowTime(CGame& game)
+{
+    const float playSeconds = game.playSeconds > 0 ? game.playSeconds : 0;
+    // Past this the hours would not fit the text; the clock stops there.
+    const uint32_t seconds = playSeconds < 4.0e9f ? uint32_t(std::floor(playSeconds)) : 4000000000u;
+    const uint32_t totalMinutes = seconds / 60;
+    char text[32];
+    snprintf(text, sizeof(text), "%02u:%02u:%02u", unsigned(totalMinutes / 60), unsigned(totalMinutes % 60),
+             unsigned(seconds % 60));
+    const size_t length = strlen(text);
+    size_t start = strspn(text, "0:");
+    if (start > 4)
+        start = 4;
+    for (size_t k = 0; start + k < length; ++k) {
+        const char character = text[start + k];
+        char name[16];
+        snprintf(name, sizeof(name), "TIME_%d", int(k));
+        char file[32];
+        if (character == ':')
+            snprintf(file, sizeof(file), "Bitmaps/Gui/Colon_green.png");
+        else
+            snprintf(file, sizeof(file), "Bitmaps/Gui/%c_green.png", character);
+        SetControlImage(game, name, file);
+        SetVisible(FindBitmap(game, name), true);
+    }
+}
+
+void ShowLevelNumbers(CGame& game, uint32_t first, uint32_t second)
+{
+    // Numbers of 100 and above show 99: two controls hold two digits.
+    if (first > 99)
+        first = 99;
+    if (second > 99)
+        second = 99;
+    SetDigit(game, "LEVEL_1", first / 10);
+    SetDigit(game, "LEVEL_2", first % 10);
+    SetDigit(game, "LEVEL_3", second / 10);
+    SetDigit(game, "LEVEL_4", second % 10);
+}
+
+void ShowDifficulty(CGame& game)
+{
+    static const char* const WORDS[] = {"Easy", "Normal", "Hard"};
+    const Collection* collection = game.board.collection;
+    if (!collection || collection->difficulty >= std::size(WORDS))
+        return;
+    char file[32];
+    snprintf(file, sizeof(file), "Bitmaps/Gui/%s.png", WORDS[collection->difficulty]);
+    SetControlImage(game, "COLL_DIFF", file);
+}
+
+void ShowCollectionName(CGame& game, uint32_t index)
+{
+    const CollectionEntry* entry = Entry(game, index);
+    if (!entry || !entry->title)
+        return;
+    // A title too long for a file name leaves the image as it is.
+    char file[260];
+    const int written = snprintf(file, sizeof(file), "Bitmaps/Gui/%s.png", entry->title);
+    if (written < 0 || size_t(written) >= sizeof(file))
+        return;
+    SetControlImage(game, "COLL_NAME", file);
+}
+
+void UpdateLevelSelect(CGame& game)
+{
+    ShowCollectionName(game, game.board.collectionIndex);
+    ShowDifficulty(game);
+    const Collection* collection = game.board.collection;
+    const uint32_t levelCount = collection ? collection->levels.GetCount() : 0;
+    ShowLevelNumbers(game, game.board.levelIndex + 1, levelCount);
+    const CollectionEntry* entry = Entry(game, game.board.collectionIndex);
+    if (entry && game.board.levelIndex <= entry->unlockedCount) {
+        HideControl(game, "LEVEL_FREED");
+        ShowControl(game, "Play");
+    } else {
+        ShowControl(game, "LEVEL_FREED");
+        HideControl(game, "Play");
+    }
+}
+
+void ShowVolumes(CGame& game)
+{
+    IImage* red = Texture("Bitmaps/Gui/Red_dot.png");
+    IImage* blue = Texture("Bitmaps/Gui/Blue_dot.png");
+    const SSettings& settings = Application().settings;
+    ShowDots(game, "SFX", settings.effectVolume, red, blue);
+    ShowDots(game, "MUS", settings.musicVolume, red, blue);
+    if (red)
+        red->Release();
+    if (blue)
+        blue->Release();
+}
+
+void ShowDisplayMode(CGame& game)
+{
+    const SSettings& settings = Application().settings;
+    char file[32];
+    snprintf(file, sizeof(file), "Bitmaps/Gui/%d.png", int(settings.width));
+    SetControlImage(game, "RESOLUTION", file);
+    snprintf(file, sizeof(file), "Bitmaps/Gui/%dbit.png", int(settings.bitDepth));
+    SetControlImage(game, "BITDEPTH", file);
+}
+
+void ShowMusicPath(CGame& game)
+{
+    auto* control = static_cast<CStaticWidget*>(FindControl(game, "MUSIC_PATH", CONTROL_STATIC));
+    if (control)
+        control->SetText(Application().settings.musicFolder);
+}
+
+} // namespace kv::game

@@ -1,0 +1,27 @@
+// The credits: back to the main menu, and the pages of the maker and of the
+// installer product.
+
+#include <iterator>
+
+#include "game/screens/main_menu.h"
+#include "game/screens/screens.h"
+#include "game/widgets/screen_widget.h"
+
+namespace kv::game {
+
+int32_t BuildCredits(CGame& game)
+{
+    static const SClickHandler HANDLERS[] = {
+        {&CGame::OnBackClick, "Back"},
+        {&CGame::OnInstallerSiteClick, "Inno"},
+        {&CGame::OnHomeClick, "Home"},
+    };
+    return LoadScreen(game, ScreenId::Credits, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
+}
+
+void CGame::OnInstallerSiteClick(CWidget*)
+{
+    OpenShippedPage(INSTALLER_PAGE_FILE);
+}
+
+} // namespace kv::game

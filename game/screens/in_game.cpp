@@ -1,0 +1,90 @@
+// The in-game overlay: the move counter and the play time, the restart and
+// exit confirm box, and the box that a solved level opens.
+
+#include <iterator>
+
+#include "game/app/application.h"
+#include "game/screens/screens.h"
+#include "game/widgets/screen_widget.h"
+
+namespace kv::game {
+
+namespace {
+
+void UnlockPlayButtons(CGame& game)
+{
+    UnlockControl(game, "Undo");
+    UnlockControl(game, "Restart");
+    UnlockControl(game, "Exit");
+}
+
+} // namespace
+
+int32_t BuildInGame(CGame& game)
+{
+    static const SClickHandler HANDLERS[] = {
+        {&CGame::OnGameRestartClick, "Restart"},
+        {&CGame::OnGameExitClick, "Exit"},
+        {&CGame::OnBackClick, "DialogOk"},
+        {&CGame::OnGameCancelClick, "DialogCancel"},
+        {&CGame::OnLevelFinishedOkClick, "DialogLevelOk"},
+    };
+    return LoadScreen(game, ScreenId::InGame, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
+}
+
+void CGame::OnBackClick(CWidget* widget)
+{
+    CGame& game = *Application().game;
+    if (game.screens.confirmPurpose == CONFIRM_RESTART) {
+        OnGameCancelClick(widget);
+        BuildLevel(game);
+        return;
+    }
+    if (game.screens.confirmPurpose == CONFIRM_EXIT) {
+        game.screens.requestedScreen = ScreenId::MainMenu;
+        game.mode = GameMode::Menus;
+    }
+}
+
+void CGame::OnGameExitClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    ShowControl(game, "DialogBack");
+    LockControl(game, "Undo");
+    LockControl(game, "Restart");
+    LockControl(game, "Exit");
+    ResetControl(game, "Exit");
+    game.screens.confirmPurpose = CONFIRM_EXIT;
+}
+
+void CGame::OnGameRestartClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    ShowControl(game, "DialogBack");
+    LockControl(game, "Undo");
+    LockControl(game, "Restart");
+    ResetControl(game, "Restart");
+    LockControl(game, "Exit");
+    game.screens.confirmPurpose = CONFIRM_RESTART;
+}
+
+void CGame::OnGameCancelClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    if (!FindControl(game, "DialogBack"))
+        return;
+    HideControl(game, "DialogBack");
+    UnlockPlayButtons(game);
+}
+
+void CGame::OnLevelFinishedOkClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    if (!FindControl(game, "DialogFinish"))
+        return;
+    HideControl(game, "DialogFinish");
+    UnlockPlayButtons(game);
+    game.mode = GameMode::NextLevel;
+}
+
+} // namespace kv::game

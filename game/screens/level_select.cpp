@@ -1,0 +1,152 @@
+// The level select: the collection and the level shown behind the menu,
+// stepped through with the arrows, and "Play" for an unlocked level.
+
+#include <iterator>
+
+#include "game/app/application.h"
+#include "game/play/collection.h"
+#include "game/screens/counters.h"
+#include "game/screens/screens.h"
+#include "game/widgets/screen_widget.h"
+
+namespace kv::game {
+
+namespace {
+
+const CollectionEntry* SelectedEntry(CGame& game)
+{
+    if (game.board.collectionIndex >= game.board.collectionList.GetCount())
+        return nullptr;
+    return game.board.collectionList.At<CollectionEntry*>(game.board.collectionIndex);
+}
+
+uint32_t LevelCount(const CGame& game)
+{
+    return game.board.collection ? game.board.collection->levels.GetCount() : 0;
+}
+
+// The level index of the selected entry's progress: its highest unlocked
+// level, within the collection (progress files the game writes never hold
+// more).
+void SelectUnlockedLevel(CGame& game)
+{
+    const CollectionEntry* entry = SelectedEntry(game);
+    const uint32_t levelCount = LevelCount(game);
+    uint32_t index = entry ? entry->unlockedCount : 0;
+    if (levelCount > 0 && index > levelCount - 1)
+        index = levelCount - 1;
+    game.board.levelIndex = levelCount > 0 ? index : 0;
+}
+
+void LoadSelectedCollection(CGame& game)
+{
+    FreeCollection(game, game.board.collection);
+    game.board.collection = nullptr;
+    if (const CollectionEntry* entry = SelectedEntry(game))
+        game.board.collection = LoadCollection(game, entry->path);
+}
+
+// Shows the selected collection's selected level behind the menu.
+void ShowSelection(CGame& game)
+{
+    if (game.board.collection)
+        BuildLevel(game);
+    UpdateLevelSelect(game);
+}
+
+void AfterCollectionChange(CGame& game)
+{
+    LoadSelectedCollection(game);
+    SelectUnlockedLevel(game);
+    ShowSelection(game);
+}
+
+} // namespace
+
+int32_t BuildLevelSelect(CGame& game)
+{
+    static const SClickHandler HANDLERS[] = {
+        {&CGame::OnPlayClick, "Play"},
+        {&CGame::OnPrevCollectionClick, "COLL_PREV"},
+        {&CGame::OnNextCollectionClick, "COLL_NEXT"},
+        {&CGame::OnPrevLevelClick, "LEVEL_PREV"},
+        {&CGame::OnNextLevelClick, "LEVEL_NEXT"},
+        {&CGame::OnBackClick, "Back"},
+    };
+    game.board.collectionIndex = 0;
+    game.board.levelIndex = 0;
+    if (!LoadScreen(game, ScreenId::LevelSelect, HANDLERS, std::size(HANDLERS)))
+        return 0;
+    ShowCollectionName(game, game.board.collectionIndex);
+    LoadSelectedCollection(game);
+    ShowLevelNumbers(game, game.board.levelIndex + 1, LevelCount(game));
+    ShowDifficulty(game);
+    SelectUnlockedLevel(game);
+    if (game.board.collection)
+        BuildLevel(game);
+    CQuaternion orientation{0, 0, 0, 1};
+    orientation.RotateX(45);
+    orientation.RotateZ(45);
+    game.view.boardOrientation = orientation;
+    game.view.boardPosition = CVector3{0, 0, 0};
+    game.view.yaw = 45;
+    game.view.pitch = 45;
+    UpdateLevelSelect(game);
+    return 1;
+}
+
+void CGame::OnPlayClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    game.screens.requestedScreen = ScreenId::InGame;
+    game.mode = GameMode::Play;
+    game.board.moveHistory.Reset(0);
+    game.screens.lastShownMoveCount = 1;
+    game.playSeconds = 0;
+    game.view.cameraMode = 5;
+}
+
+void CGame::OnNextCollectionClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    const uint32_t entryCount = game.board.collectionList.GetCount();
+    game.board.collectionIndex += 1;
+    if (game.board.collectionIndex >= entryCount)
+        game.board.collectionIndex = 0;
+    AfterCollectionChange(game);
+}
+
+void CGame::OnPrevCollectionClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    const uint32_t entryCount = game.board.collectionList.GetCount();
+    game.board.collectionIndex -= 1;
+    if (game.board.collectionIndex >= entryCount)
+        game.board.collectionIndex = entryCount > 0 ? entryCount - 1 : 0;
+    game.board.levelIndex = 0;
+    AfterCollectionChange(game);
+}
+
+void CGame::OnNextLevelClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    const uint32_t levelCount = LevelCount(game);
+    game.board.levelIndex += 1;
+    if (levelCount == 0 || game.board.levelIndex > levelCount - 1)
+        game.board.levelIndex = 0;
+    ShowSelection(game);
+}
+
+void CGame::OnPrevLevelClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    const uint32_t levelCount = LevelCount(game);
+    game.board.levelIndex -= 1;
+    if (levelCount == 0)
+        game.board.levelIndex = 0;
+    else if (game.board.levelIndex > levelCount - 1)
+        game.board.levelIndex = levelCount - 1;
+    ShowSelection(game);
+}
+
+} // namespace kv::game

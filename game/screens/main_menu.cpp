@@ -1,0 +1,115 @@
+#include "game/screens/main_menu.h"
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "engine/scene/camera.h"
+#include "game/app/application.h"
+#include "game/screens/screens.h"
+#include "game/screens/web_page.h"
+#include "game/widgets/screen_widget.h"
+#include "platform/files/files.h"
+
+namespace kv::game {
+
+namespace {
+
+// A file address of a path: every byte but the unreserved ones and '/'
+// percent-encoded, so a game folder with spaces still opens.
+std::string FileAddress(const std::string& path)
+{
+    std::string address = "file://";
+    for (const unsigned char byte : path) {
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '/' || byte == '-' || byte == '_' ||
+                           byte == '.' || byte == '~';
+        if (plain) {
+            address += char(byte);
+        } else {
+            char escaped[4];
+            snprintf(escaped, sizeof(escaped), "%%%02X", unsigned(byte));
+            address += escaped;
+        }
+    }
+    return address;
+}
+
+// The menu's buttons that the exit confirm box locks, in locking order.
+constexpr const char* MENU_BUTTONS[] = {"Start", "Options", "Credits", "Exit"};
+
+} // namespace
+
+void OpenShippedPage(const char* file)
+{
+    // The game runs in its own folder, so the shipped page is found
+    // relative to it, whatever case the data tree uses on disk.
+    const std::string address = FileAddress(files::FullPath(files::ResolveCase(file).c_str()));
+    OpenDocumentAsync(0, "open", address.c_str(), nullptr, nullptr, shell::SW_SHOW, MessagePump());
+}
+
+int32_t BuildMainMenu(CGame& game)
+{
+    static const SClickHandler HANDLERS[] = {
+        {&CGame::OnStartClick, "Start"},
+        {&CGame::OnOptionsClick, "Options"},
+        {&CGame::OnCreditsClick, "Credits"},
+        {&CGame::OnMenuExitCancelClick, "DialogCancel"},
+        {&CGame::OnMenuExitConfirmClick, "DialogOk"},
+        {&CGame::OnMenuExitClick, "Exit"},
+        {&CGame::OnHomeClick, "Home"},
+    };
+    if (!LoadScreen(game, ScreenId::MainMenu, HANDLERS, std::size(HANDLERS)))
+        return 0;
+    if (CCamera* camera = Application().camera) {
+        const CQuaternion identity{0, 0, 0, 1};
+        const CVector3 position{0, 10, -500};
+        camera->SetOrientation(&identity);
+        camera->SetPosition(&position);
+    }
+    return 1;
+}
+
+void CGame::OnStartClick(CWidget*)
+{
+    Application().game->screens.requestedScreen = ScreenId::LevelSelect;
+}
+
+void CGame::OnOptionsClick(CWidget*)
+{
+    Application().game->screens.requestedScreen = ScreenId::Options;
+}
+
+void CGame::OnCreditsClick(CWidget*)
+{
+    Application().game->screens.requestedScreen = ScreenId::Credits;
+}
+
+void CGame::OnMenuExitClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    ShowControl(game, "DialogBack");
+    for (const char* name : MENU_BUTTONS)
+        LockControl(game, name);
+    ResetControl(game, "Exit");
+}
+
+void CGame::OnMenuExitCancelClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    HideControl(game, "DialogBack");
+    for (const char* name : MENU_BUTTONS)
+        UnlockControl(game, name);
+}
+
+void CGame::OnMenuExitConfirmClick(CWidget*)
+{
+    Application().game->mode = GameMode::Quit;
+}
+
+void CGame::OnHomeClick(CWidget*)
+{
+    OpenShippedPage(HOME_PAGE_FILE);
+}
+
+} // namespace kv::game

@@ -1,0 +1,129 @@
+// The options screen: the volumes, the display mode and the music folder
+// shown, the effect volume stepped, and "OK" keeping or "Back" restoring the
+// values the screen opened with.
+
+#include <cstring>
+
+#include "core/module_memory.h"
+#include <iterator>
+
+#include "game/app/application.h"
+#include "game/play/settings.h"
+#include "game/sound/sound.h"
+#include "game/screens/counters.h"
+#include "game/screens/screens.h"
+#include "game/widgets/screen_widget.h"
+#include "kv/IMemory.h"
+
+namespace kv::game {
+
+namespace {
+
+constexpr int32_t VOLUME_STEP = 25;
+constexpr int32_t LARGEST_VOLUME = 255;
+
+// A copy of the text through IMemory, or null for null.
+char* CopyOption(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const size_t size = strlen(text) + 1;
+    char* copy = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(size)));
+    if (copy)
+        memcpy(copy, text, size);
+    return copy;
+}
+
+void FreeOption(char*& text)
+{
+    if (text)
+        ModuleMemory()->Free(text);
+    text = nullptr;
+}
+
+void ReturnToMainMenu(CGame& game)
+{
+    game.screens.requestedScreen = ScreenId::MainMenu;
+    game.mode = GameMode::Menus;
+}
+
+} // namespace
+
+int32_t BuildOptions(CGame& game)
+{
+    static const SClickHandler HANDLERS[] = {
+        {&CGame::OnOptionsOkClick, "OK"},
+        {&CGame::OnOptionsBackClick, "Back"},
+        {&CGame::OnSfxPrevClick, "SFX_PREV"},
+        {&CGame::OnSfxNextClick, "SFX_NEXT"},
+    };
+    game.board.collectionIndex = 0;
+    game.board.levelIndex = 0;
+    if (!LoadScreen(game, ScreenId::Options, HANDLERS, std::size(HANDLERS)))
+        return 0;
+    ShowVolumes(game);
+    ShowDisplayMode(game);
+    ShowMusicPath(game);
+    const SSettings& settings = Application().settings;
+    auto& saved = game.screens.savedOptions;
+    saved.width = settings.width;
+    saved.height = settings.height;
+    saved.bitDepth = settings.bitDepth;
+    saved.effectVolume = settings.effectVolume;
+    saved.musicVolume = settings.musicVolume;
+    // A screen opened again before OK or Back keeps no stale copy.
+    FreeOption(saved.musicFolder);
+    saved.musicFolder = CopyOption(settings.musicFolder);
+    return 1;
+}
+
+void CGame::OnOptionsOkClick(CWidget*)
+{
+    CApplication& app = Application();
+    CGame& game = *app.game;
+    auto& saved = game.screens.savedOptions;
+    if (app.settings.width != saved.width || app.settings.height != saved.height ||
+        app.settings.bitDepth != saved.bitDepth)
+        app.restartRequest = true;
+    FreeOption(saved.musicFolder);
+    ScanMusic(game);
+    PlayRandomMusic(game);
+    WriteConfig(app.settings, app.fileSystem, app.config);
+    ReturnToMainMenu(game);
+}
+
+void CGame::OnOptionsBackClick(CWidget*)
+{
+    CApplication& app = Application();
+    CGame& game = *app.game;
+    auto& saved = game.screens.savedOptions;
+    app.settings.width = saved.width;
+    app.settings.height = saved.height;
+    app.settings.bitDepth = saved.bitDepth;
+    app.settings.effectVolume = saved.effectVolume;
+    app.settings.musicVolume = saved.musicVolume;
+    FreeOption(app.settings.musicFolder);
+    app.settings.musicFolder = CopyOption(saved.musicFolder);
+    FreeOption(saved.musicFolder);
+    ReturnToMainMenu(game);
+}
+
+void CGame::OnSfxNextClick(CWidget*)
+{
+    CApplication& app = Application();
+    app.settings.effectVolume += VOLUME_STEP;
+    if (app.settings.effectVolume > LARGEST_VOLUME)
+        app.settings.effectVolume = 0;
+    ShowVolumes(*app.game);
+}
+
+void CGame::OnSfxPrevClick(CWidget*)
+{
+    CApplication& app = Application();
+    app.settings.effectVolume -= VOLUME_STEP;
+    if (app.settings.effectVolume < 0)
+        app.settings.effectVolume = LARGEST_VOLUME;
+    ShowVolumes(*app.game);
+}
+
+} // namespace kv::game

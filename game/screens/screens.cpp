@@ -1,0 +1,161 @@
+#include "game/screens/screens.h"
+
+#include <cstdio>
+
+#include "game/app/application.h"
+#include "game/screens/screen_controls.h"
+#include "game/widgets/screen_widget.h"
+#include "game/widgets/widget_desktop.h"
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
+#include "kv/IFileSystem.h"
+#include "kv/IStream.h"
+#include "kv/ISystem.h"
+
+namespace kv::game {
+
+namespace {
+
+using BuildFunction = int32_t (*)(CGame& game);
+
+struct SScreenBuilder {
+    ScreenId screen;
+    BuildFunction build;
+};
+
+constexpr SScreenBuilder BUILDERS[] = {
+    {ScreenId::MainMenu, &BuildMainMenu}, {ScreenId::LevelSelect, &BuildLevelSelect},
+    {ScreenId::Options, &BuildOptions},   {ScreenId::Credits, &BuildCredits},
+    {ScreenId::InGame, &BuildInGame},
+};
+
+} // namespace
+
+void SwitchScreen(CGame& game, ScreenId screen)
+{
+    if (screen == game.screens.currentScreen)
+        return;
+    CloseDialog(game);
+    game.screens.currentScreen = screen;
+    for (const SScreenBuilder& builder : BUILDERS) {
+        if (builder.screen == screen) {
+            builder.build(game);
+            break;
+        }
+    }
+    CScreenWidget* dialog = game.screens.dialog;
+    CWidgetDesktop* desktop = Application().desktop;
+    if (dialog && desktop && !dialog->IsAttached())
+        dialog->Attach(desktop);
+}
+
+CScreenWidget* LoadDialog(CGame&, const char* path)
+{
+    CApplication& app = Application();
+    if (!app.fileSystem || !app.config || !app.desktop)
+        return nullptr;
+    IStream* stream = app.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
+    if (!stream)
+        return nullptr;
+    CWidget* built = nullptr;
+    if (IConfigNode* document = app.config->Parse(stream)) {
+        built = app.desktop->CreateFromXml(nullptr, document);
+        document->Release();
+    }
+    stream->Release();
+    // The first element of a screen file is its "screen"; a file whose first
+    // element is another kind of widget is not a screen.
+    if (built && built->GetTypeCode() != FourCC("SCRN")) {
+        built->Destroy(1);
+        return nullptr;
+    }
+    return static_cast<CScreenWidget*>(built);
+}
+
+void CloseDialog(CGame& game)
+{
+    CScreenWidget* dialog = game.screens.dialog;
+    if (!dialog)
+        return;
+    if (CWidgetDesktop* desktop = Application().desktop)
+        dialog->Detach(desktop);
+    dialog->Destroy(1);
+    game.screens.dialog = nullptr;
+}
+
+bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size)
+{
+    for (const SScreenFile& file : SCREEN_FILES) {
+        if (file.screen == screen) {
+            const int written = snprintf(path, size, "Gui/%d/%s", int(width), file.fileName);
+            return written > 0 && uint32_t(written) < size;
+        }
+    }
+    return false;
+}
+
+bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uint32_t count)
+{
+    CApplication& app = Application();
+    char path[64];
+    if (!ScreenFilePath(screen, app.settings.width, path, sizeof(path)))
+        return false;
+    game.screens.dialog = LoadDialog(game, path);
+    if (!game.screens.dialog) {
+        // Only the screens of this width fit the window; the game goes on
+        // without this one until another screen is asked for.
+        if (app.system)
+            app.system->Log("Screen file \"%s\" is missing or damaged; the screen is not shown.\n", path);
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        game.screens.dialog->AddHandler(&handlers[i]);
+    game.screens.dialog->BindHandlers();
+    return true;
+}
+
+CWidget* FindControl(CGame& game, const char* name, uint32_t typeCode)
+{
+    if (!game.screens.dialog)
+        return nullptr;
+    CWidget* control = game.screens.dialog->FindByName(name);
+    if (control && typeCode != 0 && control->GetTypeCode() != typeCode)
+        return nullptr;
+    return control;
+}
+
+void ShowControl(CGame& game, const char* name)
+{
+    if (CWidget* control = FindControl(game, name))
+        control->SetFlags(WIDGET_VISIBLE);
+}
+
+void HideControl(CGame& game, const char* name)
+{
+    if (CWidget* control = FindControl(game, name))
+        control->ClearFlags(WIDGET_VISIBLE);
+}
+
+void LockControl(CGame& game, const char* name)
+{
+    if (CWidget* control = FindControl(game, name)) {
+        control->SetFlags(WIDGET_DISABLED);
+        control->SetFlags(WIDGET_NO_HIT);
+    }
+}
+
+void UnlockControl(CGame& game, const char* name)
+{
+    if (CWidget* control = FindControl(game, name)) {
+        control->ClearFlags(WIDGET_DISABLED);
+        control->ClearFlags(WIDGET_NO_HIT);
+    }
+}
+
+void ResetControl(CGame& game, const char* name)
+{
+    if (CWidget* control = FindControl(game, name))
+        control->Reset();
+}
+
+} // namespace kv::game

@@ -1,0 +1,55 @@
+#pragma once
+// The game's screens: widget trees read from the screen file of the current
+// width, one at a time, whose buttons are bound by control name to the
+// game's click handlers. The game object owns the current screen; the mode
+// machine asks for the screen it wants and SwitchScreen builds it.
+
+#include <cstdint>
+
+#include "game/play/game.h"
+
+namespace kv {
+class CScreenWidget;
+class CWidget;
+struct SClickHandler;
+} // namespace kv
+
+namespace kv::game {
+
+// Builds the screen unless it is the current one already; a screen whose
+// file did not load is not tried again until another one was shown.
+void SwitchScreen(CGame& game, ScreenId screen);
+// The widgets of a screen file, or null when it does not open or parse.
+CScreenWidget* LoadDialog(CGame& game, const char* path);
+// Detaches and deletes the current screen.
+void CloseDialog(CGame& game);
+
+// The five builders: 1 when the screen was built, 0 when its file did not
+// load (the dialog is then null).
+int32_t BuildMainMenu(CGame& game);
+int32_t BuildLevelSelect(CGame& game);
+int32_t BuildOptions(CGame& game);
+int32_t BuildCredits(CGame& game);
+int32_t BuildInGame(CGame& game);
+
+// The path of a screen's file for a screen width ("Gui/800/MM.xml"); false
+// for the ids that have no file.
+bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size);
+
+// The steps every builder shares: load the screen file of the current
+// width, keep it as the dialog and bind the handlers in table order. False,
+// with a log line, when the file did not load.
+bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uint32_t count);
+
+// The named control of the current screen, or null; with a type code, only
+// a control of that kind.
+CWidget* FindControl(CGame& game, const char* name, uint32_t typeCode = 0);
+// Show, hide, lock and unlock a named control; a missing one is skipped.
+void ShowControl(CGame& game, const char* name);
+void HideControl(CGame& game, const char* name);
+void LockControl(CGame& game, const char* name);
+void UnlockControl(CGame& game, const char* name);
+// Clears a button's pressed state before it is locked.
+void ResetControl(CGame& game, const char* name);
+
+} // namespace kv::game

@@ -1,0 +1,261 @@
+#include "game/screens/tests/screen_fixture.h"
+
+#include <png.h>
+
+#include <fstream>
+
+#include "core/module_memory.h"
+#include "engine/image_testing/png_writer.h"
+#include "engine/services/engine_services.h"
+#include "game/app/application.h"
+#include "game/play/collection.h"
+#include "game/screens/screen_controls.h"
+#include "game/screens/screens.h"
+#include "game/widgets/display_widgets.h"
+#include "game/widgets/screen_widget.h"
+#include "game/widgets/widget_desktop.h"
+#include "kv/IConfig.h"
+#include "kv/IFileSystem.h"
+#include "kv/IImage.h"
+#include "kv/IMemory.h"
+#include "kv/ISystem.h"
+#include "kv/InputEvent.h"
+#include "kv/Types.h"
+
+namespace kv::game::test {
+
+namespace fs = std::filesystem;
+
+IImage* CServicesResources::GetTexture(const char* fileName)
+{
+    return m_services->GetTexture(fileName);
+}
+
+CFont* CServicesResources::GetFont(const char* face, int32_t size, uint32_t flags)
+{
+    return m_services->GetFont(face, size, flags);
+}
+
+const char* CServicesResources::GetText(const char* textId)
+{
+    return m_services->GetText(textId);
+}
+
+void ScreenTest::SetUp()
+{
+    const std::string game = kv::test::GameFolder();
+    fs::create_directories(m_scratch / "Data");
+    fs::copy_file(game + "/Data/config.txt", m_scratch / "Data" / "config.txt");
+    fs::copy(game + "/Data/Collections", m_scratch / "Data" / "Collections", fs::copy_options::recursive);
+    m_scratchFolder.Enter();
+
+    m_system = m_core.Start();
+    ASSERT_NE(m_system, nullptr);
+    m_memory = static_cast<IMemory*>(m_system->GetInterface(FourCC("IMEM"), 1));
+    ASSERT_NE(m_memory, nullptr);
+    // The game code of the test allocates where the modules do.
+    SetModuleMemory(m_memory);
+    m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+    ASSERT_NE(m_fileSystem, nullptr);
+    const std::string roots[] = {(m_scratch / "Data").string(), game + "/Plugins", game + "/Plugins/loader",
+                                 game + "/Data", game};
+    for (const std::string& root : roots)
+        ASSERT_EQ(m_fileSystem->AddRootFolders(root.c_str()), RESULT_OK) << root;
+    m_config = static_cast<IConfig*>(m_system->GetInterface(FourCC("ICFG"), 3));
+    ASSERT_NE(m_config, nullptr);
+    m_usedBefore = m_memory->GetUsedMemory();
+
+    IDrawcore* kernel = StartKernel();
+    ASSERT_NE(kernel, nullptr);
+    m_services = new CEngineServices(kernel, m_system, Fonts());
+    m_resources = new CServicesResources(m_services);
+    CBatch2D* batch = StartBatch();
+    const SScreenRect screen{0, 0, 800, 600};
+    m_desktop = new CWidgetDesktop(&screen, nullptr, batch, m_resources);
+    m_desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
+
+    CApplication& app = Application();
+    app.system = m_system;
+    app.memory = m_memory;
+    app.fileSystem = m_fileSystem;
+    app.config = m_config;
+    app.engineServices = m_services;
+    app.desktop = m_desktop;
+    app.settings = SSettings{};
+    app.settings.width = 800;
+    app.settings.height = 600;
+    app.settings.bitDepth = 32;
+    app.restartRequest = false;
+    m_game = new CGame(m_fileSystem);
+    app.game = m_game;
+    ScanCollections(*m_game);
+}
+
+void ScreenTest::TearDown()
+{
+    CApplication& app = Application();
+    if (m_game) {
+        CloseDialog(*m_game);
+        delete m_game;
+    }
+    if (m_desktop)
+        m_desktop->Destroy(1);
+    StopBatch();
+    delete m_resources;
+    if (m_services) {
+        m_services->ClearTextures();
+        m_services->ClearFonts();
+        m_services->ClearTextBase();
+        EXPECT_EQ(m_services->Release(), 0u);
+    }
+    StopKernel();
+    if (app.settings.musicFolder)
+        m_memory->Free(app.settings.musicFolder);
+    app.system = nullptr;
+    app.memory = nullptr;
+    app.fileSystem = nullptr;
+    app.config = nullptr;
+    app.engineServices = nullptr;
+    app.desktop = nullptr;
+    app.game = nullptr;
+    app.settings = SSettings{};
+    app.restartRequest = false;
+    if (m_fileSystem) {
+        m_fileSystem->FlushCache();
+        EXPECT_EQ(m_memory->GetUsedMemory(), m_usedBefore) << "memory left behind";
+    }
+    if (m_config)
+        m_config->Release();
+    if (m_fileSystem)
+        m_fileSystem->Release();
+    SetModuleMemory(nullptr);
+    if (m_system)
+        m_system->Release();
+    m_core.Close();
+}
+
+void ScreenTest::WriteData(const std::string& path, const std::string& bytes) const
+{
+    const fs::path file = m_scratch / "Data" / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void ScreenTest::WriteImage(const std::string& path, uint32_t rgba) const
+{
+    const kv::testing::SPngLayout layout = {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, false};
+    const std::vector<uint8_t> pixel = {uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba), uint8_t(rgba >> 24)};
+    const std::vector<uint8_t> png = kv::testing::WritePng(layout, 1, 1, pixel);
+    WriteData(path, std::string(png.begin(), png.end()));
+}
+
+void ScreenTest::WriteScreenFiles(int32_t width) const
+{
+    for (const SScreenFile& file : SCREEN_FILES) {
+        std::string text = "<?xml version='1.0'?>\n<screen>\n";
+        std::string boxes[2] = {"", ""}; // "DialogBack", "DialogFinish"
+        int32_t slot = 0;
+        for (uint32_t i = 0; i < file.controlCount; ++i) {
+            const SScreenControl& control = file.controls[i];
+            const std::string name = control.name;
+            if (name == "DialogBack" || name == "DialogFinish")
+                continue;
+            const char* element = control.typeCode == CONTROL_BUTTON   ? "button"
+                                  : control.typeCode == CONTROL_STATIC ? "static"
+                                                                       : "bitmap";
+            const bool inBack = name == "DialogOk" || name == "DialogCancel";
+            const bool inFinish = name == "DialogLevelOk" || name == "LEV_FIN_LAST" || name == "LEV_FIN_DID";
+            const int32_t left = 10 + (slot % 8) * 90;
+            const int32_t top = 10 + (slot / 8) * 40;
+            ++slot;
+            const std::string line = std::string("  <") + element + " name='" + name + "' left='" +
+                                     std::to_string(left) + "' top='" + std::to_string(top) +
+                                     "' width='80' height='30'/>\n";
+            if (inBack)
+                boxes[0] += line;
+            else if (inFinish)
+                boxes[1] += line;
+            else
+                text += line;
+        }
+        const char* boxNames[2] = {"DialogBack", "DialogFinish"};
+        for (int32_t b = 0; b < 2; ++b) {
+            bool named = false;
+            for (uint32_t i = 0; i < file.controlCount; ++i)
+                named = named || std::string(file.controls[i].name) == boxNames[b];
+            if (named)
+                text += std::string("  <dialog name='") + boxNames[b] +
+                        "' left='0' top='400' width='800' height='200' visible='false'>\n" + boxes[b] +
+                        "  </dialog>\n";
+            else
+                text += boxes[b];
+        }
+        text += "</screen>\n";
+        WriteData("Gui/" + std::to_string(width) + "/" + file.fileName, text);
+    }
+}
+
+void ScreenTest::Open(ScreenId screen)
+{
+    CloseDialog(*m_game);
+    m_game->screens.currentScreen = ScreenId::Unset;
+    m_game->screens.requestedScreen = ScreenId::Unset;
+    m_game->screens.confirmPurpose = CONFIRM_EXIT;
+    m_game->mode = screen == ScreenId::InGame ? GameMode::Play : GameMode::Menus;
+    SwitchScreen(*m_game, screen);
+}
+
+CWidget* ScreenTest::Control(const char* name) const
+{
+    return m_game->screens.dialog ? m_game->screens.dialog->FindByName(name) : nullptr;
+}
+
+void ScreenTest::Click(const char* name)
+{
+    CWidget* control = Control(name);
+    ASSERT_NE(control, nullptr) << name;
+    int32_t x = control->GetWidth() / 2, y = control->GetHeight() / 2;
+    CWidget::LocalToScreen(control, &x, &y);
+    const auto send = [&](uint32_t type, int32_t value) {
+        SInputEvent event{};
+        event.type = type;
+        event.value = value;
+        m_desktop->OnInputEvent(&event);
+    };
+    send(EVENT_AXIS_X_INC, x - int32_t(m_desktop->GetCursorX()));
+    send(EVENT_AXIS_Y_INC, y - int32_t(m_desktop->GetCursorY()));
+    send(EVENT_PRESSED, BUTTON_0);
+    send(EVENT_RELEASED, BUTTON_0);
+}
+
+IImage* ScreenTest::ImageOf(const char* name) const
+{
+    CWidget* control = Control(name);
+    if (!control || control->GetTypeCode() != CONTROL_BITMAP)
+        return nullptr;
+    return static_cast<CBitmapWidget*>(control)->GetImage();
+}
+
+bool ScreenTest::Shows(const char* name, const char* imageFile) const
+{
+    IImage* image = m_services->GetTexture(imageFile);
+    const bool shows = ImageOf(name) == image;
+    if (image)
+        image->Release();
+    return shows;
+}
+
+bool ScreenTest::Visible(const char* name) const
+{
+    CWidget* control = Control(name);
+    return control && (control->GetFlagWord() & WIDGET_VISIBLE) != 0;
+}
+
+bool ScreenTest::Locked(const char* name) const
+{
+    CWidget* control = Control(name);
+    const uint32_t lockBits = WIDGET_DISABLED | WIDGET_NO_HIT;
+    return control && (control->GetFlagWord() & lockBits) == lockBits;
+}
+
+} // namespace kv::game::test

@@ -1,0 +1,363 @@
+// The screens through the desktop's pointer routing: which screen a click
+// asks for, the game mode it sets, the confirm boxes it shows and the
+// buttons it locks, the options it keeps or restores; and the switch
+// itself, with screen files that are missing or are not screens.
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/app/application.h"
+#include "game/play/collection.h"
+#include "game/screens/screen_controls.h"
+#include "game/screens/screens.h"
+#include "game/screens/tests/screen_fixture.h"
+#include "game/widgets/screen_widget.h"
+#include "game/widgets/widget_desktop.h"
+#include "kv/IMemory.h"
+#include "kv/ISystem.h"
+#include "platform/shell/tests/recording_opener.h"
+
+namespace kv::game::test {
+namespace {
+
+struct SHandlerCase {
+    const char* name;
+    ScreenId screen;
+    std::vector<const char*> clicks;
+    ScreenId requested;
+    GameMode mode;
+    std::vector<const char*> shown;
+    std::vector<const char*> hidden;
+    std::vector<const char*> locked;
+    std::vector<const char*> unlocked;
+    std::function<void(CGame&)> prepare = nullptr;
+    std::function<void(CGame&)> check = nullptr;
+};
+
+struct HandlerTest : ScreenTest {
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        WriteScreenFiles(800);
+    }
+    std::string ConfigText() const
+    {
+        std::ifstream file(m_scratch / "Data" / "config.txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
+{
+    const char* const menuButtons[] = {"Start", "Options", "Credits", "Exit"};
+    const std::vector<const char*> menu(std::begin(menuButtons), std::end(menuButtons));
+    const std::vector<const char*> play = {"Undo", "Restart", "Exit"};
+    const SHandlerCase cases[] = {
+        {"start", ScreenId::MainMenu, {"Start"}, ScreenId::LevelSelect, GameMode::Menus, {}, {}, {}, {}},
+        {"options", ScreenId::MainMenu, {"Options"}, ScreenId::Options, GameMode::Menus, {}, {}, {}, {}},
+        {"credits", ScreenId::MainMenu, {"Credits"}, ScreenId::Credits, GameMode::Menus, {}, {}, {}, {}},
+        {"exit asks", ScreenId::MainMenu, {"Exit"}, ScreenId::Unset, GameMode::Menus, {"DialogBack"}, {}, menu, {}},
+        {"locked buttons take no click", ScreenId::MainMenu, {"Exit", "Start"}, ScreenId::Unset, GameMode::Menus,
+         {"DialogBack"}, {}, menu, {}},
+        {"exit cancelled", ScreenId::MainMenu, {"Exit", "DialogCancel"}, ScreenId::Unset, GameMode::Menus, {},
+         {"DialogBack"}, {}, menu},
+        {"exit confirmed", ScreenId::MainMenu, {"Exit", "DialogOk"}, ScreenId::Unset, GameMode::Quit, {}, {}, {}, {}},
+        {"level select back", ScreenId::LevelSelect, {"Back"}, ScreenId::MainMenu, GameMode::Menus, {}, {}, {}, {}},
+        {"credits back", ScreenId::Credits, {"Back"}, ScreenId::MainMenu, GameMode::Menus, {}, {}, {}, {}},
+        {"play", ScreenId::LevelSelect, {"Play"}, ScreenId::InGame, GameMode::Play, {}, {}, {}, {},
+         [](CGame& game) {
+             game.board.moveHistory.AddValue(int32_t(3));
+             game.playSeconds = 70;
+             game.view.cameraMode = 2;
+         },
+         [](CGame& game) {
+             EXPECT_EQ(game.board.moveHistory.GetCount(), 0u);
+             EXPECT_EQ(game.board.moveHistory.GetCapacity(), 0u);
+             EXPECT_EQ(game.screens.lastShownMoveCount, 1u);
+             EXPECT_EQ(game.playSeconds, 0.0f);
+             EXPECT_EQ(game.view.cameraMode, 5);
+         }},
+        {"in-game exit asks", ScreenId::InGame, {"Exit"}, ScreenId::Unset, GameMode::Play, {"DialogBack"}, {}, play,
+         {}, nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 0); }},
+        {"in-game exit confirmed", ScreenId::InGame, {"Exit", "DialogOk"}, ScreenId::MainMenu, GameMode::Menus, {},
+         {}, {}, {}},
+        {"restart asks", ScreenId::InGame, {"Restart"}, ScreenId::Unset, GameMode::Play, {"DialogBack"}, {}, play, {},
+         nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 1); }},
+        {"restart confirmed stays in game", ScreenId::InGame, {"Restart", "DialogOk"}, ScreenId::Unset,
+         GameMode::Play, {}, {"DialogBack"}, {}, play},
+        {"restart cancelled", ScreenId::InGame, {"Restart", "DialogCancel"}, ScreenId::Unset, GameMode::Play, {},
+         {"DialogBack"}, {}, play, nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 1); }},
+        {"solved level", ScreenId::InGame, {"DialogLevelOk"}, ScreenId::Unset, GameMode::NextLevel, {},
+         {"DialogFinish"}, {}, play,
+         [](CGame& game) {
+             game.screens.dialog->FindByName("DialogFinish")->SetFlags(WIDGET_VISIBLE);
+             for (const char* name : {"Undo", "Restart", "Exit"})
+                 game.screens.dialog->FindByName(name)->SetFlags(WIDGET_DISABLED | WIDGET_NO_HIT);
+         }},
+    };
+    for (const SHandlerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.screen);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        if (c.prepare)
+            c.prepare(*m_game);
+        for (const char* click : c.clicks)
+            Click(click);
+        EXPECT_EQ(m_game->screens.requestedScreen, c.requested);
+        EXPECT_EQ(m_game->mode, c.mode);
+        for (const char* name : c.shown)
+            EXPECT_TRUE(Visible(name)) << name;
+        for (const char* name : c.hidden)
+            EXPECT_FALSE(Visible(name)) << name;
+        for (const char* name : c.locked)
+            EXPECT_TRUE(Locked(name)) << name;
+        for (const char* name : c.unlocked) {
+            EXPECT_NE(Control(name), nullptr) << name;
+            EXPECT_FALSE(Locked(name)) << name;
+        }
+        if (c.check)
+            c.check(*m_game);
+    }
+}
+
+TEST_F(HandlerTest, CollectionAndLevelArrowsWrapAroundBothWays)
+{
+    Open(ScreenId::LevelSelect);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    const uint32_t entryCount = m_game->board.collectionList.GetCount();
+    ASSERT_GE(entryCount, 2u);
+    ASSERT_NE(m_game->board.collection, nullptr);
+    const uint32_t levelCount = m_game->board.collection->levels.GetCount();
+    ASSERT_GE(levelCount, 2u);
+    const struct {
+        const char* click;
+        uint32_t collection, level;
+    } steps[] = {
+        {"LEVEL_PREV", 0, levelCount - 1},
+        {"LEVEL_NEXT", 0, 0},
+        {"LEVEL_NEXT", 0, 1},
+        {"COLL_PREV", entryCount - 1, 0},
+        {"COLL_NEXT", 0, 0},
+        {"COLL_NEXT", 1, 0},
+    };
+    for (const auto& step : steps) {
+        Click(step.click);
+        EXPECT_EQ(m_game->board.collectionIndex, step.collection) << step.click;
+        EXPECT_EQ(m_game->board.levelIndex, step.level) << step.click;
+        EXPECT_EQ(m_game->board.collection ? m_game->board.collection->levels.GetCount() : 0u, levelCount)
+            << step.click;
+    }
+}
+
+TEST_F(HandlerTest, LevelSelectStartsAtTheHighestUnlockedLevelOfTheFirstCollection)
+{
+    auto* entry = m_game->board.collectionList.At<CollectionEntry*>(0);
+    entry->unlockedCount = 3;
+    m_game->board.collectionIndex = 2;
+    m_game->board.levelIndex = 7;
+    Open(ScreenId::LevelSelect);
+    EXPECT_EQ(m_game->board.collectionIndex, 0u);
+    EXPECT_EQ(m_game->board.levelIndex, 3u);
+    EXPECT_TRUE(Visible("Play"));
+    EXPECT_FALSE(Visible("LEVEL_FREED"));
+    // An entry that claims more than the collection holds selects its last level.
+    entry->unlockedCount = 500;
+    Open(ScreenId::LevelSelect);
+    EXPECT_EQ(m_game->board.levelIndex, m_game->board.collection->levels.GetCount() - 1);
+}
+
+TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> clicks;
+        int32_t effectVolume;
+        bool written;
+    } cases[] = {
+        {"steps up", {"SFX_NEXT", "SFX_NEXT", "SFX_NEXT", "SFX_NEXT", "SFX_NEXT", "SFX_NEXT", "SFX_NEXT"}, 25, false},
+        {"steps down", {"SFX_PREV", "SFX_PREV", "SFX_PREV", "SFX_PREV", "SFX_PREV", "SFX_PREV"}, 255, false},
+        {"back restores", {"SFX_NEXT", "SFX_NEXT", "Back"}, 128, false},
+        {"ok keeps", {"SFX_NEXT", "OK"}, 153, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application().settings.effectVolume = 128;
+        Open(ScreenId::Options);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        for (const char* click : c.clicks)
+            Click(click);
+        EXPECT_EQ(Application().settings.effectVolume, c.effectVolume);
+        EXPECT_EQ(ConfigText().find("<FXVolume value=\"153\"") != std::string::npos, c.written);
+        EXPECT_FALSE(Application().restartRequest);
+        if (std::string(c.clicks.back()) == "OK" || std::string(c.clicks.back()) == "Back") {
+            EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
+            EXPECT_EQ(m_game->mode, GameMode::Menus);
+            EXPECT_EQ(m_game->screens.savedOptions.musicFolder, nullptr);
+        }
+    }
+}
+
+TEST_F(HandlerTest, OptionsOkRequestsAnEngineRestartOnlyWhenTheDisplayModeChanged)
+{
+    const struct {
+        const char* name;
+        int32_t width, height, bitDepth;
+        bool restart;
+    } cases[] = {
+        {"unchanged", 800, 600, 32, false},
+        {"width", 1024, 600, 32, true},
+        {"height", 800, 768, 32, true},
+        {"bit depth", 800, 600, 16, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application().settings.width = 800;
+        Application().settings.height = 600;
+        Application().settings.bitDepth = 32;
+        Application().restartRequest = false;
+        Open(ScreenId::Options);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        Application().settings.width = c.width;
+        Application().settings.height = c.height;
+        Application().settings.bitDepth = c.bitDepth;
+        Click("OK");
+        EXPECT_EQ(Application().restartRequest, c.restart);
+        EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
+    }
+}
+
+TEST_F(HandlerTest, OptionsBackRestoresTheMusicFolderText)
+{
+    char* folder = static_cast<char*>(m_memory->Alloc(8));
+    memcpy(folder, "Tunes/A", 8);
+    Application().settings.musicFolder = folder;
+    Open(ScreenId::Options);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    Application().settings.musicFolder[6] = 'B';
+    Application().settings.width = 640;
+    Click("Back");
+    EXPECT_STREQ(Application().settings.musicFolder, "Tunes/A");
+    EXPECT_EQ(Application().settings.width, 800);
+    EXPECT_FALSE(Application().restartRequest);
+}
+
+// The system's log lines while it lives.
+struct SLogLines final : ILogListener {
+    explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
+    ~SLogLines() override { system->RemoveLogListener(this); }
+    void OnLog(const char* text) override { lines.push_back(text); }
+    size_t Naming(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const std::string& line : lines)
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    ISystem* system;
+    std::vector<std::string> lines;
+};
+
+TEST_F(HandlerTest, AScreenWithoutAFileForTheWidthIsMissingLoggedAndNotRetried)
+{
+    const SLogLines log(m_system);
+    Application().settings.width = 1000;
+    SwitchScreen(*m_game, ScreenId::MainMenu);
+    EXPECT_EQ(m_game->screens.currentScreen, ScreenId::MainMenu);
+    EXPECT_EQ(m_game->screens.dialog, nullptr);
+    EXPECT_EQ(log.Naming("screen is not shown"), 1u);
+    EXPECT_EQ(log.Naming("\"Gui/1000/MM.xml\""), 1u);
+    // The mode machine asks every frame: nothing is tried again.
+    const size_t lineCount = log.lines.size();
+    SwitchScreen(*m_game, ScreenId::MainMenu);
+    EXPECT_EQ(log.lines.size(), lineCount);
+    // Handlers and the key handling still run without a screen.
+    CGame::OnMenuExitClick(nullptr);
+    CGame::OnGameCancelClick(nullptr);
+    CGame::OnLevelFinishedOkClick(nullptr);
+    EXPECT_EQ(m_game->mode, GameMode::Start);
+    CGame::OnStartClick(nullptr);
+    EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::LevelSelect);
+    Application().settings.width = 800;
+    SwitchScreen(*m_game, ScreenId::Credits);
+    EXPECT_NE(m_game->screens.dialog, nullptr);
+    EXPECT_TRUE(m_game->screens.dialog->IsAttached());
+}
+
+TEST_F(HandlerTest, SwitchingReplacesTheAttachedScreenAndSkipsTheCurrentOne)
+{
+    SwitchScreen(*m_game, ScreenId::MainMenu);
+    CScreenWidget* menu = m_game->screens.dialog;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsAttached());
+    EXPECT_EQ(menu->GetHandlerCount(), 7u);
+    const uint32_t menuChildren = m_desktop->GetChildCount();
+    SwitchScreen(*m_game, ScreenId::MainMenu);
+    EXPECT_EQ(m_game->screens.dialog, menu);
+    EXPECT_EQ(m_desktop->GetChildCount(), menuChildren);
+    SwitchScreen(*m_game, ScreenId::None);
+    EXPECT_EQ(m_game->screens.dialog, nullptr);
+    EXPECT_EQ(m_game->screens.currentScreen, ScreenId::None);
+    EXPECT_EQ(m_desktop->GetChildCount(), 0u);
+    SwitchScreen(*m_game, ScreenId(42));
+    EXPECT_EQ(m_game->screens.dialog, nullptr);
+    const struct {
+        ScreenId screen;
+        uint32_t handlers;
+    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 4}, {ScreenId::Credits, 3}, {ScreenId::InGame, 5}};
+    for (const auto& s : screens) {
+        SwitchScreen(*m_game, s.screen);
+        ASSERT_NE(m_game->screens.dialog, nullptr) << int(s.screen);
+        EXPECT_EQ(m_game->screens.dialog->GetHandlerCount(), s.handlers) << int(s.screen);
+    }
+}
+
+TEST_F(HandlerTest, AScreenFileThatIsNotAScreenLoadsNothing)
+{
+    const char* const texts[] = {"<button name='Start'/>", "<screen", "", "<?xml version='1.0'?><nothing/>"};
+    for (const char* text : texts) {
+        WriteData("Gui/800/CR.xml", text);
+        m_game->screens.currentScreen = ScreenId::Unset;
+        SwitchScreen(*m_game, ScreenId::Credits);
+        EXPECT_EQ(m_game->screens.dialog, nullptr) << text;
+        EXPECT_EQ(m_desktop->GetChildCount(), 0u) << text;
+    }
+}
+
+TEST_F(HandlerTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
+{
+    // The game folder holds the pages; this one is the scratch folder.
+    std::filesystem::create_directories(m_scratch / "Data" / "Pages");
+    for (const char* page : {"Home.html", "Installer.html"})
+        std::filesystem::copy_file(std::string(kv::test::GameFolder()) + "/Data/Pages/" + page,
+                                   m_scratch / "Data" / "Pages" / page);
+    const std::string folder = "file://" + std::filesystem::current_path().string() + "/Data/Pages/";
+    const struct {
+        ScreenId screen;
+        const char* click;
+        std::string address;
+    } cases[] = {
+        {ScreenId::MainMenu, "Home", folder + "Home.html"},
+        {ScreenId::Credits, "Home", folder + "Home.html"},
+        {ScreenId::Credits, "Inno", folder + "Installer.html"},
+    };
+    for (const auto& c : cases) {
+        const shell::test::CRecordingOpener opener;
+        Open(c.screen);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        Click(c.click);
+        ASSERT_TRUE(opener.Ran()) << c.click;
+        EXPECT_EQ(opener.Arguments(), std::vector<std::string>{c.address});
+        EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::Unset);
+    }
+}
+
+} // namespace
+} // namespace kv::game::test

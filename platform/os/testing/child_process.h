@@ -1,0 +1,27 @@
+#pragma once
+// Tests that run a staged program as a child process: its arguments, extra
+// environment, stderr, exit status, and a way to ask it to quit (SIGTERM,
+// which SDL turns into its quit event) once the test has seen enough.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv::os::test {
+
+struct SChildResult {
+    bool started = false;
+    bool exited = false;   // ended by exit; else by a signal
+    int exitStatus = -1;   // when exited
+    bool timedOut = false; // killed after the time limit
+    std::string standardError;
+};
+
+// Runs command[0] with the arguments that follow, the environment of this
+// process plus the NAME=VALUE entries given. While it runs, stopWhen (when
+// given) is asked every 20 ms; once it answers true the child gets SIGTERM.
+// After timeoutMs the child is killed.
+SChildResult RunChild(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                      int timeoutMs, const std::function<bool()>& stopWhen = {});
+
+} // namespace kv::os::test

@@ -1,0 +1,314 @@
+// Writes the game's screens into its data folder: the screen files of every
+// width of the display-mode list, the English text base and every image the
+// screens and the game's counters name.
+//   screens <data folder> <regular font> <bold font> <collection source>...
+// The collection sources give the titles whose images the level select shows.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/screens/canvas.h"
+#include "tools/screens/screen_layout.h"
+
+namespace kv::screens {
+namespace {
+
+// The display modes the render layer reports, and their bit depths.
+const SDisplayMode MODES[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+const int32_t BIT_DEPTHS[] = {16, 32};
+const char* const DIFFICULTIES[] = {"Easy", "Normal", "Hard"};
+
+struct SFaces {
+    CTypeface regular, bold;
+};
+
+bool MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) {
+        fprintf(stderr, "%s: cannot write\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Text centred on the canvas by its ink, with a dark rim for contrast over
+// the moving scene behind the screens.
+void DrawCentred(CCanvas& canvas, CTypeface& face, const std::string& text, int32_t size, SColour top,
+                 SColour bottom, float rim, bool leftAligned = false)
+{
+    const STextExtent extent = face.Measure(text, size);
+    const float x = leftAligned ? rim + 2 : float(canvas.Width() - extent.width) * 0.5f;
+    const float baseline = float(canvas.Height() + extent.inkTop - extent.inkBottom) * 0.5f;
+    const SColour dark = {0.02f, 0.04f, 0.1f, 0.85f};
+    if (rim > 0) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (dx || dy)
+                    face.Draw(canvas, text, size, x + float(dx) * rim, baseline + float(dy) * rim, dark, dark);
+    }
+    face.Draw(canvas, text, size, x, baseline, top, bottom);
+}
+
+// Buttons: a rounded blue plate; the pointer lights it, a press darkens it.
+void PaintPlate(CCanvas& canvas, int32_t state)
+{
+    const float w = float(canvas.Width()), h = float(canvas.Height());
+    const float radius = std::min(w, h) * 0.28f;
+    const SColour tops[3] = {{0.23f, 0.42f, 0.78f, 0.96f}, {0.36f, 0.6f, 0.98f, 0.98f}, {0.1f, 0.2f, 0.45f, 0.98f}};
+    const SColour bottoms[3] = {{0.09f, 0.2f, 0.46f, 0.96f}, {0.15f, 0.33f, 0.68f, 0.98f}, {0.18f, 0.34f, 0.66f, 0.98f}};
+    const SColour rims[3] = {{0.62f, 0.76f, 1.0f, 0.9f}, {1.0f, 0.86f, 0.42f, 1.0f}, {1.0f, 0.8f, 0.3f, 1.0f}};
+    canvas.FillRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, radius, tops[state], bottoms[state]);
+    if (state != 2)
+        canvas.FillRoundRect(3, 3, w - 3, h * 0.5f, radius * 0.8f, {1, 1, 1, 0.16f}, {1, 1, 1, 0.04f});
+    canvas.StrokeRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, radius, state == 1 ? 2.5f : 2.0f, rims[state]);
+}
+
+void PaintArrow(CCanvas& canvas, int32_t state, bool right)
+{
+    PaintPlate(canvas, state);
+    const float s = float(canvas.Width());
+    const float push = state == 2 ? 1.0f : 0.0f;
+    std::vector<SPoint> triangle = {{s * 0.36f, s * 0.26f}, {s * 0.72f, s * 0.5f}, {s * 0.36f, s * 0.74f}};
+    for (SPoint& p : triangle) {
+        if (!right)
+            p.x = s - p.x;
+        p.x += push;
+        p.y += push;
+    }
+    canvas.FillPolygon(triangle, {1, 1, 1, 0.95f});
+}
+
+void PaintFrame(CCanvas& canvas, bool box)
+{
+    const float w = float(canvas.Width()), h = float(canvas.Height());
+    if (box) {
+        canvas.FillRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 18, {0.1f, 0.15f, 0.34f, 0.96f},
+                             {0.04f, 0.07f, 0.18f, 0.96f});
+        canvas.StrokeRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 18, 3, {0.95f, 0.75f, 0.28f, 1});
+        canvas.StrokeRoundRect(5, 5, w - 5, h - 5, 14, 1, {0.95f, 0.75f, 0.28f, 0.35f});
+    } else {
+        canvas.FillRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 14, {0.05f, 0.09f, 0.22f, 0.74f},
+                             {0.02f, 0.04f, 0.12f, 0.82f});
+        canvas.StrokeRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 14, 2, {0.5f, 0.66f, 0.95f, 0.7f});
+    }
+}
+
+void PaintGameTitle(CCanvas& canvas, SFaces& faces)
+{
+    const std::string name = "Tovrick 3D";
+    const int32_t size = faces.bold.FitSize(name, int32_t(float(canvas.Height()) * 0.8f), canvas.Width() - 16);
+    const float rim = std::max(2.0f, float(size) / 22.0f);
+    // A soft shadow below the letters.
+    const STextExtent extent = faces.bold.Measure(name, size);
+    const float x = float(canvas.Width() - extent.width) * 0.5f;
+    const float baseline = float(canvas.Height() + extent.inkTop - extent.inkBottom) * 0.5f;
+    faces.bold.Draw(canvas, name, size, x + rim * 1.5f, baseline + rim * 2, {0, 0, 0, 0.5f}, {0, 0, 0, 0.5f});
+    DrawCentred(canvas, faces.bold, name, size, {1, 0.96f, 0.72f, 1}, {0.93f, 0.6f, 0.1f, 1}, rim);
+}
+
+bool Save(const std::string& data, const std::string& name, const CCanvas& canvas)
+{
+    return canvas.SavePng(data + "/" + name);
+}
+
+bool PaintRequested(const std::string& data, const SScreenData& screens, SFaces& faces)
+{
+    for (const auto& [name, request] : screens.images) {
+        CCanvas canvas(request.width, request.height);
+        switch (request.kind) {
+        case ImageKind::Button: PaintPlate(canvas, request.state); break;
+        case ImageKind::Arrow: PaintArrow(canvas, request.state, request.pointsRight); break;
+        case ImageKind::Panel: PaintFrame(canvas, false); break;
+        case ImageKind::Box: PaintFrame(canvas, true); break;
+        case ImageKind::GameTitle: PaintGameTitle(canvas, faces); break;
+        }
+        if (!Save(data, name, canvas))
+            return false;
+    }
+    return true;
+}
+
+// A word image: the text on a transparent ground, centred, with a rim.
+bool PaintWord(const std::string& data, const std::string& name, int32_t width, int32_t height,
+               const std::string& text, SColour top, SColour bottom, CTypeface& face, bool leftAligned = false)
+{
+    CCanvas canvas(width, height);
+    const int32_t size = face.FitSize(text, int32_t(float(height) * 0.72f), width - 8);
+    DrawCentred(canvas, face, text, size, top, bottom, 1.5f, leftAligned);
+    return Save(data, name, canvas);
+}
+
+bool PaintFixed(const std::string& data, const std::vector<std::string>& titles, SFaces& faces)
+{
+    const SColour greenTop = {0.7f, 1.0f, 0.55f, 1}, greenBottom = {0.1f, 0.75f, 0.2f, 1};
+    for (int32_t d = 0; d <= 9; ++d)
+        if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(d) + "_green.png", DIGIT_WIDTH, DIGIT_HEIGHT,
+                       std::to_string(d), greenTop, greenBottom, faces.bold))
+            return false;
+    {
+        // The colon at the digits' size, so that the time characters stay
+        // on one grid whatever the number of hours.
+        CCanvas canvas(DIGIT_WIDTH, DIGIT_HEIGHT);
+        const int32_t size = faces.bold.FitSize("0", int32_t(float(DIGIT_HEIGHT) * 0.72f), DIGIT_WIDTH - 8);
+        DrawCentred(canvas, faces.bold, ":", size, greenTop, greenBottom, 1.5f);
+        if (!Save(data, "Bitmaps/Gui/Colon_green.png", canvas))
+            return false;
+    }
+    const SColour wordColours[3][2] = {{{0.7f, 1, 0.6f, 1}, {0.2f, 0.8f, 0.25f, 1}},
+                                       {{1, 0.95f, 0.6f, 1}, {0.95f, 0.7f, 0.1f, 1}},
+                                       {{1, 0.6f, 0.5f, 1}, {0.9f, 0.15f, 0.1f, 1}}};
+    for (int32_t i = 0; i < 3; ++i)
+        if (!PaintWord(data, std::string("Bitmaps/Gui/") + DIFFICULTIES[i] + ".png", WORD_WIDTH, WORD_HEIGHT,
+                       DIFFICULTIES[i], wordColours[i][0], wordColours[i][1], faces.bold))
+            return false;
+    for (const std::string& title : titles)
+        if (!PaintWord(data, "Bitmaps/Gui/" + title + ".png", TITLE_WIDTH, TITLE_HEIGHT, title,
+                       {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1}, faces.bold))
+            return false;
+    for (const SDisplayMode& mode : MODES)
+        if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,
+                       std::to_string(mode.width) + " x " + std::to_string(mode.height), {1, 1, 1, 1},
+                       {0.75f, 0.85f, 1, 1}, faces.bold, true))
+            return false;
+    for (int32_t depth : BIT_DEPTHS)
+        if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(depth) + "bit.png", DEPTH_WIDTH, DEPTH_HEIGHT,
+                       std::to_string(depth) + " bit", {1, 1, 1, 1}, {0.75f, 0.85f, 1, 1}, faces.bold, true))
+            return false;
+
+    // Volume dots: red for a step that is set, dim blue for one that is not.
+    CCanvas red(DOT_SIZE, DOT_SIZE), blue(DOT_SIZE, DOT_SIZE);
+    const float half = float(DOT_SIZE) * 0.5f;
+    red.FillCircle(half, half, half - 0.5f, {1, 0.55f, 0.45f, 1}, {0.75f, 0.06f, 0.04f, 1});
+    blue.FillCircle(half, half, half - 0.5f, {0.35f, 0.5f, 0.9f, 1}, {0.1f, 0.16f, 0.42f, 1});
+    if (!Save(data, "Bitmaps/Gui/Red_dot.png", red) || !Save(data, "Bitmaps/Gui/Blue_dot.png", blue))
+        return false;
+
+    // The sign that stands in for Play while a level is locked.
+    CCanvas locked(LOCKED_WIDTH, LOCKED_HEIGHT);
+    locked.FillRoundRect(0.5f, 0.5f, float(LOCKED_WIDTH) - 0.5f, float(LOCKED_HEIGHT) - 0.5f, 12,
+                         {0.45f, 0.08f, 0.08f, 0.92f}, {0.25f, 0.03f, 0.04f, 0.92f});
+    locked.StrokeRoundRect(0.5f, 0.5f, float(LOCKED_WIDTH) - 0.5f, float(LOCKED_HEIGHT) - 0.5f, 12, 2,
+                           {1, 0.55f, 0.45f, 0.9f});
+    DrawCentred(locked, faces.bold, "Locked", faces.bold.FitSize("Locked", 24, LOCKED_WIDTH - 20), {1, 1, 1, 1},
+                {1, 0.8f, 0.75f, 1}, 0);
+    if (!Save(data, "Bitmaps/Gui/Locked.png", locked))
+        return false;
+
+    // The pointer: an arrow whose tip is the top-left pixel.
+    CCanvas cursor(32, 32);
+    cursor.FillPolygon({{0, 0}, {0, 25}, {6.2f, 19.4f}, {10.4f, 28.6f}, {15.2f, 26.4f}, {11, 17.4f}, {19, 17.4f}},
+                       {0.02f, 0.02f, 0.05f, 1});
+    cursor.FillPolygon(
+        {{1.6f, 3.8f}, {1.6f, 21.3f}, {6.7f, 16.7f}, {11.2f, 26.4f}, {13.1f, 25.5f}, {8.6f, 15.8f}, {15.2f, 15.8f}},
+        {1, 1, 1, 1});
+    return Save(data, "Bitmaps/Gui/Cursor1.png", cursor);
+}
+
+std::string TextBase(const SScreenData& screens)
+{
+    std::string out = "<?xml version=\"1.0\"?>\n<Textbase>\n";
+    for (const auto& [id, text] : screens.texts) {
+        std::string escaped;
+        for (char c : text)
+            escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
+        out += "\t<Text TextID=\"" + id + "\" TextString=\"" + escaped + "\" />\n";
+    }
+    return out + "</Textbase>\n";
+}
+
+// Every static text must fit its rectangle in the face the game draws it
+// with, at the size the game asks for (points at 96 pixels per inch).
+bool LabelsFit(const SScreenData& screens, SFaces& faces)
+{
+    bool fit = true;
+    for (const SLabelFit& label : screens.labels) {
+        CTypeface& face = label.bold ? faces.bold : faces.regular;
+        const int32_t pixels = (label.points * 96 + 36) / 72;
+        const STextExtent extent = face.Measure(label.text, pixels);
+        if (extent.width > label.width - 6 || extent.ascent + extent.descent > label.height + 4) {
+            fprintf(stderr, "\"%s\" at %d points does not fit %d x %d\n", label.text.c_str(), label.points,
+                    label.width, label.height);
+            fit = false;
+        }
+    }
+    return fit;
+}
+
+bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
+{
+    std::ifstream in(path);
+    if (!in) {
+        fprintf(stderr, "%s: cannot read\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("title ", 0) == 0) {
+            titles->push_back(line.substr(6));
+            return true;
+        }
+    }
+    fprintf(stderr, "%s: no title\n", path.c_str());
+    return false;
+}
+
+int Run(int argc, char** argv)
+{
+    if (argc < 4) {
+        fprintf(stderr, "usage: screens <data folder> <regular font> <bold font> <collection source>...\n");
+        return 2;
+    }
+    const std::string data = argv[1];
+    SFaces faces;
+    if (!faces.regular.Open(argv[2]) || !faces.bold.Open(argv[3]))
+        return 1;
+    std::vector<std::string> titles;
+    for (int i = 4; i < argc; ++i)
+        if (!ReadTitle(argv[i], &titles))
+            return 1;
+
+    SScreenData screens;
+    if (!MakeFolders(data + "/Bitmaps/Gui"))
+        return 1;
+    for (const SDisplayMode& mode : MODES) {
+        const std::string folder = data + "/Gui/" + std::to_string(mode.width);
+        if (!MakeFolders(folder))
+            return 1;
+        for (const SScreenFile& file : LayOutScreens(mode, screens))
+            if (!WriteText(folder + "/" + file.name + ".xml", ToXml(file.screen)))
+                return 1;
+    }
+    if (!LabelsFit(screens, faces))
+        return 1;
+    if (!WriteText(data + "/Gui/TextEnglish.xml", TextBase(screens)))
+        return 1;
+    if (!PaintRequested(data, screens, faces) || !PaintFixed(data, titles, faces))
+        return 1;
+    return 0;
+}
+
+} // namespace
+} // namespace kv::screens
+
+int main(int argc, char** argv)
+{
+    return kv::screens::Run(argc, argv);
+}
