@@ -48,7 +48,11 @@ void TestSolved(CGame& game)
     if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
         return;
     CWidget* finish = FindGameControl(game, "DialogFinish");
-    if (!finish || IsControlVisible(finish))
+    if (IsControlVisible(finish))
+        return;
+    // A screen without the box counts it as hidden; the stopped clock then
+    // says that this level's solve has been handled.
+    if (!finish && !game.timerRunning)
         return;
     game.timerRunning = false;
     PlayJingle(game, JINGLE_SOLVED);

@@ -191,7 +191,8 @@ void UpdateLevelSelect(CGame& game)
     const uint32_t levelCount = collection ? collection->levels.GetCount() : 0;
     ShowLevelNumbers(game, game.board.levelIndex + 1, levelCount);
     const CollectionEntry* entry = Entry(game, game.board.collectionIndex);
-    if (entry && game.board.levelIndex <= entry->unlockedCount) {
+    // A level the collection does not hold is never offered.
+    if (entry && game.board.levelIndex < levelCount && game.board.levelIndex <= entry->unlockedCount) {
         HideControl(game, "LEVEL_FREED");
         ShowControl(game, "Play");
     } else {

@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "game/app/application.h"
+#include "game/play/board.h"
 #include "game/play/collection.h"
+#include "game/play/play.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
@@ -98,12 +100,16 @@ int32_t BuildLevelSelect(CGame& game)
 void CGame::OnPlayClick(CWidget*)
 {
     CGame& game = *Application().game;
+    // Without a collection, or past its levels, there is nothing to play.
+    if (!HasBoard(game))
+        return;
     game.screens.requestedScreen = ScreenId::InGame;
     game.mode = GameMode::Play;
     game.board.moveHistory.Reset(0);
     game.screens.lastShownMoveCount = 1;
     game.playSeconds = 0;
-    game.view.cameraMode = 5;
+    game.view.cameraMode = CAMERA_START;
+    SetCameraPreset(game, CAMERA_FREE);
 }
 
 void CGame::OnNextCollectionClick(CWidget*)

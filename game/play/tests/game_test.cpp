@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "game/app/application.h"
 #include "game/play/board.h"
 #include "game/play/game.h"
 #include "game/play/play.h"
 #include "game/sound/jingles.h"
+#include "game/play/collection.h"
+#include "game/play/level_source.h"
 #include "game/testing/game_fixture.h"
+#include "game/widgets/screen_widget.h"
+#include "kv/IFileSystem.h"
+#include "kv/IStream.h"
 #include "core/engine_session.h"
 
 using namespace kv::game;
+using kv::CWidget;
 using kv::game::test::CBoardGame;
+using kv::game::test::CRecordingJingles;
 using kv::game::test::CScratchFolder;
 using Strings = std::vector<std::string>;
 
@@ -23,6 +33,75 @@ public:
 
 private:
     float m_previous;
+};
+
+// The in-game screen's controls, all hidden, as SwitchScreen would have
+// built the screen.
+void BuildInGameScreen(CGame& game)
+{
+    auto* dialog = static_cast<kv::CScreenWidget*>(kv::CreateScreenWidget());
+    for (const char* name : {"DialogBack", "DialogFinish", "LEV_FIN_LAST", "LEV_FIN_DID", "Undo", "Restart", "Exit"}) {
+        CWidget* control = new CWidget(0);
+        control->SetName(name);
+        control->ClearFlags(kv::WIDGET_VISIBLE);
+        dialog->AddChild(control);
+    }
+    game.screens.dialog = dialog;
+    game.screens.currentScreen = ScreenId::InGame;
+}
+
+bool Shown(CGame& game, const char* name)
+{
+    CWidget* control = game.screens.dialog ? game.screens.dialog->FindByName(name) : nullptr;
+    return control && (control->GetFlagWord() & kv::WIDGET_VISIBLE);
+}
+
+// A game in a scratch folder whose one collection holds two levels; the
+// first already solved unless its box must be pushed.
+class ModeMachineTest : public ::testing::Test {
+protected:
+    ModeMachineTest()
+    {
+        std::string text = kv::game::test::SourceOf({"*@"}, 1);
+        text += "level Two\ngoals 1\nshader board.sha\nmap\n.\n$\n@\nend\n";
+        kv::levels::CollectionSource source;
+        std::string error;
+        EXPECT_TRUE(kv::levels::ParseSource(text, &source, &error)) << error;
+        scratch.MakeFolder("Data/Collections");
+        IStream* stream = session.Files()->OpenFile("Data/Collections/two.col", OPEN_WRITE | OPEN_CREATE, 0,
+                                                    CACHE_BYPASS);
+        EXPECT_TRUE(WriteCollection(stream, source.collection));
+        stream->Release();
+        FreeCollection(source.collection);
+        Application().game = game;
+        Application().frameTime = 0.02f;
+    }
+    ~ModeMachineTest() override
+    {
+        Application().game = nullptr;
+        Application().frameTime = 1.0f;
+        delete game;
+    }
+    // The start tick, then the collection loaded and a level built in play.
+    void StartLevel(uint32_t levelIndex)
+    {
+        ASSERT_TRUE(GameTick(*game));
+        ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
+        game->board.collection =
+            LoadCollection(*game, game->board.collectionList.At<CollectionEntry*>(0)->path);
+        ASSERT_NE(game->board.collection, nullptr);
+        game->board.levelIndex = levelIndex;
+        BuildLevel(*game);
+        BuildInGameScreen(*game);
+        game->mode = GameMode::Play;
+        jingles->calls.clear();
+    }
+    bool ProgressWritten() { return !scratch.Read("Data/Collections/two.coi").empty(); }
+
+    CScratchFolder scratch;
+    kv::CEngineSession session;
+    CRecordingJingles* jingles = new CRecordingJingles;
+    CGame* game = new CGame(session.Files(), nullptr, jingles);
 };
 
 } // namespace
@@ -116,13 +195,122 @@ TEST(Game, BuildLevelDuringAPushCancelsTheMoveAndTheSlide)
     EXPECT_EQ(game->keeper.keeperY, 2.0f);
 }
 
-TEST(Game, CommandsWithoutABoardChangeNothing)
+
+TEST_F(ModeMachineTest, ModesAndTransitionsByTheTable)
 {
-    CBoardGame game({"@"});
-    game->board.levelIndex = 1; // past the collection's only level
-    BuildLevel(game.Get());
-    for (void (*command)(CGame&) : {StepForward, StepBack, TurnLeft, TurnRight})
-        command(game.Get());
-    EXPECT_FALSE(game->keeper.busy);
-    EXPECT_EQ(game->board.moveHistory.GetCount(), 0u);
+    struct Case {
+        const char* name;
+        uint32_t levelIndex;
+        GameMode mode;             // set before the tick
+        int32_t confirmPurpose;    // set before the tick
+        GameMode modeAfter;
+        ScreenId requested;
+        uint32_t levelAfter;
+        bool finishShown;
+        const char* finishLine;    // the line of the finished box shown, or null
+        bool progress;
+        bool result;
+    } cases[] = {
+        {"solved first level", 0, GameMode::Play, CONFIRM_RESTART, GameMode::Play, ScreenId::MainMenu, 0, true,
+         "LEV_FIN_DID", false, true},
+        {"unsolved last level", 1, GameMode::Play, CONFIRM_RESTART, GameMode::Play, ScreenId::MainMenu, 1, false,
+         nullptr, false, true},
+        {"next after the first level", 0, GameMode::NextLevel, CONFIRM_EXIT, GameMode::Play, ScreenId::MainMenu, 1,
+         false, nullptr, true, true},
+        {"next after the last level", 1, GameMode::NextLevel, CONFIRM_EXIT, GameMode::Menus, ScreenId::MainMenu, 1,
+         false, nullptr, false, true},
+        {"quit", 0, GameMode::Quit, CONFIRM_EXIT, GameMode::Quit, ScreenId::MainMenu, 0, false, nullptr, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLevel(c.levelIndex);
+        game->mode = c.mode;
+        game->screens.confirmPurpose = c.confirmPurpose;
+        EXPECT_EQ(GameTick(*game), c.result);
+        EXPECT_EQ(game->mode, c.modeAfter);
+        EXPECT_EQ(game->screens.requestedScreen, c.requested);
+        EXPECT_EQ(game->board.levelIndex, c.levelAfter);
+        EXPECT_EQ(Shown(*game, "DialogFinish"), c.finishShown);
+        if (c.finishLine) {
+            EXPECT_TRUE(Shown(*game, c.finishLine));
+            EXPECT_EQ(game->screens.confirmPurpose, CONFIRM_EXIT);
+            EXPECT_FALSE(game->timerRunning);
+            EXPECT_EQ(std::count(jingles->calls.begin(), jingles->calls.end(), "play 2"), 1);
+        }
+        EXPECT_EQ(ProgressWritten(), c.progress);
+        if (c.progress) {
+            EXPECT_EQ(scratch.Read("Data/Collections/two.coi"), (std::vector<uint8_t>{1, 0, 0, 0}));
+        }
+        // The next case starts from a new start tick.
+        delete game;
+        jingles = new CRecordingJingles;
+        game = new CGame(session.Files(), nullptr, jingles);
+        Application().game = game;
+        std::remove((scratch.Path() + "/Data/Collections/two.coi").c_str());
+    }
+}
+
+TEST_F(ModeMachineTest, TheLastLevelShowsItsLineAndTheBoxOpensOnce)
+{
+    StartLevel(1);
+    StepForward(*game);
+    ASSERT_TRUE(game->keeper.busy);
+    // The box reaches the goal when its slide ends; the markers follow the
+    // rebuild of the next idle frame, and the box opens in that tick.
+    int frames = 0;
+    while (!Shown(*game, "DialogFinish") && frames < 100) {
+        ASSERT_EQ(game->board.goalMarkers.GetCount(), 0u);
+        GameTick(*game);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 18);
+    EXPECT_TRUE(Shown(*game, "LEV_FIN_LAST"));
+    EXPECT_FALSE(Shown(*game, "LEV_FIN_DID"));
+    for (int i = 0; i < 10; ++i)
+        GameTick(*game);
+    EXPECT_EQ(std::count(jingles->calls.begin(), jingles->calls.end(), "play 2"), 1);
+    EXPECT_EQ(std::count(jingles->calls.begin(), jingles->calls.end(), "play 1"), 1);
+    const float seconds = game->playSeconds;
+    GameTick(*game);
+    EXPECT_EQ(game->playSeconds, seconds) << "the time stops";
+}
+
+TEST_F(ModeMachineTest, AScreenWithoutTheFinishedBoxIsSolvedOnce)
+{
+    StartLevel(0);
+    game->screens.dialog->Destroy(1);
+    game->screens.dialog = static_cast<kv::CScreenWidget*>(kv::CreateScreenWidget());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(GameTick(*game));
+    EXPECT_FALSE(game->timerRunning);
+    EXPECT_EQ(std::count(jingles->calls.begin(), jingles->calls.end(), "play 2"), 1);
+    EXPECT_EQ(game->mode, GameMode::Play);
+}
+
+TEST(Game, PlayDoesNothingWithoutALevelToPlay)
+{
+    struct Case {
+        const char* name;
+        bool collection;
+        uint32_t levelIndex;
+    } cases[] = {{"no collection", false, 0}, {"index past the levels", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardGame game({"@"});
+        if (!c.collection) {
+            FreeCollection(game->board.collection);
+            game->board.collection = nullptr;
+        }
+        game->board.levelIndex = c.levelIndex;
+        BuildLevel(game.Get());
+        game->mode = GameMode::Menus;
+        Application().game = &game.Get();
+        CGame::OnPlayClick(nullptr);
+        Application().game = nullptr;
+        EXPECT_EQ(game->mode, GameMode::Menus);
+        for (void (*command)(CGame&) : {StepForward, StepBack, TurnLeft, TurnRight})
+            command(game.Get());
+        EXPECT_EQ(game->board.moveHistory.GetCount(), 0u);
+    }
 }

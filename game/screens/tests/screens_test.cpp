@@ -82,7 +82,8 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
              EXPECT_EQ(game.board.moveHistory.GetCapacity(), 0u);
              EXPECT_EQ(game.screens.lastShownMoveCount, 1u);
              EXPECT_EQ(game.playSeconds, 0.0f);
-             EXPECT_EQ(game.view.cameraMode, 5);
+             // Camera mode 5 first, so that preset 0 takes effect.
+             EXPECT_EQ(game.view.cameraMode, 0);
          }},
         {"in-game exit asks", ScreenId::InGame, {"Exit"}, ScreenId::Unset, GameMode::Play, {"DialogBack"}, {}, play,
          {}, nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 0); }},
