@@ -8,6 +8,7 @@
 #include "engine/image_testing/png_writer.h"
 #include "engine/services/engine_services.h"
 #include "game/app/application.h"
+#include "game/app/widget_resources.h"
 #include "game/play/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
@@ -25,21 +26,6 @@
 namespace kv::game::test {
 
 namespace fs = std::filesystem;
-
-IImage* CServicesResources::GetTexture(const char* fileName)
-{
-    return m_services->GetTexture(fileName);
-}
-
-CFont* CServicesResources::GetFont(const char* face, int32_t size, uint32_t flags)
-{
-    return m_services->GetFont(face, size, flags);
-}
-
-const char* CServicesResources::GetText(const char* textId)
-{
-    return m_services->GetText(textId);
-}
 
 void ScreenTest::SetUp()
 {
@@ -68,7 +54,7 @@ void ScreenTest::SetUp()
     IDrawcore* kernel = StartKernel();
     ASSERT_NE(kernel, nullptr);
     m_services = new CEngineServices(kernel, m_system, Fonts());
-    m_resources = new CServicesResources(m_services);
+    m_resources = new CWidgetResources(m_services);
     CBatch2D* batch = StartBatch();
     const SScreenRect screen{0, 0, 800, 600};
     m_desktop = new CWidgetDesktop(&screen, nullptr, batch, m_resources);

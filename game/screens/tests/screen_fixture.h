@@ -18,7 +18,6 @@
 #include "core/testing/staged_core.h"
 #include "engine/testing/recording_drawcore.h"
 #include "game/play/game.h"
-#include "game/widgets/widget_resources.h"
 
 struct IConfig;
 struct IDrawcore;
@@ -37,22 +36,11 @@ class CWidget;
 class CWidgetDesktop;
 } // namespace kv
 
+namespace kv::game {
+class CWidgetResources;
+}
+
 namespace kv::game::test {
-
-// The widgets' textures, fonts and texts from the engine services, as the
-// program hands them to its desktop.
-class CServicesResources final : public IWidgetResources {
-public:
-    explicit CServicesResources(CEngineServices* services) : m_services(services) {}
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    IImage* GetTexture(const char* fileName) override;
-    CFont* GetFont(const char* face, int32_t size, uint32_t flags) override;
-    const char* GetText(const char* textId) override;
-
-private:
-    CEngineServices* m_services;
-};
 
 class ScreenTest : public ::testing::Test {
 protected:
@@ -105,7 +93,7 @@ protected:
     IConfig* m_config = nullptr;
     kv::testing::CRecordingDrawcore m_kernel;
     CEngineServices* m_services = nullptr;
-    CServicesResources* m_resources = nullptr;
+    CWidgetResources* m_resources = nullptr;
     CWidgetDesktop* m_desktop = nullptr;
     CGame* m_game = nullptr;
     uint32_t m_usedBefore = 0;
