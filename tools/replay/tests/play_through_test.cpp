@@ -1,0 +1,150 @@
+// The whole game played through as a player gets it: the staged program in
+// a copy of the staged game folder, started headless as tools/play.sh starts
+// it, driven by the input record file the replay tool wrote from
+// play_through.script. The run must end with status 0, free the second
+// level of the easy collection, leave the settings as they were after the
+// options' Back, and draw the marked points of the script as the reference
+// frames show them (KV_UPDATE_GOLDEN=1 rewrites them).
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/testing/scratch_folder.h"
+#include "platform/gfx9/tests/golden.h"
+#include "platform/os/testing/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int TIME_LIMIT_MS = 300000;
+constexpr uint32_t WIDTH = 800;
+constexpr uint32_t HEIGHT = 600;
+// The references are the frames shrunk by this factor, each pixel the mean
+// of its block: small files, and a tolerance for single stray pixels.
+constexpr uint32_t SHRINK = 4;
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// "<name> <frame>" lines of the replay tool.
+std::map<std::string, uint32_t> ReadMarks()
+{
+    std::map<std::string, uint32_t> marks;
+    std::ifstream file(KV_PLAY_THROUGH_MARKS);
+    std::string name;
+    uint32_t frame = 0;
+    while (file >> name >> frame)
+        marks[name] = frame;
+    return marks;
+}
+
+// A captured frame, 0xAARRGGBB, top row first; empty when it cannot be read.
+std::vector<uint32_t> ReadFrame(const std::string& path, uint32_t* width, uint32_t* height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    pixels.resize(PNG_IMAGE_SIZE(image) / 4);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        pixels.clear();
+    *width = image.width;
+    *height = image.height;
+    return pixels;
+}
+
+std::vector<uint32_t> Shrink(const std::vector<uint32_t>& pixels)
+{
+    const uint32_t width = WIDTH / SHRINK, height = HEIGHT / SHRINK;
+    std::vector<uint32_t> small(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t sum[3] = {};
+            for (uint32_t dy = 0; dy < SHRINK; ++dy) {
+                for (uint32_t dx = 0; dx < SHRINK; ++dx) {
+                    const uint32_t pixel = pixels[size_t(y * SHRINK + dy) * WIDTH + x * SHRINK + dx];
+                    for (int channel = 0; channel < 3; ++channel)
+                        sum[channel] += (pixel >> (8 * channel)) & 0xFF;
+                }
+            }
+            uint32_t mean = 0xFF000000u;
+            for (int channel = 0; channel < 3; ++channel)
+                mean |= (sum[channel] / (SHRINK * SHRINK)) << (8 * channel);
+            small[size_t(y) * width + x] = mean;
+        }
+    }
+    return small;
+}
+
+// The game folder as staged, program included, so that the run writes its
+// progress and settings into the copy only.
+class CGameCopy {
+public:
+    CGameCopy() { fs::copy(KV_GAME_DIR, m_home, fs::copy_options::recursive); }
+    std::string At(const std::string& name) const { return m_home + "/" + name; }
+
+private:
+    kv::test::CScratchFolder m_scratch{"kv-play-through"};
+    std::string m_home = m_scratch.At("game");
+};
+
+TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
+{
+    const std::map<std::string, uint32_t> marks = ReadMarks();
+    ASSERT_FALSE(marks.empty()) << "no marks in " << KV_PLAY_THROUGH_MARKS;
+    CGameCopy game;
+    const std::vector<uint8_t> settings = ReadBytes(game.At("Data/config.txt"));
+    ASSERT_FALSE(settings.empty());
+    fs::remove(game.At("Data/Collections/1-easy.coi"));
+    const std::string capture = game.At("capture");
+    fs::create_directories(capture);
+
+    const kv::os::test::SChildResult result = kv::os::test::RunChild(
+        {game.At("tovrick3d"), "--replay", KV_PLAY_THROUGH_RECORD},
+        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1", "KV_FRAME_MS=16",
+         "KV_CAPTURE=" + capture},
+        TIME_LIMIT_MS);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    ASSERT_TRUE(result.exited) << result.standardError;
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    // A clean run says nothing: no start-up failure, no replay complaint,
+    // and under the sanitizers no leak report of the program's memory.
+    EXPECT_EQ(result.standardError, "");
+
+    // Finishing the first level frees the second: the count 1.
+    EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(game.At("Data/config.txt")), settings) << "the options' Back changed the settings";
+
+    for (const char* point : {"main_menu", "level_select", "level_start", "mid_push", "level_finished", "options"}) {
+        SCOPED_TRACE(point);
+        const auto mark = marks.find(point);
+        ASSERT_NE(mark, marks.end()) << "the script has no mark " << point;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%05u.png", mark->second - 1);
+        uint32_t width = 0, height = 0;
+        const std::vector<uint32_t> frame = ReadFrame(capture + name, &width, &height);
+        ASSERT_FALSE(frame.empty()) << "no captured frame " << name;
+        ASSERT_EQ(width, WIDTH);
+        ASSERT_EQ(height, HEIGHT);
+        EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(std::string(KV_PLAY_THROUGH_GOLDEN_DIR "/") + point + ".png",
+                                                     Shrink(frame), WIDTH / SHRINK, HEIGHT / SHRINK,
+                                                     {6, 0.01}));
+    }
+}
+
+} // namespace
