@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "engine/services/engine_services.h"
 #include "game/app/application.h"
