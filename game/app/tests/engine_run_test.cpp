@@ -5,18 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/app/application.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
 #include "game/app/tests/staged_game.h"
 #include "kv/IMemory.h"
+#include "kv/ISystem.h"
+#include "kv/InputEvent.h"
 #include "platform/files/files.h"
 #include "platform/window/window.h"
 
 namespace kv::game::test {
 namespace {
+
+std::vector<std::string> s_log;
+
+void CaptureLog(const char* text, int32_t)
+{
+    s_log.emplace_back(text);
+}
 
 class EngineRunTest : public ::testing::Test {
 protected:
@@ -109,6 +120,34 @@ TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMem
 
     ASSERT_TRUE(RunPasses(4));
     EXPECT_EQ(memory->GetUsedMemory(), levelBefore);
+    StopGame(app);
+}
+
+TEST_F(EngineRunTest, ReplayPlaysFromTheFirstFrameInsteadOfTheDevices)
+{
+    const std::string replay = game.At("keys.rec");
+    const std::vector<uint8_t> bytes =
+        InputRecordFile({{2, EVENT_PRESSED, KEY_SPACE}, {4, EVENT_RELEASED, KEY_SPACE}});
+    std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  std::streamsize(bytes.size()));
+    app.replayPath = replay;
+    s_log.clear();
+    app.system->AddLogCallback(CaptureLog, 0);
+    ASSERT_EQ(StartGame(app), 1);
+    auto playbackEnded = [] {
+        for (const std::string& line : s_log) {
+            if (line == "Input: Playback end")
+                return true;
+        }
+        return false;
+    };
+    // The last recorded event is in the input system's fourth update.
+    ASSERT_TRUE(RunPasses(3));
+    EXPECT_FALSE(playbackEnded());
+    ASSERT_TRUE(RunPasses(1));
+    EXPECT_TRUE(playbackEnded());
+    app.system->RemoveLogCallback(CaptureLog, 0);
+    app.replayPath.clear();
     StopGame(app);
 }
 
