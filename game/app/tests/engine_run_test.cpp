@@ -17,6 +17,7 @@
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
 #include "platform/files/files.h"
+#include "platform/os/os.h"
 #include "platform/window/window.h"
 
 namespace kv::game::test {
@@ -29,6 +30,8 @@ void CaptureLog(const char* text, int32_t)
     s_log.emplace_back(text);
 }
 
+constexpr int32_t FRAME_MS = 16;
+
 class EngineRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,6 +39,10 @@ protected:
         previousFolder = files::CurrentFolder();
         ASSERT_TRUE(files::SetCurrentFolder(game.Home().c_str()));
         app.programFolder = game.Home();
+        // The fixed frame time of KV_FRAME_MS, so that every run takes the
+        // same steps.
+        app.frameStep = FRAME_MS;
+        os::SetManualClock(100000);
         ASSERT_TRUE(window::InitVideo());
         ASSERT_EQ(InitEngine(app), 1);
         memory = app.memory;
@@ -46,6 +53,8 @@ protected:
         app.displayModes.Clear();
         ShutdownEngine(app);
         window::ShutdownVideo();
+        os::ClearManualClock();
+        app.frameStep = 0;
         files::SetCurrentFolder(previousFolder.c_str());
     }
 
@@ -89,10 +98,11 @@ TEST_F(EngineRunTest, FrameRateSampleStartsAtTheStartTime)
     EXPECT_EQ(app.frameTime, 1.0f);
     app.frameCounter = 0;
     EXPECT_TRUE(RunPasses(100));
-    // The hundredth pass took a sample over a real stretch of time.
+    // The hundredth pass took its sample before its own time was read: the
+    // first sample spans the 99 frame times since the start.
     EXPECT_EQ(app.frameCounter, 0);
-    EXPECT_GT(app.frameRate, 0.0f);
-    EXPECT_LT(app.frameRate, 1.0e6f);
+    EXPECT_FLOAT_EQ(app.frameRate, 100.0f / (99 * FRAME_MS * 0.001f));
+    EXPECT_FLOAT_EQ(app.frameTime, 0.016f);
     StopGame(app);
 }
 
