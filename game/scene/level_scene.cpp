@@ -14,6 +14,7 @@
 #include "game/play/game.h"
 #include "game/scene/board_geometry.h"
 #include "game/scene/star_field.h"
+#include "game/screens/counters.h"
 #include "kv/IDrawcore.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
@@ -348,6 +349,8 @@ void RenderPlayScene(CGame& game)
         return;
     game.scene.starField->Render(Application().frameTime);
     RenderLevel(game);
+    if (game.screens.lastShownMoveCount != game.board.moveHistory.GetCount())
+        ShowMoves(game);
 }
 
 void LoadKeeperFigure(CGame& game)

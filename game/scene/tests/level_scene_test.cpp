@@ -143,6 +143,21 @@ TEST_F(LevelSceneTest, ScenesByModeAndScreen)
     }
 }
 
+TEST_F(LevelSceneTest, PlaySceneShowsTheMoveCountWhenItChanged)
+{
+    CBoardGame game(ROOM, -1, true);
+    game->mode = GameMode::Play;
+    GiveStars(game.Get());
+    // A built level asks for the empty count once.
+    EXPECT_EQ(game->screens.lastShownMoveCount, 1u);
+    RenderScene(game.Get());
+    EXPECT_EQ(game->screens.lastShownMoveCount, 0u);
+    TurnLeft(game.Get());
+    RenderScene(game.Get());
+    EXPECT_EQ(game->screens.lastShownMoveCount, 1u);
+    TakeStars(game.Get());
+}
+
 TEST_F(LevelSceneTest, KeeperFacesTheWayOfItsHeading)
 {
     // Model forward is -Z with the height along +Y; on the board "up" is -z.
