@@ -123,6 +123,58 @@ int32_t CBatch2D::DrawTexturedRect(IImage* texture, int32_t x, int32_t y, uint32
     return 1;
 }
 
+int32_t CBatch2D::DrawSprite(const SSpriteParams& params, IImage* texture)
+{
+    if (!texture || texture->GetWidth() == 0 || texture->GetHeight() == 0)
+        return 0;
+    const bool positioned = (params.flags & SPRITE_POSITION) != 0;
+    const float originX = (positioned ? float(params.x) : 0.0f) - 0.5f;
+    const float originY = (positioned ? float(params.y) : 0.0f) - 0.5f;
+    const bool scaled = (params.flags & SPRITE_SCALE) != 0;
+    const float scaleX = scaled ? params.scaleX : 1.0f, scaleY = scaled ? params.scaleY : 1.0f;
+    uint32_t color = 0xFFFFFFFFu;
+    if (params.flags & SPRITE_ALPHA)
+        color = (uint32_t(AlphaToByte(params.alpha)) << 24) | 0x00FFFFFFu;
+    const float textureWidth = float(texture->GetWidth()), textureHeight = float(texture->GetHeight());
+    float width, height, u1 = 0.0f, v1 = 0.0f, u2 = 1.0f, v2 = 1.0f;
+    if (params.flags & SPRITE_SOURCE) {
+        width = params.sourceWidth * scaleX;
+        height = params.sourceHeight * scaleY;
+        u1 = params.sourceLeft / textureWidth;
+        v1 = params.sourceTop / textureHeight;
+        u2 = (params.sourceLeft + params.sourceWidth) / textureWidth;
+        v2 = (params.sourceTop + params.sourceHeight) / textureHeight;
+    } else {
+        width = textureWidth * scaleX;
+        height = textureHeight * scaleY;
+    }
+    CVector3 corners[4] = {{0.0f, 0.0f, 0.0f}, {width, 0.0f, 0.0f}, {0.0f, height, 0.0f}, {width, height, 0.0f}};
+    if (params.flags & SPRITE_ROTATION) {
+        CMatrix3 rotation;
+        rotation.RotateZ(params.rotation);
+        for (CVector3& corner : corners)
+            corner = rotation.TransformVector(corner);
+    }
+    SVertex2D points[4];
+    const float u[4] = {u1, u2, u1, u2}, v[4] = {v1, v1, v2, v2};
+    for (int i = 0; i < 4; ++i)
+        points[i] = {originX + corners[i].x, originY + corners[i].y, 0.0f, color, u[i], v[i]};
+    const SVertex2D quad[6] = {points[0], points[1], points[2], points[2], points[1], points[3]};
+    DrawTriangles(6, quad, texture);
+    return 1;
+}
+
+void CBatch2D::DrawRectOutline(float x1, float y1, float x2, float y2, float depth, uint32_t color)
+{
+    SetBatchState(PRIMITIVE_LINE_LIST, nullptr);
+    const SVertex2D edges[8] = {
+        {x1, y1, depth, color, 0.0f, 0.0f}, {x2, y1, depth, color, 0.0f, 0.0f},
+        {x2, y1, depth, color, 0.0f, 0.0f}, {x2, y2, depth, color, 0.0f, 0.0f},
+        {x2, y2, depth, color, 0.0f, 0.0f}, {x1, y2, depth, color, 0.0f, 0.0f},
+        {x1, y2, depth, color, 0.0f, 0.0f}, {x1, y1, depth, color, 0.0f, 0.0f}};
+    Append(8, edges, 4);
+}
+
 void CBatch2D::Flush(int32_t keep)
 {
     if (m_primitives == 0) {

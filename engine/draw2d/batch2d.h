@@ -26,6 +26,24 @@ struct SVertex2D {
 };
 static_assert(sizeof(SVertex2D) == 24);
 
+enum SpriteFlags : uint32_t {
+    SPRITE_POSITION = 0x1,
+    SPRITE_SCALE = 0x2,
+    SPRITE_ROTATION = 0x4,
+    SPRITE_SOURCE = 0x8,
+    SPRITE_ALPHA = 0x10,
+};
+
+// What DrawSprite reads; a field only when its flag is set.
+struct SSpriteParams {
+    uint32_t flags;
+    int32_t x, y;
+    float scaleX, scaleY;
+    float rotation; // degrees about the sprite's top-left corner
+    float alpha;
+    float sourceLeft, sourceTop, sourceWidth, sourceHeight; // texture pixels
+};
+
 class CBatch2D : public CVertexStream {
 public:
     // References the kernel and the shader. A zero screen side is taken as
@@ -44,6 +62,13 @@ public:
     int32_t DrawTexturedRect(IImage* texture, int32_t x, int32_t y, uint32_t width, uint32_t height, float depth,
                              int32_t tile, float alpha, int32_t sourceLeft, int32_t sourceTop, int32_t sourceWidth,
                              int32_t sourceHeight);
+    // A texture quad placed, scaled, turned and faded by the parameters;
+    // without them the whole texture at its pixel size, top-left at the
+    // origin, white and opaque. 1, or 0 and nothing drawn without a texture
+    // that has pixels.
+    int32_t DrawSprite(const SSpriteParams& params, IImage* texture);
+    // The four edges of the rectangle as one line list without texture.
+    void DrawRectOutline(float x1, float y1, float x2, float y2, float depth, uint32_t color);
     // With keep the gathered vertices stay to be drawn again.
     void Flush(int32_t keep);
 

@@ -252,3 +252,110 @@ TEST_F(Batch2DTest, ReleaseDrawsWhatIsLeftAndGivesBackItsReferences)
 
 } // namespace
 } // namespace kv::testing
+
+namespace kv::testing {
+namespace {
+
+struct SSpriteCorner {
+    float x, y, u, v;
+};
+
+TEST_F(Batch2DTest, SpriteCornersFollowItsParameters)
+{
+    // The 64 x 32 texture. Corners in the order top-left, top-right,
+    // bottom-left, bottom-right; the triangles are (0, 1, 2) and (2, 1, 3).
+    SSpriteParams whole{};
+    SSpriteParams placed{};
+    placed.flags = SPRITE_POSITION;
+    placed.x = 10;
+    placed.y = 20;
+    SSpriteParams scaledSource = placed;
+    scaledSource.flags |= SPRITE_SCALE | SPRITE_SOURCE;
+    scaledSource.scaleX = 2.0f;
+    scaledSource.scaleY = 0.5f;
+    scaledSource.sourceLeft = 16.0f;
+    scaledSource.sourceTop = 8.0f;
+    scaledSource.sourceWidth = 32.0f;
+    scaledSource.sourceHeight = 16.0f;
+    SSpriteParams turned = placed;
+    turned.flags |= SPRITE_ROTATION;
+    turned.rotation = 90.0f;
+    const struct {
+        const char* name;
+        SSpriteParams params;
+        SSpriteCorner corners[4];
+    } cases[] = {
+        {"nothing set", whole, {{-0.5f, -0.5f, 0, 0}, {63.5f, -0.5f, 1, 0}, {-0.5f, 31.5f, 0, 1}, {63.5f, 31.5f, 1, 1}}},
+        {"position", placed, {{9.5f, 19.5f, 0, 0}, {73.5f, 19.5f, 1, 0}, {9.5f, 51.5f, 0, 1}, {73.5f, 51.5f, 1, 1}}},
+        {"scaled source",
+         scaledSource,
+         {{9.5f, 19.5f, 0.25f, 0.25f}, {73.5f, 19.5f, 0.75f, 0.25f}, {9.5f, 27.5f, 0.25f, 0.75f},
+          {73.5f, 27.5f, 0.75f, 0.75f}}},
+        // A quarter turn takes the x axis to y and the y axis to -x.
+        {"rotated", turned, {{9.5f, 19.5f, 0, 0}, {9.5f, 83.5f, 1, 0}, {-22.5f, 19.5f, 0, 1}, {-22.5f, 83.5f, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        kernel.ClearLog();
+        EXPECT_EQ(batch->DrawSprite(c.params, texture), 1) << c.name;
+        batch->Flush(0);
+        const std::vector<SVertex2D> v = Uploaded();
+        ASSERT_EQ(v.size(), 6u) << c.name;
+        const int order[6] = {0, 1, 2, 2, 1, 3};
+        for (int i = 0; i < 6; ++i) {
+            const SSpriteCorner& corner = c.corners[order[i]];
+            EXPECT_NEAR(v[i].x, corner.x, 1e-4) << c.name << " " << i;
+            EXPECT_NEAR(v[i].y, corner.y, 1e-4) << c.name << " " << i;
+            EXPECT_EQ(v[i].u, corner.u) << c.name << " " << i;
+            EXPECT_EQ(v[i].v, corner.v) << c.name << " " << i;
+            EXPECT_EQ(v[i].z, 0.0f);
+            EXPECT_EQ(v[i].color, 0xFFFFFFFFu) << c.name;
+        }
+        EXPECT_EQ(shader.texture, texture);
+    }
+}
+
+TEST_F(Batch2DTest, SpriteAlphaBecomesTheWhiteColoursAlphaByteAtMost255)
+{
+    const struct {
+        float alpha;
+        uint32_t color;
+    } cases[] = {{0.5f, 0x7FFFFFFFu}, {1.5f, 0xFFFFFFFFu}, {0.0f, 0x00FFFFFFu}};
+    for (const auto& c : cases) {
+        kernel.ClearLog();
+        SSpriteParams params{};
+        params.flags = SPRITE_ALPHA;
+        params.alpha = c.alpha;
+        batch->DrawSprite(params, texture);
+        batch->Flush(0);
+        EXPECT_EQ(Uploaded()[0].color, c.color) << c.alpha;
+    }
+}
+
+TEST_F(Batch2DTest, SpriteWithoutATextureDrawsNothing)
+{
+    SSpriteParams params{};
+    EXPECT_EQ(batch->DrawSprite(params, nullptr), 0);
+    batch->Flush(0);
+    EXPECT_TRUE(Draws().empty());
+}
+
+TEST_F(Batch2DTest, RectOutlineIsFourUntexturedEdgesAtOneDepth)
+{
+    batch->DrawRectOutline(1, 2, 11, 22, 0.5f, 0xFF00FF00u);
+    batch->Flush(0);
+    EXPECT_EQ(Draws(), (std::vector<std::vector<uint64_t>>{{PRIMITIVE_LINE_LIST, 0, 4, 7},
+                                                           {PRIMITIVE_LINE_LIST, 0, 4, 7}}));
+    const std::vector<SVertex2D> v = Uploaded();
+    ASSERT_EQ(v.size(), 8u);
+    const float expected[8][2] = {{1, 2}, {11, 2}, {11, 2}, {11, 22}, {11, 22}, {1, 22}, {1, 22}, {1, 2}};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(v[i].x, expected[i][0]) << i;
+        EXPECT_EQ(v[i].y, expected[i][1]) << i;
+        EXPECT_EQ(v[i].z, 0.5f);
+        EXPECT_EQ(v[i].color, 0xFF00FF00u);
+    }
+    EXPECT_EQ(shader.texture, nullptr);
+}
+
+} // namespace
+} // namespace kv::testing

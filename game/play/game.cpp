@@ -174,6 +174,7 @@ void BuildLevel(CGame& game)
     BuildBoard(game);
     game.geometry->ClearTileMeshes(game);
     game.geometry->Rebuild(game, CHANGE_ALL);
+    game.scene.levelWithoutShader = nullptr;
     ClearGoalMarkers(game);
     UpdateGoalMarkers(game);
     SKeeperState& keeper = game.keeper;

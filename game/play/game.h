@@ -25,6 +25,7 @@ class CWidget;
 namespace kv::game {
 
 struct Collection;
+struct Level;
 class CStarField;
 class IBoardGeometry;
 class IJingles;
@@ -94,6 +95,9 @@ struct SSceneState {
     CDynamicArray tileMeshes{sizeof(void*)}; // TileMesh*, creation order
     CSceneObject* keeperFigure = nullptr;
     CSceneObject* goalBoxModel = nullptr;
+    // The level whose shader script did not load since the last level build:
+    // it is not asked for again at every frame.
+    const Level* levelWithoutShader = nullptr;
 };
 
 struct SViewState {

@@ -13,6 +13,9 @@ constexpr STextureCell SKIN = {0, 0}, SHIRT = {1, 0}, TROUSERS = {2, 0}, CAP = {
 constexpr STextureCell EYE = {0, 1}, PUPIL = {1, 1}, SHOE = {2, 1}, BRIM = {3, 1};
 constexpr STextureCell BELT = {0, 2};
 
+constexpr float SOLE_Y = -2.35f;
+constexpr float KEEPER_GROWTH = 1.3f;
+
 struct SColour {
     float r, g, b;
 };
@@ -92,6 +95,9 @@ CFigureMesh KeeperMesh()
     mesh.Ellipsoid({0.0f, 6.2f, 0.0f}, {1.56f, 1.3f, 1.56f}, CAP, 14, 5, 0.0f, 90.0f);
     mesh.Box({0.0f, 6.25f, -1.8f}, {1.2f, 0.1f, 0.75f}, BRIM);
     mesh.Ellipsoid({0.0f, 7.5f, 0.0f}, {0.22f, 0.22f, 0.22f}, BRIM, 6, 4);
+    // Drawn a little taller than a wall, so that walls around it never hide
+    // it from the board's camera; the soles stay on y = -2.35.
+    mesh.ScaleAndMove(KEEPER_GROWTH, {0.0f, SOLE_Y * (1.0f - KEEPER_GROWTH), 0.0f});
     return mesh;
 }
 

@@ -6,8 +6,8 @@
 //
 // Model space: the keeper stands on y = -2.35 with its height along +Y and
 // faces -Z (toward the main menu's camera); the scenes turn it onto the
-// board and scale it by 1.7, which makes it about 17 units tall on a board
-// cell of 20. The goal box is a cube of side 4.8, about 8 units once scaled.
+// board and scale it by 1.7, which makes it about 22 units tall (a wall is
+// 20) and 11 wide on a board cell of 20. The goal box is a cube of side 4.8, about 8 units once scaled.
 
 #include <cstdint>
 #include <vector>

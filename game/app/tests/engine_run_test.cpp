@@ -13,6 +13,7 @@
 #include "game/app/tests/staged_game.h"
 #include "kv/IMemory.h"
 #include "platform/files/files.h"
+#include "platform/os/os.h"
 #include "platform/window/window.h"
 
 namespace kv::game::test {
@@ -87,6 +88,11 @@ TEST_F(EngineRunTest, FrameRateSampleStartsAtTheStartTime)
 
 TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMemoryLevel)
 {
+    // Frames of a fixed time: the star field's storage follows how many
+    // stars pass the viewer in a frame, which a loaded machine would change.
+    app.frameStep = 20;
+    os::SetManualClock(0);
+    app.timerFunction = &os::Milliseconds;
     ASSERT_EQ(StartGame(app), 1);
     ASSERT_TRUE(RunPasses(5));
     const uint32_t levelBefore = memory->GetUsedMemory();
@@ -110,6 +116,8 @@ TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMem
     ASSERT_TRUE(RunPasses(4));
     EXPECT_EQ(memory->GetUsedMemory(), levelBefore);
     StopGame(app);
+    os::ClearManualClock();
+    app.frameStep = 0;
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// An image entry of the GUI system, as IGui::GetImage hands it out: a named
+// texture cut into parts (columns) and frames (rows) of equal cells.
+
+#include <cstdint>
+
+#include "kv/ScriptObject.h"
+
+struct IImage;
+
+enum GuiImageMode : uint32_t {
+    GUI_IMAGE_PLAIN = 0,         // the cell stretched over the control
+    GUI_IMAGE_SINGLE = 1,        // the first cell stretched over the control
+    GUI_IMAGE_FRAME = 2,         // nine pieces of a cell with fixed borders
+    GUI_IMAGE_PLAIN_AT_BACK = 3, // as plain, at depth 1
+    GUI_IMAGE_NONE = 4,          // drawn as nothing
+};
+
+struct SGuiImage : CScriptObject {
+    void BindToScript(IScriptEngine*, const char*, CScriptObject*, const char*) override {}
+    const char* GetTypeName() override { return "GuiImage"; }
+
+    SGuiImage* previous = nullptr;
+    SGuiImage* next = nullptr;
+    char* name = nullptr;
+    IImage* texture = nullptr; // one reference held
+    int32_t partCount = 1;
+    int32_t partWidth = 0;
+    int32_t frameCount = 1;
+    int32_t frameHeight = 0;
+    uint32_t mode = GUI_IMAGE_PLAIN;
+};
+
+enum GuiFrameTiling : uint32_t {
+    GUI_TILED_LEFT = 1,
+    GUI_TILED_RIGHT = 2,
+    GUI_TILED_TOP = 4,
+    GUI_TILED_BOTTOM = 8,
+    GUI_TILED_INNER = 0x10,
+};
+
+// The entry of a frame image: where the borders of a cell end and begin.
+struct SGuiFrameImage : SGuiImage {
+    int32_t topLeftX = 0;     // the left border's width
+    int32_t topLeftY = 0;     // the top border's height
+    int32_t bottomRightX = 0; // where the right border begins
+    int32_t bottomRightY = 0; // where the bottom border begins
+    uint32_t tiled = 0;       // read and kept; drawing stretches
+};

@@ -1,0 +1,38 @@
+#include "plugins/gui/gui_cursor.h"
+
+#include "engine/draw2d/batch2d.h"
+#include "kv/IImage.h"
+
+namespace kv::gui {
+
+CGuiCursor::~CGuiCursor()
+{
+    if (texture)
+        texture->Release();
+}
+
+void CGuiCursor::Draw(CBatch2D& batch, int32_t x, int32_t y)
+{
+    if (!texture)
+        return;
+    SSpriteParams params{};
+    params.flags = SPRITE_POSITION;
+    params.x = int32_t(float(x) - hotSpotX);
+    params.y = int32_t(float(y) - hotSpotY);
+    batch.DrawSprite(params, texture);
+}
+
+void CGuiCursor::SetImage(IImage* newTexture, int32_t hotX, int32_t hotY)
+{
+    if (newTexture == texture)
+        return;
+    if (newTexture)
+        newTexture->AddRef();
+    if (texture)
+        texture->Release();
+    texture = newTexture;
+    hotSpotX = float(hotX);
+    hotSpotY = float(hotY);
+}
+
+} // namespace kv::gui

@@ -1,0 +1,39 @@
+#include "plugins/gui/gui_globals.h"
+
+#include "kv/PlugIn.h"
+
+namespace kv::gui {
+namespace {
+
+SPlugInDescriptor s_descriptor = {
+    FourCC("IGUI"), FourCC("k3d "), PLUGIN_KIND_INTERFACE, 1, "Tovrick 3D", "GUI System",
+    "Graphical User Interface System", "Controls, resources, timers, tooltips and the mouse cursor", 1};
+SPlugInDescriptor* s_list[] = {&s_descriptor, nullptr};
+
+SGuiGlobals s_globals;
+
+// A module loaded again by an engine restart starts from a fresh load's state.
+void ResetGlobals()
+{
+    s_globals = SGuiGlobals();
+}
+
+} // namespace
+
+SGuiGlobals& Globals()
+{
+    return s_globals;
+}
+
+CPlugInModule& Module()
+{
+    static CPlugInModule module(s_list, ResetGlobals);
+    return module;
+}
+
+uint32_t Now()
+{
+    return s_globals.clock ? uint32_t(s_globals.clock()) : 0u;
+}
+
+} // namespace kv::gui

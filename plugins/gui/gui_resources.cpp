@@ -1,0 +1,250 @@
+#include "plugins/gui/gui_resources.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap_text.h"
+#include "engine/draw2d/font.h"
+#include "kv/IConfigNode.h"
+#include "kv/IEngineServices.h"
+#include "kv/IImage.h"
+#include "kv/IMemory.h"
+#include "platform/font/font.h"
+#include "plugins/gui/gui_control.h"
+#include "plugins/gui/gui_cursor.h"
+#include "plugins/gui/gui_globals.h"
+#include "plugins/gui/gui_system.h"
+
+namespace kv::gui {
+namespace {
+
+bool IsEmpty(const char* name)
+{
+    return !name || !name[0];
+}
+
+// Image entries are records of the module's memory manager.
+template <class T>
+T* NewImageEntry()
+{
+    void* storage = ModuleMemory()->Alloc(sizeof(T));
+    return storage ? new (storage) T : nullptr;
+}
+
+// The cells of one side: count cells of size pixels over length pixels,
+// from the attribute pair. A texture without pixels on that side has one
+// cell of none.
+void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, int32_t length, int32_t& count,
+               int32_t& size)
+{
+    const int32_t given = node->GetInt(countName, -1);
+    if (length <= 0) {
+        count = 1;
+        size = 0;
+        return;
+    }
+    if (given == -1) {
+        size = node->GetInt(sizeName, length);
+        if (size <= 0)
+            size = length;
+        count = length / size;
+        if (count < 1)
+            count = 1;
+        return;
+    }
+    count = given < 1 || given > length ? 1 : given;
+    size = length / count;
+}
+
+} // namespace
+
+SFontCache::~SFontCache()
+{
+    if (previous)
+        previous->next = next;
+    if (next)
+        next->previous = previous;
+    FreeHeapText(name);
+    if (font)
+        font->Release();
+}
+
+void DestroyImage(SGuiImage* image)
+{
+    if (!image)
+        return;
+    if (CGuiSystem* gui = Globals().gui) {
+        SGuiImage*& head = gui->Images();
+        if (head == image)
+            head = image->next;
+        for (SGuiImage* entry = head; entry; entry = entry->next)
+            if (entry->next == image)
+                entry->next = image->next;
+    }
+    if (image->texture)
+        image->texture->Release();
+    FreeHeapText(image->name);
+    image->~SGuiImage();
+    ModuleMemory()->Free(image);
+}
+
+SGuiImage* FindImage(const char* name, bool create, uint32_t mode)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (IsEmpty(name) || !gui)
+        return nullptr;
+    SGuiImage*& head = gui->Images();
+    for (SGuiImage* entry = head; entry; entry = entry->next)
+        if (std::strcmp(entry->name, name) == 0)
+            return entry;
+    if (!create)
+        return nullptr;
+    SGuiImage* entry = mode == GUI_IMAGE_FRAME ? NewImageEntry<SGuiFrameImage>() : NewImageEntry<SGuiImage>();
+    if (!entry)
+        return nullptr;
+    entry->mode = mode;
+    entry->name = CopyHeapText(name);
+    entry->next = head;
+    head = entry;
+    return entry;
+}
+
+SFontCache* AddFont(const char* name)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (!gui)
+        return nullptr;
+    auto* entry = new SFontCache;
+    if (!entry)
+        return nullptr;
+    entry->name = CopyHeapText(name);
+    SFontCache*& head = gui->FontList();
+    entry->next = head;
+    if (head)
+        head->previous = entry;
+    head = entry;
+    return entry;
+}
+
+SFontCache* FindFont(const char* name, bool create)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (!gui)
+        return nullptr;
+    SFontCache* head = gui->FontList();
+    if (IsEmpty(name))
+        return head;
+    for (SFontCache* entry = head; entry; entry = entry->next)
+        if (entry->name && std::strcmp(entry->name, name) == 0)
+            return entry;
+    return create ? AddFont(name) : head;
+}
+
+CGuiCursor* FindCursor(const char* name)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (!gui)
+        return nullptr;
+    SCursorEntry& sentinel = gui->Cursors();
+    if (!IsEmpty(name))
+        for (SCursorEntry* entry = sentinel.next; entry && entry != &sentinel; entry = entry->next)
+            if (entry->name && std::strcmp(entry->name, name) == 0)
+                return entry->cursor;
+    return sentinel.cursor;
+}
+
+int32_t ReadTextureSection(IConfigNode* node)
+{
+    CGuiSystem* gui = Globals().gui;
+    char name[257];
+    if (!gui || !ReadTextAttribute(node, "Name", name, sizeof(name)) || !name[0])
+        return 1;
+    char text[257];
+    uint32_t mode = GUI_IMAGE_PLAIN;
+    if (ReadTextAttribute(node, "Mode", text, sizeof(text))) {
+        switch (text[0]) {
+        case 'F': case 'f': mode = GUI_IMAGE_FRAME; break;
+        case 'S': case 's': mode = GUI_IMAGE_SINGLE; break;
+        case 'T': case 't': mode = GUI_IMAGE_PLAIN_AT_BACK; break;
+        case 'P': case 'p': mode = GUI_IMAGE_NONE; break;
+        default: break;
+        }
+    }
+    SGuiImage* entry = FindImage(name, true, mode);
+    if (!entry)
+        return 0;
+    if (entry->texture) {
+        entry->texture->Release();
+        entry->texture = nullptr;
+    }
+    if (entry->mode == GUI_IMAGE_FRAME) {
+        auto* frame = static_cast<SGuiFrameImage*>(entry);
+        node->GetIntPair("TopLeftOffset", &frame->topLeftX, &frame->topLeftY);
+        node->GetIntPair("BottomRightOffset", &frame->bottomRightX, &frame->bottomRightY);
+        const struct {
+            const char* attribute;
+            uint32_t bit;
+        } tilings[] = {{"LeftTiled", GUI_TILED_LEFT}, {"TopTiled", GUI_TILED_TOP}, {"RightTiled", GUI_TILED_RIGHT},
+                       {"BottomTiled", GUI_TILED_BOTTOM}, {"InnerTiled", GUI_TILED_INNER}};
+        for (const auto& tiling : tilings) {
+            if (node->GetInt(tiling.attribute, (frame->tiled & tiling.bit) ? 1 : 0) != 0)
+                frame->tiled |= tiling.bit;
+            else
+                frame->tiled &= ~tiling.bit;
+        }
+    }
+    if (!ReadTextAttribute(node, "Src", text, sizeof(text)))
+        return 0;
+    IEngineServices* textures = gui->Textures();
+    entry->texture = textures ? textures->GetTexture(text) : nullptr;
+    if (!entry->texture) {
+        DestroyImage(entry);
+        return 0;
+    }
+    ReadCells(node, "Frames", "FrameHeight", int32_t(entry->texture->GetHeight()), entry->frameCount,
+              entry->frameHeight);
+    ReadCells(node, "Parts", "PartWidth", int32_t(entry->texture->GetWidth()), entry->partCount, entry->partWidth);
+    return 0;
+}
+
+int32_t ReadFontSection(IConfigNode* node)
+{
+    CGuiSystem* gui = Globals().gui;
+    char name[257];
+    if (!gui || !ReadTextAttribute(node, "Name", name, sizeof(name)) || !name[0])
+        return 0;
+    SFontCache* entry = FindFont(name, true);
+    if (!entry)
+        return 0;
+    if (entry->font) {
+        entry->font->Release();
+        entry->font = nullptr;
+    }
+    char text[257];
+    // Fonts from files are not supported: the entry stays without font.
+    if (ReadTextAttribute(node, "Src", text, sizeof(text)) && text[0])
+        return 0;
+    const int32_t size = node->GetInt("Size", 12);
+    const struct {
+        const char* attribute;
+        uint32_t bit;
+    } styles[] = {{"Bold", font::FACE_BOLD}, {"Italic", font::FACE_ITALIC}, {"Underline", font::FACE_UNDERLINE}};
+    for (const auto& style : styles) {
+        if (node->GetBool(style.attribute, (entry->style & style.bit) ? 1 : 0))
+            entry->style |= style.bit;
+        else
+            entry->style &= ~style.bit;
+    }
+    char face[65];
+    if (!ReadTextAttribute(node, "Face", face, sizeof(face)))
+        std::strcpy(face, "Times New Roman");
+    auto* built = new CFont(gui->Fonts());
+    if (built && built->Build(face, size > 0 ? size : 12, entry->style) != 1) {
+        built->Release();
+        built = nullptr;
+    }
+    entry->font = built;
+    return 0;
+}
+
+} // namespace kv::gui

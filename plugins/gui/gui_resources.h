@@ -1,0 +1,55 @@
+#pragma once
+// The GUI system's named resources: image entries over the texture
+// source's textures, font entries holding bitmap fonts, and the cursor
+// entries.
+
+#include <cstdint>
+
+#include "core/module_memory.h"
+#include "kv/GuiImage.h"
+#include "kv/ScriptObject.h"
+
+struct IConfigNode;
+
+namespace kv {
+class CFont;
+}
+
+namespace kv::gui {
+
+class CGuiCursor;
+
+struct SFontCache : CScriptObject, CAllocated {
+    ~SFontCache() override;
+    void BindToScript(IScriptEngine*, const char*, CScriptObject*, const char*) override {}
+    const char* GetTypeName() override { return "GuiFont"; }
+
+    SFontCache* previous = nullptr;
+    SFontCache* next = nullptr;
+    char* name = nullptr;
+    uint32_t style = 0; // 1 bold, 2 italic, 4 underline
+    CFont* font = nullptr; // one reference held
+};
+
+// The entry of a name (exact); null for a null or empty name. Without one
+// and with create, a new entry at the head of the list: a frame image for
+// GUI_IMAGE_FRAME, else a plain one of that mode.
+SGuiImage* FindImage(const char* name, bool create, uint32_t mode);
+// The entry of a name; the most recently added entry for a null or empty or
+// (without create) unknown name.
+SFontCache* FindFont(const char* name, bool create);
+// Makes, names and puts a font entry at the head of the list.
+SFontCache* AddFont(const char* name);
+// The cursor entry of a name; the default cursor for a null or empty or
+// unknown name.
+CGuiCursor* FindCursor(const char* name);
+
+// Readers of the "texture" and "font" elements of a resources section: 0
+// goes on with the next element, 1 ends the section.
+int32_t ReadTextureSection(IConfigNode* node);
+int32_t ReadFontSection(IConfigNode* node);
+
+// An image entry unlinked from the list (or never linked) and destroyed.
+void DestroyImage(SGuiImage* image);
+
+} // namespace kv::gui
