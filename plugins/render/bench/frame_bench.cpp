@@ -1,5 +1,5 @@
 // A frame of a 20 x 20 board (about 1,200 lit, textured triangles in a
-// dozen draws) and 200 textured 2D quads through the dynamic ring: frames
+// dozen draws; also of a 9 x 9 one on OpenGL) and 200 textured 2D quads through the dynamic ring: frames
 // per second on the OpenGL device at 800 x 600 headless, the kernel's own
 // CPU time per frame on the recording device, and the device calls of a
 // first and of a second identical frame.
@@ -27,7 +27,12 @@ void BM_BoardFrameOnOpenGl(benchmark::State& state)
         return;
     }
     {
-        BoardScene scene(BOARD);
+        // The board of the argument's size, with as many boxes per cell as
+        // the 20 x 20 one, and the same overlay.
+        SBoardSceneOptions options = BOARD;
+        options.cells = uint32_t(state.range(0));
+        options.boxes = BOARD.boxes * options.cells * options.cells / (BOARD.cells * BOARD.cells);
+        BoardScene scene(options);
         uint64_t frames = 0;
         for (auto _ : state) {
             kernel->BeginFrame();
@@ -44,7 +49,9 @@ void BM_BoardFrameOnOpenGl(benchmark::State& state)
     kernel->Release();
     SetModuleMemory(nullptr);
 }
-BENCHMARK(BM_BoardFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 9 x 9 is the size of the largest shipped level, which the game's scene
+// benchmark draws.
+BENCHMARK(BM_BoardFrameOnOpenGl)->Arg(20)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoardFrameKernelOnly(benchmark::State& state)
 {
