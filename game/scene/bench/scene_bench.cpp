@@ -1,8 +1,8 @@
 // The play scene of the largest shipped level (the hard collection's level
 // with the most board triangles): frames per second at 800 x 600 headless
 // through the staged render module, to be read beside the render module's
-// own board frame of the same size (render_frame_bench,
-// BM_BoardFrameOnOpenGl/9); and the engine's CPU time per frame with the
+// own board frame (render_frame_bench, BM_BoardFrameOnOpenGl); and the
+// engine's CPU time per frame with the
 // render kernel on the recording device, with the device calls of a second
 // identical frame.
 

@@ -3,10 +3,10 @@
 // system, the configuration reader and the image loaders from the game
 // folder, the engine services on the recording kernel, a widget desktop of
 // 800 x 600 and a game object, all reached through the application object
-// as the running game reaches them. The test works in a scratch folder
-// that holds its own "Data" (the settings document, the collections and
-// any screen file or image a test writes), searched before the game
-// folder's.
+// as the running game reaches them. The screen files, images and texts are
+// the game folder's. The test works in a scratch folder that holds its own
+// "Data" (the settings document, the collections and any screen file or
+// image a test writes), searched before the game folder's.
 
 #include <gtest/gtest.h>
 
@@ -63,9 +63,6 @@ protected:
     // A one-pixel PNG of a colour under "Data/", so that each image name
     // gives its own texture.
     void WriteImage(const std::string& path, uint32_t rgba = 0xFF00FF00u) const;
-    // Screen files of the width with every control the game looks up, laid
-    // out on a grid; the confirm boxes hold their buttons and start hidden.
-    void WriteScreenFiles(int32_t width) const;
 
     // The screen shown anew, whatever was shown before, on a game in the
     // mode of that screen with no screen requested and no confirmation

@@ -40,13 +40,6 @@ struct SHandlerCase {
 };
 
 struct HandlerTest : ScreenTest {
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        WriteScreenFiles(800);
-    }
     std::string ConfigText() const
     {
         std::ifstream file(m_scratch / "Data" / "config.txt");
