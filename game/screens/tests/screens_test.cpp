@@ -86,8 +86,20 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
          {}, {}, {}},
         {"restart asks", ScreenId::InGame, {"Restart"}, ScreenId::Unset, GameMode::Play, {"DialogBack"}, {}, play, {},
          nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 1); }},
-        {"restart confirmed stays in game", ScreenId::InGame, {"Restart", "DialogOk"}, ScreenId::Unset,
-         GameMode::Play, {}, {"DialogBack"}, {}, play},
+        {"restart confirmed stays in game and starts the level again", ScreenId::InGame, {"Restart", "DialogOk"},
+         ScreenId::Unset, GameMode::Play, {}, {"DialogBack"}, {}, play,
+         [](CGame& game) {
+             FreeCollection(game, game.board.collection);
+             game.board.collection =
+                 LoadCollection(game, game.board.collectionList.At<CollectionEntry*>(0)->path);
+             BuildLevel(game);
+             game.board.moveHistory.AddValue(int32_t(1));
+             game.playSeconds = 30;
+         },
+         [](CGame& game) {
+             EXPECT_EQ(game.board.moveHistory.GetCount(), 0u);
+             EXPECT_EQ(game.playSeconds, 0.0f);
+         }},
         {"restart cancelled", ScreenId::InGame, {"Restart", "DialogCancel"}, ScreenId::Unset, GameMode::Play, {},
          {"DialogBack"}, {}, play, nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 1); }},
         {"solved level", ScreenId::InGame, {"DialogLevelOk"}, ScreenId::Unset, GameMode::NextLevel, {},
