@@ -11,6 +11,7 @@
 #include "game/app/application.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
+#include "game/play/game.h"
 #include "kv/IMemory.h"
 #include "platform/files/files.h"
 #include "platform/window/testing/plain_gl_loop.h"
@@ -63,12 +64,19 @@ void StartUpToFirstPresentedFrame(benchmark::State& state)
 }
 BENCHMARK(StartUpToFirstPresentedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void MainLoopPassWithEmptyScene(benchmark::State& state)
+// Passes of the loop: with an empty scene (a menu mode with no screen, so
+// neither the scene nor the widgets draw anything) or on the main menu.
+void MainLoopPasses(benchmark::State& state, bool emptyScene)
 {
     CApplication& app = Application();
     if (!EnterGameFolder(app) || !InitEngine(app) || !StartGame(app)) {
         state.SkipWithError("the game did not start");
         return;
+    }
+    if (emptyScene) {
+        app.game->mode = GameMode::Menus;
+        app.game->screens.currentScreen = ScreenId::None;
+        app.game->screens.requestedScreen = ScreenId::Unset;
     }
     bool restartFailed = false;
     for (auto _ : state) {
@@ -80,7 +88,18 @@ void MainLoopPassWithEmptyScene(benchmark::State& state)
     StopEverything(app);
     kv::window::ShutdownVideo();
 }
+
+void MainLoopPassWithEmptyScene(benchmark::State& state)
+{
+    MainLoopPasses(state, true);
+}
 BENCHMARK(MainLoopPassWithEmptyScene)->Unit(benchmark::kMicrosecond);
+
+void MainLoopPassOnTheMainMenu(benchmark::State& state)
+{
+    MainLoopPasses(state, false);
+}
+BENCHMARK(MainLoopPassOnTheMainMenu)->Unit(benchmark::kMicrosecond);
 
 void PlainSdlGlClearAndPresent(benchmark::State& state)
 {
