@@ -30,10 +30,7 @@ bool EnterGameFolder(CApplication& app)
 void StopEverything(CApplication& app)
 {
     StopGame(app);
-    if (app.memory)
-        app.memory->FreeRef(reinterpret_cast<void**>(&app.settings.musicFolder));
-    app.displayModes.Clear();
-    ShutdownEngine(app);
+    EndProgram(app);
     // The next start makes its own window; this one goes without a quit
     // message, as in a restart.
     app.restartRequest = true;
