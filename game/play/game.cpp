@@ -133,10 +133,6 @@ CGame::~CGame()
 
 bool CGame::NoteMissingControl(const char* name)
 {
-    if (m_missingDialog != screens.dialog) {
-        m_missingDialog = screens.dialog;
-        m_missingControls.clear();
-    }
     for (const std::string& missing : m_missingControls)
         if (missing == name)
             return false;

@@ -173,12 +173,11 @@ public:
     IBoardGeometry* geometry; // owned, never null
     IJingles* jingles;        // owned, never null; plays over the sound record
 
-    // True the first time the current screen is found to lack the control,
-    // so that each missing control is logged once per screen.
+    // True the first time a screen is found to lack the control, so that
+    // each missing control is logged once, not in every frame.
     bool NoteMissingControl(const char* name);
 
 private:
-    const CScreenWidget* m_missingDialog = nullptr;
     std::vector<std::string> m_missingControls;
 };
 

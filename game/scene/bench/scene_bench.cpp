@@ -1,7 +1,8 @@
 // The play scene of the largest shipped level (the hard collection's level
 // with the most board triangles): frames per second at 800 x 600 headless
-// through the staged render module, beside the render module's own board
-// frame of the same size; and the engine's CPU time per frame with the
+// through the staged render module, to be read beside the render module's
+// own board frame (render_frame_bench, BM_BoardFrameOnOpenGl); and the
+// engine's CPU time per frame with the
 // render kernel on the recording device, with the device calls of a second
 // identical frame.
 
@@ -29,8 +30,6 @@
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "platform/files/files.h"
-#include "platform/gfx9/gl/gl_device.h"
-#include "plugins/render/tests/board_scene.h"
 #include "plugins/render/tests/kernel_fixture.h"
 
 namespace {
@@ -114,38 +113,6 @@ void BM_PlaySceneOnStagedModule(benchmark::State& state)
     engine.DeleteGame(game);
 }
 BENCHMARK(BM_PlaySceneOnStagedModule)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The render module's board frame at the same board size (9 x 9 cells) and
-// without its 2D overlay, on its own OpenGL kernel.
-void BM_RenderModuleBoardOfTheSameSize(benchmark::State& state)
-{
-    using namespace kv::render::testing;
-    FakeSystem system;
-    SPlugInDescriptor descriptor = *kv::render::PlugInList()[0];
-    auto* kernel = static_cast<kv::render::Drawcore*>(
-        kv::render::CreateKernel(&system, &descriptor, kv::gfx9::CreateGlDirect3D));
-    if (!kernel || kernel->Init() != 1 || kernel->SetDisplayMode(800, 600, 32, 0, 0, 0) != 1) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
-    {
-        BoardScene scene({9, 8, 0, LIGHT_POINT, 0, true});
-        uint64_t frames = 0;
-        for (auto _ : state) {
-            kernel->BeginFrame();
-            scene.Draw(*kernel, 800, 600);
-            kernel->EndFrame();
-            kernel->Present();
-            ++frames;
-        }
-        state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-        state.counters["board_triangles"] = double(scene.TriangleCount());
-        kernel->Shutdown();
-    }
-    kernel->Release();
-    kv::SetModuleMemory(nullptr);
-}
-BENCHMARK(BM_RenderModuleBoardOfTheSameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine as the game starts it, but with the render kernel on the
 // recording device: the staged core, its file system, configuration reader

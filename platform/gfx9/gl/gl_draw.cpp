@@ -109,6 +109,10 @@ GlRenderer::GlRenderer(int32_t* liveDefaultPool)
     : m_liveDefaultPool(liveDefaultPool), m_bindings(std::make_shared<GlBindings>())
 {
     KV_GL(glGenSamplers)(GLsizei(TEXTURE_STAGES), m_samplers);
+    GLint major = 0, minor = 0;
+    KV_GL(glGetIntegerv)(GL_MAJOR_VERSION, &major);
+    KV_GL(glGetIntegerv)(GL_MINOR_VERSION, &minor);
+    Gl().SetHasVertexBindings(major > 4 || (major == 4 && minor >= 3));
     // Direct3D's flat shading takes the first vertex's colours; GL's the last.
     KV_GL(glProvokingVertex)(GL_FIRST_VERTEX_CONVENTION);
     KV_GL(glEnable)(GL_PROGRAM_POINT_SIZE);
@@ -273,9 +277,16 @@ void GlRenderer::BindAttributes()
         // A stream without a buffer or with stride 0 feeds nothing; the slot keeps its constant.
         if (!stream.buffer || stream.stride == 0)
             continue;
-        gl.AttributePointer(attribute.slot, {stream.buffer->Name(), attribute.components, attribute.type,
-                                             attribute.normalized, GLsizei(stream.stride),
-                                             uintptr_t(stream.offset + attribute.offset)});
+        if (gl.HasVertexBindings()) {
+            gl.AttributeFormat(attribute.slot, {attribute.components, attribute.type, attribute.normalized,
+                                                attribute.offset, attribute.stream});
+            gl.BindVertexBuffer(attribute.stream, {stream.buffer->Name(), GLintptr(stream.offset),
+                                                   GLsizei(stream.stride)});
+        } else {
+            gl.AttributePointer(attribute.slot, {stream.buffer->Name(), attribute.components, attribute.type,
+                                                 attribute.normalized, GLsizei(stream.stride),
+                                                 uintptr_t(stream.offset + attribute.offset)});
+        }
         gl.EnableAttribute(attribute.slot, true);
         fed[attribute.slot] = true;
     }

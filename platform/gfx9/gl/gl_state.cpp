@@ -18,7 +18,12 @@ float Unit(uint32_t argb, int shift) { return float((argb >> shift) & 0xFF) / 25
 
 } // namespace
 
-void GlStateMirror::Forget() { *this = GlStateMirror{}; }
+void GlStateMirror::Forget()
+{
+    bool vertexBindings = m_vertexBindings;
+    *this = GlStateMirror{};
+    m_vertexBindings = vertexBindings;
+}
 
 void GlStateMirror::ForgetTexture(GLuint texture)
 {
@@ -36,6 +41,9 @@ void GlStateMirror::ForgetBuffer(GLuint buffer)
     for (auto& attribute : m_attributes)
         if (attribute && attribute->buffer == buffer)
             attribute.reset();
+    for (auto& binding : m_vertexBuffers)
+        if (binding && binding->buffer == buffer)
+            binding.reset();
 }
 
 void GlStateMirror::ForgetFramebuffer(GLuint framebuffer)
@@ -220,6 +228,25 @@ void GlStateMirror::AttributePointer(uint32_t slot, const SAttribute& attribute)
     m_attributes[slot] = attribute;
     KV_GL(glVertexAttribPointer)(slot, attribute.components, attribute.type, attribute.normalized, attribute.stride,
                                  reinterpret_cast<const void*>(attribute.offset));
+}
+
+void GlStateMirror::AttributeFormat(uint32_t slot, const SAttributeFormat& format)
+{
+    std::optional<SAttributeFormat>& kept = m_attributeFormats[slot];
+    if (kept && *kept == format)
+        return;
+    if (!kept || kept->components != format.components || kept->type != format.type ||
+        kept->normalized != format.normalized || kept->relativeOffset != format.relativeOffset)
+        KV_GL(glVertexAttribFormat)(slot, format.components, format.type, format.normalized, format.relativeOffset);
+    if (!kept || kept->binding != format.binding)
+        KV_GL(glVertexAttribBinding)(slot, format.binding);
+    kept = format;
+}
+
+void GlStateMirror::BindVertexBuffer(uint32_t binding, const SVertexBinding& buffer)
+{
+    Set(m_vertexBuffers[binding], buffer,
+        [&] { KV_GL(glBindVertexBuffer)(binding, buffer.buffer, buffer.offset, buffer.stride); });
 }
 
 void GlStateMirror::EnableAttribute(uint32_t slot, bool on)

@@ -21,6 +21,21 @@ public:
         uint32_t border; // 0xAARRGGBB
         bool operator==(const SSamplerParameters&) const = default;
     };
+    // An attribute's format and the binding point it reads from.
+    struct SAttributeFormat {
+        GLint components;
+        GLenum type;
+        GLboolean normalized;
+        GLuint relativeOffset;
+        GLuint binding;
+        bool operator==(const SAttributeFormat&) const = default;
+    };
+    struct SVertexBinding {
+        GLuint buffer;
+        GLintptr offset;
+        GLsizei stride;
+        bool operator==(const SVertexBinding&) const = default;
+    };
     struct SAttribute {
         GLuint buffer;
         GLint components;
@@ -66,6 +81,12 @@ public:
     void BindArrayBuffer(GLuint buffer);
     void BindElementBuffer(GLuint buffer);
     void AttributePointer(uint32_t slot, const SAttribute& attribute);
+    // Where the context has separate attribute formats and vertex-buffer
+    // binding points (OpenGL 4.3): a buffer change is then one call.
+    bool HasVertexBindings() const { return m_vertexBindings; }
+    void SetHasVertexBindings(bool has) { m_vertexBindings = has; }
+    void AttributeFormat(uint32_t slot, const SAttributeFormat& format);
+    void BindVertexBuffer(uint32_t binding, const SVertexBinding& buffer);
     void EnableAttribute(uint32_t slot, bool on);
     void AttributeConstant(uint32_t slot, const std::array<float, 4>& value);
     void BindDrawFramebuffer(GLuint framebuffer);
@@ -104,6 +125,9 @@ private:
     std::optional<SSamplerParameters> m_samplerParameters[UNITS];
     std::optional<GLuint> m_arrayBuffer, m_elementBuffer;
     std::optional<SAttribute> m_attributes[ATTRIBUTES];
+    std::optional<SAttributeFormat> m_attributeFormats[ATTRIBUTES];
+    std::optional<SVertexBinding> m_vertexBuffers[ATTRIBUTES];
+    bool m_vertexBindings = false;
     std::optional<bool> m_attributeEnabled[ATTRIBUTES];
     std::optional<std::array<float, 4>> m_attributeConstants[ATTRIBUTES];
     std::optional<GLuint> m_drawFramebuffer, m_readFramebuffer;

@@ -87,10 +87,21 @@ struct GlStateMirror : GlDrawFixture {
     }
 };
 
+// Whether the current context binds vertex buffers apart from the
+// attribute formats (OpenGL 4.3), which the device then uses.
+bool HasVertexBindings()
+{
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return major > 4 || (major == 4 && minor >= 3);
+}
+
 struct SMirrorCase {
     const char* name;
     std::function<void(GlStateMirror&)> change;
     Calls expected;
+    Calls expectedWithVertexBindings = {}; // where it differs
 };
 
 Matrix Translation(float x)
@@ -139,7 +150,8 @@ const SMirrorCase MIRROR_CASES[] = {
     {"AnotherVertexBuffer",
      [](GlStateMirror& f) { f.device->SetStreamSource(0, f.otherQuad, 0, sizeof(SVertex)); },
      {"glBindBuffer(34962, *)", "glVertexAttribPointer(0, 3, 5126, 0, 24, 0)",
-      "glVertexAttribPointer(2, 32993, 5121, 1, 24, 12)", "glVertexAttribPointer(4, 2, 5126, 0, 24, 16)", DRAW}},
+      "glVertexAttribPointer(2, 32993, 5121, 1, 24, 12)", "glVertexAttribPointer(4, 2, 5126, 0, 24, 16)", DRAW},
+     {"glBindVertexBuffer(0, *, 0, 24)", DRAW}},
     {"SameWorldMatrixAgain",
      [](GlStateMirror& f) {
          Matrix identity = IdentityMatrix();
@@ -174,12 +186,14 @@ struct GlStateMirrorTable : GlStateMirror, ::testing::WithParamInterface<SMirror
 TEST_P(GlStateMirrorTable, AChangeSendsOnlyWhatDiffersFromWhatGlHas)
 {
     const SMirrorCase& c = GetParam();
+    const Calls& expected =
+        HasVertexBindings() && !c.expectedWithVertexBindings.empty() ? c.expectedWithVertexBindings : c.expected;
     c.change(*this);
     Calls calls = RecordedDraw();
-    bool same = calls.size() == c.expected.size();
+    bool same = calls.size() == expected.size();
     for (size_t i = 0; same && i < calls.size(); ++i)
-        same = CallMatches(c.expected[i], calls[i]);
-    EXPECT_TRUE(same) << "expected\n" << Text(c.expected) << "sent\n" << Text(calls);
+        same = CallMatches(expected[i], calls[i]);
+    EXPECT_TRUE(same) << "expected\n" << Text(expected) << "sent\n" << Text(calls);
     // The next identical draw sends nothing but itself.
     EXPECT_EQ(RecordedDraw(), Calls{DRAW});
 }
@@ -191,13 +205,20 @@ TEST_F(GlStateMirror, AfterAContextLossEveryStateIsSentOnceAgain)
 {
     ForgetGlState(device);
     Calls calls = RecordedDraw();
-    const char* const EXPECTED[] = {
+    std::vector<std::string> expectedCalls = {
         "glUseProgram(*)", "glDisable(2884)", "glEnable(2929)", "glDepthFunc(515)", "glDepthMask(1)",
         "glDisable(3042)", "glColorMask(1, 1, 1, 1)", "glDisable(2960)", "glBindTexture(3553, *)",
-        "glBindSampler(0, *)", "glVertexAttribPointer(0, 3, 5126, 0, 24, 0)", "glEnableVertexAttribArray(0)",
-        "glDisableVertexAttribArray(1)", "glVertexAttrib4f(1, 0, 0, 0, 1)", "glDisableVertexAttribArray(11)",
+        "glBindSampler(0, *)", "glEnableVertexAttribArray(0)", "glDisableVertexAttribArray(1)",
+        "glVertexAttrib4f(1, 0, 0, 0, 1)", "glDisableVertexAttribArray(11)",
     };
-    for (const char* expected : EXPECTED) {
+    if (HasVertexBindings()) {
+        expectedCalls.push_back("glVertexAttribFormat(2, 32993, 5121, 1, 12)");
+        expectedCalls.push_back("glVertexAttribBinding(2, 0)");
+        expectedCalls.push_back("glBindVertexBuffer(0, *, 0, 24)");
+    } else {
+        expectedCalls.push_back("glVertexAttribPointer(0, 3, 5126, 0, 24, 0)");
+    }
+    for (const std::string& expected : expectedCalls) {
         bool found = false;
         for (const std::string& call : calls)
             found |= CallMatches(expected, call);

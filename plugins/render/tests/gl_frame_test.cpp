@@ -106,11 +106,13 @@ TEST_F(GlFrameFixture, DrawsOfTheSameStatesSendGlOnlyTheBindingsThatChange)
     draws.pop_back(); // what follows the last draw: the swap's flush
     ASSERT_EQ(draws.size(), scene.DrawCount());
     // The floor and box strips share their states: between them only the
-    // vertex buffer and the texture change.
+    // vertex buffer and the texture change (with OpenGL 3.3 alone, a new
+    // buffer is bound by giving each attribute its pointer again).
     for (size_t i = 1; i + 1 < draws.size(); ++i)
         for (const std::string& call : draws[i])
-            EXPECT_TRUE(IsDraw(call) || call.rfind("glBindBuffer(", 0) == 0 ||
-                        call.rfind("glVertexAttribPointer(", 0) == 0 || call.rfind("glBindTexture(", 0) == 0)
+            EXPECT_TRUE(IsDraw(call) || call.rfind("glBindVertexBuffer(", 0) == 0 ||
+                        call.rfind("glBindBuffer(", 0) == 0 || call.rfind("glVertexAttribPointer(", 0) == 0 ||
+                        call.rfind("glBindTexture(", 0) == 0)
                 << "draw " << i << ": " << call;
 }
 
