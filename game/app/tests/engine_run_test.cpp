@@ -49,6 +49,10 @@ protected:
         // The fixed frame time of KV_FRAME_MS, so that every run takes the
         // same steps.
         app.frameStep = FRAME_MS;
+        // The frame counter and rate go on across engine starts; each test
+        // starts them afresh.
+        app.frameCounter = 0;
+        app.frameRate = 0;
         os::SetManualClock(100000);
         ASSERT_TRUE(window::InitVideo());
         ASSERT_EQ(InitEngine(app), 1);
@@ -99,7 +103,6 @@ TEST_F(EngineRunTest, FrameRateSampleStartsAtTheStartTime)
     EXPECT_EQ(app.sampleTime, app.previousTime);
     EXPECT_EQ(app.currentTime, app.previousTime);
     EXPECT_EQ(app.frameTime, 1.0f);
-    app.frameCounter = 0;
     EXPECT_TRUE(RunPasses(100));
     // The hundredth pass took its sample before its own time was read: the
     // first sample spans the 99 frame times since the start.
