@@ -55,7 +55,7 @@ inet::Url* OpenUrl(const char* url, uint32_t flags)
 }
 
 // A buffer that is not there or a negative count fails, an empty transfer
-// gives 0 without asking the services, as the Windows original checked.
+// gives 0 without asking the services, as WinInet's callers expect.
 template <class Call>
 int32_t Transfer(const void* buffer, int32_t count, Call call)
 {

@@ -34,8 +34,8 @@ void CEngineList::Remove(SListNode* node)
 
 void CEngineList::FreeNodes()
 {
-    // Head and tail are reset as well: the Windows original left them
-    // pointing at freed nodes for the owner to reset.
+    // Head and tail are reset as well, so that they never point at freed
+    // nodes the owner would have to remember to reset.
     while (m_head)
         Remove(m_head);
 }

@@ -156,8 +156,8 @@ static_assert(sizeof(COrientedBox) == 60);
 void ColorToBytes(const float rgb[3], uint8_t& r, uint8_t& g, uint8_t& b);
 uint8_t ColorChannelToByte(float c);
 // The alpha byte of the 2D drawing: alpha × 255 truncated toward zero; a
-// result above 255 or below 0 gives 255, as the Windows original's unsigned
-// comparison had it, and so does NaN.
+// result above 255 or below 0 gives 255 (an unsigned comparison of the
+// 32-bit result, which the 2D batch's colours rely on), and so does NaN.
 uint8_t AlphaToByte(float alpha);
 
 } // namespace kv

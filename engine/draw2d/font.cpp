@@ -91,8 +91,8 @@ int32_t CFont::Build(const char* face, int32_t size, uint32_t flags)
         extents[c].width = std::max(extents[c].width, 0);
         extents[c].height = std::max(extents[c].height, 0);
     }
-    // The Windows original kept the side of the size alone, and a large face
-    // ran off the texture's bottom; the side doubles until every cell fits.
+    // A side chosen by the size alone lets a large face run off the
+    // texture's bottom; the side doubles until every cell fits.
     SGlyph glyphs[256] = {};
     uint32_t side = TextureSide(size);
     while (LayOut(extents, side, glyphs) > side && side < MAX_FONT_SIDE)

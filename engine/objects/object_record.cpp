@@ -100,7 +100,8 @@ bool ReadText(IStream* stream, CEngineString& text)
         return false;
     const bool whole = stream->Read(read, length) == length;
     read[length] = '\0';
-    // A name holding a NUL ends there, as the Windows original's copy did.
+    // A name holding a NUL ends there, as a C-string copy of it does; the
+    // files written by the tools never hold one.
     if (whole)
         text = CEngineString(read[0] ? read : nullptr);
     ModuleMemory()->Free(read);

@@ -11,7 +11,8 @@
 namespace kv {
 namespace {
 
-// 1/180 and 1/sqrt(2) as the Windows original had them, in single precision.
+// 1/180 and 1/sqrt(2) in single precision, to the digits the stored camera
+// paths were made with.
 constexpr float ONE_OVER_180 = 0.0055555557f;
 constexpr float HALF_SQRT2 = 0.707106f;
 

@@ -334,9 +334,9 @@ uint32_t AmbientColour(const Level& level)
     if (level.lights.GetCount() == 0)
         return NO_LIGHT_AMBIENT;
     const SLight* first = level.lights.At<SLight*>(0);
-    // Truncated, not rounded, as the original packed it. The light comes from
-    // a file, so a channel outside 0..1 (or NaN) is held to the byte's range
-    // before the conversion instead of being undefined.
+    // Truncated, not rounded, as the levels' ambient colours were made. The
+    // light comes from a file, so a channel outside 0..1 (or NaN) is held to
+    // the byte's range before the conversion instead of being undefined.
     const auto channel = [](float component) {
         const float scaled = component * 255.0f;
         if (!(scaled > 0.0f))

@@ -155,8 +155,8 @@ void ReadSettingText(IConfigNode* parent, const char* key, char** out)
         return;
     char text[1024];
     element->GetString("value", text, sizeof text, nullptr);
-    // The text of an earlier read is given back here; the Windows original
-    // dropped the pointer and lost the block at every engine restart.
+    // The text of an earlier read is given back here; dropping the pointer
+    // would lose the block at every engine restart.
     if (*out)
         ModuleMemory()->Free(*out);
     *out = nullptr;

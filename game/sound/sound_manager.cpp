@@ -276,9 +276,9 @@ void SoundManager::FreeSongs()
 
 void SoundManager::ShutdownSound()
 {
-    // The Windows original left the current stream open and the current
-    // song pointing at the song FreeSongs releases; the piece is stopped
-    // first so nothing outlives the library or names freed music.
+    // The piece is stopped first, so that no stream stays open and no
+    // current song names music that FreeSongs releases: nothing outlives
+    // the library.
     StopMusic();
     FreeSamples();
     FreeSongs();

@@ -170,7 +170,7 @@ void CEditWidget::CopySelection() const
     const int32_t hi = std::max(m_anchor, m_caret);
     if (lo == hi)
         return;
-    // Clipboard failures are ignored, as the Windows original ignored them.
+    // Clipboard failures are ignored: the cut text stays cut either way.
     clipboard::SetText(std::string_view(m_text + lo, size_t(hi - lo)));
 }
 

@@ -16,8 +16,8 @@ CWidget* CWidget::s_focus = nullptr;
 
 namespace {
 
-// Positions and sizes add as the 32-bit original's registers did: a screen
-// file with absurd numbers wraps instead of overflowing.
+// Positions and sizes add as 32-bit registers do: a screen file with
+// absurd numbers wraps instead of overflowing.
 int32_t Add(int32_t a, int32_t b)
 {
     return int32_t(uint32_t(a) + uint32_t(b));

@@ -22,8 +22,8 @@ IWidgetResources* CWidgetDesktop::s_resources = nullptr;
 
 namespace {
 
-// Float to integer toward zero as the original's conversion did, held to
-// the 32-bit range (the cursor has no upper bound).
+// Float to integer toward zero, as C's conversion does, held to the 32-bit
+// range (the cursor has no upper bound).
 int32_t Truncate(float value)
 {
     if (!(value > -2147483648.0f))
@@ -98,7 +98,8 @@ uint32_t CWidgetDesktop::RepeatDelayFor(int32_t delaySetting)
 
 uint32_t CWidgetDesktop::RepeatIntervalFor(int32_t speedSetting)
 {
-    // 27.5 / 31 as the 32-bit float the original multiplied by.
+    // 27.5 / 31 as a 32-bit float, so that Windows' keyboard speed steps
+    // give the same repeat intervals.
     constexpr float STEP = 27.5f / 31.0f;
     static_assert(std::bit_cast<uint32_t>(STEP) == 0x3F6318C6u);
     return uint32_t(1000.0f / (float(uint32_t(speedSetting)) * STEP + 2.5f));

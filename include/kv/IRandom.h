@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// A Mersenne Twister generator (MT19937 with the original 1998 seeding).
+// A Mersenne Twister generator (MT19937 with its 1998 seeding).
 struct IRandom {
     virtual int32_t AddRef() = 0;
     virtual int32_t Release() = 0;

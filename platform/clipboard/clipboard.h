@@ -1,6 +1,6 @@
 #pragma once
-// The system clipboard, in the shape the Windows original used it: text in
-// code page 1252 handed over as CF_TEXT. Here the text is converted to
+// The system clipboard, in the shape of the Windows clipboard its callers
+// expect: text in code page 1252 handed over as CF_TEXT. Here the text is converted to
 // UTF-8 and given to SDL (SDL_SetClipboardText), which needs the video
 // subsystem running; without it the text is dropped, as the callers ignore
 // clipboard failures.

@@ -1,5 +1,5 @@
 #pragma once
-// Rasterising one face at one size, as the Windows original did with GDI:
+// Rasterising one face at one size, as GDI does for its callers:
 // characters are bytes of code page 1252, each measured as its own cell
 // (advance width by the face's full height) and drawn white on black into a
 // caller's 8-bit coverage picture with the cell's top-left corner given.

@@ -30,8 +30,8 @@ int ToMixerVolume(int32_t volume)
     return (volume * MIX_MAX_VOLUME + 127) / 255;
 }
 
-// Paths are opened as files only; '\' separators and letter case as the
-// Windows original could write them are resolved by the file layer.
+// Paths are opened as files only; '\' separators and letter case as
+// Windows paths may write them are resolved by the file layer.
 std::string DiskPath(const char* path)
 {
     return kv::files::ResolveCase(kv::files::ToSlashes(path).c_str());
