@@ -285,5 +285,66 @@ TEST_F(GuiFixture, ClonedStaticTextKeepsItsOwnCopyOfTheText)
     delete copy;
 }
 
+TEST_F(GuiFixture, SimpleControlsDrawAFilledBevelAndTheirChildrenInsideTheirClip)
+{
+    CGuiControl* panel = AddControl("panel", 10, 20, 30, 40, nullptr, GUI_VISIBLE | GUI_SIMPLE);
+    panel->SetColor(0xFF906030u);
+    // A child reaching past the panel is clipped to it; a hidden one is not drawn.
+    CGuiControl* child = AddControl("child", 20, 30, 50, 50, panel, GUI_VISIBLE | GUI_SIMPLE | GUI_EVENTS_TO_PARENT);
+    AddControl("hidden", 0, 0, 5, 5, panel, GUI_SIMPLE);
+    (void)child;
+    kernel.ClearLog();
+    const float clip[4] = {0, 0, 800, 600};
+    gui->Render(clip);
+    std::vector<SVertex2D> drawn;
+    for (const auto* call : kernel.Find("SetDynamicVertices")) {
+        const std::vector<SVertex2D> some = call->DataAs<SVertex2D>(0);
+        drawn.insert(drawn.end(), some.begin(), some.end());
+    }
+    // The panel: a fill (6 vertices) and four edges; the child: four edges
+    // only (its events go to the parent), inside the panel's rectangle.
+    ASSERT_EQ(drawn.size(), 6u + 8u + 8u);
+    EXPECT_EQ(drawn[0].color, 0xFF906030u);
+    const struct {
+        float x1, y1, x2, y2;
+        uint32_t color;
+    } edges[] = {
+        {10, 59, 10, 20, 0xFF604020u},          // left, dark
+        {10, 20, 40, 20, 0xFF604020u},          // top, dark
+        {11, 59, 39, 59, 0xFFC8B098u},          // bottom, light
+        {39, 59, 39, 20, 0xFFC8B098u},          // right, light
+        {30, 59, 30, 50, 0xFFAAAAAAu}, // the white child's left edge, cut at the panel's bottom
+    };
+    for (size_t i = 0; i < std::size(edges); ++i) {
+        const SVertex2D& from = drawn[6 + 2 * i];
+        const SVertex2D& to = drawn[7 + 2 * i];
+        EXPECT_EQ(from.x, edges[i].x1) << i;
+        EXPECT_EQ(from.y, edges[i].y1) << i;
+        EXPECT_EQ(to.x, edges[i].x2) << i;
+        EXPECT_EQ(to.y, edges[i].y2) << i;
+        EXPECT_EQ(from.color, edges[i].color) << i;
+    }
+}
+
+TEST_F(GuiFixture, AutoSizeTakesTheFarthestEdgesOfTheVisibleChildren)
+{
+    CGuiControl* box = AddControl("box", 0, 0, 10, 10);
+    AddControl("a", 5, 5, 20, 10, box);
+    AddControl("b", 0, 30, 10, 12, box);
+    AddControl("hidden", 0, 0, 500, 500, box, 0);
+    const struct {
+        uint32_t bits;
+        int32_t width, height;
+    } cases[] = {{AUTO_SIZE_WIDTH, 25, 10}, {AUTO_SIZE_HEIGHT, 25, 42}, {0, 25, 42},
+                 {AUTO_SIZE_WIDTH | AUTO_SIZE_HEIGHT, 25, 42}};
+    for (const auto& c : cases) {
+        box->ApplyAutoSize(c.bits);
+        EXPECT_EQ(box->width, c.width) << c.bits;
+        EXPECT_EQ(box->height, c.height) << c.bits;
+    }
+    box->GrowBy(5, 0);
+    EXPECT_EQ(box->width, 30);
+}
+
 } // namespace
 } // namespace kv::gui::testing

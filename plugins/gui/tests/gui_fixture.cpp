@@ -162,6 +162,8 @@ CGuiControl* GuiFixture::AddControl(const char* name, int32_t left, int32_t top,
     control->Create(parent ? parent : Desktop(), name, flags);
     control->SetPosition(left, top);
     control->SetSize(width, height);
+    // As the property reader leaves a control without "Anchors".
+    control->anchors = ANCHOR_LEFT | ANCHOR_TOP;
     return control;
 }
 

@@ -99,7 +99,8 @@ struct GuiFixture : ::testing::Test {
     // Destroys the GUI system now; the memory it took must all be back.
     void ReleaseGui();
     CGuiDesktop* Desktop() const { return gui->Desktop(); }
-    // A plain control under the parent (the desktop when null), visible.
+    // A plain control under the parent (the desktop when null), visible,
+    // anchored left and top.
     CGuiControl* AddControl(const char* name, int32_t left, int32_t top, int32_t width, int32_t height,
                             CGuiControl* parent = nullptr, uint32_t flags = GUI_VISIBLE);
     int32_t Inject(const SInputEvent& event) { return input.Dispatch(event); }
