@@ -133,10 +133,6 @@ CGame::~CGame()
 
 bool CGame::NoteMissingControl(const char* name)
 {
-    if (m_missingDialog != screens.dialog) {
-        m_missingDialog = screens.dialog;
-        m_missingControls.clear();
-    }
     for (const std::string& missing : m_missingControls)
         if (missing == name)
             return false;
@@ -174,6 +170,7 @@ void BuildLevel(CGame& game)
     BuildBoard(game);
     game.geometry->ClearTileMeshes(game);
     game.geometry->Rebuild(game, CHANGE_ALL);
+    game.scene.levelWithoutShader = nullptr;
     ClearGoalMarkers(game);
     UpdateGoalMarkers(game);
     SKeeperState& keeper = game.keeper;

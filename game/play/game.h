@@ -25,6 +25,7 @@ class CWidget;
 namespace kv::game {
 
 struct Collection;
+struct Level;
 class CStarField;
 class IBoardGeometry;
 class IJingles;
@@ -94,6 +95,9 @@ struct SSceneState {
     CDynamicArray tileMeshes{sizeof(void*)}; // TileMesh*, creation order
     CSceneObject* keeperFigure = nullptr;
     CSceneObject* goalBoxModel = nullptr;
+    // The level whose shader script did not load since the last level build:
+    // it is not asked for again at every frame.
+    const Level* levelWithoutShader = nullptr;
 };
 
 struct SViewState {
@@ -169,12 +173,11 @@ public:
     IBoardGeometry* geometry; // owned, never null
     IJingles* jingles;        // owned, never null; plays over the sound record
 
-    // True the first time the current screen is found to lack the control,
-    // so that each missing control is logged once per screen.
+    // True the first time a screen is found to lack the control, so that
+    // each missing control is logged once, not in every frame.
     bool NoteMissingControl(const char* name);
 
 private:
-    const CScreenWidget* m_missingDialog = nullptr;
     std::vector<std::string> m_missingControls;
 };
 

@@ -21,7 +21,7 @@ bool OnPlayInput(CGame& game, const SInputEvent& event);
 
 // A control of the current screen that the game relies on. A screen that
 // lacks it gives null, which every caller treats as a hidden control, and
-// one log line naming it for that screen.
+// one log line naming it (once per game object).
 CWidget* FindGameControl(CGame& game, const char* name);
 // Set and not missing.
 bool IsControlVisible(const CWidget* control);

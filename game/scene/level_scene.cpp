@@ -14,6 +14,7 @@
 #include "game/play/game.h"
 #include "game/scene/board_geometry.h"
 #include "game/scene/star_field.h"
+#include "game/screens/counters.h"
 #include "kv/IDrawcore.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
@@ -31,10 +32,6 @@ const float FIGURE_SCALE = 1.7f;
 
 float g_menuSwingTime = 0.0f;
 
-// The level whose shader script failed to load: it is asked for once, not
-// at every frame, until another level is built.
-const Level* g_levelWithoutShader = nullptr;
-
 void LogLine(const char* format, const char* argument)
 {
     ISystem* system = Application().system;
@@ -50,18 +47,18 @@ Level* CurrentLevelOf(CGame& game)
     return collection->GetLevel(game.board.levelIndex);
 }
 
-IShader* LevelShader(Level& level)
+// A script that does not load is asked for once per level build, not at
+// every frame.
+IShader* LevelShader(CGame& game, Level& level)
 {
-    if (level.shader || g_levelWithoutShader == &level)
+    if (level.shader || game.scene.levelWithoutShader == &level)
         return level.shader;
     CEngineServices* services = Application().engineServices;
     level.shader = services && level.shaderFile ? services->LoadShaderFile(level.shaderFile) : nullptr;
     if (!level.shader) {
-        g_levelWithoutShader = &level;
+        game.scene.levelWithoutShader = &level;
         LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
                 level.shaderFile ? level.shaderFile : "");
-    } else if (g_levelWithoutShader == &level) {
-        g_levelWithoutShader = nullptr;
     }
     return level.shader;
 }
@@ -251,9 +248,7 @@ void RenderLevel(CGame& game)
     Level* level = CurrentLevelOf(game);
     if (!level)
         return;
-    if (g_levelWithoutShader && g_levelWithoutShader != level)
-        g_levelWithoutShader = nullptr;
-    IShader* shader = LevelShader(*level);
+    IShader* shader = LevelShader(game, *level);
     CApplication& app = Application();
     IDrawcore* kernel = app.drawcore;
 
@@ -354,6 +349,8 @@ void RenderPlayScene(CGame& game)
         return;
     game.scene.starField->Render(Application().frameTime);
     RenderLevel(game);
+    if (game.screens.lastShownMoveCount != game.board.moveHistory.GetCount())
+        ShowMoves(game);
 }
 
 void LoadKeeperFigure(CGame& game)

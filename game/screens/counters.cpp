@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "engine/services/engine_services.h"
 #include "game/app/application.h"
@@ -122,7 +122,8 @@ void ShowMoves(CGame& game)
 void ShowTime(CGame& game)
 {
     const float playSeconds = game.playSeconds > 0 ? game.playSeconds : 0;
-    // Past this the hours would not fit the text; the clock stops there.
+    // The count of whole seconds is 32 bits wide; a longer time shows as
+    // its largest value rather than wrapping.
     const uint32_t seconds = playSeconds < 4.0e9f ? uint32_t(std::floor(playSeconds)) : 4000000000u;
     const uint32_t totalMinutes = seconds / 60;
     char text[32];

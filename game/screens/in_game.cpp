@@ -11,11 +11,13 @@ namespace kv::game {
 
 namespace {
 
+// The buttons the confirm boxes lock, in locking order.
+constexpr const char* PLAY_BUTTONS[] = {"Undo", "Restart", "Exit"};
+
 void UnlockPlayButtons(CGame& game)
 {
-    UnlockControl(game, "Undo");
-    UnlockControl(game, "Restart");
-    UnlockControl(game, "Exit");
+    for (const char* name : PLAY_BUTTONS)
+        UnlockControl(game, name);
 }
 
 } // namespace
@@ -49,22 +51,14 @@ void CGame::OnBackClick(CWidget* widget)
 void CGame::OnGameExitClick(CWidget*)
 {
     CGame& game = *Application().game;
-    ShowControl(game, "DialogBack");
-    LockControl(game, "Undo");
-    LockControl(game, "Restart");
-    LockControl(game, "Exit");
-    ResetControl(game, "Exit");
+    ShowConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS), "Exit");
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }
 
 void CGame::OnGameRestartClick(CWidget*)
 {
     CGame& game = *Application().game;
-    ShowControl(game, "DialogBack");
-    LockControl(game, "Undo");
-    LockControl(game, "Restart");
-    ResetControl(game, "Restart");
-    LockControl(game, "Exit");
+    ShowConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS), "Restart");
     game.screens.confirmPurpose = CONFIRM_RESTART;
 }
 
@@ -73,8 +67,7 @@ void CGame::OnGameCancelClick(CWidget*)
     CGame& game = *Application().game;
     if (!FindControl(game, "DialogBack"))
         return;
-    HideControl(game, "DialogBack");
-    UnlockPlayButtons(game);
+    HideConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS));
 }
 
 void CGame::OnLevelFinishedOkClick(CWidget*)

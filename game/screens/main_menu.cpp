@@ -10,6 +10,7 @@
 #include "game/screens/web_page.h"
 #include "game/widgets/screen_widget.h"
 #include "platform/files/files.h"
+#include "platform/window/window.h"
 
 namespace kv::game {
 
@@ -45,7 +46,18 @@ void OpenShippedPage(const char* file)
     // The game runs in its own folder, so the shipped page is found
     // relative to it, whatever case the data tree uses on disk.
     const std::string address = FileAddress(files::FullPath(files::ResolveCase(file).c_str()));
-    OpenDocumentAsync(0, "open", address.c_str(), nullptr, nullptr, shell::SW_SHOW, MessagePump());
+    window::SendMessage(Application().window, window::WM_SYSCOMMAND, window::SC_MINIMIZE, 0);
+    window::ShowCursor(true);
+    // A quit that arrives while the page opens is posted again, so the
+    // main loop still sees it.
+    bool quit = false;
+    const MessagePump pump = [&quit] {
+        if (!quit && !window::PumpMessages()) {
+            quit = true;
+            window::PostQuitMessage();
+        }
+    };
+    OpenDocumentAsync(0, "open", address.c_str(), nullptr, nullptr, shell::SW_SHOW, pump);
 }
 
 int32_t BuildMainMenu(CGame& game)
@@ -87,19 +99,12 @@ void CGame::OnCreditsClick(CWidget*)
 
 void CGame::OnMenuExitClick(CWidget*)
 {
-    CGame& game = *Application().game;
-    ShowControl(game, "DialogBack");
-    for (const char* name : MENU_BUTTONS)
-        LockControl(game, name);
-    ResetControl(game, "Exit");
+    ShowConfirmBox(*Application().game, MENU_BUTTONS, std::size(MENU_BUTTONS), "Exit");
 }
 
 void CGame::OnMenuExitCancelClick(CWidget*)
 {
-    CGame& game = *Application().game;
-    HideControl(game, "DialogBack");
-    for (const char* name : MENU_BUTTONS)
-        UnlockControl(game, name);
+    HideConfirmBox(*Application().game, MENU_BUTTONS, std::size(MENU_BUTTONS));
 }
 
 void CGame::OnMenuExitConfirmClick(CWidget*)

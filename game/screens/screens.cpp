@@ -1,6 +1,7 @@
 #include "game/screens/screens.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/app/application.h"
 #include "game/screens/screen_controls.h"
@@ -156,6 +157,23 @@ void ResetControl(CGame& game, const char* name)
 {
     if (CWidget* control = FindControl(game, name))
         control->Reset();
+}
+
+void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked)
+{
+    ShowControl(game, "DialogBack");
+    for (uint32_t i = 0; i < count; ++i) {
+        LockControl(game, buttons[i]);
+        if (strcmp(buttons[i], clicked) == 0)
+            ResetControl(game, buttons[i]);
+    }
+}
+
+void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count)
+{
+    HideControl(game, "DialogBack");
+    for (uint32_t i = 0; i < count; ++i)
+        UnlockControl(game, buttons[i]);
 }
 
 } // namespace kv::game

@@ -52,4 +52,10 @@ void UnlockControl(CGame& game, const char* name);
 // Clears a button's pressed state before it is locked.
 void ResetControl(CGame& game, const char* name);
 
+// The confirm box "DialogBack" shown with the screen's buttons locked in
+// order; the clicked one loses its pressed look as it is locked.
+void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked);
+// The confirm box hidden and the buttons unlocked.
+void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count);
+
 } // namespace kv::game

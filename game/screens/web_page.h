@@ -12,10 +12,6 @@
 
 namespace kv::game {
 
-// The pages behind the "Home" and "Inno" buttons.
-inline constexpr const char* kHomePageAddress = "https://example.org/tovrick3d/";
-inline constexpr const char* kInstallerPageAddress = "https://example.org/tovrick3d/installer/";
-
 // Removes and dispatches every window message that is waiting; the main
 // loop provides it. An empty pump only waits.
 using MessagePump = std::function<void()>;

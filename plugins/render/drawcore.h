@@ -3,7 +3,6 @@
 // Direct3D-shaped device of platform/gfx9. The kernel decides what reaches
 // the device; the device layer alone talks to OpenGL.
 
-#include <atomic>
 #include <cstdint>
 
 #include "core/dynamic_array.h"

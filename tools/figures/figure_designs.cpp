@@ -1,7 +1,6 @@
 #include "tools/figures/figure_designs.h"
 
 #include <cmath>
-#include <functional>
 
 namespace kv::figures {
 
@@ -13,44 +12,12 @@ constexpr STextureCell SKIN = {0, 0}, SHIRT = {1, 0}, TROUSERS = {2, 0}, CAP = {
 constexpr STextureCell EYE = {0, 1}, PUPIL = {1, 1}, SHOE = {2, 1}, BRIM = {3, 1};
 constexpr STextureCell BELT = {0, 2};
 
-struct SColour {
-    float r, g, b;
-};
+constexpr float SOLE_Y = -2.35f;
+constexpr float KEEPER_GROWTH = 1.3f;
 
-// A repeatable hash noise in 0..1.
-float Noise(int x, int y, int seed)
-{
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-SColour Scale(SColour c, float f)
-{
-    return {c.r * f, c.g * f, c.b * f};
-}
-
-uint8_t Channel(float value)
-{
-    const float clamped = value < 0 ? 0 : value > 1 ? 1 : value;
-    return uint8_t(clamped * 255 + 0.5f);
-}
-
-std::vector<uint8_t> Paint(const std::function<SColour(int x, int y)>& paint)
-{
-    std::vector<uint8_t> pixels(size_t(TEXTURE_SIZE) * TEXTURE_SIZE * 4);
-    for (int y = 0; y < TEXTURE_SIZE; ++y) {
-        for (int x = 0; x < TEXTURE_SIZE; ++x) {
-            const SColour c = paint(x, y);
-            uint8_t* p = &pixels[size_t(y * TEXTURE_SIZE + x) * 4];
-            p[0] = Channel(c.r);
-            p[1] = Channel(c.g);
-            p[2] = Channel(c.b);
-            p[3] = 255;
-        }
-    }
-    return pixels;
-}
+using kv::paint::Noise;
+using kv::paint::Scale;
+using kv::paint::SColour;
 
 // One material's cell: x and y are texels inside the cell.
 SColour KeeperCell(int column, int row, int x, int y)
@@ -92,6 +59,9 @@ CFigureMesh KeeperMesh()
     mesh.Ellipsoid({0.0f, 6.2f, 0.0f}, {1.56f, 1.3f, 1.56f}, CAP, 14, 5, 0.0f, 90.0f);
     mesh.Box({0.0f, 6.25f, -1.8f}, {1.2f, 0.1f, 0.75f}, BRIM);
     mesh.Ellipsoid({0.0f, 7.5f, 0.0f}, {0.22f, 0.22f, 0.22f}, BRIM, 6, 4);
+    // Drawn a little taller than a wall, so that walls around it never hide
+    // it from the board's camera; the soles stay on y = -2.35.
+    mesh.ScaleAndMove(KEEPER_GROWTH, {0.0f, SOLE_Y * (1.0f - KEEPER_GROWTH), 0.0f});
     return mesh;
 }
 
@@ -102,26 +72,24 @@ CFigureMesh GoalBoxMesh()
     return mesh;
 }
 
-std::vector<uint8_t> KeeperTexture()
+paint::SColour KeeperTexel(int x, int y)
 {
-    return Paint([](int x, int y) { return KeeperCell(x / CELL, y / CELL, x % CELL, y % CELL); });
+    return KeeperCell(x / CELL, y / CELL, x % CELL, y % CELL);
 }
 
-std::vector<uint8_t> GoalBoxTexture()
+paint::SColour GoalBoxTexel(int x, int y)
 {
-    return Paint([](int x, int y) {
-        const SColour green = {0.2f, 0.72f, 0.3f};
-        const SColour frame = {0.95f, 0.8f, 0.2f};
-        if (x < 5 || y < 5 || x > 58 || y > 58)
-            return Scale(frame, 0.9f + 0.1f * Noise(x, y, 3));
-        // A tick: a short stroke down to the corner and a long one up.
-        const float fx = float(x), fy = float(y);
-        const bool shortStroke = fx >= 14 && fx <= 28 && std::fabs((fy - 34) - (fx - 14)) < 5;
-        const bool longStroke = fx >= 26 && fx <= 50 && std::fabs((fy - 47) + (fx - 27) * 1.2f) < 5;
-        if (shortStroke || longStroke)
-            return SColour{0.98f, 0.98f, 0.95f};
-        return Scale(green, 0.85f + 0.15f * Noise(x / 2, y / 2, 4));
-    });
+    const SColour green = {0.2f, 0.72f, 0.3f};
+    const SColour frame = {0.95f, 0.8f, 0.2f};
+    if (x < 5 || y < 5 || x > 58 || y > 58)
+        return Scale(frame, 0.9f + 0.1f * Noise(x, y, 3));
+    // A tick: a short stroke down to the corner and a long one up.
+    const float fx = float(x), fy = float(y);
+    const bool shortStroke = fx >= 14 && fx <= 28 && std::fabs((fy - 34) - (fx - 14)) < 5;
+    const bool longStroke = fx >= 26 && fx <= 50 && std::fabs((fy - 47) + (fx - 27) * 1.2f) < 5;
+    if (shortStroke || longStroke)
+        return SColour{0.98f, 0.98f, 0.95f};
+    return Scale(green, 0.85f + 0.15f * Noise(x / 2, y / 2, 4));
 }
 
 } // namespace kv::figures

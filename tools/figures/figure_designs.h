@@ -6,13 +6,11 @@
 //
 // Model space: the keeper stands on y = -2.35 with its height along +Y and
 // faces -Z (toward the main menu's camera); the scenes turn it onto the
-// board and scale it by 1.7, which makes it about 17 units tall on a board
-// cell of 20. The goal box is a cube of side 4.8, about 8 units once scaled.
-
-#include <cstdint>
-#include <vector>
+// board and scale it by 1.7, which makes it about 22 units tall (a wall is
+// 20) and 11 wide on a board cell of 20. The goal box is a cube of side 4.8, about 8 units once scaled.
 
 #include "tools/figures/figure_mesh.h"
+#include "tools/paint/paint.h"
 
 namespace kv::figures {
 
@@ -21,8 +19,8 @@ constexpr int TEXTURE_SIZE = 64;
 CFigureMesh KeeperMesh();
 CFigureMesh GoalBoxMesh();
 
-// RGBA rows, top row first, TEXTURE_SIZE square.
-std::vector<uint8_t> KeeperTexture();
-std::vector<uint8_t> GoalBoxTexture();
+// The texels of the figures' textures, TEXTURE_SIZE square.
+paint::SColour KeeperTexel(int x, int y);
+paint::SColour GoalBoxTexel(int x, int y);
 
 } // namespace kv::figures

@@ -108,6 +108,15 @@ void CFigureMesh::Ellipsoid(const CVector3& c, const CVector3& r, STextureCell c
     }
 }
 
+void CFigureMesh::ScaleAndMove(float scale, const CVector3& offset)
+{
+    for (SFigureVertex& vertex : m_vertices) {
+        vertex.x = vertex.x * scale + offset.x;
+        vertex.y = vertex.y * scale + offset.y;
+        vertex.z = vertex.z * scale + offset.z;
+    }
+}
+
 testing::SMeshFile CFigureMesh::ToFile(const std::string& name, const std::string& texture,
                                        const std::string& shaderFile) const
 {

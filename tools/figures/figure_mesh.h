@@ -39,8 +39,10 @@ public:
     // A box whose every face shows the whole texture.
     void TexturedCube(const CVector3& centre, float half);
 
+    // Scales every vertex about the origin, then moves it by offset.
+    void ScaleAndMove(float scale, const CVector3& offset);
+
     uint32_t TriangleCount() const { return uint32_t(m_indices.size() / 3); }
-    const std::vector<SFigureVertex>& Vertices() const { return m_vertices; }
     // The indexed triangle list as a mesh file named name, drawn through
     // shaderFile with texture bound to the variable "tdiff".
     testing::SMeshFile ToFile(const std::string& name, const std::string& texture,

@@ -4,8 +4,6 @@
 // and the object files Objects/{Keeper,GoodBox}.obj that place them, with
 // the engine's own scene classes and record writer.
 
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,20 +36,6 @@ bool WriteBytes(const std::string& path, const void* bytes, size_t size)
     return written;
 }
 
-bool WriteTexture(const std::string& path, const std::vector<uint8_t>& pixels)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kv::figures::TEXTURE_SIZE;
-    image.height = kv::figures::TEXTURE_SIZE;
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), kv::figures::TEXTURE_SIZE * 4, nullptr)) {
-        fprintf(stderr, "figures: %s: %s\n", path.c_str(), image.message);
-        return false;
-    }
-    return true;
-}
-
 COrientedBox BoxOf(const CFigureMesh& mesh)
 {
     const kv::testing::SMeshFile file = mesh.ToFile("", "", "");
@@ -82,14 +66,14 @@ bool WriteObject(CSceneObject* object, const std::string& path)
 struct SFigure {
     const char* name;
     CFigureMesh mesh;
-    std::vector<uint8_t> texture;
+    kv::paint::Painter texture;
 };
 
 bool WriteFigure(const std::string& data, const SFigure& figure)
 {
     const std::string meshName = std::string("Meshes/") + figure.name;
     const std::string texture = std::string("Bitmaps/Figures/") + figure.name + ".png";
-    if (!WriteTexture(data + "/" + texture, figure.texture))
+    if (!kv::paint::WritePainting(data + "/" + texture, kv::figures::TEXTURE_SIZE, figure.texture))
         return false;
     const std::vector<uint8_t> bytes = kv::testing::WriteMesh(figure.mesh.ToFile(meshName, texture, FIGURE_SHADER));
     if (!WriteBytes(data + "/" + meshName + ".msh", bytes.data(), bytes.size()))
@@ -127,8 +111,8 @@ int main(int argc, char** argv)
     for (const char* folder : {"Objects", "Meshes", "Bitmaps/Figures"})
         std::filesystem::create_directories(data + "/" + folder, error);
     const SFigure figures[] = {
-        {"Keeper", kv::figures::KeeperMesh(), kv::figures::KeeperTexture()},
-        {"GoodBox", kv::figures::GoalBoxMesh(), kv::figures::GoalBoxTexture()},
+        {"Keeper", kv::figures::KeeperMesh(), kv::figures::KeeperTexel},
+        {"GoodBox", kv::figures::GoalBoxMesh(), kv::figures::GoalBoxTexel},
     };
     for (const SFigure& figure : figures)
         if (!WriteFigure(data, figure))

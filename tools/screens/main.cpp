@@ -25,6 +25,10 @@ namespace {
 const SDisplayMode MODES[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
 const int32_t BIT_DEPTHS[] = {16, 32};
 const char* const DIFFICULTIES[] = {"Easy", "Normal", "Hard"};
+// The digits nearly fill their cells, so that numbers read as one word.
+constexpr int32_t DIGIT_MARGIN = 3;
+// The display mode's values at the size of the option labels beside them.
+constexpr float VALUE_SHARE = 0.6f;
 
 struct SFaces {
     CTypeface regular, bold;
@@ -96,12 +100,14 @@ void PaintArrow(CCanvas& canvas, int32_t state, bool right)
     canvas.FillPolygon(triangle, {1, 1, 1, 0.95f});
 }
 
+// Panels and boxes keep their last row and column clear: the bitmap widget
+// draws its image half a texel down and right, so an edge painted there
+// would show twice.
 void PaintFrame(CCanvas& canvas, bool box)
 {
-    const float w = float(canvas.Width()), h = float(canvas.Height());
+    const float w = float(canvas.Width()) - 1, h = float(canvas.Height()) - 1;
     if (box) {
-        canvas.FillRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 18, {0.1f, 0.15f, 0.34f, 0.96f},
-                             {0.04f, 0.07f, 0.18f, 0.96f});
+        canvas.FillRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 18, {0.1f, 0.15f, 0.34f, 1}, {0.04f, 0.07f, 0.18f, 1});
         canvas.StrokeRoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, 18, 3, {0.95f, 0.75f, 0.28f, 1});
         canvas.StrokeRoundRect(5, 5, w - 5, h - 5, 14, 1, {0.95f, 0.75f, 0.28f, 0.35f});
     } else {
@@ -148,10 +154,11 @@ bool PaintRequested(const std::string& data, const SScreenData& screens, SFaces&
 
 // A word image: the text on a transparent ground, centred, with a rim.
 bool PaintWord(const std::string& data, const std::string& name, int32_t width, int32_t height,
-               const std::string& text, SColour top, SColour bottom, CTypeface& face, bool leftAligned = false)
+               const std::string& text, SColour top, SColour bottom, CTypeface& face, bool leftAligned = false,
+               int32_t margin = 8, float heightShare = 0.72f)
 {
     CCanvas canvas(width, height);
-    const int32_t size = face.FitSize(text, int32_t(float(height) * 0.72f), width - 8);
+    const int32_t size = face.FitSize(text, int32_t(float(height) * heightShare), width - margin);
     DrawCentred(canvas, face, text, size, top, bottom, 1.5f, leftAligned);
     return Save(data, name, canvas);
 }
@@ -161,13 +168,13 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
     const SColour greenTop = {0.7f, 1.0f, 0.55f, 1}, greenBottom = {0.1f, 0.75f, 0.2f, 1};
     for (int32_t d = 0; d <= 9; ++d)
         if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(d) + "_green.png", DIGIT_WIDTH, DIGIT_HEIGHT,
-                       std::to_string(d), greenTop, greenBottom, faces.bold))
+                       std::to_string(d), greenTop, greenBottom, faces.bold, false, DIGIT_MARGIN))
             return false;
     {
         // The colon at the digits' size, so that the time characters stay
         // on one grid whatever the number of hours.
         CCanvas canvas(DIGIT_WIDTH, DIGIT_HEIGHT);
-        const int32_t size = faces.bold.FitSize("0", int32_t(float(DIGIT_HEIGHT) * 0.72f), DIGIT_WIDTH - 8);
+        const int32_t size = faces.bold.FitSize("0", int32_t(float(DIGIT_HEIGHT) * 0.72f), DIGIT_WIDTH - DIGIT_MARGIN);
         DrawCentred(canvas, faces.bold, ":", size, greenTop, greenBottom, 1.5f);
         if (!Save(data, "Bitmaps/Gui/Colon_green.png", canvas))
             return false;
@@ -186,16 +193,17 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
     for (const SDisplayMode& mode : MODES)
         if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,
                        std::to_string(mode.width) + " x " + std::to_string(mode.height), {1, 1, 1, 1},
-                       {0.75f, 0.85f, 1, 1}, faces.bold, true))
+                       {0.75f, 0.85f, 1, 1}, faces.bold, true, 8, VALUE_SHARE))
             return false;
     for (int32_t depth : BIT_DEPTHS)
         if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(depth) + "bit.png", DEPTH_WIDTH, DEPTH_HEIGHT,
-                       std::to_string(depth) + " bit", {1, 1, 1, 1}, {0.75f, 0.85f, 1, 1}, faces.bold, true))
+                       std::to_string(depth) + " bit", {1, 1, 1, 1}, {0.75f, 0.85f, 1, 1}, faces.bold, true, 8,
+                       VALUE_SHARE))
             return false;
 
     // Volume dots: red for a step that is set, dim blue for one that is not.
     CCanvas red(DOT_SIZE, DOT_SIZE), blue(DOT_SIZE, DOT_SIZE);
-    const float half = float(DOT_SIZE) * 0.5f;
+    const float half = float(DOT_SIZE - 1) * 0.5f;
     red.FillCircle(half, half, half - 0.5f, {1, 0.55f, 0.45f, 1}, {0.75f, 0.06f, 0.04f, 1});
     blue.FillCircle(half, half, half - 0.5f, {0.35f, 0.5f, 0.9f, 1}, {0.1f, 0.16f, 0.42f, 1});
     if (!Save(data, "Bitmaps/Gui/Red_dot.png", red) || !Save(data, "Bitmaps/Gui/Blue_dot.png", blue))
@@ -203,9 +211,9 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
 
     // The sign that stands in for Play while a level is locked.
     CCanvas locked(LOCKED_WIDTH, LOCKED_HEIGHT);
-    locked.FillRoundRect(0.5f, 0.5f, float(LOCKED_WIDTH) - 0.5f, float(LOCKED_HEIGHT) - 0.5f, 12,
+    locked.FillRoundRect(0.5f, 0.5f, float(LOCKED_WIDTH) - 1.5f, float(LOCKED_HEIGHT) - 1.5f, 12,
                          {0.45f, 0.08f, 0.08f, 0.92f}, {0.25f, 0.03f, 0.04f, 0.92f});
-    locked.StrokeRoundRect(0.5f, 0.5f, float(LOCKED_WIDTH) - 0.5f, float(LOCKED_HEIGHT) - 0.5f, 12, 2,
+    locked.StrokeRoundRect(0.5f, 0.5f, float(LOCKED_WIDTH) - 1.5f, float(LOCKED_HEIGHT) - 1.5f, 12, 2,
                            {1, 0.55f, 0.45f, 0.9f});
     DrawCentred(locked, faces.bold, "Locked", faces.bold.FitSize("Locked", 24, LOCKED_WIDTH - 20), {1, 1, 1, 1},
                 {1, 0.8f, 0.75f, 1}, 0);

@@ -65,6 +65,8 @@ constexpr uint32_t PALE_BLUE = 0xFFC6D6F2u;
 constexpr uint32_t GOLD_TOP = 0xFFFFF1B0u;
 constexpr uint32_t GOLD_BOTTOM = 0xFFE8A820u;
 
+constexpr float MAX_SCALE = 1.25f;
+
 const char* const BUTTON_STATES[3] = {"normal", "mouseover", "mopressed"};
 const char* const STATE_SUFFIX[3] = {"normal", "hover", "pressed"};
 
@@ -83,17 +85,21 @@ struct STextStyle {
 
 const STextStyle BUTTON_TEXT = {15, true, "hv", WHITE, PALE_BLUE};
 const STextStyle LABEL_TEXT = {14, true, "v", WHITE, PALE_BLUE};
+const STextStyle CENTRED_LABEL_TEXT = {14, true, "hv", WHITE, PALE_BLUE};
 const STextStyle BODY_TEXT = {13, false, "hv", WHITE, PALE_BLUE};
+const STextStyle QUESTION_TEXT = {15, true, "hv", WHITE, PALE_BLUE};
 const STextStyle HEADER_TEXT = {22, true, "hv", GOLD_TOP, GOLD_BOTTOM};
 const STextStyle HINT_TEXT = {11, false, "v", 0xFFE0E8F8u, 0xFFA8B8D8u};
 
 // Positions and sizes of a layout drawn for 800 x 600, scaled to fit the
-// mode and centred; the fixed-size images keep their pixel size.
+// mode and centred; the fixed-size images keep their pixel size, so on the
+// largest screens the layout grows no more than MAX_SCALE to stay in
+// proportion with them.
 class CLayout {
 public:
     CLayout(SDisplayMode mode, SScreenData& data) : m_mode(mode), m_data(data)
     {
-        m_scale = std::min(float(mode.width) / 800.0f, float(mode.height) / 600.0f);
+        m_scale = std::min({float(mode.width) / 800.0f, float(mode.height) / 600.0f, MAX_SCALE});
         m_originX = (mode.width - S(800)) / 2;
         m_originY = (mode.height - S(600)) / 2;
     }
@@ -210,12 +216,13 @@ std::string Digit(int32_t d)
 SElement ConfirmBox(CLayout& l, const std::string& question1, const std::string& question2,
                     const std::string& id1, const std::string& id2)
 {
-    const SRect box = l.Centred(l.S(460), l.S(210), l.Height() / 2 - l.S(105));
+    const bool twoLines = !id2.empty();
+    const SRect box = l.Centred(l.S(460), l.S(twoLines ? 210 : 190), l.Height() / 2 - l.S(twoLines ? 105 : 95));
     SElement e = l.Frame(ImageKind::Box, "DialogBack", box);
     e.Set("visible", "false");
-    e.Add(l.Text("", {l.S(20), l.S(26), box.width - l.S(40), l.S(34)}, id1, question1, BODY_TEXT));
-    if (!id2.empty())
-        e.Add(l.Text("", {l.S(20), l.S(62), box.width - l.S(40), l.S(34)}, id2, question2, BODY_TEXT));
+    e.Add(l.Text("", {l.S(20), l.S(28), box.width - l.S(40), l.S(38)}, id1, question1, QUESTION_TEXT));
+    if (twoLines)
+        e.Add(l.Text("", {l.S(20), l.S(66), box.width - l.S(40), l.S(34)}, id2, question2, BODY_TEXT));
     const int32_t bw = l.S(150), bh = l.S(50), top = box.height - l.S(26) - bh;
     e.Add(l.Button("DialogOk", {l.S(55), top, bw, bh}, "ButtonYes", "Yes"));
     e.Add(l.Button("DialogCancel", {box.width - l.S(55) - bw, top, bw, bh}, "ButtonNo", "No"));
@@ -265,13 +272,13 @@ SElement LevelSelect(CLayout& l)
     int32_t x = l.CentreX() - groupWidth / 2;
     screen.Add(l.Arrow("LEVEL_PREV", {x, lineTop + (lineHeight - small) / 2, small, small}, false));
     x += small + space;
-    screen.Add(l.Text("", {x, lineTop, labelWidth, lineHeight}, "LevelLabel", "Level", {15, true, "hv", WHITE, PALE_BLUE}));
+    screen.Add(l.Text("", {x, lineTop, labelWidth, lineHeight}, "LevelLabel", "Level", CENTRED_LABEL_TEXT));
     x += labelWidth + space;
     const int32_t digitTop = lineTop + (lineHeight - DIGIT_HEIGHT) / 2;
     for (int32_t i = 1; i <= 2; ++i, x += DIGIT_WIDTH)
         screen.Add(l.Bitmap("LEVEL_" + std::to_string(i), {x, digitTop, DIGIT_WIDTH, DIGIT_HEIGHT}, Digit(i == 2)));
     x += space;
-    screen.Add(l.Text("", {x, lineTop, ofWidth, lineHeight}, "LevelOf", "of", {15, true, "hv", WHITE, PALE_BLUE}));
+    screen.Add(l.Text("", {x, lineTop, ofWidth, lineHeight}, "LevelOf", "of", CENTRED_LABEL_TEXT));
     x += ofWidth + space;
     for (int32_t i = 3; i <= 4; ++i, x += DIGIT_WIDTH)
         screen.Add(l.Bitmap("LEVEL_" + std::to_string(i), {x, digitTop, DIGIT_WIDTH, DIGIT_HEIGHT}, Digit(i == 4)));
@@ -352,8 +359,7 @@ SElement Credits(CLayout& l)
     };
     for (int32_t i = 0; i < 7; ++i)
         screen.Add(l.Text("", {panel.left + l.S(30), panel.top + l.S(80) + i * l.S(40), panel.width - l.S(60), l.S(36)},
-                          "CreditsLine" + std::to_string(i + 1), lines[i], i == 0 ? LABEL_TEXT : BODY_TEXT)
-                       .Set("TextAlign", "hv"));
+                          "CreditsLine" + std::to_string(i + 1), lines[i], i == 0 ? CENTRED_LABEL_TEXT : BODY_TEXT));
     const int32_t bw = l.S(160), bh = l.S(50), top = panel.Bottom() - l.S(24) - bh;
     screen.Add(l.Button("Home", {l.CentreX() - l.S(190) - bw / 2, top, bw, bh}, "ButtonHome", "Home page"));
     screen.Add(l.Button("Inno", {l.CentreX() - bw / 2, top, bw, bh}, "ButtonInstaller", "Installer"));

@@ -13,7 +13,7 @@ namespace kv::screens {
 
 // Fixed-size images, shared by every width: their file names are formatted
 // by the game from numbers and titles.
-constexpr int32_t DIGIT_WIDTH = 22, DIGIT_HEIGHT = 32;
+constexpr int32_t DIGIT_WIDTH = 18, DIGIT_HEIGHT = 32;
 constexpr int32_t WORD_WIDTH = 180, WORD_HEIGHT = 34;   // "Easy", "Normal", "Hard"
 constexpr int32_t TITLE_WIDTH = 380, TITLE_HEIGHT = 46; // collection titles
 constexpr int32_t DOT_SIZE = 18, DOT_STEP = 24;

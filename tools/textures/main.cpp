@@ -2,39 +2,22 @@
 // as PNG files:  textures <folder>
 // Each texture is a small procedural pattern, the same on every run.
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/paint/paint.h"
+
 namespace {
 
 constexpr int SIZE = 64;
 
-struct Colour {
-    float r, g, b;
-};
-
-Colour Mix(Colour a, Colour b, float t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-Colour Scale(Colour c, float f)
-{
-    return {c.r * f, c.g * f, c.b * f};
-}
-
-// A repeatable hash noise in 0..1.
-float Noise(int x, int y, int seed)
-{
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
+using kv::paint::Mix;
+using kv::paint::Noise;
+using kv::paint::Scale;
+using Colour = kv::paint::SColour;
 
 using Painter = Colour (*)(int x, int y);
 
@@ -100,37 +83,6 @@ const Texture TEXTURES[] = {
     {"WallSand.png", WallSand},   {"WallBrick.png", WallBrick}, {"WallSlate.png", WallSlate},
 };
 
-uint8_t Channel(float value)
-{
-    const float clamped = value < 0 ? 0 : value > 1 ? 1 : value;
-    return uint8_t(clamped * 255 + 0.5f);
-}
-
-bool Write(const std::string& path, Painter paint)
-{
-    std::vector<uint8_t> pixels(SIZE * SIZE * 4);
-    for (int y = 0; y < SIZE; ++y) {
-        for (int x = 0; x < SIZE; ++x) {
-            const Colour c = paint(x, y);
-            uint8_t* p = &pixels[size_t(y * SIZE + x) * 4];
-            p[0] = Channel(c.r);
-            p[1] = Channel(c.g);
-            p[2] = Channel(c.b);
-            p[3] = 255;
-        }
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = SIZE;
-    image.height = SIZE;
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), SIZE * 4, nullptr)) {
-        fprintf(stderr, "%s: %s\n", path.c_str(), image.message);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,7 +92,7 @@ int main(int argc, char** argv)
         return 2;
     }
     for (const Texture& texture : TEXTURES)
-        if (!Write(std::string(argv[1]) + "/" + texture.name, texture.paint))
+        if (!kv::paint::WritePainting(std::string(argv[1]) + "/" + texture.name, SIZE, texture.paint))
             return 1;
     return 0;
 }

@@ -5,18 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/app/application.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
 #include "game/app/tests/staged_game.h"
 #include "kv/IMemory.h"
+#include "kv/ISystem.h"
+#include "kv/InputEvent.h"
 #include "platform/files/files.h"
+#include "platform/os/os.h"
 #include "platform/window/window.h"
 
 namespace kv::game::test {
 namespace {
+
+std::vector<std::string> s_log;
+
+void CaptureLog(const char* text, int32_t)
+{
+    s_log.emplace_back(text);
+}
+
+constexpr int32_t FRAME_MS = 16;
 
 class EngineRunTest : public ::testing::Test {
 protected:
@@ -25,6 +39,10 @@ protected:
         previousFolder = files::CurrentFolder();
         ASSERT_TRUE(files::SetCurrentFolder(game.Home().c_str()));
         app.programFolder = game.Home();
+        // The fixed frame time of KV_FRAME_MS, so that every run takes the
+        // same steps.
+        app.frameStep = FRAME_MS;
+        os::SetManualClock(100000);
         ASSERT_TRUE(window::InitVideo());
         ASSERT_EQ(InitEngine(app), 1);
         memory = app.memory;
@@ -35,6 +53,8 @@ protected:
         app.displayModes.Clear();
         ShutdownEngine(app);
         window::ShutdownVideo();
+        os::ClearManualClock();
+        app.frameStep = 0;
         files::SetCurrentFolder(previousFolder.c_str());
     }
 
@@ -78,15 +98,21 @@ TEST_F(EngineRunTest, FrameRateSampleStartsAtTheStartTime)
     EXPECT_EQ(app.frameTime, 1.0f);
     app.frameCounter = 0;
     EXPECT_TRUE(RunPasses(100));
-    // The hundredth pass took a sample over a real stretch of time.
+    // The hundredth pass took its sample before its own time was read: the
+    // first sample spans the 99 frame times since the start.
     EXPECT_EQ(app.frameCounter, 0);
-    EXPECT_GT(app.frameRate, 0.0f);
-    EXPECT_LT(app.frameRate, 1.0e6f);
+    EXPECT_FLOAT_EQ(app.frameRate, 100.0f / (99 * FRAME_MS * 0.001f));
+    EXPECT_FLOAT_EQ(app.frameTime, 0.016f);
     StopGame(app);
 }
 
 TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMemoryLevel)
 {
+    // Frames of a fixed time: the star field's storage follows how many
+    // stars pass the viewer in a frame, which a loaded machine would change.
+    app.frameStep = 20;
+    os::SetManualClock(0);
+    app.timerFunction = &os::Milliseconds;
     ASSERT_EQ(StartGame(app), 1);
     ASSERT_TRUE(RunPasses(5));
     const uint32_t levelBefore = memory->GetUsedMemory();
@@ -109,6 +135,36 @@ TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMem
 
     ASSERT_TRUE(RunPasses(4));
     EXPECT_EQ(memory->GetUsedMemory(), levelBefore);
+    StopGame(app);
+    os::ClearManualClock();
+    app.frameStep = 0;
+}
+
+TEST_F(EngineRunTest, ReplayPlaysFromTheFirstFrameInsteadOfTheDevices)
+{
+    const std::string replay = game.At("keys.rec");
+    const std::vector<uint8_t> bytes =
+        InputRecordFile({{2, EVENT_PRESSED, KEY_SPACE}, {4, EVENT_RELEASED, KEY_SPACE}});
+    std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  std::streamsize(bytes.size()));
+    app.replayPath = replay;
+    s_log.clear();
+    app.system->AddLogCallback(CaptureLog, 0);
+    ASSERT_EQ(StartGame(app), 1);
+    auto playbackEnded = [] {
+        for (const std::string& line : s_log) {
+            if (line == "Input: Playback end")
+                return true;
+        }
+        return false;
+    };
+    // The last recorded event is in the input system's fourth update.
+    ASSERT_TRUE(RunPasses(3));
+    EXPECT_FALSE(playbackEnded());
+    ASSERT_TRUE(RunPasses(1));
+    EXPECT_TRUE(playbackEnded());
+    app.system->RemoveLogCallback(CaptureLog, 0);
+    app.replayPath.clear();
     StopGame(app);
 }
 

@@ -112,7 +112,7 @@ const StartCase STARTS[] = {
     {"GUI module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/gui.kvx"); }},
 };
 
-TEST(ProgramStart, RunsHeadlessDrawsFramesOfTheWindowAndQuitsWithStatus0)
+TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
 {
     for (const StartCase& start : STARTS) {
         SCOPED_TRACE(start.name);
@@ -132,18 +132,18 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesOfTheWindowAndQuitsWithStatus0)
         std::vector<std::string> environment = HEADLESS;
         environment.push_back("KV_FRAME_MS=16");
         environment.push_back("KV_CAPTURE=" + capture);
-        // The desktop's close request (SDL's quit event) once a few frames
-        // were presented, should the replay not have ended the game.
-        const os::test::SChildResult result =
-            os::test::RunChild({StagedProgram(), "--home", game.Home(), "--replay", replay}, environment,
-                               TIME_LIMIT_MS, [&] { return CountFiles(capture) >= 3; });
+        // Escape opens the main menu's quit box and Y confirms it.
+        const os::test::SChildResult result = os::test::RunChild(
+            {StagedProgram(), "--home", game.Home(), "--replay", replay}, environment, TIME_LIMIT_MS);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_TRUE(result.exited) << result.standardError;
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
         EXPECT_EQ(result.standardError.find("Serious error."), std::string::npos) << result.standardError;
         uint32_t width = 0, height = 0;
-        ASSERT_GE(CountFiles(capture), 3u);
+        // One frame per pass until the game quit after the replay's last key.
+        EXPECT_GE(CountFiles(capture), 40u);
+        EXPECT_LT(CountFiles(capture), 100u);
         ASSERT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
         EXPECT_EQ(width, 800u);
         EXPECT_EQ(height, 600u);

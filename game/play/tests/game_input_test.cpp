@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/testing/fake_system.h"
 #include "engine/scene/camera.h"
 #include "game/app/application.h"
 #include "game/play/board.h"
@@ -319,4 +320,21 @@ TEST_F(GameInputTest, HoldingUpWalksCellAfterCell)
     EXPECT_EQ(tall->board.moveHistory.GetCount(), 3u);
     EXPECT_EQ(tall->keeper.targetY, 1.0f);
     Application().game = &game.Get();
+}
+
+TEST_F(GameInputTest, AMissingControlCountsAsHiddenWithOneLogLine)
+{
+    kv::test::CFakeSystem system;
+    Application().system = &system;
+    game->mode = GameMode::Play;
+    BuildScreen(Box::NoConfirmControl);
+    const SInputEvent left = Press(KEY_LEFT);
+    for (int i = 0; i < 3; ++i) {
+        game->OnInputEvent(&left);
+        game.Settle(0.1f);
+    }
+    Application().system = nullptr;
+    EXPECT_EQ(Moves(), 3u) << "the keys go on as with the box hidden";
+    ASSERT_EQ(system.log.size(), 1u);
+    EXPECT_NE(system.log[0].find("\"DialogBack\""), std::string::npos) << system.log[0];
 }

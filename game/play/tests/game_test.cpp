@@ -6,6 +6,7 @@
 #include "game/app/application.h"
 #include "game/play/board.h"
 #include "game/play/game.h"
+#include "game/screens/counters.h"
 #include "game/play/play.h"
 #include "game/sound/jingles.h"
 #include "game/play/collection.h"
@@ -13,6 +14,7 @@
 #include "game/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
 
@@ -312,5 +314,34 @@ TEST(Game, PlayDoesNothingWithoutALevelToPlay)
         for (void (*command)(CGame&) : {StepForward, StepBack, TurnLeft, TurnRight})
             command(game.Get());
         EXPECT_EQ(game->board.moveHistory.GetCount(), 0u);
+    }
+}
+
+TEST(Game, TheLevelSelectOffersPlayOnlyForALevelTheCollectionHolds)
+{
+    struct Case {
+        const char* name;
+        uint32_t levelIndex;
+        bool playShown;
+    } cases[] = {{"the unlocked level", 0, true}, {"past the levels though unlocked", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardGame game({"@"});
+        auto* entry = static_cast<CollectionEntry*>(kv::ModuleMemory()->Alloc(sizeof(CollectionEntry)));
+        *entry = {CopyText("one.col"), CopyText("One"), 5};
+        game->board.collectionList.AddValue(entry);
+        game->board.levelIndex = c.levelIndex;
+        auto* dialog = static_cast<kv::CScreenWidget*>(kv::CreateScreenWidget());
+        for (const char* name : {"Play", "LEVEL_FREED"}) {
+            CWidget* control = new CWidget(0);
+            control->SetName(name);
+            dialog->AddChild(control);
+        }
+        game->screens.dialog = dialog;
+        UpdateLevelSelect(game.Get());
+        EXPECT_EQ(Shown(game.Get(), "Play"), c.playShown);
+        EXPECT_EQ(Shown(game.Get(), "LEVEL_FREED"), !c.playShown);
+        dialog->Destroy(1);
+        game->screens.dialog = nullptr;
     }
 }

@@ -29,7 +29,6 @@ struct CountersTest : ScreenTest {
         ScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        WriteScreenFiles(800);
         // "10_green.png" too, so that a digit above nine would show.
         for (uint32_t digit = 0; digit <= 10; ++digit)
             WriteImage(Digit(digit), 0xFF000000u | digit);

@@ -8,6 +8,7 @@
 #include "engine/image_testing/png_writer.h"
 #include "engine/services/engine_services.h"
 #include "game/app/application.h"
+#include "game/app/widget_resources.h"
 #include "game/play/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
@@ -25,21 +26,6 @@
 namespace kv::game::test {
 
 namespace fs = std::filesystem;
-
-IImage* CServicesResources::GetTexture(const char* fileName)
-{
-    return m_services->GetTexture(fileName);
-}
-
-CFont* CServicesResources::GetFont(const char* face, int32_t size, uint32_t flags)
-{
-    return m_services->GetFont(face, size, flags);
-}
-
-const char* CServicesResources::GetText(const char* textId)
-{
-    return m_services->GetText(textId);
-}
 
 void ScreenTest::SetUp()
 {
@@ -68,7 +54,7 @@ void ScreenTest::SetUp()
     IDrawcore* kernel = StartKernel();
     ASSERT_NE(kernel, nullptr);
     m_services = new CEngineServices(kernel, m_system, Fonts());
-    m_resources = new CServicesResources(m_services);
+    m_resources = new CWidgetResources(m_services);
     CBatch2D* batch = StartBatch();
     const SScreenRect screen{0, 0, 800, 600};
     m_desktop = new CWidgetDesktop(&screen, nullptr, batch, m_resources);
@@ -147,52 +133,6 @@ void ScreenTest::WriteImage(const std::string& path, uint32_t rgba) const
     const std::vector<uint8_t> pixel = {uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba), uint8_t(rgba >> 24)};
     const std::vector<uint8_t> png = kv::testing::WritePng(layout, 1, 1, pixel);
     WriteData(path, std::string(png.begin(), png.end()));
-}
-
-void ScreenTest::WriteScreenFiles(int32_t width) const
-{
-    for (const SScreenFile& file : SCREEN_FILES) {
-        std::string text = "<?xml version='1.0'?>\n<screen>\n";
-        std::string boxes[2] = {"", ""}; // "DialogBack", "DialogFinish"
-        int32_t slot = 0;
-        for (uint32_t i = 0; i < file.controlCount; ++i) {
-            const SScreenControl& control = file.controls[i];
-            const std::string name = control.name;
-            if (name == "DialogBack" || name == "DialogFinish")
-                continue;
-            const char* element = control.typeCode == CONTROL_BUTTON   ? "button"
-                                  : control.typeCode == CONTROL_STATIC ? "static"
-                                                                       : "bitmap";
-            const bool inBack = name == "DialogOk" || name == "DialogCancel";
-            const bool inFinish = name == "DialogLevelOk" || name == "LEV_FIN_LAST" || name == "LEV_FIN_DID";
-            const int32_t left = 10 + (slot % 8) * 90;
-            const int32_t top = 10 + (slot / 8) * 40;
-            ++slot;
-            const std::string line = std::string("  <") + element + " name='" + name + "' left='" +
-                                     std::to_string(left) + "' top='" + std::to_string(top) +
-                                     "' width='80' height='30'/>\n";
-            if (inBack)
-                boxes[0] += line;
-            else if (inFinish)
-                boxes[1] += line;
-            else
-                text += line;
-        }
-        const char* boxNames[2] = {"DialogBack", "DialogFinish"};
-        for (int32_t b = 0; b < 2; ++b) {
-            bool named = false;
-            for (uint32_t i = 0; i < file.controlCount; ++i)
-                named = named || std::string(file.controls[i].name) == boxNames[b];
-            if (named)
-                text += std::string("  <dialog name='") + boxNames[b] +
-                        "' left='0' top='400' width='800' height='200' visible='false'>\n" + boxes[b] +
-                        "  </dialog>\n";
-            else
-                text += boxes[b];
-        }
-        text += "</screen>\n";
-        WriteData("Gui/" + std::to_string(width) + "/" + file.fileName, text);
-    }
 }
 
 void ScreenTest::Open(ScreenId screen)

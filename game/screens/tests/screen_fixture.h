@@ -3,10 +3,10 @@
 // system, the configuration reader and the image loaders from the game
 // folder, the engine services on the recording kernel, a widget desktop of
 // 800 x 600 and a game object, all reached through the application object
-// as the running game reaches them. The test works in a scratch folder
-// that holds its own "Data" (the settings document, the collections and
-// any screen file or image a test writes), searched before the game
-// folder's.
+// as the running game reaches them. The screen files, images and texts are
+// the game folder's. The test works in a scratch folder that holds its own
+// "Data" (the settings document, the collections and any screen file or
+// image a test writes), searched before the game folder's.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 #include "core/testing/staged_core.h"
 #include "engine/testing/recording_drawcore.h"
 #include "game/play/game.h"
-#include "game/widgets/widget_resources.h"
 
 struct IConfig;
 struct IDrawcore;
@@ -37,22 +36,11 @@ class CWidget;
 class CWidgetDesktop;
 } // namespace kv
 
+namespace kv::game {
+class CWidgetResources;
+}
+
 namespace kv::game::test {
-
-// The widgets' textures, fonts and texts from the engine services, as the
-// program hands them to its desktop.
-class CServicesResources final : public IWidgetResources {
-public:
-    explicit CServicesResources(CEngineServices* services) : m_services(services) {}
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
-    IImage* GetTexture(const char* fileName) override;
-    CFont* GetFont(const char* face, int32_t size, uint32_t flags) override;
-    const char* GetText(const char* textId) override;
-
-private:
-    CEngineServices* m_services;
-};
 
 class ScreenTest : public ::testing::Test {
 protected:
@@ -75,9 +63,6 @@ protected:
     // A one-pixel PNG of a colour under "Data/", so that each image name
     // gives its own texture.
     void WriteImage(const std::string& path, uint32_t rgba = 0xFF00FF00u) const;
-    // Screen files of the width with every control the game looks up, laid
-    // out on a grid; the confirm boxes hold their buttons and start hidden.
-    void WriteScreenFiles(int32_t width) const;
 
     // The screen shown anew, whatever was shown before, on a game in the
     // mode of that screen with no screen requested and no confirmation
@@ -105,7 +90,7 @@ protected:
     IConfig* m_config = nullptr;
     kv::testing::CRecordingDrawcore m_kernel;
     CEngineServices* m_services = nullptr;
-    CServicesResources* m_resources = nullptr;
+    CWidgetResources* m_resources = nullptr;
     CWidgetDesktop* m_desktop = nullptr;
     CGame* m_game = nullptr;
     uint32_t m_usedBefore = 0;

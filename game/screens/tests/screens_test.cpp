@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/camera.h"
 #include "game/app/application.h"
 #include "game/play/collection.h"
 #include "game/screens/screen_controls.h"
@@ -19,6 +20,7 @@
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "platform/shell/tests/recording_opener.h"
+#include "platform/window/window.h"
 
 namespace kv::game::test {
 namespace {
@@ -38,13 +40,6 @@ struct SHandlerCase {
 };
 
 struct HandlerTest : ScreenTest {
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        WriteScreenFiles(800);
-    }
     std::string ConfigText() const
     {
         std::ifstream file(m_scratch / "Data" / "config.txt");
@@ -91,8 +86,20 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
          {}, {}, {}},
         {"restart asks", ScreenId::InGame, {"Restart"}, ScreenId::Unset, GameMode::Play, {"DialogBack"}, {}, play, {},
          nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 1); }},
-        {"restart confirmed stays in game", ScreenId::InGame, {"Restart", "DialogOk"}, ScreenId::Unset,
-         GameMode::Play, {}, {"DialogBack"}, {}, play},
+        {"restart confirmed stays in game and starts the level again", ScreenId::InGame, {"Restart", "DialogOk"},
+         ScreenId::Unset, GameMode::Play, {}, {"DialogBack"}, {}, play,
+         [](CGame& game) {
+             FreeCollection(game, game.board.collection);
+             game.board.collection =
+                 LoadCollection(game, game.board.collectionList.At<CollectionEntry*>(0)->path);
+             BuildLevel(game);
+             game.board.moveHistory.AddValue(int32_t(1));
+             game.playSeconds = 30;
+         },
+         [](CGame& game) {
+             EXPECT_EQ(game.board.moveHistory.GetCount(), 0u);
+             EXPECT_EQ(game.playSeconds, 0.0f);
+         }},
         {"restart cancelled", ScreenId::InGame, {"Restart", "DialogCancel"}, ScreenId::Unset, GameMode::Play, {},
          {"DialogBack"}, {}, play, nullptr, [](CGame& game) { EXPECT_EQ(game.screens.confirmPurpose, 1); }},
         {"solved level", ScreenId::InGame, {"DialogLevelOk"}, ScreenId::Unset, GameMode::NextLevel, {},
@@ -172,6 +179,39 @@ TEST_F(HandlerTest, LevelSelectStartsAtTheHighestUnlockedLevelOfTheFirstCollecti
     entry->unlockedCount = 500;
     Open(ScreenId::LevelSelect);
     EXPECT_EQ(m_game->board.levelIndex, m_game->board.collection->levels.GetCount() - 1);
+}
+
+TEST_F(HandlerTest, OptionsStartFromTheFirstCollectionAndLevel)
+{
+    m_game->board.collectionIndex = 2;
+    m_game->board.levelIndex = 5;
+    Open(ScreenId::Options);
+    EXPECT_EQ(m_game->board.collectionIndex, 0u);
+    EXPECT_EQ(m_game->board.levelIndex, 0u);
+}
+
+TEST_F(HandlerTest, MainMenuPlacesTheCameraBeforeTheMenuScene)
+{
+    CCamera* camera = new CCamera(nullptr);
+    const CQuaternion turned{0.5f, 0.5f, 0.5f, 0.5f};
+    const CVector3 elsewhere{1, 2, 3};
+    camera->SetOrientation(&turned);
+    camera->SetPosition(&elsewhere);
+    Application().camera = camera;
+    Open(ScreenId::MainMenu);
+    CQuaternion orientation;
+    CVector3 position;
+    camera->GetOrientation(&orientation);
+    camera->GetPosition(&position);
+    EXPECT_EQ(orientation.x, 0.0f);
+    EXPECT_EQ(orientation.y, 0.0f);
+    EXPECT_EQ(orientation.z, 0.0f);
+    EXPECT_EQ(orientation.w, 1.0f);
+    EXPECT_EQ(position.x, 0.0f);
+    EXPECT_EQ(position.y, 10.0f);
+    EXPECT_EQ(position.z, -500.0f);
+    Application().camera = nullptr;
+    camera->Release();
 }
 
 TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
@@ -353,10 +393,14 @@ TEST_F(HandlerTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
         const shell::test::CRecordingOpener opener;
         Open(c.screen);
         ASSERT_NE(m_game->screens.dialog, nullptr);
+        const int32_t cursorCount = window::CursorCount();
         Click(c.click);
         ASSERT_TRUE(opener.Ran()) << c.click;
         EXPECT_EQ(opener.Arguments(), std::vector<std::string>{c.address});
         EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::Unset);
+        // The system cursor shows over the page.
+        EXPECT_EQ(window::CursorCount(), cursorCount + 1);
+        window::ShowCursor(false);
     }
 }
 

@@ -13,6 +13,10 @@ namespace shell = kv::shell;
 
 namespace {
 
+// Addresses with a space and a '&', which reach the opener as one argument.
+constexpr const char* HOME_PAGE = "file:///opt/Tovrick 3D/Data/Pages/Home.html";
+constexpr const char* OTHER_PAGE = "https://example.org/a?b=1&c=2";
+
 intptr_t OpenPage(const char* address, const MessagePump& pump)
 {
     return OpenDocumentAsync(0, "open", address, nullptr, nullptr, shell::SW_SHOW, pump);
@@ -35,13 +39,13 @@ TEST(WebPage, CallerPumpsMessagesWhileTheOpenerRunsAndReturnsAfterItEnds)
     };
     shell::SetLastError(1234);
 
-    EXPECT_GT(OpenPage(kHomePageAddress, pump), 32);
+    EXPECT_GT(OpenPage(HOME_PAGE, pump), 32);
 
     EXPECT_GE(pumpCount, 1);
     EXPECT_FALSE(openerEndedBeforePump);
     EXPECT_TRUE(pumpedOnCaller);
     ASSERT_TRUE(opener.Ran());
-    EXPECT_EQ(opener.Arguments(), std::vector<std::string>{kHomePageAddress});
+    EXPECT_EQ(opener.Arguments(), std::vector<std::string>{HOME_PAGE});
     // Success leaves the caller's last error as it was.
     EXPECT_EQ(shell::GetLastError(), 1234u);
 }
@@ -64,7 +68,7 @@ TEST(WebPage, FailedShellCallBecomesTheCallersLastError)
         if (c.opener)
             setenv("KV_URL_OPENER", c.opener, 1);
         shell::SetLastError(shell::ERROR_SUCCESS);
-        EXPECT_EQ(OpenPage(kInstallerPageAddress, MessagePump()), c.instanceResult);
+        EXPECT_EQ(OpenPage(OTHER_PAGE, MessagePump()), c.instanceResult);
         EXPECT_EQ(shell::GetLastError(), c.lastError);
     }
 }

@@ -1,9 +1,6 @@
 #include "platform/gfx9/gl/gl_device.h"
 #include "platform/gfx9/gl/gl_draw.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <SDL.h>
 #include <png.h>
 
@@ -44,9 +41,57 @@ std::vector<DisplayMode> ListModes(const SDL_DisplayMode& desktop, uint32_t form
     return modes;
 }
 
-GLenum DepthStorage(uint32_t format)
+// Devices made or reset while this is set draw into a framebuffer object
+// even where the window's own back buffer would do.
+bool g_framebufferBackBuffer = false;
+
+// The depth and stencil bits of a depth-stencil format, and its storage
+// when the back buffer is a framebuffer object.
+struct SDepthStencil {
+    int depthBits, stencilBits;
+    GLenum storage;
+};
+
+SDepthStencil DepthStencilOf(const PresentParameters& parameters)
 {
-    return format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
+    if (!parameters.enableAutoDepthStencil)
+        return {0, 0, GL_NONE};
+    switch (parameters.autoDepthStencilFormat) {
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE: return {16, 0, GL_DEPTH_COMPONENT16};
+    case D3DFMT_D24X8:
+    case D3DFMT_D32: return {24, 0, GL_DEPTH_COMPONENT24};
+    default: return {24, 8, GL_DEPTH24_STENCIL8}; // D24S8, D24X4S4, D15S1
+    }
+}
+
+// What a context is asked for: the attributes hold for the windows created
+// after them as well, so the game's window, made after the Direct3D object,
+// gets a back buffer the device can draw into directly.
+void RequestContext(const SDepthStencil& depthStencil)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // An alpha channel as the framebuffer object has, so destination alpha
+    // blends and reads back the same on both back buffers.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthStencil.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthStencil.stencilBits);
+}
+
+// Bits of the default framebuffer's attachment (GL_DEPTH or GL_STENCIL); 0 without one.
+int DefaultFramebufferBits(GLenum attachment, GLenum size)
+{
+    GLint type = GL_NONE, bits = 0;
+    KV_GL(glGetFramebufferAttachmentParameteriv)(GL_DRAW_FRAMEBUFFER, attachment,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE)
+        KV_GL(glGetFramebufferAttachmentParameteriv)(GL_DRAW_FRAMEBUFFER, attachment, size, &bits);
+    while (KV_GL(glGetError)() != GL_NO_ERROR) {
+    }
+    return type == GL_NONE ? 0 : bits;
 }
 
 class GlDevice final : public Device {
@@ -57,8 +102,8 @@ public:
     {
         if (m_context) {
             SDL_GL_MakeCurrent(m_window, m_context);
-            m_renderer.reset();
             DropBackBuffer();
+            m_renderer.reset();
             SDL_GL_DeleteContext(m_context);
         }
         if (m_window && m_ownWindow)
@@ -70,6 +115,7 @@ public:
     Result Create(WindowHandle window, PresentParameters* parameters)
     {
         m_window = window ? SDL_GetWindowFromID(window) : nullptr;
+        RequestContext(DepthStencilOf(*parameters));
         if (!m_window) {
             // No game window (tests): a hidden window of our own carries the context.
             m_window = SDL_CreateWindow("gfx9", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -80,15 +126,25 @@ public:
             if (!m_window)
                 return D3DERR_NOTAVAILABLE;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         m_context = SDL_GL_CreateContext(m_window);
+        if (!m_context && !m_ownWindow) {
+            // A window made with SDL's default framebuffer attributes: a
+            // context of its kind; the back buffer then is a framebuffer
+            // object where the window's lacks what the device was asked for.
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            m_context = SDL_GL_CreateContext(m_window);
+        }
         if (!m_context)
             return D3DERR_NOTAVAILABLE;
+        m_windowAlphaBits = DefaultFramebufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
+        m_windowDepthBits = DefaultFramebufferBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+        m_windowStencilBits = DefaultFramebufferBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
         GLuint vertexArray = 0; // core profile draws need one bound
-        glGenVertexArrays(1, &vertexArray);
-        glBindVertexArray(vertexArray);
+        KV_GL(glGenVertexArrays)(1, &vertexArray);
+        KV_GL(glBindVertexArray)(vertexArray);
         m_renderer = std::make_unique<GlRenderer>(m_liveDefaultPool);
         return Apply(parameters);
     }
@@ -109,25 +165,12 @@ public:
 
     Result Present(const Rect* source, const Rect* destination, WindowHandle, const void*) override
     {
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
-        Rect from = source ? *source : Rect{0, 0, int32_t(m_width), int32_t(m_height)};
-        Rect to = destination ? *destination
-                  : m_windowed ? Rect{0, 0, int32_t(m_width), int32_t(m_height)}
-                               : Rect{0, 0, drawableWidth, drawableHeight};
-        // Direct3D rectangles count rows from the top, GL from the bottom.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBlitFramebuffer(from.left, int(m_height) - from.bottom, from.right, int(m_height) - from.top, to.left,
-                          drawableHeight - to.bottom, to.right, drawableHeight - to.top, GL_COLOR_BUFFER_BIT,
-                          m_windowed ? GL_NEAREST : GL_LINEAR);
-        SDL_GL_SwapWindow(m_window);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        if (m_framebuffer)
+            CopyToWindow(source, destination);
         CaptureFrame();
+        SDL_GL_SwapWindow(m_window);
+        // A headless swap hands nothing to the rasteriser: the flush ends the frame.
+        KV_GL(glFlush)();
         return D3D_OK;
     }
 
@@ -136,6 +179,10 @@ public:
         if (m_inScene)
             return D3DERR_INVALIDCALL;
         m_inScene = true;
+        // The window may have changed size (full screen took effect late):
+        // the back buffer follows between frames.
+        if (WindowFits() != (m_framebuffer == 0))
+            MakeBackBuffer();
         return D3D_OK;
     }
 
@@ -162,24 +209,21 @@ public:
         // Direct3D clears whatever the write masks say, inside the viewport
         // (or the given rectangles). Draws set the masks again from the
         // kept states, so they are simply opened here.
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
-        glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-                     float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
-        glClearDepth(z);
-        glClearStencil(GLint(stencil & 0xFF));
-        glEnable(GL_SCISSOR_TEST);
+        GlStateMirror& gl = m_renderer->Gl();
+        gl.ColorMask(15);
+        gl.DepthMask(true);
+        gl.StencilMask(0xFF);
+        gl.ClearColor(color);
+        gl.ClearDepth(z);
+        gl.ClearStencil(GLint(stencil & 0xFF));
         if (rectCount == 0 || !rects) {
-            Scissor({int32_t(m_viewport.x), int32_t(m_viewport.y), int32_t(m_viewport.x + m_viewport.width),
-                     int32_t(m_viewport.y + m_viewport.height)});
-            glClear(mask);
+            Rect viewport{int32_t(m_viewport.x), int32_t(m_viewport.y), int32_t(m_viewport.x + m_viewport.width),
+                          int32_t(m_viewport.y + m_viewport.height)};
+            ClearRect(viewport, mask);
         }
-        for (uint32_t i = 0; rects && i < rectCount; ++i) {
-            Scissor(rects[i]);
-            glClear(mask);
-        }
-        glDisable(GL_SCISSOR_TEST);
+        for (uint32_t i = 0; rects && i < rectCount; ++i)
+            ClearRect(rects[i], mask);
+        gl.Enable(GL_SCISSOR_TEST, false);
         return D3D_OK;
     }
 
@@ -188,9 +232,10 @@ public:
         if (uint64_t(viewport->x) + viewport->width > m_width || uint64_t(viewport->y) + viewport->height > m_height)
             return D3DERR_INVALIDCALL;
         m_viewport = *viewport;
-        glViewport(GLint(viewport->x), GLint(m_height - viewport->y - viewport->height), GLsizei(viewport->width),
-                   GLsizei(viewport->height));
-        glDepthRange(viewport->minZ, viewport->maxZ);
+        GlStateMirror& gl = m_renderer->Gl();
+        gl.Viewport(GLint(viewport->x), GLint(m_height - viewport->y - viewport->height), GLsizei(viewport->width),
+                    GLsizei(viewport->height));
+        gl.DepthRange(viewport->minZ, viewport->maxZ);
         return D3D_OK;
     }
 
@@ -225,6 +270,10 @@ public:
         if (!slot)
             return D3DERR_INVALIDCALL;
         *slot = *matrix;
+        if (slot == &m_world)
+            m_derived.SetWorld(*matrix);
+        else if (slot == &m_view)
+            m_derived.SetView(*matrix);
         return D3D_OK;
     }
     Result SetLight(uint32_t index, const Light* light) override
@@ -308,17 +357,21 @@ public:
     bool ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height)
     {
         pixels->assign(size_t(m_width) * m_height, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
+        m_renderer->Gl().BindReadFramebuffer(m_framebuffer);
+        KV_GL(glPixelStorei)(GL_PACK_ALIGNMENT, 4);
+        KV_GL(glReadPixels)(0, 0, GLsizei(m_width), GLsizei(m_height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                            pixels->data());
         // GL reads bottom row first; Direct3D callers count from the top.
         for (uint32_t row = 0; row < m_height / 2; ++row)
             std::swap_ranges(pixels->begin() + row * m_width, pixels->begin() + (row + 1) * m_width,
                              pixels->begin() + (m_height - 1 - row) * m_width);
         *width = m_width;
         *height = m_height;
-        return glGetError() == GL_NO_ERROR;
+        return KV_GL(glGetError)() == GL_NO_ERROR;
     }
+
+    bool DrawsIntoWindow() const { return m_framebuffer == 0; }
+    void ForgetGlState() { m_renderer->Gl().Forget(); }
 
 private:
     using SLightSlot = GlLightSlot;
@@ -327,7 +380,7 @@ private:
     {
         return {m_renderStates, m_stageStates,   m_samplerStates, &m_world,          &m_view,
                 &m_projection,  m_textureTransforms, m_lights.data(), m_lights.size(), &m_material,
-                &m_viewport};
+                &m_viewport,    &m_derived};
     }
     // Direct3D's state of a new or reset device: every render, stage and
     // sampler state at its default, identity transforms, no light, a zero
@@ -348,6 +401,7 @@ private:
             *matrix = Identity();
         for (Matrix& matrix : m_textureTransforms)
             matrix = Identity();
+        m_derived = GlDerivedTransforms{};
         m_lights.clear();
         m_material = Material{};
         if (m_renderer)
@@ -387,6 +441,7 @@ private:
         m_width = std::max(1u, parameters->backBufferWidth);
         m_height = std::max(1u, parameters->backBufferHeight);
         m_windowed = parameters->windowed != 0;
+        m_depthStencil = DepthStencilOf(*parameters);
         if (!m_ownWindow) {
             bool fullscreen = !m_windowed;
             if (fullscreen != m_madeFullscreen)
@@ -395,43 +450,104 @@ private:
         }
         bool vsync = !m_windowed && parameters->presentationInterval == D3DPRESENT_INTERVAL_ONE;
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
-        DropBackBuffer();
-        glGenFramebuffers(1, &m_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glGenRenderbuffers(1, &m_colorBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(m_width), GLsizei(m_height));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
-        if (parameters->enableAutoDepthStencil) {
-            GLenum storage = DepthStorage(parameters->autoDepthStencilFormat);
-            glGenRenderbuffers(1, &m_depthBuffer);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_depthBuffer);
-            glRenderbufferStorage(GL_RENDERBUFFER, storage, GLsizei(m_width), GLsizei(m_height));
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                      storage == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                     : GL_DEPTH_ATTACHMENT,
-                                      GL_RENDERBUFFER, m_depthBuffer);
-        }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        m_framebufferForced = g_framebufferBackBuffer;
+        if (!MakeBackBuffer())
             return D3DERR_NOTAVAILABLE;
         Viewport full{0, 0, m_width, m_height, 0.0f, 1.0f};
         return SetViewport(&full);
     }
 
+    // The window's own back buffer serves when it has the mode's size and
+    // the depth and stencil bits asked for. A lockable back buffer needs no
+    // more here: the window's back buffer reads back until the swap.
+    bool WindowFits() const
+    {
+        if (m_framebufferForced)
+            return false;
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+        return uint32_t(drawableWidth) == m_width && uint32_t(drawableHeight) == m_height && m_windowAlphaBits >= 8 &&
+               m_windowDepthBits >= m_depthStencil.depthBits && m_windowStencilBits >= m_depthStencil.stencilBits;
+    }
+
+    bool MakeBackBuffer()
+    {
+        GlStateMirror& gl = m_renderer->Gl();
+        DropBackBuffer();
+        if (WindowFits()) {
+            gl.BindDrawFramebuffer(0);
+            gl.BindReadFramebuffer(0);
+            return true;
+        }
+        KV_GL(glGenFramebuffers)(1, &m_framebuffer);
+        gl.BindDrawFramebuffer(m_framebuffer);
+        KV_GL(glGenRenderbuffers)(1, &m_colorBuffer);
+        KV_GL(glBindRenderbuffer)(GL_RENDERBUFFER, m_colorBuffer);
+        KV_GL(glRenderbufferStorage)(GL_RENDERBUFFER, GL_RGBA8, GLsizei(m_width), GLsizei(m_height));
+        KV_GL(glFramebufferRenderbuffer)(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
+        if (m_depthStencil.storage != GL_NONE) {
+            KV_GL(glGenRenderbuffers)(1, &m_depthBuffer);
+            KV_GL(glBindRenderbuffer)(GL_RENDERBUFFER, m_depthBuffer);
+            KV_GL(glRenderbufferStorage)(GL_RENDERBUFFER, m_depthStencil.storage, GLsizei(m_width),
+                                         GLsizei(m_height));
+            KV_GL(glFramebufferRenderbuffer)(GL_DRAW_FRAMEBUFFER,
+                                             m_depthStencil.stencilBits ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                        : GL_DEPTH_ATTACHMENT,
+                                             GL_RENDERBUFFER, m_depthBuffer);
+        }
+        return KV_GL(glCheckFramebufferStatus)(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
     void DropBackBuffer()
     {
-        if (m_framebuffer)
-            glDeleteFramebuffers(1, &m_framebuffer);
+        if (m_framebuffer) {
+            m_renderer->Gl().ForgetFramebuffer(m_framebuffer);
+            KV_GL(glDeleteFramebuffers)(1, &m_framebuffer);
+        }
         if (m_colorBuffer)
-            glDeleteRenderbuffers(1, &m_colorBuffer);
+            KV_GL(glDeleteRenderbuffers)(1, &m_colorBuffer);
         if (m_depthBuffer)
-            glDeleteRenderbuffers(1, &m_depthBuffer);
+            KV_GL(glDeleteRenderbuffers)(1, &m_depthBuffer);
         m_framebuffer = m_colorBuffer = m_depthBuffer = 0;
     }
 
-    void Scissor(const Rect& rect)
+    // The framebuffer object onto the window: 1:1 in a window, scaled in
+    // full screen. Only what the copy leaves uncovered is cleared.
+    void CopyToWindow(const Rect* source, const Rect* destination)
     {
-        glScissor(rect.left, int(m_height) - rect.bottom, rect.right - rect.left, rect.bottom - rect.top);
+        GlStateMirror& gl = m_renderer->Gl();
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+        Rect from = source ? *source : Rect{0, 0, int32_t(m_width), int32_t(m_height)};
+        Rect to = destination ? *destination
+                  : m_windowed ? Rect{0, 0, int32_t(m_width), int32_t(m_height)}
+                               : Rect{0, 0, drawableWidth, drawableHeight};
+        gl.BindReadFramebuffer(m_framebuffer);
+        gl.BindDrawFramebuffer(0);
+        gl.Enable(GL_SCISSOR_TEST, false);
+        bool covered = to.left <= 0 && to.top <= 0 && to.right >= drawableWidth && to.bottom >= drawableHeight;
+        if (!covered) {
+            gl.ClearColor(0xFF000000);
+            gl.ColorMask(15);
+            KV_GL(glClear)(GL_COLOR_BUFFER_BIT);
+        }
+        // Direct3D rectangles count rows from the top, GL from the bottom.
+        KV_GL(glBlitFramebuffer)(from.left, int(m_height) - from.bottom, from.right, int(m_height) - from.top,
+                                 to.left, drawableHeight - to.bottom, to.right, drawableHeight - to.top,
+                                 GL_COLOR_BUFFER_BIT, m_windowed ? GL_NEAREST : GL_LINEAR);
+        gl.BindDrawFramebuffer(m_framebuffer);
+    }
+
+    // Direct3D's rectangle in the back buffer's rows; the whole buffer needs no scissor.
+    void ClearRect(const Rect& rect, GLbitfield mask)
+    {
+        GlStateMirror& gl = m_renderer->Gl();
+        bool whole = rect.left <= 0 && rect.top <= 0 && rect.right >= int32_t(m_width) &&
+                     rect.bottom >= int32_t(m_height);
+        gl.Enable(GL_SCISSOR_TEST, !whole);
+        if (!whole)
+            gl.Scissor(rect.left, int(m_height) - rect.bottom, rect.right - rect.left, rect.bottom - rect.top);
+        KV_GL(glClear)(mask);
     }
 
     int32_t* m_liveDefaultPool;
@@ -443,7 +559,12 @@ private:
     bool m_inScene = false;
     uint32_t m_capturedFrames = 0;
     uint32_t m_width = 0, m_height = 0;
+    // 0 while the device draws into the window's own back buffer.
     GLuint m_framebuffer = 0, m_colorBuffer = 0, m_depthBuffer = 0;
+    bool m_framebufferForced = false;
+    int m_windowAlphaBits = 0, m_windowDepthBits = 0, m_windowStencilBits = 0;
+    SDepthStencil m_depthStencil{};
+    GlDerivedTransforms m_derived;
     Viewport m_viewport{};
 
     uint32_t m_renderStates[RENDER_STATE_LIMIT];
@@ -592,6 +713,9 @@ Direct3D* CreateGlDirect3D(uint32_t sdkVersion)
 {
     if (sdkVersion != SDK_VERSION || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    // The game makes its window after this object: with these attributes
+    // the window's own back buffer serves the usual depth-stencil formats.
+    RequestContext({24, 8, GL_DEPTH24_STENCIL8});
     return new GlDirect3D;
 }
 
@@ -600,5 +724,28 @@ bool ReadBackBuffer(Device* device, std::vector<uint32_t>* pixels, uint32_t* wid
     auto* glDevice = dynamic_cast<GlDevice*>(device);
     return glDevice && glDevice->ReadBack(pixels, width, height);
 }
+
+bool UseFramebufferBackBuffer(bool use)
+{
+    bool previous = g_framebufferBackBuffer;
+    g_framebufferBackBuffer = use;
+    return previous;
+}
+
+bool DrawsIntoWindow(Device* device)
+{
+    auto* glDevice = dynamic_cast<GlDevice*>(device);
+    return glDevice && glDevice->DrawsIntoWindow();
+}
+
+void ForgetGlState(Device* device)
+{
+    if (auto* glDevice = dynamic_cast<GlDevice*>(device))
+        glDevice->ForgetGlState();
+}
+
+uint64_t GlCallCount() { return GlCallLog().count; }
+
+void RecordGlCalls(std::vector<std::string>* record) { GlCallLog().record = record; }
 
 } // namespace kv::gfx9

@@ -1,9 +1,12 @@
 #pragma once
 // The Direct3D-shaped device on OpenGL 3.3 core through SDL2. The back
-// buffer is a framebuffer object of exactly the mode's size; Present blits
-// it to the window (1:1 in a window, scaled in full screen).
+// buffer is the window's own whenever it has the mode's size and the depth
+// and stencil asked for, and Present swaps; otherwise it is a framebuffer
+// object of exactly the mode's size, which Present copies to the window
+// (1:1 in a window, scaled in full screen).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx9/device.h"
@@ -16,5 +19,20 @@ Direct3D* CreateGlDirect3D(uint32_t sdkVersion);
 // Test hook: the back buffer of a device made by CreateGlDirect3D as
 // 0xAARRGGBB pixels, top row first. False for any other device.
 bool ReadBackBuffer(Device* device, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
+
+// Test hook: devices made or reset while set draw into a framebuffer object
+// even where the window's own back buffer would do.
+// Gives the setting it replaces.
+bool UseFramebufferBackBuffer(bool use);
+// Whether the device draws into its window's own back buffer.
+bool DrawsIntoWindow(Device* device);
+// Test hook: as after a lost context, nothing sent to GL is taken as known.
+void ForgetGlState(Device* device);
+
+// The OpenGL calls the devices have made so far.
+uint64_t GlCallCount();
+// Test hook: while set, every OpenGL call is also written to the list as
+// "glName(arg, ...)"; null stops it.
+void RecordGlCalls(std::vector<std::string>* record);
 
 } // namespace kv::gfx9

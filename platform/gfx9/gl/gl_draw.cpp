@@ -108,15 +108,22 @@ bool Primitive(uint32_t type, uint32_t primitives, GLenum* mode, GLsizei* vertic
 GlRenderer::GlRenderer(int32_t* liveDefaultPool)
     : m_liveDefaultPool(liveDefaultPool), m_bindings(std::make_shared<GlBindings>())
 {
-    glGenSamplers(GLsizei(TEXTURE_STAGES), m_samplers);
+    KV_GL(glGenSamplers)(GLsizei(TEXTURE_STAGES), m_samplers);
+    GLint major = 0, minor = 0;
+    KV_GL(glGetIntegerv)(GL_MAJOR_VERSION, &major);
+    KV_GL(glGetIntegerv)(GL_MINOR_VERSION, &minor);
+    Gl().SetHasVertexBindings(major > 4 || (major == 4 && minor >= 3));
     // Direct3D's flat shading takes the first vertex's colours; GL's the last.
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    glEnable(GL_PROGRAM_POINT_SIZE);
+    KV_GL(glProvokingVertex)(GL_FIRST_VERTEX_CONVENTION);
+    KV_GL(glEnable)(GL_PROGRAM_POINT_SIZE);
     // Counter-clockwise culling (cull mode 3) then culls GL's back faces.
-    glFrontFace(GL_CW);
+    KV_GL(glFrontFace)(GL_CW);
 }
 
-GlRenderer::~GlRenderer() { glDeleteSamplers(GLsizei(TEXTURE_STAGES), m_samplers); }
+GlRenderer::~GlRenderer()
+{
+    KV_GL(glDeleteSamplers)(GLsizei(TEXTURE_STAGES), m_samplers);
+}
 
 Result GlRenderer::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                                  uint32_t pool, Texture** texture)
@@ -198,86 +205,71 @@ Result GlRenderer::SetVertexDeclaration(VertexDeclaration* declaration)
 
 void GlRenderer::ApplyRasterStates(const uint32_t* rs)
 {
-    if (rs[D3DRS_ZENABLE]) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunctionOf(rs[D3DRS_ZFUNC]));
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    GlStateMirror& gl = Gl();
+    gl.Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != 0);
+    if (rs[D3DRS_ZENABLE])
+        gl.DepthFunc(CompareFunctionOf(rs[D3DRS_ZFUNC]));
+    gl.DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
 
-    if (rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
+    bool cull = rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW;
+    gl.Enable(GL_CULL_FACE, cull);
+    if (cull)
+        gl.CullFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
     uint32_t fill = rs[D3DRS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    gl.PolygonMode(fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
 
+    gl.Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
     if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
         GLenum from, to, alphaFrom, alphaTo;
         BlendPair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &from, &to);
+        GLenum equation = BlendEquation(rs[D3DRS_BLENDOP]), alphaEquation = equation;
         if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
             BlendPair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], &alphaFrom, &alphaTo);
-            glBlendFuncSeparate(from, to, alphaFrom, alphaTo);
-            glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
+            alphaEquation = BlendEquation(rs[D3DRS_BLENDOPALPHA]);
         } else {
-            glBlendFunc(from, to);
-            glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+            alphaFrom = from;
+            alphaTo = to;
         }
-        uint32_t factor = rs[D3DRS_BLENDFACTOR];
-        glBlendColor(float((factor >> 16) & 0xFF) / 255.0f, float((factor >> 8) & 0xFF) / 255.0f,
-                     float(factor & 0xFF) / 255.0f, float(factor >> 24) / 255.0f);
-    } else {
-        glDisable(GL_BLEND);
+        gl.BlendFunc(from, to, alphaFrom, alphaTo);
+        gl.BlendEquation(equation, alphaEquation);
+        gl.BlendColor(rs[D3DRS_BLENDFACTOR]);
     }
-    uint32_t write = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
+    gl.ColorMask(rs[D3DRS_COLORWRITEENABLE]);
 
+    gl.Enable(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0);
     if (rs[D3DRS_STENCILENABLE]) {
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(CompareFunctionOf(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
-                      rs[D3DRS_STENCILMASK]);
-        glStencilOp(StencilOperationOf(rs[D3DRS_STENCILFAIL]), StencilOperationOf(rs[D3DRS_STENCILZFAIL]),
-                    StencilOperationOf(rs[D3DRS_STENCILPASS]));
-        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-    } else {
-        glDisable(GL_STENCIL_TEST);
+        gl.StencilFunc(CompareFunctionOf(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
+                       rs[D3DRS_STENCILMASK]);
+        gl.StencilOp(StencilOperationOf(rs[D3DRS_STENCILFAIL]), StencilOperationOf(rs[D3DRS_STENCILZFAIL]),
+                     StencilOperationOf(rs[D3DRS_STENCILPASS]));
+        gl.StencilMask(rs[D3DRS_STENCILWRITEMASK]);
     }
 }
 
 void GlRenderer::ApplySamplers(const GlDrawState& state)
 {
+    GlStateMirror& gl = Gl();
     for (uint32_t i = 0; i < TEXTURE_STAGES; ++i) {
         const GlTexture* texture = m_bindings->textures[i];
         if (!texture)
             continue;
         const auto& ss = state.samplerStates[i];
-        GLuint sampler = m_samplers[i];
         bool linearMin = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR, linearMag = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
         uint32_t mip = texture->Levels() > 1 ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE;
         GLint minFilter = mip == D3DTEXF_NONE    ? (linearMin ? GL_LINEAR : GL_NEAREST)
                           : mip == D3DTEXF_POINT ? (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
-                                     : (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, Address(ss[D3DSAMP_ADDRESSU]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, Address(ss[D3DSAMP_ADDRESSV]));
-        uint32_t border = ss[D3DSAMP_BORDERCOLOR];
-        float borderColor[4] = {float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
-                                float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, borderColor);
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, texture->Name());
-        glBindSampler(i, sampler);
+                                                 : (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
+        gl.SamplerParameters(i, m_samplers[i],
+                             {minFilter, linearMag ? GL_LINEAR : GL_NEAREST, Address(ss[D3DSAMP_ADDRESSU]),
+                              Address(ss[D3DSAMP_ADDRESSV]), ss[D3DSAMP_BORDERCOLOR]});
+        gl.BindTexture(i, texture->Name());
+        gl.BindSampler(i, m_samplers[i]);
     }
-    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderer::BindAttributes()
 {
+    GlStateMirror& gl = Gl();
     const GlVertexDeclaration& declaration = *m_bindings->declaration;
     bool fed[SLOT_COUNT] = {};
     for (const auto& attribute : declaration.Attributes()) {
@@ -285,24 +277,27 @@ void GlRenderer::BindAttributes()
         // A stream without a buffer or with stride 0 feeds nothing; the slot keeps its constant.
         if (!stream.buffer || stream.stride == 0)
             continue;
-        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->Name());
-        glVertexAttribPointer(attribute.slot, attribute.components, attribute.type, attribute.normalized,
-                              GLsizei(stream.stride),
-                              reinterpret_cast<const void*>(uintptr_t(stream.offset + attribute.offset)));
-        glEnableVertexAttribArray(attribute.slot);
+        if (gl.HasVertexBindings()) {
+            gl.AttributeFormat(attribute.slot, {attribute.components, attribute.type, attribute.normalized,
+                                                attribute.offset, attribute.stream});
+            gl.BindVertexBuffer(attribute.stream, {stream.buffer->Name(), GLintptr(stream.offset),
+                                                   GLsizei(stream.stride)});
+        } else {
+            gl.AttributePointer(attribute.slot, {stream.buffer->Name(), attribute.components, attribute.type,
+                                                 attribute.normalized, GLsizei(stream.stride),
+                                                 uintptr_t(stream.offset + attribute.offset)});
+        }
+        gl.EnableAttribute(attribute.slot, true);
         fed[attribute.slot] = true;
     }
     for (uint32_t slot = 0; slot < SLOT_COUNT; ++slot) {
         if (fed[slot])
             continue;
-        glDisableVertexAttribArray(slot);
+        gl.EnableAttribute(slot, false);
         // What Direct3D reads for a missing element: white diffuse, black specular.
-        if (slot == SLOT_DIFFUSE)
-            glVertexAttrib4f(slot, 1, 1, 1, 1);
-        else if (slot == SLOT_SPECULAR)
-            glVertexAttrib4f(slot, 0, 0, 0, 0);
-        else
-            glVertexAttrib4f(slot, 0, 0, 0, 1);
+        gl.AttributeConstant(slot, slot == SLOT_DIFFUSE    ? std::array<float, 4>{1, 1, 1, 1}
+                                   : slot == SLOT_SPECULAR ? std::array<float, 4>{0, 0, 0, 0}
+                                                           : std::array<float, 4>{0, 0, 0, 1});
     }
 }
 
@@ -313,7 +308,7 @@ bool GlRenderer::Prepare(const GlDrawState& state)
     bool bound[TEXTURE_STAGES];
     for (uint32_t i = 0; i < TEXTURE_STAGES; ++i)
         bound[i] = m_bindings->textures[i] != nullptr;
-    if (!m_pipeline.Use(state, *m_bindings->declaration, bound))
+    if (!m_pipeline.Use(state, *m_bindings->declaration, bound, Gl()))
         return false;
     ApplyRasterStates(state.renderStates);
     ApplySamplers(state);
@@ -332,7 +327,7 @@ Result GlRenderer::DrawPrimitive(const GlDrawState& state, uint32_t type, uint32
         return D3D_OK;
     if (!Prepare(state))
         return D3DERR_INVALIDCALL;
-    glDrawArrays(mode, GLint(startVertex), vertices);
+    KV_GL(glDrawArrays)(mode, GLint(startVertex), vertices);
     return D3D_OK;
 }
 
@@ -349,13 +344,13 @@ Result GlRenderer::DrawIndexedPrimitive(const GlDrawState& state, uint32_t type,
     if (!Prepare(state))
         return D3DERR_INVALIDCALL;
     const GlIndexBuffer& buffer = *m_bindings->indices;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.Name());
+    Gl().BindElementBuffer(buffer.Name());
     GLenum indexType = buffer.IndexBytes() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * buffer.IndexBytes());
     // The vertex range is only a hint on Direct3D; GL would trust it.
     (void)minVertex;
     (void)vertexCount;
-    glDrawElementsBaseVertex(mode, indices, indexType, first, baseVertex);
+    KV_GL(glDrawElementsBaseVertex)(mode, indices, indexType, first, baseVertex);
     return D3D_OK;
 }
 

@@ -27,13 +27,15 @@ public:
     Result SetTexture(uint32_t stage, Texture* texture);
     Result SetVertexDeclaration(VertexDeclaration* declaration);
     // Nothing bound any more: streams, indices, textures, declaration.
-    void Unbind() { *m_bindings = GlBindings{}; }
+    void Unbind() { m_bindings->Unbind(); }
 
     Result DrawPrimitive(const GlDrawState& state, uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
     Result DrawIndexedPrimitive(const GlDrawState& state, uint32_t type, int32_t baseVertex, uint32_t minVertex,
                                 uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
 
     size_t ProgramCount() const { return m_pipeline.ProgramCount(); }
+    // What GL has been sent, shared with the resources.
+    GlStateMirror& Gl() { return m_bindings->gl; }
 
 private:
     bool Prepare(const GlDrawState& state);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace kv::gfx9 {
 namespace {
@@ -23,14 +24,58 @@ struct SKey {
     } stages[TEXTURE_STAGES];
 };
 
-struct SUniforms {
-    GLint world, view, projection, eye, viewerDirection, pixelShift;
-    GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
-    GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
-    GLint textureFactor, textureMatrix, fogColor, fog, alphaReference, point, pointScale;
-    GLint samplers[TEXTURE_STAGES];
-    GLint textureMatrices[TEXTURE_STAGES];
+enum Uniform : uint32_t {
+    U_WORLD, U_VIEW, U_PROJECTION, U_NORMAL_MATRIX, U_EYE, U_VIEWER_DIRECTION, U_PIXEL_SHIFT,
+    U_LIGHT_DIFFUSE, U_LIGHT_SPECULAR, U_LIGHT_AMBIENT, U_LIGHT_POSITION, U_LIGHT_DIRECTION, U_LIGHT_ATTENUATION,
+    U_LIGHT_SPOT, U_MATERIAL_DIFFUSE, U_MATERIAL_AMBIENT, U_MATERIAL_SPECULAR, U_MATERIAL_EMISSIVE,
+    U_MATERIAL_POWER, U_AMBIENT, U_TEXTURE_FACTOR, U_FOG_COLOR, U_FOG, U_ALPHA_REFERENCE, U_POINT, U_POINT_SCALE,
+    U_TEXTURE_MATRIX0,
+    U_COUNT = U_TEXTURE_MATRIX0 + TEXTURE_STAGES,
 };
+
+const char* const UNIFORM_NAMES[U_COUNT] = {
+    "uWorld", "uView", "uProjection", "uNormalMatrix", "uEye", "uViewerDirection", "uPixelShift",
+    "uLightDiffuse", "uLightSpecular", "uLightAmbient", "uLightPosition", "uLightDirection", "uLightAttenuation",
+    "uLightSpot", "uMaterialDiffuse", "uMaterialAmbient", "uMaterialSpecular", "uMaterialEmissive",
+    "uMaterialPower", "uAmbient", "uTextureFactor", "uFogColor", "uFog", "uAlphaReference", "uPoint", "uPointScale",
+    "uTextureMatrix[0]", "uTextureMatrix[1]", "uTextureMatrix[2]", "uTextureMatrix[3]",
+    "uTextureMatrix[4]", "uTextureMatrix[5]", "uTextureMatrix[6]", "uTextureMatrix[7]",
+};
+
+enum class UniformShape { MATRIX4, MATRIX3, VECTOR4, VECTOR3, VECTOR2, SCALAR };
+
+// A uniform of one program and the values it last received: a value equal
+// to them is not sent again.
+struct SUniformSlot {
+    GLint location = -1;
+    std::vector<float> sent;
+};
+
+void SendUniform(SUniformSlot& slot, UniformShape shape, GLsizei count, const float* values)
+{
+    if (slot.location < 0)
+        return;
+    static constexpr size_t FLOATS[] = {16, 9, 4, 3, 2, 1};
+    size_t floats = FLOATS[size_t(shape)] * size_t(count);
+    if (slot.sent.size() == floats && std::memcmp(slot.sent.data(), values, floats * sizeof(float)) == 0)
+        return;
+    slot.sent.assign(values, values + floats);
+    switch (shape) {
+    case UniformShape::MATRIX4: KV_GL(glUniformMatrix4fv)(slot.location, count, GL_FALSE, values); break;
+    case UniformShape::MATRIX3: KV_GL(glUniformMatrix3fv)(slot.location, count, GL_FALSE, values); break;
+    case UniformShape::VECTOR4: KV_GL(glUniform4fv)(slot.location, count, values); break;
+    case UniformShape::VECTOR3: KV_GL(glUniform3fv)(slot.location, count, values); break;
+    case UniformShape::VECTOR2: KV_GL(glUniform2fv)(slot.location, count, values); break;
+    case UniformShape::SCALAR: KV_GL(glUniform1fv)(slot.location, count, values); break;
+    }
+}
+
+void SendColor(SUniformSlot& slot, uint32_t argb)
+{
+    const float color[4] = {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                            float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f};
+    SendUniform(slot, UniformShape::VECTOR4, 1, color);
+}
 
 uint8_t MaterialSource(uint32_t source, bool colorVertex, bool hasDiffuse, bool hasSpecular)
 {
@@ -118,14 +163,18 @@ std::string VertexSource(const SKey& key)
          "layout(location = 2) in vec4 aDiffuse;\nlayout(location = 3) in vec4 aSpecular;\n";
     for (uint32_t i = 0; i < TEXTURE_STAGES; ++i)
         s += "layout(location = " + std::to_string(SLOT_TEXCOORD0 + i) + ") in vec4 aTex" + std::to_string(i) + ";\n";
-    s += "uniform mat4 uWorld, uView, uProjection;\nuniform vec3 uEye, uViewerDirection;\nuniform vec2 uPixelShift;\n"
+    s += "uniform mat4 uWorld, uView, uProjection;\nuniform mat3 uNormalMatrix;\nuniform vec3 uEye, uViewerDirection;\nuniform vec2 uPixelShift;\n"
          "uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightAttenuation[8], uLightSpot[8];\n"
          "uniform vec3 uLightPosition[8], uLightDirection[8];\n"
          "uniform vec4 uMaterialDiffuse, uMaterialAmbient, uMaterialSpecular, uMaterialEmissive, uAmbient;\n"
          "uniform float uMaterialPower;\nuniform mat4 uTextureMatrix[8];\nuniform vec4 uPoint, uPointScale;\n";
     const char* interpolation = key.flat ? "flat " : "";
     s += std::string(interpolation) + "out vec4 vDiffuse;\n" + interpolation + "out vec4 vSpecular;\n";
-    s += "out vec4 vTex[8];\nout float vFogDepth;\n";
+    // One varying per stage in use, of the components its lookup reads: a
+    // rasteriser interpolates every element of an array it is handed.
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+        s += std::string(key.stages[i].projected ? "out vec4" : "out vec2") + " vTex" + std::to_string(i) + ";\n";
+    s += "out float vFogDepth;\n";
     s += "void main() {\n  vec4 world = uWorld * aPosition;\n  vec4 eye = uView * world;\n"
          "  vec4 clip = uProjection * eye;\n";
     if (key.lighting) {
@@ -133,7 +182,7 @@ std::string VertexSource(const SKey& key)
         s += std::string("  vec4 ma = ") + SourceExpression(key.ambientSource, "uMaterialAmbient") + ";\n";
         s += std::string("  vec4 ms = ") + SourceExpression(key.specularSource, "uMaterialSpecular") + ";\n";
         s += std::string("  vec4 me = ") + SourceExpression(key.emissiveSource, "uMaterialEmissive") + ";\n";
-        s += "  vec3 n = transpose(inverse(mat3(uWorld))) * aNormal;\n";
+        s += "  vec3 n = uNormalMatrix * aNormal;\n";
         if (key.normalize)
             s += "  n = length(n) > 0.0 ? normalize(n) : n;\n";
         s += "  vec3 toEye = normalize(uEye - world.xyz);\n";
@@ -186,7 +235,8 @@ std::string VertexSource(const SKey& key)
                     : given == 1 ? "vec4(" + set + ".x, 1.0, 0.0, 0.0)"
                                  : "vec4(0.0, 0.0, 0.0, 1.0)";
         }
-        s += "  vTex[" + n + "] = " + (stage.transformCount ? "uTextureMatrix[" + n + "] * " + input : input) + ";\n";
+        std::string coordinates = stage.transformCount ? "uTextureMatrix[" + n + "] * " + input : input;
+        s += "  vTex" + n + " = " + (stage.projected ? coordinates : "(" + coordinates + ").xy") + ";\n";
     }
     s += key.fogOnDepth ? "  vFogDepth = clip.z / clip.w;\n" : "  vFogDepth = eye.z;\n";
     if (key.pointScale)
@@ -206,7 +256,9 @@ std::string FragmentSource(const SKey& key)
     std::string s = "#version 330 core\n";
     const char* interpolation = key.flat ? "flat " : "";
     s += std::string(interpolation) + "in vec4 vDiffuse;\n" + interpolation + "in vec4 vSpecular;\n";
-    s += "in vec4 vTex[8];\nin float vFogDepth;\n";
+    for (uint32_t i = 0; i < key.stageCount; ++i)
+        s += std::string(key.stages[i].projected ? "in vec4" : "in vec2") + " vTex" + std::to_string(i) + ";\n";
+    s += "in float vFogDepth;\n";
     s += "uniform sampler2D uSampler[8];\nuniform vec4 uTextureFactor, uFogColor, uFog;\nuniform float uAlphaReference;\n";
     s += "layout(location = 0) out vec4 fragColor;\n";
     s += "void main() {\n  vec4 diffuse = vDiffuse, specular = vSpecular;\n"
@@ -215,7 +267,7 @@ std::string FragmentSource(const SKey& key)
         const SKey::SStage& stage = key.stages[i];
         std::string n = std::to_string(i);
         if (stage.bound) {
-            std::string coordinate = "vTex[" + n + "]";
+            std::string coordinate = "vTex" + n;
             if (stage.projected)
                 coordinate += ".xy / " + coordinate + "[" + std::to_string(std::max(1, int(stage.transformCount)) - 1) + "]";
             else
@@ -258,26 +310,20 @@ std::string FragmentSource(const SKey& key)
 
 GLuint Compile(GLenum kind, const std::string& source)
 {
-    GLuint shader = glCreateShader(kind);
+    GLuint shader = KV_GL(glCreateShader)(kind);
     const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
+    KV_GL(glShaderSource)(shader, 1, &text, nullptr);
+    KV_GL(glCompileShader)(shader);
     GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    KV_GL(glGetShaderiv)(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
         char log[2048];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        KV_GL(glGetShaderInfoLog)(shader, sizeof log, nullptr, log);
         std::fprintf(stderr, "gfx9: generated shader does not compile: %s\n%s\n", log, source.c_str());
-        glDeleteShader(shader);
+        KV_GL(glDeleteShader)(shader);
         return 0;
     }
     return shader;
-}
-
-void Color(GLint location, uint32_t argb)
-{
-    glUniform4f(location, float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
-                float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
 }
 
 // Inverse of a general 4 x 4 matrix (cofactors); the identity when singular.
@@ -330,9 +376,45 @@ Matrix Inverse(const Matrix& matrix)
 
 } // namespace
 
+void GlDerivedTransforms::SetWorld(const Matrix& world)
+{
+    // GL reads the row-major matrix as its transpose; the normal matrix is
+    // the inverse transpose of that matrix's 3 x 3 part, which as GL's
+    // column-major mat3 has the bytes of the plain inverse, row by row.
+    const float* m = world.m;
+    const float g[3][3] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}, {m[2], m[6], m[10]}};
+    float cofactor[3][3];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            int r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (column + 1) % 3, c1 = (column + 2) % 3;
+            cofactor[row][column] = g[r0][c0] * g[r1][c1] - g[r0][c1] * g[r1][c0];
+        }
+    float determinant = g[0][0] * cofactor[0][0] + g[0][1] * cofactor[0][1] + g[0][2] * cofactor[0][2];
+    // A flattened world has no normals: they become zero.
+    float scale = determinant != 0.0f ? 1.0f / determinant : 0.0f;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            normalMatrix[row * 3 + column] = cofactor[column][row] * scale;
+}
+
+void GlDerivedTransforms::SetView(const Matrix& view)
+{
+    Matrix toWorld = Inverse(view);
+    eye[0] = toWorld.m[12];
+    eye[1] = toWorld.m[13];
+    eye[2] = toWorld.m[14];
+    // Without a local viewer Direct3D takes the view vector (0, 0, -1) of
+    // camera space for every vertex: here in world space.
+    float toViewer[3] = {-toWorld.m[8], -toWorld.m[9], -toWorld.m[10]};
+    float length = std::sqrt(toViewer[0] * toViewer[0] + toViewer[1] * toViewer[1] + toViewer[2] * toViewer[2]);
+    hasViewerDirection = length > 0.0f;
+    for (int i = 0; hasViewerDirection && i < 3; ++i)
+        viewerDirection[i] = toViewer[i] / length;
+}
+
 struct GlPipeline::SProgram {
     GLuint program = 0;
-    SUniforms uniforms{};
+    SUniformSlot uniforms[U_COUNT];
     SKey key{};
 };
 
@@ -394,7 +476,7 @@ GlPipeline::~GlPipeline()
 {
     for (auto& entry : m_programs) {
         if (entry.second->program)
-            glDeleteProgram(entry.second->program);
+            KV_GL(glDeleteProgram)(entry.second->program);
         delete entry.second;
     }
 }
@@ -457,78 +539,69 @@ std::string GlPipeline::Key(const GlDrawState& state, const GlVertexDeclaration&
     return std::string(reinterpret_cast<const char*>(&key), sizeof key);
 }
 
-GlPipeline::SProgram* GlPipeline::Build(const std::string& keyBytes)
+GlPipeline::SProgram* GlPipeline::Build(const std::string& keyBytes, GlStateMirror& gl)
 {
     auto* program = new SProgram;
     std::memcpy(&program->key, keyBytes.data(), sizeof program->key);
     GLuint vertex = Compile(GL_VERTEX_SHADER, VertexSource(program->key));
     GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource(program->key));
     if (vertex && fragment) {
-        GLuint linked = glCreateProgram();
-        glAttachShader(linked, vertex);
-        glAttachShader(linked, fragment);
-        glLinkProgram(linked);
+        GLuint linked = KV_GL(glCreateProgram)();
+        KV_GL(glAttachShader)(linked, vertex);
+        KV_GL(glAttachShader)(linked, fragment);
+        KV_GL(glLinkProgram)(linked);
         GLint ok = 0;
-        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+        KV_GL(glGetProgramiv)(linked, GL_LINK_STATUS, &ok);
         if (ok)
             program->program = linked;
         else
-            glDeleteProgram(linked);
+            KV_GL(glDeleteProgram)(linked);
     }
     if (vertex)
-        glDeleteShader(vertex);
+        KV_GL(glDeleteShader)(vertex);
     if (fragment)
-        glDeleteShader(fragment);
+        KV_GL(glDeleteShader)(fragment);
     if (GLuint p = program->program) {
-        SUniforms& u = program->uniforms;
-        auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-        u = {at("uWorld"), at("uView"), at("uProjection"), at("uEye"), at("uViewerDirection"), at("uPixelShift"), at("uLightDiffuse"),
-             at("uLightSpecular"), at("uLightAmbient"), at("uLightPosition"), at("uLightDirection"),
-             at("uLightAttenuation"), at("uLightSpot"), at("uMaterialDiffuse"), at("uMaterialAmbient"),
-             at("uMaterialSpecular"), at("uMaterialEmissive"), at("uMaterialPower"), at("uAmbient"),
-             at("uTextureFactor"), at("uTextureMatrix"), at("uFogColor"), at("uFog"), at("uAlphaReference"),
-             at("uPoint"), at("uPointScale"), {}, {}};
-        glUseProgram(p);
+        for (uint32_t i = 0; i < U_COUNT; ++i)
+            program->uniforms[i].location = KV_GL(glGetUniformLocation)(p, UNIFORM_NAMES[i]);
+        gl.UseProgram(p);
         for (uint32_t i = 0; i < TEXTURE_STAGES; ++i) {
             std::string name = "uSampler[" + std::to_string(i) + "]";
-            u.samplers[i] = at(name.c_str());
-            glUniform1i(u.samplers[i], GLint(i));
-            std::string matrix = "uTextureMatrix[" + std::to_string(i) + "]";
-            u.textureMatrices[i] = at(matrix.c_str());
+            GLint sampler = KV_GL(glGetUniformLocation)(p, name.c_str());
+            if (sampler >= 0)
+                KV_GL(glUniform1i)(sampler, GLint(i));
         }
     }
     m_programs.emplace(keyBytes, program);
     return program;
 }
 
-void GlPipeline::LoadUniforms(const SProgram& program, const GlDrawState& state)
+void GlPipeline::LoadUniforms(SProgram& program, const GlDrawState& state)
 {
-    const SUniforms& u = program.uniforms;
+    SUniformSlot* u = program.uniforms;
     const uint32_t* rs = state.renderStates;
     // Row-major matrices for row vectors have the bytes of GL's column-major
     // layout of the same transform, so they go up unchanged.
-    glUniformMatrix4fv(u.world, 1, GL_FALSE, state.world->m);
-    glUniformMatrix4fv(u.view, 1, GL_FALSE, state.view->m);
-    glUniformMatrix4fv(u.projection, 1, GL_FALSE, state.projection->m);
-    glUniform2f(u.pixelShift, 1.0f / float(std::max(1u, state.viewport->width)),
-                1.0f / float(std::max(1u, state.viewport->height)));
+    SendUniform(u[U_WORLD], UniformShape::MATRIX4, 1, state.world->m);
+    SendUniform(u[U_VIEW], UniformShape::MATRIX4, 1, state.view->m);
+    SendUniform(u[U_PROJECTION], UniformShape::MATRIX4, 1, state.projection->m);
+    const float pixelShift[2] = {1.0f / float(std::max(1u, state.viewport->width)),
+                                 1.0f / float(std::max(1u, state.viewport->height))};
+    SendUniform(u[U_PIXEL_SHIFT], UniformShape::VECTOR2, 1, pixelShift);
     const SKey& key = program.key;
     if (key.lighting) {
-        Matrix toWorld = Inverse(*state.view);
-        glUniform3f(u.eye, toWorld.m[12], toWorld.m[13], toWorld.m[14]);
-        // Without a local viewer Direct3D takes the view vector (0, 0, -1) of
-        // camera space for every vertex: here in world space.
-        float toViewer[3] = {-toWorld.m[8], -toWorld.m[9], -toWorld.m[10]};
-        float length = std::sqrt(toViewer[0] * toViewer[0] + toViewer[1] * toViewer[1] + toViewer[2] * toViewer[2]);
-        if (length > 0.0f)
-            glUniform3f(u.viewerDirection, toViewer[0] / length, toViewer[1] / length, toViewer[2] / length);
+        const GlDerivedTransforms& derived = *state.derived;
+        SendUniform(u[U_NORMAL_MATRIX], UniformShape::MATRIX3, 1, derived.normalMatrix);
+        SendUniform(u[U_EYE], UniformShape::VECTOR3, 1, derived.eye);
+        if (derived.hasViewerDirection)
+            SendUniform(u[U_VIEWER_DIRECTION], UniformShape::VECTOR3, 1, derived.viewerDirection);
         const Material& material = *state.material;
-        glUniform4fv(u.materialDiffuse, 1, &material.diffuse.r);
-        glUniform4fv(u.materialAmbient, 1, &material.ambient.r);
-        glUniform4fv(u.materialSpecular, 1, &material.specular.r);
-        glUniform4fv(u.materialEmissive, 1, &material.emissive.r);
-        glUniform1f(u.materialPower, material.power);
-        Color(u.ambient, rs[D3DRS_AMBIENT]);
+        SendUniform(u[U_MATERIAL_DIFFUSE], UniformShape::VECTOR4, 1, &material.diffuse.r);
+        SendUniform(u[U_MATERIAL_AMBIENT], UniformShape::VECTOR4, 1, &material.ambient.r);
+        SendUniform(u[U_MATERIAL_SPECULAR], UniformShape::VECTOR4, 1, &material.specular.r);
+        SendUniform(u[U_MATERIAL_EMISSIVE], UniformShape::VECTOR4, 1, &material.emissive.r);
+        SendUniform(u[U_MATERIAL_POWER], UniformShape::SCALAR, 1, &material.power);
+        SendColor(u[U_AMBIENT], rs[D3DRS_AMBIENT]);
         float diffuse[MAX_LIGHTS][4], specular[MAX_LIGHTS][4], ambient[MAX_LIGHTS][4], attenuation[MAX_LIGHTS][4];
         float spot[MAX_LIGHTS][4], position[MAX_LIGHTS][3], direction[MAX_LIGHTS][3];
         uint32_t count = 0;
@@ -548,41 +621,51 @@ void GlPipeline::LoadUniforms(const SProgram& program, const GlDrawState& state)
             ++count;
         }
         if (count) {
-            glUniform4fv(u.lightDiffuse, GLsizei(count), diffuse[0]);
-            glUniform4fv(u.lightSpecular, GLsizei(count), specular[0]);
-            glUniform4fv(u.lightAmbient, GLsizei(count), ambient[0]);
-            glUniform4fv(u.lightAttenuation, GLsizei(count), attenuation[0]);
-            glUniform4fv(u.lightSpot, GLsizei(count), spot[0]);
-            glUniform3fv(u.lightPosition, GLsizei(count), position[0]);
-            glUniform3fv(u.lightDirection, GLsizei(count), direction[0]);
+            GLsizei lights = GLsizei(count);
+            SendUniform(u[U_LIGHT_DIFFUSE], UniformShape::VECTOR4, lights, diffuse[0]);
+            SendUniform(u[U_LIGHT_SPECULAR], UniformShape::VECTOR4, lights, specular[0]);
+            SendUniform(u[U_LIGHT_AMBIENT], UniformShape::VECTOR4, lights, ambient[0]);
+            SendUniform(u[U_LIGHT_ATTENUATION], UniformShape::VECTOR4, lights, attenuation[0]);
+            SendUniform(u[U_LIGHT_SPOT], UniformShape::VECTOR4, lights, spot[0]);
+            SendUniform(u[U_LIGHT_POSITION], UniformShape::VECTOR3, lights, position[0]);
+            SendUniform(u[U_LIGHT_DIRECTION], UniformShape::VECTOR3, lights, direction[0]);
         }
     }
-    Color(u.textureFactor, rs[D3DRS_TEXTUREFACTOR]);
+    SendColor(u[U_TEXTURE_FACTOR], rs[D3DRS_TEXTUREFACTOR]);
     for (uint32_t i = 0; i < key.stageCount; ++i)
         if (key.stages[i].transformCount)
-            glUniformMatrix4fv(u.textureMatrices[i], 1, GL_FALSE, state.textureTransforms[i].m);
+            SendUniform(u[U_TEXTURE_MATRIX0 + i], UniformShape::MATRIX4, 1, state.textureTransforms[i].m);
     if (key.fogMode) {
-        Color(u.fogColor, rs[D3DRS_FOGCOLOR]);
-        glUniform4f(u.fog, BitsFloat(rs[D3DRS_FOGSTART]), BitsFloat(rs[D3DRS_FOGEND]), BitsFloat(rs[D3DRS_FOGDENSITY]),
-                    0.0f);
+        SendColor(u[U_FOG_COLOR], rs[D3DRS_FOGCOLOR]);
+        const float fog[4] = {BitsFloat(rs[D3DRS_FOGSTART]), BitsFloat(rs[D3DRS_FOGEND]),
+                              BitsFloat(rs[D3DRS_FOGDENSITY]), 0.0f};
+        SendUniform(u[U_FOG], UniformShape::VECTOR4, 1, fog);
     }
-    glUniform1f(u.alphaReference, float(rs[D3DRS_ALPHAREF] & 0xFF));
-    glUniform4f(u.point, BitsFloat(rs[D3DRS_POINTSIZE]), BitsFloat(rs[D3DRS_POINTSIZE_MIN]),
-                BitsFloat(rs[D3DRS_POINTSIZE_MAX]), 0.0f);
-    glUniform4f(u.pointScale, BitsFloat(rs[D3DRS_POINTSCALE_A]), BitsFloat(rs[D3DRS_POINTSCALE_B]),
-                BitsFloat(rs[D3DRS_POINTSCALE_C]), float(state.viewport->height));
+    const float alphaReference = float(rs[D3DRS_ALPHAREF] & 0xFF);
+    SendUniform(u[U_ALPHA_REFERENCE], UniformShape::SCALAR, 1, &alphaReference);
+    const float point[4] = {BitsFloat(rs[D3DRS_POINTSIZE]), BitsFloat(rs[D3DRS_POINTSIZE_MIN]),
+                            BitsFloat(rs[D3DRS_POINTSIZE_MAX]), 0.0f};
+    SendUniform(u[U_POINT], UniformShape::VECTOR4, 1, point);
+    const float pointScale[4] = {BitsFloat(rs[D3DRS_POINTSCALE_A]), BitsFloat(rs[D3DRS_POINTSCALE_B]),
+                                 BitsFloat(rs[D3DRS_POINTSCALE_C]), float(state.viewport->height)};
+    SendUniform(u[U_POINT_SCALE], UniformShape::VECTOR4, 1, pointScale);
 }
 
 bool GlPipeline::Use(const GlDrawState& state, const GlVertexDeclaration& declaration,
-                     const bool textureBound[TEXTURE_STAGES])
+                     const bool textureBound[TEXTURE_STAGES], GlStateMirror& gl)
 {
-    m_key = Key(state, declaration, textureBound);
-    auto found = m_programs.find(m_key);
-    SProgram* program = found != m_programs.end() ? found->second : Build(m_key);
-    if (!program->program)
+    // Draws in a row mostly share their states: the last program is kept
+    // without a search while the key stays the same.
+    std::string key = Key(state, declaration, textureBound);
+    if (!m_current || key != m_key) {
+        auto found = m_programs.find(key);
+        m_current = found != m_programs.end() ? found->second : Build(key, gl);
+        m_key = std::move(key);
+    }
+    if (!m_current->program)
         return false;
-    glUseProgram(program->program);
-    LoadUniforms(*program, state);
+    gl.UseProgram(m_current->program);
+    LoadUniforms(*m_current, state);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/gfx9/gl/gl_resources.h"
+#include "platform/gfx9/gl/gl_state.h"
 
 namespace kv::gfx9 {
 
@@ -15,6 +16,18 @@ struct GlLightSlot {
     // Direct3D's default light: white, directional, pointing along +z.
     Light light{D3DLIGHT_DIRECTIONAL, {1, 1, 1, 0}, {}, {}, {}, {0, 0, 1}, 0, 0, 0, 0, 0, 0, 0};
     bool enabled = false;
+};
+
+// What the programs need of the world and view matrices, worked out once
+// per change of the matrix rather than per vertex or per draw.
+struct GlDerivedTransforms {
+    float normalMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // GL column-major mat3
+    float eye[3] = {0, 0, 0};                            // the camera in world space
+    float viewerDirection[3] = {0, 0, -1};
+    bool hasViewerDirection = true;
+
+    void SetWorld(const Matrix& world);
+    void SetView(const Matrix& view);
 };
 
 // The states a draw reads, as the device keeps them.
@@ -30,6 +43,7 @@ struct GlDrawState {
     size_t lightCount;
     const Material* material;
     const Viewport* viewport;
+    const GlDerivedTransforms* derived;
 };
 
 // Direct3D's start values of the render, texture-stage and sampler states.
@@ -48,7 +62,8 @@ public:
 
     // Makes the program of the current states current and loads its
     // uniforms. False when it does not build.
-    bool Use(const GlDrawState& state, const GlVertexDeclaration& declaration, const bool textureBound[TEXTURE_STAGES]);
+    bool Use(const GlDrawState& state, const GlVertexDeclaration& declaration, const bool textureBound[TEXTURE_STAGES],
+             GlStateMirror& gl);
 
     size_t ProgramCount() const { return m_programs.size(); }
 
@@ -56,11 +71,12 @@ private:
     struct SProgram;
     std::string Key(const GlDrawState& state, const GlVertexDeclaration& declaration,
                     const bool textureBound[TEXTURE_STAGES]) const;
-    SProgram* Build(const std::string& key);
-    void LoadUniforms(const SProgram& program, const GlDrawState& state);
+    SProgram* Build(const std::string& key, GlStateMirror& gl);
+    void LoadUniforms(SProgram& program, const GlDrawState& state);
 
     std::unordered_map<std::string, SProgram*> m_programs;
     std::string m_key;
+    SProgram* m_current = nullptr;
 };
 
 } // namespace kv::gfx9

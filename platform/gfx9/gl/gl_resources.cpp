@@ -40,9 +40,9 @@ const GlTextureFormat FORMATS[] = {
 bool CurrentContextHasS3tc()
 {
     GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    KV_GL(glGetIntegerv)(GL_NUM_EXTENSIONS, &count);
     for (GLint i = 0; i < count; ++i) {
-        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        const char* name = reinterpret_cast<const char*>(KV_GL(glGetStringi)(GL_EXTENSIONS, GLuint(i)));
         if (name && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0)
             return true;
     }
@@ -138,6 +138,16 @@ void GlBindings::Forget(const void* resource)
         declaration = nullptr;
 }
 
+void GlBindings::Unbind()
+{
+    for (auto& stream : streams)
+        stream = {};
+    indices = nullptr;
+    for (auto& texture : textures)
+        texture = nullptr;
+    declaration = nullptr;
+}
+
 GlTexture::GlTexture(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t width, uint32_t height,
                      uint32_t levels, uint32_t usage, const GlTextureFormat& format, uint32_t pool)
     : m_link(bindings, this), m_pool(live, pool), m_format(format), m_usage(usage), m_live(live)
@@ -147,31 +157,35 @@ GlTexture::GlTexture(const std::shared_ptr<GlBindings>& bindings, int32_t* live,
     while ((width >> full) || (height >> full))
         ++full;
     levels = levels == 0 ? full : std::min(levels, full);
-    glGenTextures(1, &m_texture);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    KV_GL(glGenTextures)(1, &m_texture);
+    m_link.Gl().BindTextureForUpload(m_texture);
+    KV_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    KV_GL(glTexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+    KV_GL(glTexParameteriv)(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    KV_GL(glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
+    KV_GL(glPixelStorei)(GL_UNPACK_ROW_LENGTH, 0);
     for (uint32_t i = 0; i < levels; ++i) {
         SLevel level{std::max(1u, width >> i), std::max(1u, height >> i), {}};
         level.bytes.assign(LevelBytes(format, level.width, level.height), 0);
         // Storage for every level now, so the texture samples (black) before its first upload.
         if (format.compressed)
-            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(i), format.internalFormat, GLsizei(level.width),
+            KV_GL(glCompressedTexImage2D)(GL_TEXTURE_2D, GLint(i), format.internalFormat, GLsizei(level.width),
                                    GLsizei(level.height), 0, GLsizei(level.bytes.size()), level.bytes.data());
         else if (format.format == D3DFMT_A8R3G3B2)
-            glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(format.internalFormat), GLsizei(level.width),
+            KV_GL(glTexImage2D)(GL_TEXTURE_2D, GLint(i), GLint(format.internalFormat), GLsizei(level.width),
                          GLsizei(level.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         else
-            glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(format.internalFormat), GLsizei(level.width),
+            KV_GL(glTexImage2D)(GL_TEXTURE_2D, GLint(i), GLint(format.internalFormat), GLsizei(level.width),
                          GLsizei(level.height), 0, format.pixelFormat, format.pixelType, level.bytes.data());
         m_levels.push_back(std::move(level));
     }
 }
 
-GlTexture::~GlTexture() { glDeleteTextures(1, &m_texture); }
+GlTexture::~GlTexture()
+{
+    m_link.Gl().ForgetTexture(m_texture);
+    KV_GL(glDeleteTextures)(1, &m_texture);
+}
 
 Result GlTexture::GetSurfaceLevel(uint32_t level, Surface** surface)
 {
@@ -199,33 +213,33 @@ Result GlTexture::UnlockRect(uint32_t level)
         return D3DERR_INVALIDCALL;
     SLevel& entry = m_levels[level];
     entry.locked = false;
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    m_link.Gl().BindTextureForUpload(m_texture);
+    KV_GL(glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
+    KV_GL(glPixelStorei)(GL_UNPACK_ROW_LENGTH, 0);
     if (m_format.compressed) {
-        glCompressedTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(entry.width), GLsizei(entry.height),
+        KV_GL(glCompressedTexSubImage2D)(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(entry.width), GLsizei(entry.height),
                                   m_format.internalFormat, GLsizei(entry.bytes.size()), entry.bytes.data());
     } else if (m_format.format == D3DFMT_A8R3G3B2) {
         std::vector<uint8_t> wide;
         WidenA8R3G3B2(entry.bytes.data(), entry.width * entry.height, &wide);
-        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(entry.width), GLsizei(entry.height), GL_BGRA,
+        KV_GL(glTexSubImage2D)(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(entry.width), GLsizei(entry.height), GL_BGRA,
                         GL_UNSIGNED_BYTE, wide.data());
     } else {
-        glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(entry.width), GLsizei(entry.height),
+        KV_GL(glTexSubImage2D)(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(entry.width), GLsizei(entry.height),
                         m_format.pixelFormat, m_format.pixelType, entry.bytes.data());
     }
-    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+    return KV_GL(glGetError)() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 GlBufferStore::GlBufferStore(uint32_t length, uint32_t pool) : m_bytes(length, 0)
 {
-    glGenBuffers(1, &m_buffer);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length), m_bytes.data(),
+    KV_GL(glGenBuffers)(1, &m_buffer);
+    KV_GL(glBindBuffer)(GL_COPY_WRITE_BUFFER, m_buffer);
+    KV_GL(glBufferData)(GL_COPY_WRITE_BUFFER, GLsizeiptr(length), m_bytes.data(),
                  pool == D3DPOOL_DEFAULT ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-GlBufferStore::~GlBufferStore() { glDeleteBuffers(1, &m_buffer); }
+GlBufferStore::~GlBufferStore() { KV_GL(glDeleteBuffers)(1, &m_buffer); }
 
 Result GlBufferStore::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
 {
@@ -244,12 +258,12 @@ Result GlBufferStore::Unlock()
     if (!m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, m_buffer);
+    KV_GL(glBindBuffer)(GL_COPY_WRITE_BUFFER, m_buffer);
     if (m_discard) { // the whole store goes back to GL, as a discard lock hands it back
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_bytes.size()), m_bytes.data(), GL_DYNAMIC_DRAW);
+        KV_GL(glBufferData)(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_bytes.size()), m_bytes.data(), GL_DYNAMIC_DRAW);
         return D3D_OK;
     }
-    glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(m_lockOffset), GLsizeiptr(m_lockSize), m_bytes.data() + m_lockOffset);
+    KV_GL(glBufferSubData)(GL_COPY_WRITE_BUFFER, GLintptr(m_lockOffset), GLsizeiptr(m_lockSize), m_bytes.data() + m_lockOffset);
     return D3D_OK;
 }
 

@@ -4,15 +4,12 @@
 // out, as a managed Direct3D resource does, and sends what was locked to GL
 // on Unlock.
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/gfx9/device.h"
+#include "platform/gfx9/gl/gl_state.h"
 
 namespace kv::gfx9 {
 
@@ -54,8 +51,9 @@ private:
     int32_t* m_live;
 };
 
-// What the device has bound. A resource released while bound drops out of
-// it, so a draw never reads a freed object.
+// What the device has bound, and what it has sent to GL. A resource
+// released while bound drops out of both, so a draw never reads a freed
+// object and a reused GL name is bound again.
 struct GlBindings {
     static constexpr uint32_t STREAMS = 16;
     struct SStream {
@@ -66,8 +64,11 @@ struct GlBindings {
     const class GlIndexBuffer* indices = nullptr;
     const class GlTexture* textures[SAMPLERS] = {};
     const class GlVertexDeclaration* declaration = nullptr;
+    GlStateMirror gl;
 
     void Forget(const void* resource);
+    // Nothing bound any more; GL keeps what it was sent.
+    void Unbind();
 };
 
 // Held by each resource: removes it from the bindings when it goes.
@@ -84,6 +85,7 @@ public:
     }
     BindingLink(const BindingLink&) = delete;
     BindingLink& operator=(const BindingLink&) = delete;
+    GlStateMirror& Gl() const { return m_bindings->gl; }
 
 private:
     std::shared_ptr<GlBindings> m_bindings;
@@ -153,6 +155,7 @@ public:
         : m_link(bindings, this), m_pool(live, pool), m_store(length, pool)
     {
     }
+    ~GlVertexBuffer() override { m_link.Gl().ForgetBuffer(Name()); }
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
     {
         return m_store.Lock(offset, size, data, flags);
@@ -174,6 +177,7 @@ public:
           m_indexBytes(format == D3DFMT_INDEX32 ? 4 : 2)
     {
     }
+    ~GlIndexBuffer() override { m_link.Gl().ForgetBuffer(Name()); }
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
     {
         return m_store.Lock(offset, size, data, flags);

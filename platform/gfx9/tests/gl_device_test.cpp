@@ -4,6 +4,7 @@
 #include "platform/gfx9/tests/gl_draw_fixture.h"
 
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -159,6 +160,57 @@ TEST_F(GlFixture, CaptureHookWritesEachPresentedFrameAsPng)
         for (uint32_t x = 0; x < 8; ++x)
             EXPECT_EQ(pixels[y * 8 + x], x < 4 ? 0xFFFF8000u : 0xFF0000FFu) << x << "," << y;
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(GlFixture, BackBufferIsTheWindowsOwnWhereItFitsAndAFramebufferObjectElsewhere)
+{
+    struct SCase {
+        const char* name;
+        bool framebufferAsked;
+        uint32_t resetWidth; // 0: no reset
+        bool intoWindow;
+    } const CASES[] = {
+        {"window of the mode's size", false, 0, true},
+        {"framebuffer asked for", true, 0, false},
+        {"reset to another size than the window's", false, 48, false},
+        {"reset to the window's size", false, 32, true},
+    };
+    for (const SCase& c : CASES) {
+        SCOPED_TRACE(c.name);
+        bool kept = UseFramebufferBackBuffer(c.framebufferAsked);
+        Open(32, 32);
+        if (c.resetWidth) {
+            PresentParameters parameters = Windowed(c.resetWidth, 32);
+            ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+        }
+        EXPECT_EQ(DrawsIntoWindow(device), c.intoWindow);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
+        std::vector<uint32_t> pixels = Pixels(c.resetWidth ? c.resetWidth : 32, 32);
+        EXPECT_EQ(pixels.back(), 0xFF204060u);
+        EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), D3D_OK);
+        device->Release();
+        device = nullptr;
+        UseFramebufferBackBuffer(kept);
+    }
+}
+
+TEST_F(GlFixture, AGameWindowMadeAfterTheDirect3DObjectIsDrawnIntoDirectly)
+{
+    bool kept = UseFramebufferBackBuffer(false);
+    SDL_Window* window = SDL_CreateWindow("game", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    PresentParameters parameters = Windowed(64, 48);
+    ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, SDL_GetWindowID(window), D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device),
+              D3D_OK);
+    EXPECT_TRUE(DrawsIntoWindow(device));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF506070, 1.0f, 0);
+    EXPECT_EQ(Pixels(64, 48)[64 * 24 + 32], 0xFF506070u);
+    EXPECT_EQ(device->Present(nullptr, nullptr, 0, nullptr), D3D_OK);
+    device->Release();
+    device = nullptr;
+    SDL_DestroyWindow(window);
+    UseFramebufferBackBuffer(kept);
 }
 
 TEST_F(GlFixture, StateCallsAreAcceptedAndOutOfRangeOnesRefused)

@@ -2,9 +2,17 @@
 // leak checker can no longer attribute. One hidden window and context kept
 // for the whole test process keep the driver loaded, so that the checker
 // reports only our leaks.
+//
+// With KV_TEST_GL_BACK_BUFFER=framebuffer the devices of the process draw
+// into a framebuffer object, so the same pixel tests cover both back buffers.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/gfx9/gl/gl_device.h"
 
 namespace {
 
@@ -18,6 +26,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         m_window = SDL_CreateWindow("keep", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         m_context = m_window ? SDL_GL_CreateContext(m_window) : nullptr;
+        const char* backBuffer = std::getenv("KV_TEST_GL_BACK_BUFFER");
+        kv::gfx9::UseFramebufferBackBuffer(backBuffer && std::strcmp(backBuffer, "framebuffer") == 0);
     }
 
 private:

@@ -189,21 +189,12 @@ size_t BoardScene::TriangleCount() const
     return triangles;
 }
 
-void BoardScene::Draw(Drawcore& kernel, uint32_t width, uint32_t height)
+SBoardFrame BoardScene::FrameAt(uint32_t width, uint32_t height) const
 {
-    kernel.Clear(CLEAR_TARGET | CLEAR_DEPTH, 0xFF203040, 1.0f, 0);
     float size = float(m_options.cells);
-    CMatrix4 world, view = LookAt({0, size * 0.8f, -size * 0.9f}, {0, 0, size * 0.05f});
-    CMatrix4 projection = Perspective(60.0f, float(width) / float(height), 0.5f, 200.0f);
-    kernel.SetTransform(0, &world);
-    kernel.SetTransform(1, &view);
-    kernel.SetTransform(2, &projection);
-    kernel.SetCullMode(1);
-    kernel.SetDepth(1, 1, 4);
-    kernel.SetAlphaTestBlend(0, 0, 0, 8);
-    kernel.SetLighting(1, 0);
-    kernel.SetAmbient(0xFF303030);
-    SLight light{};
+    SBoardFrame frame{LookAt({0, size * 0.8f, -size * 0.9f}, {0, 0, size * 0.05f}),
+                      Perspective(60.0f, float(width) / float(height), 0.5f, 200.0f), SLight{}};
+    SLight& light = frame.light;
     light.type = m_options.lightType;
     light.position[1] = size * 0.3f;
     light.position[2] = -size * 0.1f;
@@ -221,7 +212,24 @@ void BoardScene::Draw(Drawcore& kernel, uint32_t width, uint32_t height)
     light.phi = 1.4f;
     if (m_options.lightType == LIGHT_DIRECTIONAL)
         light.diffuse[0] = light.diffuse[1] = light.diffuse[2] = 0.2f;
-    kernel.SetLight(0, &light);
+    return frame;
+}
+
+void BoardScene::Draw(Drawcore& kernel, uint32_t width, uint32_t height)
+{
+    kernel.Clear(CLEAR_TARGET | CLEAR_DEPTH, ClearColor(), 1.0f, 0);
+    float size = float(m_options.cells);
+    SBoardFrame frame = FrameAt(width, height);
+    CMatrix4 world;
+    kernel.SetTransform(0, &world);
+    kernel.SetTransform(1, &frame.view);
+    kernel.SetTransform(2, &frame.projection);
+    kernel.SetCullMode(1);
+    kernel.SetDepth(1, 1, 4);
+    kernel.SetAlphaTestBlend(0, 0, 0, 8);
+    kernel.SetLighting(1, 0);
+    kernel.SetAmbient(Ambient());
+    kernel.SetLight(0, &frame.light);
     kernel.SetFog(m_options.fogMode, size * 0.6f, size * 2.0f, 0xFF203040);
     kernel.SetColorOp(0, 4, 1, 2, 0);
     kernel.SetAlphaOp(0, 2, 1, 0, 1);

@@ -21,6 +21,12 @@ struct SBoardSceneOptions {
     bool blendQuads = true;
 };
 
+// The camera and the light of a frame of the scene.
+struct SBoardFrame {
+    CMatrix4 view, projection;
+    SLight light;
+};
+
 class BoardScene {
 public:
     explicit BoardScene(const SBoardSceneOptions& options);
@@ -32,6 +38,18 @@ public:
     void Draw(Drawcore& kernel, uint32_t width, uint32_t height);
     size_t TriangleCount() const;
     size_t DrawCount() const { return m_strips.size() + 1; }
+
+    // What a frame draws, for a program that draws the same scene itself.
+    SBoardFrame FrameAt(uint32_t width, uint32_t height) const;
+    const std::vector<std::unique_ptr<FakeStream>>& Strips() const { return m_strips; }
+    // Strips from this index on are boxes (box image), the others floor.
+    size_t FirstBoxStrip() const { return m_strips.size() - m_boxStrips; }
+    const FakeStream* Overlay() const { return m_overlay.get(); }
+    const FakeImage& FloorImage() const { return *m_floorImage; }
+    const FakeImage& BoxImage() const { return *m_boxImage; }
+    const FakeImage& OverlayImage() const { return *m_overlayImage; }
+    uint32_t ClearColor() const { return 0xFF203040; }
+    uint32_t Ambient() const { return 0xFF303030; }
 
 private:
     SBoardSceneOptions m_options;

@@ -85,5 +85,36 @@ TEST_F(GlFrameFixture, AnEnlargedTextureHoldsTheImageInItsCornerAndZerosElsewher
     declaration->Release();
 }
 
+bool IsDraw(const std::string& call) { return call.rfind("glDraw", 0) == 0; }
+
+TEST_F(GlFrameFixture, DrawsOfTheSameStatesSendGlOnlyTheBindingsThatChange)
+{
+    BoardScene scene({8, 6, 20, LIGHT_POINT, 0, true});
+    Frame(scene);
+    Frame(scene);
+    std::vector<std::string> calls;
+    gfx9::RecordGlCalls(&calls);
+    Frame(scene);
+    gfx9::RecordGlCalls(nullptr);
+    // The calls before each draw, draw by draw.
+    std::vector<std::vector<std::string>> draws(1);
+    for (const std::string& call : calls) {
+        draws.back().push_back(call);
+        if (IsDraw(call))
+            draws.emplace_back();
+    }
+    draws.pop_back(); // what follows the last draw: the swap's flush
+    ASSERT_EQ(draws.size(), scene.DrawCount());
+    // The floor and box strips share their states: between them only the
+    // vertex buffer and the texture change (with OpenGL 3.3 alone, a new
+    // buffer is bound by giving each attribute its pointer again).
+    for (size_t i = 1; i + 1 < draws.size(); ++i)
+        for (const std::string& call : draws[i])
+            EXPECT_TRUE(IsDraw(call) || call.rfind("glBindVertexBuffer(", 0) == 0 ||
+                        call.rfind("glBindBuffer(", 0) == 0 || call.rfind("glVertexAttribPointer(", 0) == 0 ||
+                        call.rfind("glBindTexture(", 0) == 0)
+                << "draw " << i << ": " << call;
+}
+
 } // namespace
 } // namespace kv::render::testing

@@ -1,0 +1,292 @@
+// Frames of the level scene drawn headless through the staged render module
+// at 800 x 600 and compared with reference images (KV_UPDATE_GOLDEN=1
+// rewrites them): the main menu, the level-select preview and the first
+// easy level at its start, with its first push half-way and with a box on
+// its goal.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <algorithm>
+
+#include "engine/scene/camera.h"
+#include "engine/scene/mesh.h"
+#include "engine/scene/mesh_object.h"
+#include "engine/services/engine_services.h"
+#include "kv/IDrawcore.h"
+#include "kv/IImage.h"
+#include "kv/IMemory.h"
+#include "kv/IShader.h"
+#include "kv/Light.h"
+#include "game/app/application.h"
+#include "game/play/board.h"
+#include "game/play/play.h"
+#include "game/scene/level_scene.h"
+#include "game/scene/tests/scene_engine.h"
+#include "platform/gfx9/tests/golden.h"
+
+using namespace kv::game;
+using kv::game::test::CSceneEngine;
+using kv::game::test::FRAME_HEIGHT;
+using kv::game::test::FRAME_WIDTH;
+
+namespace {
+
+constexpr float FRAME_TIME = 1.0f / 60.0f;
+constexpr float PLAY_CAMERA_Z = -200.0f;
+
+class SceneFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_engine = new CSceneEngine; }
+    static void TearDownTestSuite()
+    {
+        delete s_engine;
+        s_engine = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_engine->IsRunning()); }
+    void TearDown() override
+    {
+        if (m_game)
+            s_engine->DeleteGame(m_game);
+    }
+
+    CGame& Game(ScreenId screen)
+    {
+        m_game = s_engine->NewGame(screen);
+        return *m_game;
+    }
+    // The first easy level; in play the camera is wheeled in to the
+    // given distance, as the player would to watch the keeper.
+    CGame& Level(ScreenId screen, GameMode mode, float cameraZ = -500.0f)
+    {
+        CGame& game = Game(screen);
+        EXPECT_TRUE(s_engine->PlayLevel(game, "1-easy.col", 0));
+        game.mode = mode;
+        const kv::CVector3 position(0.0f, 10.0f, cameraZ);
+        Application().camera->SetPosition(&position);
+        return game;
+    }
+    // A second and a half of stars before the frame that counts.
+    void WarmUp(CGame& game)
+    {
+        for (int frame = 0; frame < 6; ++frame)
+            s_engine->Frame(game, 0.25f);
+    }
+    // Frames of play until the keeper stands and no box slides.
+    void Settle(CGame& game)
+    {
+        for (int frame = 0; frame < 600 && (game.keeper.busy || game.board.slideList.GetCount()); ++frame)
+            UpdatePlay(game, FRAME_TIME);
+    }
+    ::testing::AssertionResult MatchesReference(const char* name)
+    {
+        const std::vector<uint32_t> pixels = s_engine->Frame(*m_game, FRAME_TIME);
+        return kv::gfx9::testing::MatchesGolden(std::string(KV_SCENE_GOLDEN_DIR "/") + name + ".png", pixels,
+                                                FRAME_WIDTH, FRAME_HEIGHT);
+    }
+
+    static CSceneEngine* s_engine;
+    CGame* m_game = nullptr;
+};
+
+CSceneEngine* SceneFrameTest::s_engine = nullptr;
+
+TEST_F(SceneFrameTest, MainMenuShowsTheKeeperTurnedTowardTheViewer)
+{
+    CGame& game = Game(ScreenId::MainMenu);
+    // A second and a half of stars, then a quarter of a swing: the keeper
+    // turned by about 21 degrees.
+    WarmUp(game);
+    SetMenuSwingTime(0.25f - FRAME_TIME);
+    EXPECT_TRUE(MatchesReference("main_menu"));
+}
+
+TEST_F(SceneFrameTest, LevelSelectShowsTheTurningPreview)
+{
+    CGame& game = Level(ScreenId::LevelSelect, GameMode::Menus);
+    // A turn of 22.5 degrees with the stars.
+    WarmUp(game);
+    EXPECT_TRUE(MatchesReference("level_select_preview"));
+}
+
+TEST_F(SceneFrameTest, FirstEasyLevelAtItsStart)
+{
+    CGame& game = Level(ScreenId::InGame, GameMode::Play, PLAY_CAMERA_Z);
+    WarmUp(game);
+    EXPECT_TRUE(MatchesReference("easy_level_start"));
+}
+
+TEST_F(SceneFrameTest, FirstPushWithTheBoxHalfWay)
+{
+    CGame& game = Level(ScreenId::InGame, GameMode::Play, PLAY_CAMERA_Z);
+    // The box left of the keeper: turn toward it, then push.
+    TurnRight(game);
+    Settle(game);
+    StepForward(game);
+    ASSERT_EQ(game.board.slideList.GetCount(), 1u);
+    const SlideRecord* slide = game.board.slideList.At<SlideRecord*>(0);
+    for (int frame = 0; frame < 600 && slide->progress < 0.5f; ++frame)
+        UpdatePlay(game, FRAME_TIME);
+    EXPECT_GE(slide->progress, 0.5f);
+    EXPECT_LT(slide->progress, 0.6f);
+    WarmUp(game);
+    EXPECT_TRUE(MatchesReference("easy_level_push_half_way"));
+}
+
+TEST_F(SceneFrameTest, BoxOnGoalCarriesTheGoalBox)
+{
+    CGame& game = Level(ScreenId::InGame, GameMode::Play, PLAY_CAMERA_Z);
+    TurnRight(game);
+    Settle(game);
+    for (int push = 0; push < 3; ++push) {
+        StepForward(game);
+        Settle(game);
+    }
+    ASSERT_EQ(game.board.goalMarkers.GetCount(), 1u);
+    WarmUp(game);
+    EXPECT_TRUE(MatchesReference("easy_level_box_on_goal"));
+}
+
+// The screen rectangle of a mesh's box under a figure's world transform.
+struct SScreenBox {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+
+SScreenBox ProjectedBox(kv::CSceneObject* figure, const kv::COrientedBox& box)
+{
+    kv::CQuaternion orientation;
+    kv::CVector3 position, scaling;
+    figure->GetWorldOrientation(&orientation);
+    figure->GetWorldPosition(&position);
+    figure->GetWorldScaling(&scaling);
+    const kv::CMatrix4& view = Application().view;
+    const kv::CMatrix4& projection = Application().projection;
+    SScreenBox screen;
+    for (int corner = 0; corner < 8; ++corner) {
+        const kv::CVector3 local = {box.centre.x + ((corner & 1) ? 1 : -1) * box.halfExtents[0],
+                                    box.centre.y + ((corner & 2) ? 1 : -1) * box.halfExtents[1],
+                                    box.centre.z + ((corner & 4) ? 1 : -1) * box.halfExtents[2]};
+        kv::CVector3 world = orientation.Rotate({local.x * scaling.x, local.y * scaling.y, local.z * scaling.z});
+        world = {world.x + position.x, world.y + position.y, world.z + position.z};
+        const kv::CVector3 eye = view.TransformPoint(world);
+        float clip[4];
+        for (int column = 0; column < 4; ++column)
+            clip[column] = eye.x * projection.m[column] + eye.y * projection.m[4 + column] +
+                           eye.z * projection.m[8 + column] + projection.m[12 + column];
+        const float x = (clip[0] / clip[3] + 1.0f) * 0.5f * float(FRAME_WIDTH);
+        const float y = (1.0f - clip[1] / clip[3]) * 0.5f * float(FRAME_HEIGHT);
+        screen = {std::min(screen.left, x), std::min(screen.top, y), std::max(screen.right, x),
+                  std::max(screen.bottom, y)};
+    }
+    return screen;
+}
+
+TEST_F(SceneFrameTest, ObjectFilesNameMeshesThatLoadWithTheirShaderAndTexture)
+{
+    kv::CEngineServices* services = Application().engineServices;
+    const std::pair<const char*, const char*> files[] = {{"Objects/Keeper.obj", "Meshes/Keeper"},
+                                                         {"Objects/GoodBox.obj", "Meshes/GoodBox"}};
+    for (const auto& [file, meshName] : files) {
+        SCOPED_TRACE(file);
+        kv::CSceneObject* root = services->LoadObjectFile(file);
+        ASSERT_NE(root, nullptr);
+        // The root and its parts: every mesh object names a mesh that loads.
+        std::vector<kv::CSceneObject*> objects = {root};
+        for (uint32_t i = 0; i < root->GetChildCount(); ++i)
+            objects.push_back(root->GetChild(i));
+        int meshObjects = 0;
+        for (kv::CSceneObject* object : objects) {
+            if (object->GetType() != kv::SCENE_OBJECT_MESH)
+                continue;
+            ++meshObjects;
+            const char* name = static_cast<kv::CMeshObject*>(object)->GetMeshName();
+            EXPECT_STREQ(name, meshName);
+            kv::CMesh* mesh = services->GetMesh(name);
+            ASSERT_NE(mesh, nullptr) << name;
+            EXPECT_GT(mesh->GetPrimitiveCount(), 0u);
+            IShader* shader = services->LoadShaderFile(mesh->GetShaderFile());
+            EXPECT_NE(shader, nullptr) << mesh->GetShaderFile();
+            if (shader)
+                shader->Release();
+            ASSERT_EQ(mesh->GetFileCount(), 1u);
+            EXPECT_STREQ(mesh->GetFile(0)->variable, "tdiff");
+            IImage* texture = services->GetTexture(mesh->GetFile(0)->textureFile);
+            EXPECT_NE(texture, nullptr) << mesh->GetFile(0)->textureFile;
+            if (texture)
+                texture->Release();
+            mesh->Release();
+        }
+        EXPECT_EQ(meshObjects, 1);
+        for (size_t i = 1; i < objects.size(); ++i)
+            objects[i]->Release();
+        root->Release();
+    }
+}
+
+TEST_F(SceneFrameTest, FiguresCoverTheScreenAreaOfTheirBoxes)
+{
+    CGame& game = Game(ScreenId::MainMenu);
+    struct SCase {
+        kv::CSceneObject* figure;
+        const char* meshName;
+        double lowestShare, highestShare; // of the box's screen rectangle
+    };
+    const SCase cases[] = {{game.scene.keeperFigure, "Meshes/Keeper", 0.3, 0.8},
+                           {game.scene.goalBoxModel, "Meshes/GoodBox", 0.9, 1.0}};
+    SLight* light = CreateMainMenuLight();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.meshName);
+        ASSERT_NE(c.figure, nullptr);
+        // In front of the camera, turned a little so three sides show.
+        kv::CQuaternion orientation;
+        orientation.RotateY(20.0f);
+        const kv::CVector3 position(0.0f, 5.0f, -450.0f), origin(0, 0, 0), unit(1, 1, 1);
+        const kv::CQuaternion identity;
+        c.figure->SetOrientation(&orientation);
+        c.figure->SetPosition(&position);
+        c.figure->Update(&identity, &origin, &unit);
+        IDrawcore* kernel = Application().drawcore;
+        const std::vector<uint32_t> pixels = s_engine->FrameOf([&] {
+            kernel->SetAmbient(0xFF404040u);
+            kernel->SetLight(0, light);
+            c.figure->Render(kernel, Application().camera, nullptr);
+            kernel->SetLight(0, nullptr);
+        });
+        ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);
+
+        kv::CMesh* mesh = Application().engineServices->GetMesh(c.meshName);
+        ASSERT_NE(mesh, nullptr);
+        kv::COrientedBox box;
+        mesh->GetBox(&box);
+        mesh->Release();
+        const SScreenBox expected = ProjectedBox(c.figure, box);
+        SScreenBox drawn;
+        size_t lit = 0;
+        for (uint32_t y = 0; y < FRAME_HEIGHT; ++y) {
+            for (uint32_t x = 0; x < FRAME_WIDTH; ++x) {
+                if (kv::game::test::LitPixels({pixels[size_t(y) * FRAME_WIDTH + x]}) == 0)
+                    continue;
+                ++lit;
+                drawn = {std::min(drawn.left, float(x)), std::min(drawn.top, float(y)),
+                         std::max(drawn.right, float(x)), std::max(drawn.bottom, float(y))};
+            }
+        }
+        // The figure stays inside its box's rectangle and spans most of it
+        // (the box's near corners reach out further than the figure).
+        EXPECT_GE(drawn.left, expected.left - 2.0f);
+        EXPECT_LE(drawn.right, expected.right + 2.0f);
+        EXPECT_GE(drawn.top, expected.top - 2.0f);
+        EXPECT_LE(drawn.bottom, expected.bottom + 2.0f);
+        EXPECT_GT(drawn.right - drawn.left, 0.75f * (expected.right - expected.left));
+        EXPECT_GT(drawn.bottom - drawn.top, 0.85f * (expected.bottom - expected.top));
+        const double area = double(expected.right - expected.left) * double(expected.bottom - expected.top);
+        EXPECT_GT(double(lit), c.lowestShare * area);
+        EXPECT_LE(double(lit), c.highestShare * area);
+    }
+    kv::ModuleMemory()->Free(light);
+}
+
+} // namespace
+

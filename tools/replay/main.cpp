@@ -1,0 +1,248 @@
+// replay <game folder> <script> <record file> [width height]
+//
+// Writes an input record file for the game's --replay from a readable
+// script, so that a scripted play-through survives changes of the screens'
+// layout: pointer moves name a control of a screen file, and the control's
+// place is taken from the staged screen file itself, laid out by the game's
+// own widget code.
+//
+// Script lines ('#' starts a comment):
+//   screen <MM|LS|OP|CR|IG>   the screen file the following clicks name
+//   click <control>           the pointer to the control's centre, then the
+//                             left button pressed and let go
+//   key <name>                a key pressed and let go (Up, Down, Left,
+//                             Right, Escape, Return, Space, Backspace, A-Z)
+//   wait <frames>             frames without input
+//   mark <name>               prints "<name> <frame>": the frame a captured
+//                             picture of this point of the script has
+//
+// The record file holds the events newest first, each as its frame, its
+// type | modifiers << 8 | character << 16 and its value.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/core_loader.h"
+#include "core/module_memory.h"
+#include "game/widgets/screen_widget.h"
+#include "game/widgets/widget_desktop.h"
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
+#include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
+#include "kv/IStream.h"
+#include "kv/ISystem.h"
+#include "kv/InputEvent.h"
+#include "kv/ScreenRect.h"
+#include "kv/Types.h"
+
+namespace {
+
+struct SRecord {
+    uint32_t frame;
+    uint32_t packed;
+    int32_t value;
+};
+
+// The engine as the game starts it, enough to read and lay out screen files.
+class CStagedScreens {
+public:
+    CStagedScreens(const std::string& gameFolder, int32_t width, int32_t height)
+        : m_width(width), m_rect{0, 0, width, height}
+    {
+        if (!m_core.Open((gameFolder + "/Plugins/base.kv").c_str()))
+            return;
+        m_system = m_core.CreateSystem(2);
+        if (!m_system)
+            return;
+        m_memory = static_cast<IMemory*>(m_system->GetInterface(kv::FourCC("IMEM"), 1));
+        kv::SetModuleMemory(m_memory);
+        m_files = static_cast<IFileSystem*>(m_system->GetInterface(kv::FourCC("FSYS"), 1));
+        if (!m_files)
+            return;
+        for (const char* folder : {"/Plugins", "/Data"}) {
+            std::string path = gameFolder + folder;
+            m_files->AddRootFolders(path.data());
+        }
+        m_config = static_cast<IConfig*>(m_system->GetInterface(kv::FourCC("ICFG"), 3));
+        if (m_config)
+            m_desktop = new kv::CWidgetDesktop(&m_rect, nullptr, nullptr, nullptr);
+    }
+
+    ~CStagedScreens()
+    {
+        Close();
+        if (m_desktop)
+            m_desktop->Destroy(1);
+        if (m_config)
+            m_config->Release();
+        if (m_files)
+            m_files->Release();
+        if (m_system)
+            m_system->Release();
+    }
+
+    bool Ready() const { return m_desktop != nullptr; }
+
+    bool Load(const std::string& screen)
+    {
+        Close();
+        const std::string path = "Gui/" + std::to_string(m_width) + "/" + screen + ".xml";
+        IStream* stream = m_files->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS);
+        if (!stream)
+            return false;
+        if (IConfigNode* document = m_config->Parse(stream)) {
+            m_screen = m_desktop->CreateFromXml(nullptr, document);
+            document->Release();
+        }
+        stream->Release();
+        if (m_screen && m_screen->GetTypeCode() == kv::FourCC("SCRN"))
+            static_cast<kv::CScreenWidget*>(m_screen)->Attach(m_desktop);
+        return m_screen != nullptr;
+    }
+
+    // The centre of the named control on the screen, in pixels.
+    bool Centre(const std::string& name, int32_t* x, int32_t* y) const
+    {
+        kv::CWidget* control = m_screen ? m_screen->FindByName(name.c_str()) : nullptr;
+        if (!control)
+            return false;
+        int32_t left = 0, top = 0;
+        kv::CWidget::LocalToScreen(control, &left, &top);
+        *x = left + control->GetWidth() / 2;
+        *y = top + control->GetHeight() / 2;
+        return true;
+    }
+
+private:
+    void Close()
+    {
+        if (!m_screen)
+            return;
+        if (m_screen->GetTypeCode() == kv::FourCC("SCRN"))
+            static_cast<kv::CScreenWidget*>(m_screen)->Detach(m_desktop);
+        m_screen->Destroy(1);
+        m_screen = nullptr;
+    }
+
+    int32_t m_width;
+    SScreenRect m_rect;
+    kv::CCoreLibrary m_core;
+    ISystem* m_system = nullptr;
+    IMemory* m_memory = nullptr;
+    IFileSystem* m_files = nullptr;
+    IConfig* m_config = nullptr;
+    kv::CWidgetDesktop* m_desktop = nullptr;
+    kv::CWidget* m_screen = nullptr;
+};
+
+int32_t KeyByName(const std::string& name)
+{
+    static const std::map<std::string, int32_t> NAMED = {
+        {"Up", KEY_UP},         {"Down", KEY_DOWN},     {"Left", KEY_LEFT},
+        {"Right", KEY_RIGHT},   {"Escape", KEY_ESCAPE}, {"Return", KEY_RETURN},
+        {"Space", KEY_SPACE},   {"Backspace", KEY_BACKSPACE},
+    };
+    if (const auto found = NAMED.find(name); found != NAMED.end())
+        return found->second;
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+        return KEY_A + (name[0] - 'A');
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 6) {
+        fprintf(stderr, "usage: replay <game folder> <script> <record file> [width height]\n");
+        return 2;
+    }
+    const int32_t width = argc == 6 ? atoi(argv[4]) : 800;
+    const int32_t height = argc == 6 ? atoi(argv[5]) : 600;
+    CStagedScreens screens(argv[1], width, height);
+    if (!screens.Ready()) {
+        fprintf(stderr, "replay: the game folder %s does not start the engine\n", argv[1]);
+        return 1;
+    }
+    std::ifstream script(argv[2]);
+    if (!script) {
+        fprintf(stderr, "replay: %s does not open\n", argv[2]);
+        return 1;
+    }
+
+    std::vector<SRecord> records;
+    // The input system's frames count from 1; the desktop's cursor starts at
+    // the screen's top-left corner.
+    uint32_t frame = 1;
+    int32_t cursorX = 0, cursorY = 0;
+    const auto event = [&](uint32_t type, int32_t value) { records.push_back({frame, type, value}); };
+    std::string line;
+    for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
+        std::istringstream words(line);
+        std::string command, argument;
+        if (!(words >> command) || command[0] == '#')
+            continue;
+        words >> argument;
+        const auto fail = [&](const std::string& why) {
+            fprintf(stderr, "replay: %s line %d: %s\n", argv[2], lineNumber, why.c_str());
+            return 1;
+        };
+        if (command == "screen") {
+            if (!screens.Load(argument))
+                return fail("no screen file " + argument + " for width " + std::to_string(width));
+        } else if (command == "click") {
+            int32_t x = 0, y = 0;
+            if (!screens.Centre(argument, &x, &y))
+                return fail("the screen has no control " + argument);
+            if (x != cursorX)
+                event(x > cursorX ? EVENT_AXIS_X_INC : EVENT_AXIS_X_DEC, x - cursorX);
+            if (y != cursorY)
+                event(y > cursorY ? EVENT_AXIS_Y_INC : EVENT_AXIS_Y_DEC, y - cursorY);
+            cursorX = x;
+            cursorY = y;
+            ++frame;
+            event(EVENT_PRESSED, BUTTON_0);
+            ++frame;
+            event(EVENT_RELEASED, BUTTON_0);
+            frame += 2;
+        } else if (command == "key") {
+            const int32_t code = KeyByName(argument);
+            if (code < 0)
+                return fail("unknown key " + argument);
+            event(EVENT_PRESSED, code);
+            ++frame;
+            event(EVENT_RELEASED, code);
+            frame += 2;
+        } else if (command == "wait") {
+            const int frames = atoi(argument.c_str());
+            if (frames <= 0)
+                return fail("wait needs a number of frames");
+            frame += uint32_t(frames);
+        } else if (command == "mark") {
+            printf("%s %u\n", argument.c_str(), frame);
+        } else {
+            return fail("unknown command " + command);
+        }
+    }
+
+    std::ofstream out(argv[3], std::ios::binary);
+    const auto word = [&](uint32_t value) {
+        const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+        out.write(bytes, 4);
+    };
+    static const char TAG[] = "Event record file";
+    word(sizeof(TAG) - 1);
+    out.write(TAG, sizeof(TAG) - 1);
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        word(record->frame);
+        word(record->packed);
+        word(uint32_t(record->value));
+    }
+    return out ? 0 : 1;
+}
