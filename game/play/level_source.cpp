@@ -11,9 +11,7 @@
 #include "game/play/collection.h"
 #include "kv/IMemory.h"
 
-using namespace kv::game;
-
-namespace kv::levels {
+namespace kv::game::levels {
 namespace {
 
 struct Parser {
@@ -584,4 +582,4 @@ bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* 
     return true;
 }
 
-} // namespace kv::levels
+} // namespace kv::game::levels

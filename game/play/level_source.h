@@ -30,9 +30,7 @@ namespace kv::game {
 struct Collection;
 }
 
-namespace kv::levels {
-
-using game::Collection;
+namespace kv::game::levels {
 
 // Tile and object characters that the standard notation maps to.
 inline constexpr uint8_t WALL_TILE = '#';
@@ -74,4 +72,4 @@ struct SolutionStep {
 // for a character outside "lurdLURD".
 bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error);
 
-} // namespace kv::levels
+} // namespace kv::game::levels

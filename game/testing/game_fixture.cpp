@@ -82,9 +82,9 @@ CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount, bool
       jingles(static_cast<CRecordingJingles&>(*m_game->jingles)),
       geometry(static_cast<CRecordingGeometry&>(*m_game->geometry))
 {
-    kv::levels::CollectionSource source;
+    kv::game::levels::CollectionSource source;
     std::string error;
-    EXPECT_TRUE(kv::levels::ParseSource(SourceOf(rows, goalCount), &source, &error)) << error;
+    EXPECT_TRUE(kv::game::levels::ParseSource(SourceOf(rows, goalCount), &source, &error)) << error;
     m_game->board.collection = source.collection;
     if (m_game->board.collection)
         BuildLevel(*m_game);

@@ -10,6 +10,9 @@ struct IFileSystem;
 
 namespace kv::levels {
 
+// The level tool speaks the game's source notation.
+using namespace game::levels;
+
 // Frame time of the check, in seconds.
 inline constexpr float CHECK_FRAME_TIME = 0.02f;
 

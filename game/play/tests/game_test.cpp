@@ -66,9 +66,9 @@ protected:
     {
         std::string text = kv::game::test::SourceOf({"*@"}, 1);
         text += "level Two\ngoals 1\nshader board.sha\nmap\n.\n$\n@\nend\n";
-        kv::levels::CollectionSource source;
+        kv::game::levels::CollectionSource source;
         std::string error;
-        EXPECT_TRUE(kv::levels::ParseSource(text, &source, &error)) << error;
+        EXPECT_TRUE(kv::game::levels::ParseSource(text, &source, &error)) << error;
         scratch.MakeFolder("Data/Collections");
         IStream* stream = session.Files()->OpenFile("Data/Collections/two.col", OPEN_WRITE | OPEN_CREATE, 0,
                                                     CACHE_BYPASS);

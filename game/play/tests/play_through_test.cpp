@@ -37,13 +37,13 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-int32_t KeyOf(kv::levels::Command command)
+int32_t KeyOf(kv::game::levels::Command command)
 {
     switch (command) {
-    case kv::levels::STEP_FORWARD: return KEY_UP;
-    case kv::levels::STEP_BACK: return KEY_DOWN;
-    case kv::levels::TURN_LEFT: return KEY_LEFT;
-    case kv::levels::TURN_RIGHT: return KEY_RIGHT;
+    case kv::game::levels::STEP_FORWARD: return KEY_UP;
+    case kv::game::levels::STEP_BACK: return KEY_DOWN;
+    case kv::game::levels::TURN_LEFT: return KEY_LEFT;
+    case kv::game::levels::TURN_RIGHT: return KEY_RIGHT;
     }
     return KEY_NOKEY;
 }
@@ -74,13 +74,13 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
     // The shipped collection in a game folder of the test's own.
     CScratchFolder scratch;
     scratch.Write("Data/Collections/1-easy.col", ReadBytes(KV_GAME_DIR "/Data/Collections/1-easy.col"));
-    kv::levels::CollectionSource source;
+    kv::game::levels::CollectionSource source;
     std::string error;
-    ASSERT_TRUE(kv::levels::ParseSource(ReadText(KV_SOURCE_DIR "/tools/levels/source/1-easy.lvl"), &source, &error))
+    ASSERT_TRUE(kv::game::levels::ParseSource(ReadText(KV_SOURCE_DIR "/tools/levels/source/1-easy.lvl"), &source, &error))
         << error;
     FreeCollection(source.collection);
-    std::vector<kv::levels::SolutionStep> steps;
-    ASSERT_TRUE(kv::levels::SolutionToCommands(source.levels[0].solution, &steps, &error)) << error;
+    std::vector<kv::game::levels::SolutionStep> steps;
+    ASSERT_TRUE(kv::game::levels::SolutionToCommands(source.levels[0].solution, &steps, &error)) << error;
     const int pushes = int(std::count_if(steps.begin(), steps.end(), [](const auto& step) { return step.push; }));
 
     kv::CEngineSession session;

@@ -52,6 +52,8 @@ CSceneEngine::CSceneEngine()
 CSceneEngine::~CSceneEngine()
 {
     CApplication& app = Application();
+    // The mode list's storage comes from the core's memory manager.
+    app.displayModes.Clear();
     ReleaseCamera(app);
     ShutdownEngine(app);
     app.programFolder.clear();

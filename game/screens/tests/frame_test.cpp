@@ -161,5 +161,22 @@ TEST_F(FrameTest, InGameOverlayWithMovesAndTime)
     EXPECT_TRUE(MatchesReference("in_game.png"));
 }
 
+TEST_F(FrameTest, Credits)
+{
+    Open(ScreenId::Credits);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    EXPECT_TRUE(MatchesReference("credits.png"));
+}
+
+TEST_F(FrameTest, InGameRestartConfirmBox)
+{
+    Open(ScreenId::InGame);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    ShowMoves(*m_game);
+    ShowTime(*m_game);
+    CGame::OnGameRestartClick(nullptr);
+    EXPECT_TRUE(MatchesReference("in_game_restart.png"));
+}
+
 } // namespace
 } // namespace kv::game::test

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/scene/camera.h"
+#include "game/sound/sound.h"
+#include "game/sound/sound_manager.h"
 #include "game/app/application.h"
 #include "game/play/collection.h"
 #include "game/screens/screen_controls.h"
@@ -18,8 +20,10 @@
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IMemory.h"
+#include "kv/IRandom.h"
 #include "kv/ISystem.h"
 #include "platform/shell/tests/recording_opener.h"
+#include "platform/sound/recording/recording_library.h"
 #include "platform/window/window.h"
 
 namespace kv::game::test {
@@ -272,6 +276,37 @@ TEST_F(HandlerTest, OptionsOkRequestsAnEngineRestartOnlyWhenTheDisplayModeChange
         EXPECT_EQ(Application().restartRequest, c.restart);
         EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
     }
+}
+
+TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
+{
+    sound::CRecordingLibrary library;
+    SoundManager manager(&library);
+    ASSERT_TRUE(manager.InitSound());
+    IRandom* random = m_system->CreateRandom();
+    Application().sound = &manager;
+    Application().random = random;
+    WriteData("Tunes/Only.xm", "not really a song");
+    const std::string folder = (m_scratch / "Data" / "Tunes").string();
+    Application().settings.musicFolder = static_cast<char*>(m_memory->Alloc(uint32_t(folder.size() + 1)));
+    memcpy(Application().settings.musicFolder, folder.c_str(), folder.size() + 1);
+    Open(ScreenId::Options);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    library.calls.clear();
+    Click("OK");
+    EXPECT_EQ(m_game->sound.musicList.GetCount(), 1u);
+    bool played = false;
+    for (const std::string& call : library.calls)
+        played = played || (call.find("MusicPlaySong") == 0 && call.find("Only.xm") != std::string::npos);
+    EXPECT_TRUE(played);
+    EXPECT_FALSE(Application().restartRequest);
+    ClearMusicList(*m_game);
+    manager.StopMusic();
+    manager.FreeSongs();
+    manager.ShutdownSound();
+    Application().sound = nullptr;
+    Application().random = nullptr;
+    random->Release();
 }
 
 TEST_F(HandlerTest, OptionsBackRestoresTheMusicFolderText)

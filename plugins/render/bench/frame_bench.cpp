@@ -244,8 +244,11 @@ uint64_t TimedFrames(benchmark::State& state, const std::string& result, TFrame 
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double processorSeconds = double(std::clock() - processorStart) / CLOCKS_PER_SEC;
-    Results()[result].push_back(seconds > 0 ? double(frames) / seconds : 0.0);
-    Results()[result + " processor"].push_back(processorSeconds > 0 ? double(frames) / processorSeconds : 0.0);
+    // The library's short runs that size the loop are left out.
+    if (seconds >= 0.1 && processorSeconds > 0) {
+        Results()[result].push_back(double(frames) / seconds);
+        Results()[result + " processor"].push_back(double(frames) / processorSeconds);
+    }
     state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     return frames;
 }

@@ -9,8 +9,8 @@
 
 using namespace kv::game;
 
-using kv::levels::CollectionSource;
-using kv::levels::ParseSource;
+using kv::game::levels::CollectionSource;
+using kv::game::levels::ParseSource;
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
         CollectionSource source, again;
         std::string error;
         ASSERT_TRUE(ParseSource(std::string(HEADER) + body, &source, &error)) << error;
-        const std::string printed = kv::levels::PrintCollection(*source.collection);
+        const std::string printed = kv::game::levels::PrintCollection(*source.collection);
         ASSERT_TRUE(ParseSource(printed, &again, &error)) << error << "\n" << printed;
         const Level* a = source.collection->GetLevel(0);
         const Level* b = again.collection->GetLevel(0);
@@ -121,7 +121,7 @@ TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
         EXPECT_EQ(std::string(reinterpret_cast<char*>(a->objects), 24),
                   std::string(reinterpret_cast<char*>(b->objects), 24));
         EXPECT_EQ(b->ambient, a->ambient);
-        EXPECT_EQ(kv::levels::PrintCollection(*again.collection), printed);
+        EXPECT_EQ(kv::game::levels::PrintCollection(*again.collection), printed);
         FreeCollection(source.collection);
         FreeCollection(again.collection);
     }
@@ -135,7 +135,7 @@ TEST(LevelSource, PrintedMapKeepsItsWidth)
     ASSERT_TRUE(ParseSource(std::string(HEADER) + "level W\ngoals 1\nmap\n#####  \n#@$.#  \n#####  \nend\n",
                             &source, &error))
         << error;
-    ASSERT_TRUE(ParseSource(kv::levels::PrintCollection(*source.collection), &again, &error)) << error;
+    ASSERT_TRUE(ParseSource(kv::game::levels::PrintCollection(*source.collection), &again, &error)) << error;
     EXPECT_EQ(again.collection->GetLevel(0)->width, 7u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(again.collection->GetLevel(0)->tiles), 21),
               std::string(reinterpret_cast<char*>(source.collection->GetLevel(0)->tiles), 21));
@@ -145,12 +145,12 @@ TEST(LevelSource, PrintedMapKeepsItsWidth)
 
 TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
 {
-    using kv::levels::SolutionStep;
-    const auto F = kv::levels::STEP_FORWARD, B = kv::levels::STEP_BACK, L = kv::levels::TURN_LEFT,
-               R = kv::levels::TURN_RIGHT;
+    using kv::game::levels::SolutionStep;
+    const auto F = kv::game::levels::STEP_FORWARD, B = kv::game::levels::STEP_BACK, L = kv::game::levels::TURN_LEFT,
+               R = kv::game::levels::TURN_RIGHT;
     struct Case {
         const char* solution;
-        std::vector<kv::levels::Command> commands;
+        std::vector<kv::game::levels::Command> commands;
         std::vector<bool> pushes;
     } cases[] = {
         {"u", {F}, {false}},
@@ -164,7 +164,7 @@ TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
         SCOPED_TRACE(c.solution);
         std::vector<SolutionStep> steps;
         std::string error;
-        ASSERT_TRUE(kv::levels::SolutionToCommands(c.solution, &steps, &error));
+        ASSERT_TRUE(kv::game::levels::SolutionToCommands(c.solution, &steps, &error));
         ASSERT_EQ(steps.size(), c.commands.size());
         for (size_t i = 0; i < steps.size(); ++i) {
             EXPECT_EQ(steps[i].command, c.commands[i]);
@@ -173,7 +173,7 @@ TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
     }
     std::vector<SolutionStep> steps;
     std::string error;
-    EXPECT_FALSE(kv::levels::SolutionToCommands("urx", &steps, &error));
+    EXPECT_FALSE(kv::game::levels::SolutionToCommands("urx", &steps, &error));
     EXPECT_EQ(error, "solution character 'x' at 3 is not one of lurdLURD");
 }
 
