@@ -46,9 +46,7 @@ class SoundManager;
 // settings' low-detail bit (APP_FLAG_LOW_DETAIL).
 constexpr int32_t APP_FLAG_SHOW_FRAME_RATE = 1;
 
-// A plain record: tests make their own and fill the fields they need. The
-// program's one object (Application()) also shuts the engine down when it
-// is destroyed at exit.
+// A plain record: tests make their own and fill the fields they need.
 struct CApplication {
     CApplication() = default;
     CApplication(const CApplication&) = delete;
@@ -114,10 +112,9 @@ struct CApplication {
     std::string replayPath;
 };
 
-// The program's application object, destroyed at exit: its destruction
-// frees the music folder text, empties the display-mode list and runs
-// ShutdownEngine. Tests that use it fill the fields they need with
-// stand-ins and clear them again.
+// The program's application object. The program ends it with EndProgram
+// (startup.h). Tests that use it fill the fields they need with stand-ins
+// and clear them again.
 CApplication& Application();
 
 } // namespace kv::game

@@ -215,10 +215,9 @@ int32_t RunMainLoop(CApplication& app)
         if (!RunPass(app, &restartFailed))
             break;
     }
-    if (restartFailed)
-        return 0;
+    // After a failed restart this releases what the restart had made again.
     StopGame(app);
-    return 1;
+    return restartFailed ? 0 : 1;
 }
 
 } // namespace kv::game

@@ -68,10 +68,15 @@ int ProgramMain(int argc, char** argv)
 
     // Without video the window cannot be made, which the start reports.
     window::InitVideo();
-    if (!InitEngine(app))
-        return EXIT_FAILED_START;
     // A start that fails after its message is no success either.
-    return RunMainLoop(app) ? 0 : EXIT_FAILED_START;
+    const int status = InitEngine(app) && RunMainLoop(app) ? 0 : EXIT_FAILED_START;
+    // The engine ends here rather than in a static destructor: the core
+    // library's own static objects, the memory manager among them, were
+    // made after the application object and go before it at exit. The last
+    // window and SDL's video end with the process, as Windows ends a
+    // program's windows with it.
+    EndProgram(app);
+    return status;
 }
 
 } // namespace kv::game

@@ -139,6 +139,14 @@ void ShutdownEngine(CApplication& app)
     ReleaseInterface(app.memory);
 }
 
+void EndProgram(CApplication& app)
+{
+    if (app.settings.musicFolder && app.memory)
+        app.memory->FreeRef(reinterpret_cast<void**>(&app.settings.musicFolder));
+    app.displayModes.Clear();
+    ShutdownEngine(app);
+}
+
 int32_t LoadScreenShader(CApplication& app)
 {
     IStream* stream = app.fileSystem->OpenFile("Shader/2d.sha", OPEN_READ, 0, CACHE_BYPASS);

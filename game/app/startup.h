@@ -22,6 +22,9 @@ int32_t InitEngine(CApplication& app);
 // Releases in reverse what InitEngine made, each pointer cleared; the core
 // library stays loaded.
 void ShutdownEngine(CApplication& app);
+// What the application object's end leaves behind: the music folder text
+// freed, the display-mode list emptied and the engine shut down.
+void EndProgram(CApplication& app);
 int32_t LoadScreenShader(CApplication& app);
 void ReleaseScreenShader(CApplication& app);
 // After the window and the game object exist: the 2D batch, input, the

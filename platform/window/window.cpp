@@ -17,6 +17,7 @@ struct SWindowRecord {
 };
 
 bool s_videoStarted = false;
+bool s_glLoaded = false;
 bool s_quitPosted = false;
 int32_t s_cursorCount = 0;
 std::vector<SWindowRecord> s_windows;
@@ -125,6 +126,10 @@ bool InitVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    // Every window of the game is an OpenGL window and an engine restart
+    // replaces it: the GL driver stays loaded from here on instead of
+    // going with each window.
+    s_glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     s_videoStarted = true;
     s_quitPosted = false;
     return true;
@@ -137,6 +142,9 @@ void ShutdownVideo()
             SDL_DestroyWindow(record.handle);
     }
     s_windows.clear();
+    if (s_glLoaded)
+        SDL_GL_UnloadLibrary();
+    s_glLoaded = false;
     if (s_videoStarted)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s_videoStarted = false;

@@ -234,10 +234,7 @@ std::string TextBase(const SScreenData& screens)
 {
     std::string out = "<?xml version=\"1.0\"?>\n<Textbase>\n";
     for (const auto& [id, text] : screens.texts) {
-        std::string escaped;
-        for (char c : text)
-            escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
-        out += "\t<Text TextID=\"" + id + "\" TextString=\"" + escaped + "\" />\n";
+        out += "\t<Text TextID=\"" + EscapeXml(id) + "\" TextString=\"" + EscapeXml(text) + "\" />\n";
     }
     return out + "</Textbase>\n";
 }

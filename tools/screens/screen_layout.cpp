@@ -6,6 +6,21 @@
 
 namespace kv::screens {
 
+std::string EscapeXml(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
 SElement& SElement::Set(const std::string& key, const std::string& value)
 {
     attributes.emplace_back(key, value);
@@ -25,27 +40,12 @@ SElement& SElement::Add(SElement child)
 
 namespace {
 
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
-
 void WriteElement(const SElement& element, int32_t depth, std::string& out)
 {
     out.append(size_t(depth), '\t');
     out += "<" + element.kind;
     for (const auto& [key, value] : element.attributes)
-        out += " " + key + "=\"" + Escape(value) + "\"";
+        out += " " + key + "=\"" + EscapeXml(value) + "\"";
     if (element.children.empty()) {
         out += " />\n";
         return;
@@ -251,8 +251,9 @@ SElement LevelSelect(CLayout& l)
     // The collection: its title between two arrows, its difficulty below.
     const int32_t arrow = l.S(48), gap = l.S(14), margin = l.S(20);
     const int32_t row = std::max(arrow, TITLE_HEIGHT);
+    // Both panels keep to the screen's edges, leaving its middle to the board.
     const SRect top = l.Centred(TITLE_WIDTH + 2 * (arrow + gap + margin), l.S(14) + row + l.S(6) + WORD_HEIGHT + l.S(14),
-                                l.Y(12));
+                                l.S(12));
     screen.Add(l.Frame(ImageKind::Panel, "CollectionPanel", top));
     const int32_t rowTop = top.top + l.S(14);
     screen.Add(l.Arrow("COLL_PREV", {top.left + margin, rowTop + (row - arrow) / 2, arrow, arrow}, false));
@@ -264,7 +265,7 @@ SElement LevelSelect(CLayout& l)
                         ""));
 
     // The level: "Level 01 of 12" between two arrows, then Back and Play.
-    const SRect bottom = {l.X(20), l.Y(580) - l.S(150), l.S(760), l.S(150)};
+    const SRect bottom = {l.X(20), l.Height() - l.S(20) - l.S(150), l.S(760), l.S(150)};
     screen.Add(l.Frame(ImageKind::Panel, "LevelPanel", bottom));
     const int32_t small = l.S(40), labelWidth = l.S(90), ofWidth = l.S(44), space = l.S(10);
     const int32_t groupWidth = 2 * small + labelWidth + ofWidth + 4 * DIGIT_WIDTH + 5 * space;

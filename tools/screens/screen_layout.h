@@ -35,6 +35,8 @@ struct SElement {
 };
 
 std::string ToXml(const SElement& screen);
+// Text as an attribute value.
+std::string EscapeXml(const std::string& text);
 
 // Images whose look depends on their size, painted for each size a layout
 // asks for.

@@ -11,6 +11,7 @@
 #include "game/app/application.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
+#include "game/play/game.h"
 #include "kv/IMemory.h"
 #include "platform/files/files.h"
 #include "platform/window/testing/plain_gl_loop.h"
@@ -29,10 +30,7 @@ bool EnterGameFolder(CApplication& app)
 void StopEverything(CApplication& app)
 {
     StopGame(app);
-    if (app.memory)
-        app.memory->FreeRef(reinterpret_cast<void**>(&app.settings.musicFolder));
-    app.displayModes.Clear();
-    ShutdownEngine(app);
+    EndProgram(app);
     // The next start makes its own window; this one goes without a quit
     // message, as in a restart.
     app.restartRequest = true;
@@ -63,12 +61,19 @@ void StartUpToFirstPresentedFrame(benchmark::State& state)
 }
 BENCHMARK(StartUpToFirstPresentedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void MainLoopPassWithEmptyScene(benchmark::State& state)
+// Passes of the loop: with an empty scene (a menu mode with no screen, so
+// neither the scene nor the widgets draw anything) or on the main menu.
+void MainLoopPasses(benchmark::State& state, bool emptyScene)
 {
     CApplication& app = Application();
     if (!EnterGameFolder(app) || !InitEngine(app) || !StartGame(app)) {
         state.SkipWithError("the game did not start");
         return;
+    }
+    if (emptyScene) {
+        app.game->mode = GameMode::Menus;
+        app.game->screens.currentScreen = ScreenId::None;
+        app.game->screens.requestedScreen = ScreenId::Unset;
     }
     bool restartFailed = false;
     for (auto _ : state) {
@@ -80,7 +85,18 @@ void MainLoopPassWithEmptyScene(benchmark::State& state)
     StopEverything(app);
     kv::window::ShutdownVideo();
 }
+
+void MainLoopPassWithEmptyScene(benchmark::State& state)
+{
+    MainLoopPasses(state, true);
+}
 BENCHMARK(MainLoopPassWithEmptyScene)->Unit(benchmark::kMicrosecond);
+
+void MainLoopPassOnTheMainMenu(benchmark::State& state)
+{
+    MainLoopPasses(state, false);
+}
+BENCHMARK(MainLoopPassOnTheMainMenu)->Unit(benchmark::kMicrosecond);
 
 void PlainSdlGlClearAndPresent(benchmark::State& state)
 {

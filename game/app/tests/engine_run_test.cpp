@@ -50,8 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        app.displayModes.Clear();
-        ShutdownEngine(app);
+        EndProgram(app);
         window::ShutdownVideo();
         os::ClearManualClock();
         app.frameStep = 0;
@@ -82,10 +81,7 @@ TEST_F(EngineRunTest, RunOfFramesGivesEveryMemoryBlockBackAtShutdown)
     EXPECT_FALSE(app.inactive);
     EXPECT_TRUE(RunPasses(10));
     StopGame(app);
-    // What the program's application object frees at exit.
-    memory->FreeRef(reinterpret_cast<void**>(&app.settings.musicFolder));
-    app.displayModes.Clear();
-    ShutdownEngine(app);
+    EndProgram(app);
     // The manager outlives the system object; nothing may still be in use.
     EXPECT_EQ(memory->GetUsedMemory(), 0u);
 }

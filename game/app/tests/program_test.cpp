@@ -101,15 +101,20 @@ size_t CountFiles(const std::string& folder)
 struct StartCase {
     const char* name;
     void (*prepare)(const CStagedGameCopy& game);
+    const char* environment; // one more NAME=VALUE, or null
 };
 
 // A missing or unreadable settings document starts the game with the
-// default mode; the GUI module is optional.
+// default mode; the GUI module, a sound device and the music folder are
+// optional.
 const StartCase STARTS[] = {
-    {"whole game folder", [](const CStagedGameCopy&) {}},
-    {"settings document missing", [](const CStagedGameCopy& game) { game.Remove("Data/config.txt"); }},
-    {"settings document broken", [](const CStagedGameCopy& game) { game.WriteText("Data/config.txt", "<config"); }},
-    {"GUI module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/gui.kvx"); }},
+    {"whole game folder", [](const CStagedGameCopy&) {}, nullptr},
+    {"settings document missing", [](const CStagedGameCopy& game) { game.Remove("Data/config.txt"); }, nullptr},
+    {"settings document broken",
+     [](const CStagedGameCopy& game) { game.WriteText("Data/config.txt", "<config"); }, nullptr},
+    {"GUI module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/gui.kvx"); }, nullptr},
+    {"no sound device", [](const CStagedGameCopy&) {}, "SDL_AUDIODRIVER=no-such-driver"},
+    {"music folder missing", [](const CStagedGameCopy& game) { game.Remove("Data/Music"); }, nullptr},
 };
 
 TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
@@ -132,6 +137,8 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
         std::vector<std::string> environment = HEADLESS;
         environment.push_back("KV_FRAME_MS=16");
         environment.push_back("KV_CAPTURE=" + capture);
+        if (start.environment)
+            environment.push_back(start.environment);
         // Escape opens the main menu's quit box and Y confirms it.
         const os::test::SChildResult result = os::test::RunChild(
             {StagedProgram(), "--home", game.Home(), "--replay", replay}, environment, TIME_LIMIT_MS);
