@@ -74,7 +74,7 @@ void CGuiStatic::SetText(const char* newText)
 
 void CGuiStatic::SetFont(CFont* newFont)
 {
-    if (font && font != newFont)
+    if (font)
         font->Release();
     font = newFont;
 }

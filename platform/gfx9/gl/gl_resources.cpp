@@ -231,10 +231,10 @@ Result GlTexture::UnlockRect(uint32_t level)
     return KV_GL(glGetError)() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-GlBufferStore::GlBufferStore(uint32_t length, uint32_t pool) : m_bytes(length, 0)
+GlBufferStore::GlBufferStore(uint32_t length, uint32_t pool, GlStateMirror& gl) : m_bytes(length, 0)
 {
     KV_GL(glGenBuffers)(1, &m_buffer);
-    KV_GL(glBindBuffer)(GL_COPY_WRITE_BUFFER, m_buffer);
+    gl.BindCopyWriteBuffer(m_buffer);
     KV_GL(glBufferData)(GL_COPY_WRITE_BUFFER, GLsizeiptr(length), m_bytes.data(),
                  pool == D3DPOOL_DEFAULT ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
@@ -253,12 +253,12 @@ Result GlBufferStore::Lock(uint32_t offset, uint32_t size, void** data, uint32_t
     return D3D_OK;
 }
 
-Result GlBufferStore::Unlock()
+Result GlBufferStore::Unlock(GlStateMirror& gl)
 {
     if (!m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
-    KV_GL(glBindBuffer)(GL_COPY_WRITE_BUFFER, m_buffer);
+    gl.BindCopyWriteBuffer(m_buffer);
     if (m_discard) { // the whole store goes back to GL, as a discard lock hands it back
         KV_GL(glBufferData)(GL_COPY_WRITE_BUFFER, GLsizeiptr(m_bytes.size()), m_bytes.data(), GL_DYNAMIC_DRAW);
         return D3D_OK;

@@ -134,12 +134,12 @@ private:
 // the copy-write target.
 class GlBufferStore {
 public:
-    GlBufferStore(uint32_t length, uint32_t pool);
+    GlBufferStore(uint32_t length, uint32_t pool, GlStateMirror& gl);
     ~GlBufferStore();
     GlBufferStore(const GlBufferStore&) = delete;
     GlBufferStore& operator=(const GlBufferStore&) = delete;
     Result Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
-    Result Unlock();
+    Result Unlock(GlStateMirror& gl);
     GLuint Name() const { return m_buffer; }
 
 private:
@@ -152,7 +152,7 @@ private:
 class GlVertexBuffer final : public VertexBuffer {
 public:
     GlVertexBuffer(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t length, uint32_t pool)
-        : m_link(bindings, this), m_pool(live, pool), m_store(length, pool)
+        : m_link(bindings, this), m_pool(live, pool), m_store(length, pool, m_link.Gl())
     {
     }
     ~GlVertexBuffer() override { m_link.Gl().ForgetBuffer(Name()); }
@@ -160,7 +160,7 @@ public:
     {
         return m_store.Lock(offset, size, data, flags);
     }
-    Result Unlock() override { return m_store.Unlock(); }
+    Result Unlock() override { return m_store.Unlock(m_link.Gl()); }
     GLuint Name() const { return m_store.Name(); }
 
 private:
@@ -173,7 +173,7 @@ class GlIndexBuffer final : public IndexBuffer {
 public:
     GlIndexBuffer(const std::shared_ptr<GlBindings>& bindings, int32_t* live, uint32_t length, uint32_t format,
                   uint32_t pool)
-        : m_link(bindings, this), m_pool(live, pool), m_store(length, pool),
+        : m_link(bindings, this), m_pool(live, pool), m_store(length, pool, m_link.Gl()),
           m_indexBytes(format == D3DFMT_INDEX32 ? 4 : 2)
     {
     }
@@ -182,7 +182,7 @@ public:
     {
         return m_store.Lock(offset, size, data, flags);
     }
-    Result Unlock() override { return m_store.Unlock(); }
+    Result Unlock() override { return m_store.Unlock(m_link.Gl()); }
     GLuint Name() const { return m_store.Name(); }
     uint32_t IndexBytes() const { return m_indexBytes; }
 

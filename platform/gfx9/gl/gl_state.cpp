@@ -38,6 +38,8 @@ void GlStateMirror::ForgetBuffer(GLuint buffer)
         m_arrayBuffer.reset();
     if (m_elementBuffer && *m_elementBuffer == buffer)
         m_elementBuffer.reset();
+    if (m_copyWriteBuffer && *m_copyWriteBuffer == buffer)
+        m_copyWriteBuffer.reset();
     for (auto& attribute : m_attributes)
         if (attribute && attribute->buffer == buffer)
             attribute.reset();
@@ -217,6 +219,11 @@ void GlStateMirror::BindArrayBuffer(GLuint buffer)
 void GlStateMirror::BindElementBuffer(GLuint buffer)
 {
     Set(m_elementBuffer, buffer, [&] { KV_GL(glBindBuffer)(GL_ELEMENT_ARRAY_BUFFER, buffer); });
+}
+
+void GlStateMirror::BindCopyWriteBuffer(GLuint buffer)
+{
+    Set(m_copyWriteBuffer, buffer, [&] { KV_GL(glBindBuffer)(GL_COPY_WRITE_BUFFER, buffer); });
 }
 
 void GlStateMirror::AttributePointer(uint32_t slot, const SAttribute& attribute)

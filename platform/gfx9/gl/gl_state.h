@@ -80,6 +80,8 @@ public:
     void SamplerParameters(uint32_t unit, GLuint sampler, const SSamplerParameters& parameters);
     void BindArrayBuffer(GLuint buffer);
     void BindElementBuffer(GLuint buffer);
+    // The target buffer uploads go through.
+    void BindCopyWriteBuffer(GLuint buffer);
     void AttributePointer(uint32_t slot, const SAttribute& attribute);
     // Where the context has separate attribute formats and vertex-buffer
     // binding points (OpenGL 4.3): a buffer change is then one call.
@@ -123,7 +125,7 @@ private:
     std::optional<GLuint> m_textures[UNITS];
     std::optional<GLuint> m_samplers[UNITS];
     std::optional<SSamplerParameters> m_samplerParameters[UNITS];
-    std::optional<GLuint> m_arrayBuffer, m_elementBuffer;
+    std::optional<GLuint> m_arrayBuffer, m_elementBuffer, m_copyWriteBuffer;
     std::optional<SAttribute> m_attributes[ATTRIBUTES];
     std::optional<SAttributeFormat> m_attributeFormats[ATTRIBUTES];
     std::optional<SVertexBinding> m_vertexBuffers[ATTRIBUTES];
