@@ -5,6 +5,8 @@
 #include "engine/base/heap_text.h"
 #include "engine/draw2d/batch2d.h"
 #include "kv/IConfigNode.h"
+#include "kv/IMemory.h"
+#include "kv/IScriptEngine.h"
 #include "kv/ISystem.h"
 #include "plugins/gui/gui_classes.h"
 #include "plugins/gui/gui_globals.h"
@@ -237,6 +239,15 @@ void CGuiControl::Create(CGuiControl* newParent, const char* controlName, uint32
     flags = createFlags;
     if (newParent)
         SetParent(newParent);
+    if (IScriptEngine* engine = Globals().scriptEngine)
+        BindToScript(engine, name, parent, "ThisIsAGuiControl");
+}
+
+void CGuiControl::BindToScript(IScriptEngine* engine, const char* instanceName, CScriptObject* parentObject,
+                               const char* typeTag)
+{
+    scriptEngine = engine;
+    engine->BindObject(this, ScriptClassName(), parentObject, typeTag, instanceName, &scriptHandle);
 }
 
 void CGuiControl::SetSize(int32_t newWidth, int32_t newHeight)
@@ -490,8 +501,22 @@ int32_t CGuiControl::ReadProperties(IConfigNode* node)
         CGuiSystem* gui = Globals().gui;
         tooltip = gui ? gui->FindTooltip(text) : nullptr;
     }
-    // "OnCreate" and "OnDestroy" are only kept for a bound script, and no
-    // script engine ships.
+    // The script texts are only kept for a bound control.
+    CGuiSystem* gui = Globals().gui;
+    if (Globals().scriptEngine && scriptHandle > 0 && gui && gui->StringPool()) {
+        const struct {
+            const char* attribute;
+            const char** text;
+        } scripts[] = {{"OnCreate", &onCreate}, {"OnDestroy", &onDestroy}};
+        for (const auto& script : scripts) {
+            if (char* read = node->GetString(script.attribute, nullptr, 0, nullptr)) {
+                if (*script.text)
+                    gui->StringPool()->Release(*script.text);
+                *script.text = gui->StringPool()->Add(read);
+                ModuleMemory()->Free(read);
+            }
+        }
+    }
     return 0;
 }
 

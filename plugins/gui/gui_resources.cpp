@@ -9,6 +9,7 @@
 #include "kv/IEngineServices.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
+#include "kv/IScriptEngine.h"
 #include "platform/font/font.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
@@ -125,6 +126,11 @@ SGuiImage* FindImage(const char* name, bool create, uint32_t mode)
     entry->name = CopyHeapText(name);
     entry->next = head;
     head = entry;
+    if (IScriptEngine* engine = Globals().scriptEngine) {
+        entry->scriptEngine = engine;
+        engine->BindObject(entry, mode == GUI_IMAGE_FRAME ? "SGuiFrameImage" : "SGuiImage", nullptr, "GuiImageRes",
+                           entry->name, &entry->scriptHandle);
+    }
     return entry;
 }
 
@@ -142,6 +148,10 @@ SFontCache* AddFont(const char* name)
     if (head)
         head->previous = entry;
     head = entry;
+    if (IScriptEngine* engine = Globals().scriptEngine) {
+        entry->scriptEngine = engine;
+        engine->BindObject(entry, "SFontCache", nullptr, "GuiFontRes", entry->name, &entry->scriptHandle);
+    }
     return entry;
 }
 
