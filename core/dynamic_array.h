@@ -16,6 +16,13 @@ public:
     static constexpr uint32_t ADD_FAILED = UINT32_MAX;
 
     explicit CDynamicArray(uint32_t elementSize = 4) : m_elementSize(elementSize) {}
+    // count elements, uninitialised, in storage of exactly that many; none
+    // when the storage cannot be had.
+    CDynamicArray(uint32_t count, uint32_t elementSize) : m_elementSize(elementSize)
+    {
+        Reset(count);
+        AddCount(count);
+    }
     ~CDynamicArray() { Clear(); }
     CDynamicArray(const CDynamicArray&) = delete;
     CDynamicArray& operator=(const CDynamicArray&) = delete;

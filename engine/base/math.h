@@ -24,6 +24,16 @@ struct CVector3 {
     // length exactly 0 becomes (1, 0, 0).
     void Normalize(CVector3& out);
     float Length() const;
+
+    void Clear() { x = y = z = 0.0f; }
+    void Set(float ax, float ay, float az) { x = ax, y = ay, z = az; }
+    void Copy(const CVector3& other) { *this = other; }
+    // out = this + other, out = this - other; out may be this.
+    void Add(CVector3& out, const CVector3& other) const;
+    void Subtract(CVector3& out, const CVector3& other) const;
+    float Dot(const CVector3& other) const { return x * other.x + y * other.y + z * other.z; }
+    // out = this x other; out may be this.
+    void Cross(CVector3& out, const CVector3& other) const;
 };
 static_assert(sizeof(CVector3) == 12);
 
@@ -55,6 +65,35 @@ constexpr CVector3 Cross(const CVector3& a, const CVector3& b)
 CVector3 Normalized(CVector3 v);
 
 class CMatrix4;
+
+float CosRadians(float angle);
+float SinRadians(float angle);
+float CosDegrees(float degrees);
+float SinDegrees(float degrees);
+
+// A pair of 32-bit words.
+struct SPair32 {
+    int32_t first = 0;
+    int32_t second = 0;
+
+    void Clear() { first = second = 0; }
+    void Copy(const SPair32& other) { *this = other; }
+    // The arguments come second first.
+    void Set(int32_t secondValue, int32_t firstValue) { second = secondValue, first = firstValue; }
+};
+
+// A rectangle of four words, cleared.
+struct SRect32 {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Six words, cleared or set.
+struct SSixWords {
+    int32_t values[6] = {0, 0, 0, 0, 0, 0};
+
+    SSixWords() = default;
+    SSixWords(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) : values{a, b, c, d, e, f} {}
+};
 
 struct CQuaternion {
     float x = 0.0f;
@@ -111,8 +150,54 @@ public:
     CMatrix4& SetObjectFacing(const CVector3& position, const CVector3& direction, const CVector3& up);
     // Left-handed perspective projection.
     CMatrix4& SetPerspective(float fieldOfView, float aspect, float nearPlane, float farPlane);
+
+    // The first three elements of a row (or of rows 0 to 2) scaled to length
+    // 1; a row of length 0 is left.
+    void NormalizeRow(uint32_t row);
+    void NormalizeRows();
+    void ClearTranslation() { m[12] = m[13] = m[14] = 0.0f; }
+    void AddTranslation(const CVector3& v);
+    // Moves by v along the matrix's own axes (rows 0 to 2), the fourth column too.
+    void TranslateLocal(const CVector3& v);
+    // this = this x rotation about the axis; nothing for exactly 0.
+    void RotateX(float degrees);
+    void RotateY(float degrees);
+    void RotateZ(float degrees);
+    // X, then Y, then Z.
+    void RotateXYZ(float x, float y, float z);
+    // The first three elements of rows 0 to 2 (and row 3 with includeTranslation)
+    // times s.x, s.y, s.z by column; nothing for (1, 1, 1).
+    void Scale(const CVector3& s, bool includeTranslation = false);
+    CVector3 GetRow(uint32_t row) const { return {m[row * 4], m[row * 4 + 1], m[row * 4 + 2]}; }
+    CVector3 GetColumn(uint32_t column) const { return {m[column], m[column + 4], m[column + 8]}; }
+    void SetColumn(uint32_t column, const CVector3& v);
+    void AddInPlace(const CMatrix4& other);
+    void SubtractInPlace(const CMatrix4& other);
+    static void Add(CMatrix4& out, const CMatrix4& a, const CMatrix4& b);
+    static void Subtract(CMatrix4& out, const CMatrix4& a, const CMatrix4& b);
+    static CMatrix4 Translation(const CVector3& v);
+    static CMatrix4 Scaling(const CVector3& v);
+    void Transpose(CMatrix4& out) const;
+    // this = this x other: this transform first, then other.
+    void MultiplyInPlace(const CMatrix4& other);
 };
 static_assert(sizeof(CMatrix4) == 64);
+
+// Three rows of four floats: a rotation block with a fourth column.
+class CMatrix34 {
+public:
+    float m[12];
+
+    CMatrix34() { SetIdentity(); }
+    void SetIdentity();
+    // this = rotation x this (rows mixed); nothing for exactly 0.
+    void RotateX(float degrees);
+    void RotateY(float degrees);
+    void RotateZ(float degrees);
+    // X, then Y, then Z.
+    void RotateXYZ(float x, float y, float z);
+};
+static_assert(sizeof(CMatrix34) == 48);
 
 // Left-handed view matrix.
 CMatrix4& MatrixLookAt(CMatrix4& matrix, const CVector3& eye, const CVector3& target, const CVector3& up);
@@ -131,6 +216,39 @@ public:
     void RotateZ(float degrees);
     // v × M; components below 1e-8 in magnitude become 0.
     CVector3 TransformVector(const CVector3& v) const;
+
+    void Copy(CMatrix3& out) const { out = *this; }
+    void CopyFrom(const CMatrix3& source) { *this = source; }
+    // Row to length 1; a row of length 0 is left.
+    void NormalizeRow(uint32_t row);
+    // The rotation of a quaternion of any length; the zero quaternion gives
+    // the identity.
+    void FromQuaternion(const CQuaternion& q);
+    // this = R x this, as RotateZ; nothing for exactly 0. RotateXYZ: X, Y, then Z.
+    void RotateX(float degrees);
+    void RotateY(float degrees);
+    void RotateXYZ(float x, float y, float z);
+    // this = this x R (columns mixed); nothing for exactly 0.
+    void PostRotateX(float degrees);
+    void PostRotateY(float degrees);
+    void PostRotateZ(float degrees);
+    void PostRotateXYZ(float x, float y, float z);
+    float* ElementAt(uint32_t row, uint32_t column) { return &m[row * 3 + column]; }
+    CVector3 GetRow(uint32_t row) const { return {m[row * 3], m[row * 3 + 1], m[row * 3 + 2]}; }
+    void SetRow(uint32_t row, const CVector3& v);
+    CVector3 GetColumn(uint32_t column) const { return {m[column], m[column + 3], m[column + 6]}; }
+    void SetColumn(uint32_t column, const CVector3& v);
+    void AddInPlace(const CMatrix3& other);
+    void SubtractInPlace(const CMatrix3& other);
+    static void Add(CMatrix3& out, const CMatrix3& a, const CMatrix3& b);
+    static void Subtract(CMatrix3& out, const CMatrix3& a, const CMatrix3& b);
+    // out = b x a: transforms by b first, then by a. out may be a or b.
+    static void Multiply(CMatrix3& out, const CMatrix3& a, const CMatrix3& b);
+    // this = this x other.
+    void MultiplyInPlace(const CMatrix3& other);
+    void Transpose(CMatrix3& out) const;
+    // The inverse; the identity for a singular matrix.
+    static void Inverse(CMatrix3& out, const CMatrix3& source);
 };
 static_assert(sizeof(CMatrix3) == 36);
 

@@ -1,5 +1,7 @@
 #include "engine/geometry/stream_declaration.h"
 
+#include "kv/IStream.h"
+
 #include <cstring>
 
 #include "engine/base/resource_id.h"
@@ -96,6 +98,24 @@ int32_t CStreamDeclaration::Equals(IStreamDeclaration* other)
             return 0;
     }
     return 1;
+}
+
+int32_t SaveStreamDeclaration(IStream* stream, IStreamDeclaration* declaration)
+{
+    if (!stream || !declaration)
+        return 0;
+    const uint32_t streams = declaration->GetStreamCount();
+    bool written = stream->WriteInt(int32_t(streams)) == 4;
+    CDynamicArray components(sizeof(SStreamComponent));
+    for (uint32_t i = 0; written && i < streams; ++i) {
+        declaration->GetStream(&components, i);
+        written = stream->WriteInt(int32_t(components.GetCount())) == 4;
+        for (uint32_t c = 0; written && c < components.GetCount(); ++c) {
+            const auto& component = *static_cast<const SStreamComponent*>(components.ElementAt(c));
+            written = stream->WriteInt(int32_t(component.type)) == 4 && stream->WriteInt(int32_t(component.usage)) == 4;
+        }
+    }
+    return written ? 1 : 0;
 }
 
 } // namespace kv

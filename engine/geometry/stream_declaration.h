@@ -9,12 +9,19 @@
 #include "kv/IStreamDeclaration.h"
 #include "kv/Types.h"
 
+struct IStream;
+
 namespace kv {
 
 // The keywords of a "streamdecl" element's "type" and "comp" attributes,
 // compared exactly, letter case included. False for a word outside the table.
 bool LookUpComponentType(const char* keyword, uint32_t& type);
 bool LookUpComponentUsage(const char* keyword, uint32_t& usage);
+
+// Writes the stream count, then per stream its component count and its
+// components (type, usage), every value a little-endian 32-bit word. 1, or 0
+// when a write fails or there is nothing to write with.
+int32_t SaveStreamDeclaration(IStream* stream, IStreamDeclaration* declaration);
 
 class CStreamDeclaration : public CDataObject<IStreamDeclaration, FourCC("I3SD")> {
 public:

@@ -159,4 +159,10 @@ void CImage::CopyMipOut(uint32_t level, void* destination, uint32_t pitch, Image
              layout.rows, layout.rowBytes);
 }
 
+uint32_t CopyImageLevel(CImage& image, uint32_t level, const void* pixels)
+{
+    const uint64_t rowBytes = uint64_t(image.GetLevelWidth(level)) * BitsPerPixel(image.GetFormat()) / 8;
+    return image.CopyMipIn(level, pixels, uint32_t(rowBytes), image.GetFormat());
+}
+
 } // namespace kv

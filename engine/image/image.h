@@ -70,4 +70,8 @@ private:
     uint32_t m_version = 0;
 };
 
+// Copies the pixels of one level, rows packed without padding, into the
+// image's level storage; the new version, which counts the copy.
+uint32_t CopyImageLevel(CImage& image, uint32_t level, const void* pixels);
+
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "engine/base/heap_text.h"
 #include "engine/draw2d/batch2d.h"
 #include "kv/IConfigNode.h"
+#include "kv/ISystem.h"
 #include "plugins/gui/gui_classes.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_system.h"
@@ -122,6 +123,15 @@ void CGuiControl::CopyInto(CGuiControl* copy) const
 
 CGuiControl* CGuiControl::Clone(CGuiControl* newParent, const char* cloneName)
 {
+    // A copy inside the control itself would be copied again as one of its
+    // children, without end: a template used within itself.
+    for (const CGuiControl* c = newParent; c; c = c->parent) {
+        if (c == this) {
+            if (ISystem* system = Globals().system)
+                system->Log("GUI: \"%s\" cannot be copied into itself", name ? name : "");
+            return nullptr;
+        }
+    }
     CGuiControl* copy = NewControlOfClass(classCode);
     if (!copy)
         return nullptr;
@@ -404,10 +414,23 @@ int32_t CGuiControl::ReadProperties(IConfigNode* node)
         flags |= GUI_SIMPLE;
     else
         flags &= ~GUI_SIMPLE;
-    int32_t newWidth = node->GetInt("Width", width);
-    int32_t newHeight = node->GetInt("Height", height);
-    const int32_t newTop = node->GetInt("Top", top);
-    const int32_t newLeft = node->GetInt("Left", left);
+    // Sizes and positions beyond any screen are limited, so that the sums
+    // of layout and drawing stay inside 32 bits.
+    bool limited = false;
+    const auto extent = [&](const char* attribute, int32_t current) {
+        const int32_t value = node->GetInt(attribute, current);
+        if (value >= -MAX_EXTENT && value <= MAX_EXTENT)
+            return value;
+        limited = true;
+        return value < 0 ? -MAX_EXTENT : MAX_EXTENT;
+    };
+    int32_t newWidth = extent("Width", width);
+    int32_t newHeight = extent("Height", height);
+    const int32_t newTop = extent("Top", top);
+    const int32_t newLeft = extent("Left", left);
+    if (limited && Globals().system)
+        Globals().system->Log("GUI: \"%s\" has a size or position beyond %d; it is limited", name ? name : "",
+                              MAX_EXTENT);
     const bool relative = node->GetBool("Relative", 0) != 0;
     if (parent && !(flags & GUI_TEMPLATE)) {
         if (newHeight < 0)

@@ -74,6 +74,9 @@ using CPointDelegate = CGuiDelegate<int32_t, int32_t>;           // move
 using CButtonDelegate = CGuiDelegate<int32_t, int32_t, int32_t>; // down, up: x, y, input code
 using CKeyDelegate = CGuiDelegate<int32_t, uint32_t>;            // key code, modifier bits
 
+// The largest size or position a description file may give.
+constexpr int32_t MAX_EXTENT = 1 << 20;
+
 struct SGuiRect {
     float left, top, width, height;
 };

@@ -45,7 +45,8 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
     }
     if (given == -1) {
         size = node->GetInt(sizeName, length);
-        if (size <= 0)
+        // A cell larger than the texture would give no cell at all.
+        if (size <= 0 || size > length)
             size = length;
         count = length / size;
         if (count < 1)

@@ -74,7 +74,7 @@ void CGuiStatic::SetText(const char* newText)
 
 void CGuiStatic::SetFont(CFont* newFont)
 {
-    if (font && font != newFont)
+    if (font)
         font->Release();
     font = newFont;
 }
@@ -110,11 +110,10 @@ int32_t CGuiStatic::ReadProperties(IConfigNode* node)
         SetFont(gui->GetFont(attribute));
     else if (gui && !font)
         SetFont(gui->GetFont(nullptr));
-    char* read = node->GetString("Text", nullptr, 0, nullptr);
-    FreeHeapText(text);
-    text = nullptr;
-    if (read) {
+    // A missing "Text" keeps the text a template's copy brought along.
+    if (char* read = node->GetString("Text", nullptr, 0, nullptr)) {
         // The reader's copy comes from the process's one memory manager.
+        FreeHeapText(text);
         text = CopyHeapText(read);
         ModuleMemory()->Free(read);
     }

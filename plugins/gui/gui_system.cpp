@@ -19,6 +19,7 @@
 #include "platform/font/font.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
+#include "plugins/gui/gui_description.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_resources.h"
 #include "plugins/gui/string_pool.h"
@@ -74,6 +75,7 @@ CGuiSystem::CGuiSystem(IFileSystem* fileSystem, IConfig* config, IInput* input, 
     Globals().gui = this;
     Module().Acquire();
     m_stringPool = new CStringPool(1024, 30);
+    ResetClassTable();
     m_cursors.next = m_cursors.previous = &m_cursors;
     if (m_input)
         m_input->RegisterHandler(this, false);
@@ -95,6 +97,7 @@ CGuiSystem::~CGuiSystem()
         m_textures->Release();
         m_textures = nullptr;
     }
+    ResetClassTable();
     m_timers.Clear();
     while (m_images) {
         SGuiImage* next = m_images->next;
@@ -212,9 +215,7 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
 
 int32_t CGuiSystem::LoadFile(const char* fileName)
 {
-    if (!fileName)
-        return 2;
-    return 0;
+    return LoadDescriptionFile(fileName);
 }
 
 void CGuiSystem::Update()

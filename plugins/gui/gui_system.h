@@ -13,6 +13,7 @@
 #include "plugins/gui/gui_timers.h"
 
 struct IConfig;
+struct IConfigNode;
 struct IFileSystem;
 struct IInput;
 struct ISystem;
@@ -88,6 +89,9 @@ public:
     // An entry with that id only counts one more use; else a new one first.
     STooltip* AddTooltip(const char* id, const char* text);
     STooltip* FindTooltip(const char* id) const;
+    // The "tooltips" element of a description file: delays, the box and the
+    // entries; 0.
+    int32_t ReadTooltipsSection(IConfigNode* node);
     void ShowTooltip(CGuiControl* control);
     void HideTooltip();
     // What the show timer does: the box shows the control's tooltip.

@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "engine/base/heap_text.h"
+#include "kv/IConfigNode.h"
 #include "kv/IImage.h"
+#include "kv/ISystem.h"
+#include "kv/Types.h"
 #include "kv/IMemory.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
+#include "plugins/gui/gui_description.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_system.h"
 
@@ -37,6 +41,43 @@ STooltip* CGuiSystem::AddTooltip(const char* id, const char* text)
     *entry = STooltip{CopyHeapText(text ? text : ""), m_tooltips, CopyHeapText(id), 1};
     m_tooltips = entry;
     return entry;
+}
+
+int32_t CGuiSystem::ReadTooltipsSection(IConfigNode* node)
+{
+    m_tooltipDelay = uint32_t(node->GetInt("TooltipDelay", int32_t(m_tooltipDelay)));
+    m_tooltipHideDelay = uint32_t(node->GetInt("TooltipHideDelay", int32_t(m_tooltipHideDelay)));
+    if (IConfigNode* boxNode = node->FirstChild("ToolTipBox")) {
+        if (IConfigNode* first = boxNode->FirstChild(nullptr)) {
+            if (CGuiControl* made = CreateControlsFromNode(first, m_desktop, false))
+                m_tooltipBox = made;
+            first->Release();
+        }
+        boxNode->Release();
+    }
+    if (!m_tooltipBox) {
+        m_tooltipBox = CreateControlOfClass(GUI_VISIBLE | GUI_PARENT_COLOR, FourCC("stat"), m_desktop, "ToolTipBox",
+                                            nullptr);
+        if (m_tooltipBox)
+            m_tooltipBox->SetSize(150, 20);
+    }
+    if (m_tooltipBox) {
+        m_tooltipBox->HandleMessage(1, 0, 0);
+        m_tooltipBox->Show(false, false);
+    }
+    for (IConfigNode* entry = node->FirstChild("tooltip"); entry;) {
+        char text[257] = "", id[257] = "";
+        ReadTextAttribute(entry, "Text", text, sizeof(text));
+        ReadTextAttribute(entry, "ID", id, sizeof(id));
+        if (id[0])
+            AddTooltip(id, text);
+        else if (Globals().system)
+            Globals().system->Log("GUI: A tooltip without \"ID\" is skipped");
+        IConfigNode* next = entry->NextSibling("tooltip");
+        entry->Release();
+        entry = next;
+    }
+    return 0;
 }
 
 void CGuiSystem::ShowTooltip(CGuiControl* control)

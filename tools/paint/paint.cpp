@@ -35,6 +35,20 @@ float Noise(int x, int y, int seed)
     return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
 }
 
+bool WritePng(const std::string& path, int width, int height, const uint8_t* rgba)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(width);
+    image.height = uint32_t(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba, width * 4, nullptr)) {
+        fprintf(stderr, "%s: %s\n", path.c_str(), image.message);
+        return false;
+    }
+    return true;
+}
+
 bool WritePainting(const std::string& path, int size, const Painter& paint)
 {
     std::vector<uint8_t> pixels(size_t(size) * size * 4);
@@ -48,16 +62,7 @@ bool WritePainting(const std::string& path, int size, const Painter& paint)
             p[3] = 255;
         }
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = uint32_t(size);
-    image.height = uint32_t(size);
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), size * 4, nullptr)) {
-        fprintf(stderr, "%s: %s\n", path.c_str(), image.message);
-        return false;
-    }
-    return true;
+    return WritePng(path, size, size, pixels.data());
 }
 
 } // namespace kv::paint

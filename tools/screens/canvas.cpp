@@ -1,6 +1,6 @@
 #include "tools/screens/canvas.h"
 
-#include <png.h>
+#include "tools/paint/paint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,16 +139,7 @@ bool CCanvas::SavePng(const std::string& path) const
     std::vector<uint8_t> bytes(m_pixels.size());
     for (size_t i = 0; i < m_pixels.size(); ++i)
         bytes[i] = uint8_t(Clamp01(m_pixels[i]) * 255.0f + 0.5f);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = uint32_t(m_width);
-    image.height = uint32_t(m_height);
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), m_width * 4, nullptr)) {
-        fprintf(stderr, "%s: %s\n", path.c_str(), image.message);
-        return false;
-    }
-    return true;
+    return paint::WritePng(path, m_width, m_height, bytes.data());
 }
 
 CTypeface::~CTypeface()

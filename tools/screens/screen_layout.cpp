@@ -213,19 +213,22 @@ std::string Digit(int32_t d)
 }
 
 // A yes/no box over the middle of the screen, hidden until a handler shows it.
-SElement ConfirmBox(CLayout& l, const std::string& question1, const std::string& question2,
-                    const std::string& id1, const std::string& id2)
+SElement ConfirmBox(CLayout& l, int32_t centreX, float width, const std::string& question1,
+                    const std::string& question2, const std::string& id1, const std::string& id2)
 {
     const bool twoLines = !id2.empty();
-    const SRect box = l.Centred(l.S(460), l.S(twoLines ? 210 : 190), l.Height() / 2 - l.S(twoLines ? 105 : 95));
+    const int32_t boxWidth = l.S(width);
+    const SRect box = {centreX - boxWidth / 2, l.Height() / 2 - l.S(twoLines ? 105 : 95), boxWidth,
+                       l.S(twoLines ? 210 : 190)};
     SElement e = l.Frame(ImageKind::Box, "DialogBack", box);
     e.Set("visible", "false");
     e.Add(l.Text("", {l.S(20), l.S(28), box.width - l.S(40), l.S(38)}, id1, question1, QUESTION_TEXT));
     if (twoLines)
         e.Add(l.Text("", {l.S(20), l.S(66), box.width - l.S(40), l.S(34)}, id2, question2, BODY_TEXT));
-    const int32_t bw = l.S(150), bh = l.S(50), top = box.height - l.S(26) - bh;
-    e.Add(l.Button("DialogOk", {l.S(55), top, bw, bh}, "ButtonYes", "Yes"));
-    e.Add(l.Button("DialogCancel", {box.width - l.S(55) - bw, top, bw, bh}, "ButtonNo", "No"));
+    const int32_t bw = l.S(130), bh = l.S(50), top = box.height - l.S(26) - bh;
+    const int32_t side = (box.width - 2 * bw) / 4;
+    e.Add(l.Button("DialogOk", {side, top, bw, bh}, "ButtonYes", "Yes"));
+    e.Add(l.Button("DialogCancel", {box.width - side - bw, top, bw, bh}, "ButtonNo", "No"));
     return e;
 }
 
@@ -233,15 +236,21 @@ SElement MainMenu(CLayout& l)
 {
     SElement screen{"screen", {{"name", "MainMenu"}}, {}};
     screen.Add(l.Frame(ImageKind::GameTitle, "Title", l.Centred(l.S(620), l.S(120), l.Y(28))));
-    screen.Add(l.Frame(ImageKind::Panel, "MenuPanel", l.Centred(l.S(320), l.S(300), l.Y(180))));
+    // The menu stands right of the middle, leaving the left to the keeper
+    // that the menu scene shows there.
+    const int32_t column = l.X(595);
+    const int32_t panelWidth = l.S(320), buttonWidth = l.S(250);
+    screen.Add(l.Frame(ImageKind::Panel, "MenuPanel", {column - panelWidth / 2, l.Y(180), panelWidth, l.S(300)}));
     const char* const names[4] = {"Start", "Options", "Credits", "Exit"};
     const char* const ids[4] = {"MenuStart", "MenuOptions", "MenuCredits", "MenuExit"};
     const char* const texts[4] = {"Start", "Options", "Credits", "Quit"};
     for (int32_t i = 0; i < 4; ++i)
-        screen.Add(l.Button(names[i], l.Centred(l.S(250), l.S(52), l.Y(204 + 68 * float(i))), ids[i], texts[i]));
+        screen.Add(l.Button(names[i], {column - buttonWidth / 2, l.Y(204 + 68 * float(i)), buttonWidth, l.S(52)}, ids[i],
+                            texts[i]));
     const int32_t hw = l.S(180), hh = l.S(44);
     screen.Add(l.Button("Home", {l.X(780) - hw, l.Y(580) - hh, hw, hh}, "ButtonHome", "Home page"));
-    screen.Add(ConfirmBox(l, "Do you really want to quit?", "", "QuitQuestion", ""));
+    // The quit box covers the locked menu buttons.
+    screen.Add(ConfirmBox(l, column, 380, "Do you really want to quit?", "", "QuitQuestion", ""));
     return screen;
 }
 
@@ -406,7 +415,8 @@ SElement InGame(CLayout& l)
     screen.Add(l.Button("Restart", {exit.left - l.S(12) - bw, top, bw, bh}, "ButtonRestart", "Restart"));
     screen.Add(l.Button("Exit", exit, "ButtonExit", "Exit"));
 
-    screen.Add(ConfirmBox(l, "Are you sure?", "The moves of this level are lost.", "GameQuestion1", "GameQuestion2"));
+    screen.Add(ConfirmBox(l, l.CentreX(), 460, "Are you sure?", "The moves of this level are lost.", "GameQuestion1",
+                          "GameQuestion2"));
 
     // The level-finished box, shown by the game when the last box is home.
     const SRect box = l.Centred(l.S(460), l.S(230), l.Height() / 2 - l.S(115));

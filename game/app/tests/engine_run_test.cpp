@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,11 @@
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
 #include "game/app/tests/staged_game.h"
+#include "game/play/game.h"
+#include "engine/services/engine_services.h"
+#include "kv/IGui.h"
+#include "kv/IImage.h"
+#include "platform/gfx9/tests/golden.h"
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
@@ -42,6 +49,10 @@ protected:
         // The fixed frame time of KV_FRAME_MS, so that every run takes the
         // same steps.
         app.frameStep = FRAME_MS;
+        // The frame counter and rate go on across engine starts; each test
+        // starts them afresh.
+        app.frameCounter = 0;
+        app.frameRate = 0;
         os::SetManualClock(100000);
         ASSERT_TRUE(window::InitVideo());
         ASSERT_EQ(InitEngine(app), 1);
@@ -92,7 +103,6 @@ TEST_F(EngineRunTest, FrameRateSampleStartsAtTheStartTime)
     EXPECT_EQ(app.sampleTime, app.previousTime);
     EXPECT_EQ(app.currentTime, app.previousTime);
     EXPECT_EQ(app.frameTime, 1.0f);
-    app.frameCounter = 0;
     EXPECT_TRUE(RunPasses(100));
     // The hundredth pass took its sample before its own time was read: the
     // first sample spans the 99 frame times since the start.
@@ -134,6 +144,44 @@ TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMem
     StopGame(app);
     os::ClearManualClock();
     app.frameStep = 0;
+}
+
+TEST_F(EngineRunTest, FrameRateTextIsDrawnAtTheTopLeftOverAnEmptyScene)
+{
+    ASSERT_EQ(StartGame(app), 1);
+    // A menu mode without a screen: neither the scene nor the widgets draw.
+    app.game->mode = GameMode::Menus;
+    app.game->screens.currentScreen = ScreenId::None;
+    app.game->screens.requestedScreen = ScreenId::Unset;
+    app.settings.flags |= APP_FLAG_SHOW_FRAME_RATE;
+    // The GUI module's cursor would cover the text's corner.
+    if (app.gui)
+        app.gui->SetCursorVisible(0);
+    const std::string capture = game.At("capture");
+    std::filesystem::create_directories(capture);
+    setenv("KV_CAPTURE", capture.c_str(), 1);
+    // The first frame shows the frame rate before any sample (0) and the
+    // frame time before the first pass (1 second).
+    const bool ran = RunPasses(1);
+    unsetenv("KV_CAPTURE");
+    ASSERT_TRUE(ran);
+    IImage* frame = app.engineServices->LoadImage((capture + "/frame00000.png").c_str());
+    ASSERT_NE(frame, nullptr);
+    const uint32_t width = frame->GetWidth(), height = frame->GetHeight();
+    const auto* first = static_cast<const uint32_t*>(frame->GetMip(0));
+    const std::vector<uint32_t> pixels(first, first + size_t(width) * height);
+    frame->Release();
+    // The text's corner of the 800 x 600 frame.
+    std::vector<uint32_t> corner;
+    for (uint32_t y = 0; y < 32; ++y)
+        corner.insert(corner.end(), pixels.begin() + y * width, pixels.begin() + y * width + 160);
+    EXPECT_TRUE(gfx9::testing::MatchesGolden(KV_APP_GOLDEN_DIR "/frame_rate_text.png", corner, 160, 32));
+    uint32_t lit = 0;
+    for (size_t i = 32 * width; i < pixels.size(); ++i)
+        lit += (pixels[i] & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit, 0u) << "nothing but the text is drawn";
+    app.settings.flags &= ~APP_FLAG_SHOW_FRAME_RATE;
+    StopGame(app);
 }
 
 TEST_F(EngineRunTest, ReplayPlaysFromTheFirstFrameInsteadOfTheDevices)

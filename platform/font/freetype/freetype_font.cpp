@@ -1,5 +1,6 @@
 #include "platform/font/freetype/freetype_font.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -135,11 +136,21 @@ private:
     int32_t m_underlineThickness = 1;
 };
 
+// fontconfig keeps process-wide state it never frees (its cache of font
+// files, interned names). The GUI module rasterises through this layer and
+// may be unloaded, which would take the library and that state's last
+// references with it; the library therefore stays for the process's life.
+void KeepFontconfigLoaded()
+{
+    static const bool kept = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    (void)kept;
+}
+
 class CFreeTypeFontSystem final : public IFontSystem {
 public:
     // A configuration of its own rather than fontconfig's process-wide one,
     // so that all it holds goes with the system.
-    CFreeTypeFontSystem() : m_config(FcInitLoadConfigAndFonts()) {}
+    CFreeTypeFontSystem() : m_config(FcInitLoadConfigAndFonts()) { KeepFontconfigLoaded(); }
     ~CFreeTypeFontSystem() override
     {
         if (m_config)

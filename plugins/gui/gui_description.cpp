@@ -1,0 +1,346 @@
+#include "plugins/gui/gui_description.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
+#include "kv/IFileSystem.h"
+#include "kv/IMemory.h"
+#include "kv/IScriptEngine.h"
+#include "kv/IStream.h"
+#include "kv/ISystem.h"
+#include "kv/Types.h"
+#include "plugins/gui/gui_control.h"
+#include "plugins/gui/gui_globals.h"
+#include "plugins/gui/gui_resources.h"
+#include "plugins/gui/gui_static.h"
+#include "plugins/gui/gui_system.h"
+
+namespace kv::gui {
+namespace {
+
+constexpr uint32_t CONTROL_FLAGS = GUI_VISIBLE | GUI_CHILD | GUI_PARENT_COLOR | 0x80 | GUI_SIMPLE;
+
+CGuiControl* NewStatic()
+{
+    return CGuiStatic::New();
+}
+
+SGuiClassEntry s_classes[] = {
+    {"static", NewStatic, "CGuiStatic", FourCC("stat"), nullptr, 0},
+    {nullptr, nullptr, nullptr, 0, nullptr, 0},
+};
+
+void Log(const char* format, const char* a = "", const char* b = "")
+{
+    if (ISystem* system = Globals().system)
+        system->Log(format, a, b);
+}
+
+bool NameIs(IConfigNode* node, const char* name)
+{
+    const char* own = node->GetName();
+    return own && std::strcmp(own, name) == 0;
+}
+
+SGuiClassEntry* ClassNamed(const char* name)
+{
+    for (SGuiClassEntry* entry = s_classes; entry->name; ++entry)
+        if (name && std::strcmp(entry->name, name) == 0)
+            return entry;
+    return nullptr;
+}
+
+SGuiClassEntry* ClassOfCode(uint32_t classCode)
+{
+    for (SGuiClassEntry* entry = s_classes; entry->name; ++entry)
+        if (entry->classCode == classCode)
+            return entry;
+    return nullptr;
+}
+
+// The depth of the element tree under node, counted up to one past the limit.
+int32_t Depth(IConfigNode* node, int32_t depth)
+{
+    if (depth > MAX_CONTROL_DEPTH + 1)
+        return depth;
+    int32_t deepest = depth;
+    for (IConfigNode* child = node->FirstChild(nullptr); child;) {
+        const int32_t below = Depth(child, depth + 1);
+        if (below > deepest)
+            deepest = below;
+        IConfigNode* next = deepest > MAX_CONTROL_DEPTH + 1 ? nullptr : child->NextSibling(nullptr);
+        child->Release();
+        child = next;
+    }
+    return deepest;
+}
+
+void RunScript(IConfigNode* node)
+{
+    if (IScriptEngine* engine = Globals().scriptEngine)
+        engine->Execute(node->GetText(), -1);
+}
+
+CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMode);
+
+int32_t OnLua(IConfigNode* node, void*, void*)
+{
+    if (Globals().scriptEngine)
+        RunScript(node);
+    else
+        Log("Process instruction could not be executed, script engine was not loaded.");
+    return 0;
+}
+
+int32_t OnGui(IConfigNode* node, void*, void* user);
+int32_t OnResources(IConfigNode* node, void*, void* user);
+int32_t OnClasses(IConfigNode* node, void*, void*);
+int32_t OnTooltips(IConfigNode* node, void*, void*);
+int32_t OnControls(IConfigNode* node, void*, void* user);
+int32_t OnFont(IConfigNode* node, void*, void*);
+int32_t OnCursor(IConfigNode*, void*, void*);
+int32_t OnTexture(IConfigNode* node, void*, void*);
+
+const SSectionEntry kTopTable[] = {
+    {"lua", SECTION_INSTRUCTION, OnLua, nullptr},
+    {"gui", SECTION_ELEMENT, OnGui, nullptr},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+const SSectionEntry kGuiTable[] = {
+    {"resources", SECTION_ELEMENT, OnResources, nullptr},
+    {"classes", SECTION_ELEMENT, OnClasses, nullptr},
+    {"tooltips", SECTION_ELEMENT, OnTooltips, nullptr},
+    {"", SECTION_ELEMENT, OnControls, nullptr},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+const SSectionEntry kResourcesTable[] = {
+    {"font", SECTION_ELEMENT, OnFont, nullptr},
+    {"cursor", SECTION_ELEMENT, OnCursor, nullptr},
+    {"texture", SECTION_ELEMENT, OnTexture, nullptr},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+int32_t DispatchChildren(IConfigNode* node, const SSectionEntry* table, void* user)
+{
+    if (IConfigNode* first = node->FirstChild(nullptr)) {
+        DispatchSections(first, table, user);
+        first->Release();
+    }
+    return 0;
+}
+
+int32_t OnGui(IConfigNode* node, void*, void* user)
+{
+    return DispatchChildren(node, kGuiTable, user);
+}
+
+int32_t OnResources(IConfigNode* node, void*, void* user)
+{
+    return DispatchChildren(node, kResourcesTable, user);
+}
+
+int32_t OnClasses(IConfigNode* node, void*, void*)
+{
+    if (IConfigNode* first = node->FirstChild(nullptr)) {
+        CreateControlsFromNode(first, nullptr, true);
+        first->Release();
+    }
+    return 0;
+}
+
+int32_t OnTooltips(IConfigNode* node, void*, void*)
+{
+    CGuiSystem* gui = Globals().gui;
+    return gui ? gui->ReadTooltipsSection(node) : 0;
+}
+
+// The first control element: it and every sibling after it are controls.
+int32_t OnControls(IConfigNode* node, void*, void* user)
+{
+    CreateControlsFromNode(node, static_cast<CGuiControl*>(user), false);
+    return 1;
+}
+
+int32_t OnFont(IConfigNode* node, void*, void*)
+{
+    return ReadFontSection(node);
+}
+
+int32_t OnCursor(IConfigNode*, void*, void*)
+{
+    return 0;
+}
+
+int32_t OnTexture(IConfigNode* node, void*, void*)
+{
+    return ReadTextureSection(node);
+}
+
+} // namespace
+
+SGuiClassEntry* ClassTable()
+{
+    return s_classes;
+}
+
+void ResetClassTable()
+{
+    for (SGuiClassEntry* entry = s_classes; entry->name; ++entry) {
+        while (SGuiTemplate* item = entry->templates) {
+            entry->templates = item->next;
+            delete item->control;
+            ModuleMemory()->Free(item);
+        }
+        entry->counter = 0;
+    }
+}
+
+int32_t DispatchSections(IConfigNode* node, const SSectionEntry* table, void* user)
+{
+    if (!node)
+        return 0;
+    node->AddRef();
+    while (node) {
+        IConfigNode* next = node->NextSibling(nullptr);
+        for (const SSectionEntry* entry = table; entry->name; ++entry) {
+            if (entry->kind != node->GetType() || (entry->name[0] && !NameIs(node, entry->name)))
+                continue;
+            if (const int32_t result = entry->handler(node, entry->data, user)) {
+                if (next)
+                    next->Release();
+                node->Release();
+                return result;
+            }
+            break;
+        }
+        node->Release();
+        node = next;
+    }
+    return 0;
+}
+
+CGuiControl* CreateControlOfClass(uint32_t flags, uint32_t classCode, CGuiControl* parent, const char* templateName,
+                                  const char* name)
+{
+    SGuiClassEntry* entry = ClassOfCode(classCode);
+    if (!entry)
+        return nullptr;
+    // An automatic name is drawn once, even when a failed clone falls back
+    // to a new control.
+    char automatic[32];
+    const char* chosen = name && name[0] ? name : nullptr;
+    const auto nameOrNext = [&]() -> const char* {
+        if (!chosen) {
+            std::snprintf(automatic, sizeof(automatic), "%s%d", entry->name, ++entry->counter);
+            chosen = automatic;
+        }
+        return chosen;
+    };
+    if (templateName && templateName[0]) {
+        SGuiTemplate* found = entry->templates;
+        while (found && std::strcmp(found->control->name, templateName) != 0)
+            found = found->next;
+        if (found) {
+            if (CGuiControl* clone = found->control->Clone(parent, nameOrNext()))
+                return clone;
+        } else {
+            Log("GUI: No template \"%s\" of class \"%s\"; a plain control is made", templateName, entry->name);
+        }
+    }
+    CGuiControl* control = entry->factory();
+    if (!control)
+        return nullptr;
+    control->Create(parent, nameOrNext(), flags);
+    return control;
+}
+
+CGuiControl* CreateControlsFromNode(IConfigNode* node, CGuiControl* parent, bool templateMode)
+{
+    return node ? CreateLevel(node, parent, templateMode) : nullptr;
+}
+
+namespace {
+
+CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMode)
+{
+    CGuiControl* result = nullptr;
+    node->AddRef();
+    while (node) {
+        IConfigNode* next = node->NextSibling(nullptr);
+        if (node->GetType() == SECTION_INSTRUCTION) {
+            if (NameIs(node, "lua"))
+                RunScript(node);
+        } else if (SGuiClassEntry* entry = ClassNamed(node->GetName())) {
+            char templateName[257] = "", name[257] = "";
+            ReadTextAttribute(node, "Class", templateName, sizeof(templateName));
+            ReadTextAttribute(node, "Name", name, sizeof(name));
+            const uint32_t flags = templateMode ? CONTROL_FLAGS | GUI_TEMPLATE : CONTROL_FLAGS;
+            CGuiControl* control = CreateControlOfClass(flags, entry->classCode, parent, templateName, name);
+            if (control && control->ReadProperties(node) != 0) {
+                delete control;
+                control = nullptr;
+            } else if (control) {
+                if (parent)
+                    control->SetParent(parent);
+                if (templateMode && !parent) {
+                    auto* item = static_cast<SGuiTemplate*>(ModuleMemory()->Alloc(sizeof(SGuiTemplate)));
+                    if (item) {
+                        *item = SGuiTemplate{nullptr, entry->templates, control};
+                        if (entry->templates)
+                            entry->templates->previous = item;
+                        entry->templates = item;
+                    }
+                }
+                if (IConfigNode* child = node->FirstChild(nullptr)) {
+                    CreateLevel(child, control, templateMode);
+                    child->Release();
+                }
+            }
+            result = control;
+        } else if (node->GetType() == SECTION_ELEMENT) {
+            Log("GUI: Element \"%s\" names no control class and is skipped", node->GetName());
+        }
+        node->Release();
+        node = next;
+    }
+    if (parent) {
+        if (parent->autoSize == 0)
+            parent->LayoutChildren(parent->width, parent->height);
+        else
+            parent->ApplyAutoSize(parent->autoSize);
+    }
+    return result;
+}
+
+} // namespace
+
+int32_t LoadDescriptionFile(const char* fileName)
+{
+    if (!fileName)
+        return 2;
+    CGuiSystem* gui = Globals().gui;
+    // Controls need the desktop Init makes.
+    if (!gui || !gui->Desktop())
+        return 0;
+    IStream* stream = gui->FileSystem()->OpenFile(fileName, OPEN_READ, 0, CACHE_CLONE);
+    if (!stream)
+        return 0;
+    IConfigNode* document = gui->Config()->Parse(stream);
+    stream->Release();
+    if (!document)
+        return 0;
+    if (Depth(document, 0) > MAX_CONTROL_DEPTH) {
+        Log("GUI: \"%s\" nests its elements deeper than the limit; nothing is built", fileName);
+    } else if (IConfigNode* first = document->FirstChild(nullptr)) {
+        DispatchSections(first, kTopTable, gui->Desktop());
+        first->Release();
+    }
+    document->Release();
+    return 0;
+}
+
+} // namespace kv::gui

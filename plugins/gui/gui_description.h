@@ -1,0 +1,70 @@
+#pragma once
+// GUI description files: the table-driven dispatch of their sections, the
+// class table with its templates, and controls made by class or by cloning
+// a template.
+
+#include <cstdint>
+
+struct IConfigNode;
+
+namespace kv::gui {
+
+class CGuiControl;
+
+// Deeper control trees are refused whole, as the widget library refuses
+// deep screen files.
+constexpr int32_t MAX_CONTROL_DEPTH = 32;
+
+struct SGuiTemplate {
+    SGuiTemplate* previous;
+    SGuiTemplate* next;
+    CGuiControl* control;
+};
+
+struct SGuiClassEntry {
+    const char* name; // the element name
+    CGuiControl* (*factory)();
+    const char* scriptClass;
+    uint32_t classCode;
+    SGuiTemplate* templates; // newest first
+    int32_t counter;         // of automatic names
+};
+
+// The class table, ended by an entry without name.
+SGuiClassEntry* ClassTable();
+// Every template destroyed and every name counter back at 0.
+void ResetClassTable();
+
+enum SectionNodeKind : int32_t {
+    SECTION_INSTRUCTION = 1,
+    SECTION_ELEMENT = 2,
+};
+
+// 0 goes on with the next node; anything else ends the dispatch.
+using SectionHandler = int32_t (*)(IConfigNode* node, void* data, void* user);
+
+struct SSectionEntry {
+    const char* name; // "" matches any name of the kind
+    int32_t kind;
+    SectionHandler handler;
+    void* data;
+};
+
+// Hands the node and each following sibling to the first entry of the
+// table (ended by an entry without name) that takes it; 0, or the first
+// non-zero handler result.
+int32_t DispatchSections(IConfigNode* node, const SSectionEntry* table, void* user);
+
+// The controls of the node and its following siblings under the parent;
+// the last one made at that level.
+CGuiControl* CreateControlsFromNode(IConfigNode* node, CGuiControl* parent, bool templateMode);
+
+// A clone of the named template of the class, else a new control of the
+// class, created with the flags; null for a class outside the table.
+CGuiControl* CreateControlOfClass(uint32_t flags, uint32_t classCode, CGuiControl* parent, const char* templateName,
+                                  const char* name);
+
+// IGui::LoadFile's work: 0 whether or not the file could be read.
+int32_t LoadDescriptionFile(const char* fileName);
+
+} // namespace kv::gui

@@ -1,0 +1,172 @@
+// Description files: the fixture that uses every section builds its tree,
+// templates copy, names count, and damaged or hostile files build nothing
+// half and crash nothing.
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "plugins/gui/gui_description.h"
+#include "plugins/gui/gui_resources.h"
+#include "plugins/gui/gui_static.h"
+#include "plugins/gui/tests/gui_fixture.h"
+
+namespace kv::gui::testing {
+namespace {
+
+std::string Fixture(const char* name)
+{
+    std::ifstream file(std::string(KV_GUI_FIXTURE_DIR "/") + name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+CGuiControl* Child(CGuiControl* parent, const char* name)
+{
+    for (CGuiControl* c = parent->firstChild; c; c = c->nextSibling)
+        if (c->name && std::string(c->name) == name)
+            return c;
+    return nullptr;
+}
+
+uint32_t ControlCount(CGuiControl* control)
+{
+    uint32_t count = 1;
+    for (CGuiControl* c = control->firstChild; c; c = c->nextSibling)
+        count += ControlCount(c);
+    return count;
+}
+
+struct DescriptionTest : GuiFixture {
+    bool Logged(const std::string& line) const
+    {
+        return std::find(system.log.begin(), system.log.end(), line) != system.log.end();
+    }
+    int32_t Load(const std::string& text)
+    {
+        system.fileSystem.AddText("test.gui", text);
+        return gui->LoadFile("test.gui");
+    }
+};
+
+TEST_F(DescriptionTest, TheFixtureBuildsItsTreeTemplatesTooltipsAndResources)
+{
+    textures.Add("panel.png", 32, 64);
+    EXPECT_EQ(Load(Fixture("every_section.xml")), 0);
+    const struct {
+        const char* path[2];
+        int32_t left, top, width, height;
+        const char* text;
+    } expected[] = {
+        {{"tipBox", nullptr}, 0, 0, 100, 18, nullptr},
+        {{"title", nullptr}, 10, 20, 300, 40, "Hello"},
+        {{"static1", nullptr}, 5, 70, 120, 20, "Label"},
+        {{"static1", "tplIcon"}, 2, 3, 16, 16, nullptr},
+        {{"second", nullptr}, 0, 100, 120, 20, "Other"},
+        {{"second", "tplIcon"}, 2, 3, 16, 16, nullptr},
+        {{"static2", nullptr}, 0, 200, 800, 10, nullptr},
+        {{"static2", "static3"}, 4, 0, 800, 5, nullptr},
+    };
+    for (const auto& e : expected) {
+        CGuiControl* control = Child(Desktop(), e.path[0]);
+        if (control && e.path[1])
+            control = Child(control, e.path[1]);
+        ASSERT_NE(control, nullptr) << e.path[0] << " " << (e.path[1] ? e.path[1] : "");
+        EXPECT_EQ(control->classCode, FourCC("stat")) << e.path[0];
+        EXPECT_EQ(control->left, e.left) << e.path[0];
+        EXPECT_EQ(control->top, e.top) << e.path[0];
+        EXPECT_EQ(control->width, e.width) << e.path[0];
+        EXPECT_EQ(control->height, e.height) << e.path[0];
+        const char* text = static_cast<CGuiStatic*>(control)->text;
+        if (e.text)
+            EXPECT_STREQ(text, e.text) << e.path[0];
+        else
+            EXPECT_EQ(text, nullptr) << e.path[0];
+    }
+    // The desktop holds exactly these, the unknown element none.
+    EXPECT_EQ(ControlCount(Desktop()), 1u + 8u);
+    EXPECT_EQ(static_cast<CGuiStatic*>(Child(Desktop(), "static1"))->textColor, 0xFF00FF00u);
+    EXPECT_TRUE(Logged("GUI: Element \"button\" names no control class and is skipped"));
+    EXPECT_TRUE(Logged("Process instruction could not be executed, script engine was not loaded."));
+
+    // Tooltips: the box from the file, hidden; the first text of an id stays.
+    CGuiControl* title = Child(Desktop(), "title");
+    EXPECT_EQ(gui->TooltipBox(), Child(Desktop(), "tipBox"));
+    EXPECT_FALSE(gui->TooltipBox()->flags & GUI_VISIBLE);
+    EXPECT_EQ(gui->TooltipDelay(), 250u);
+    ASSERT_NE(title->tooltip, nullptr);
+    EXPECT_STREQ(title->tooltip->text, "The title");
+
+    // Resources.
+    SFontCache* font = FindFont("fntTitle", false);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(static_cast<CGuiStatic*>(title)->font, font->font);
+    SGuiImage* panel = FindImage("imgPanel", false, GUI_IMAGE_PLAIN);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->frameHeight, 32);
+
+    // Loading again adds the controls again, the names counting on.
+    EXPECT_EQ(Load(Fixture("every_section.xml")), 0);
+    EXPECT_NE(Child(Desktop(), "static4"), nullptr);
+}
+
+TEST_F(DescriptionTest, MissingNullAndDamagedFilesBuildNothing)
+{
+    EXPECT_EQ(gui->LoadFile(nullptr), 2);
+    EXPECT_EQ(gui->LoadFile("nowhere.gui"), 0);
+    const std::string fixture = Fixture("every_section.xml");
+    // Every cut of the file: nothing crashes, and what does not parse builds nothing.
+    for (size_t length = 0; length < fixture.size(); length += 5) {
+        const uint32_t before = ControlCount(Desktop());
+        EXPECT_EQ(Load(fixture.substr(0, length)), 0);
+        if (ControlCount(Desktop()) != before) {
+            // Only a document that parsed adds anything: its closing tags are there.
+            EXPECT_NE(fixture.substr(0, length).find("</gui>"), std::string::npos) << length;
+        }
+    }
+}
+
+TEST_F(DescriptionTest, HostileFilesAreLoggedAndCrashNothing)
+{
+    std::string deep = "<gui>";
+    for (int i = 0; i < MAX_CONTROL_DEPTH + 5; ++i)
+        deep += "<static>";
+    for (int i = 0; i < MAX_CONTROL_DEPTH + 5; ++i)
+        deep += "</static>";
+    deep += "</gui>";
+    const struct {
+        const char* name;
+        std::string text;
+        uint32_t controlsAdded;
+        const char* logLine;
+    } cases[] = {
+        {"too deep", deep, 0, "GUI: \"test.gui\" nests its elements deeper than the limit; nothing is built"},
+        {"template used inside itself",
+         R"(<gui><classes><static Name="loop"><static Class="loop"/></static></classes><static Class="loop"/></gui>)",
+         2, "GUI: \"loop\" cannot be copied into itself"},
+        {"missing template", R"(<gui><static Class="nothing"/></gui>)", 1,
+         "GUI: No template \"nothing\" of class \"static\"; a plain control is made"},
+        {"huge sizes", R"(<gui><static Name="huge" Width="2147483647" Left="-2147483647"/></gui>)", 1,
+         "GUI: \"huge\" has a size or position beyond 1048576; it is limited"},
+        {"unknown sections", R"(<gui><scripts/><static Name="after"/></gui>)", 1,
+         "GUI: Element \"scripts\" names no control class and is skipped"},
+        {"missing attributes", R"(<gui><tooltips><tooltip Text="no id"/></tooltips></gui>)", 1,
+         "GUI: A tooltip without \"ID\" is skipped"},
+    };
+    for (const auto& c : cases) {
+        system.log.clear();
+        const uint32_t before = ControlCount(Desktop());
+        EXPECT_EQ(Load(c.text), 0) << c.name;
+        EXPECT_EQ(ControlCount(Desktop()) - before, c.controlsAdded) << c.name;
+        EXPECT_TRUE(Logged(c.logLine)) << c.name << ": " << (system.log.empty() ? "" : system.log.back());
+    }
+    CGuiControl* huge = Child(Desktop(), "huge");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->width, MAX_EXTENT);
+    EXPECT_EQ(huge->left, -MAX_EXTENT);
+}
+
+} // namespace
+} // namespace kv::gui::testing
