@@ -29,6 +29,23 @@ bool ReadTextAttribute(IConfigNode* node, const char* attribute, char* buffer, i
     return true;
 }
 
+void ClearLinksTo(const CGuiControl* control)
+{
+    SGuiGlobals& globals = Globals();
+    if (globals.hover == control)
+        globals.hover = nullptr;
+    if (globals.focus == control)
+        globals.focus = nullptr;
+    if (globals.capture == control)
+        globals.capture = nullptr;
+}
+
+void CGuiControl::PointInParent(int32_t& x, int32_t& y) const
+{
+    LocalToScreen(&x, &y);
+    parent->ScreenToLocal(&x, &y);
+}
+
 CGuiControl::CGuiControl() : classCode(0) {}
 
 CGuiControl::~CGuiControl()
@@ -48,13 +65,7 @@ CGuiControl::~CGuiControl()
         }
         gui->ForgetControl(this);
     } else {
-        SGuiGlobals& globals = Globals();
-        if (globals.hover == this)
-            globals.hover = nullptr;
-        if (globals.focus == this)
-            globals.focus = nullptr;
-        if (globals.capture == this)
-            globals.capture = nullptr;
+        ClearLinksTo(this);
     }
 }
 
@@ -166,8 +177,7 @@ void CGuiControl::OnMouseMove(int32_t x, int32_t y)
 {
     if ((flags & GUI_EVENTS_TO_PARENT) && parent) {
         int32_t px = x, py = y;
-        LocalToScreen(&px, &py);
-        parent->ScreenToLocal(&px, &py);
+        PointInParent(px, py);
         parent->OnMouseMove(px, py);
     }
     CGuiSystem* gui = Globals().gui;
@@ -182,8 +192,7 @@ void CGuiControl::OnMouseDown(int32_t x, int32_t y, int32_t code)
 {
     if ((flags & GUI_EVENTS_TO_PARENT) && parent) {
         int32_t px = x, py = y;
-        LocalToScreen(&px, &py);
-        parent->ScreenToLocal(&px, &py);
+        PointInParent(px, py);
         parent->OnMouseDown(px, py, code);
     }
     onMouseDown.Invoke(this, x, y, code);
@@ -193,8 +202,7 @@ void CGuiControl::OnMouseUp(int32_t x, int32_t y, int32_t code)
 {
     if ((flags & GUI_EVENTS_TO_PARENT) && parent) {
         int32_t px = x, py = y;
-        LocalToScreen(&px, &py);
-        parent->ScreenToLocal(&px, &py);
+        PointInParent(px, py);
         parent->OnMouseUp(px, py, code);
     }
     onMouseUp.Invoke(this, x, y, code);

@@ -165,6 +165,8 @@ public:
     CKeyDelegate onKeyUp;
 
 protected:
+    // A point of this control's coordinates in its parent's; needs a parent.
+    void PointInParent(int32_t& x, int32_t& y) const;
     // The base clone's work on a control made by the caller: the shared
     // properties and the children that may be cloned.
     void CopyInto(CGuiControl* copy) const;
@@ -183,6 +185,8 @@ public:
 // The previous focus. Only a visible, enabled control becomes the focus;
 // null clears it.
 CGuiControl* SetGuiFocus(CGuiControl* control);
+// Hover, focus and capture stop pointing at the control.
+void ClearLinksTo(const CGuiControl* control);
 CGuiControl* SetGuiCapture(CGuiControl* control);
 void ReleaseGuiCapture();
 

@@ -59,6 +59,18 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
 
 } // namespace
 
+void UseImage(SGuiImage* image)
+{
+    if (image)
+        ++image->users;
+}
+
+void LeaveImage(SGuiImage* image)
+{
+    if (image && --image->users == 0 && image->dropped)
+        DestroyImage(image);
+}
+
 SFontCache::~SFontCache()
 {
     if (previous)
@@ -74,14 +86,20 @@ void DestroyImage(SGuiImage* image)
 {
     if (!image)
         return;
-    if (CGuiSystem* gui = Globals().gui) {
-        SGuiImage*& head = gui->Images();
-        if (head == image)
-            head = image->next;
-        for (SGuiImage* entry = head; entry; entry = entry->next)
-            if (entry->next == image)
-                entry->next = image->next;
+    if (!image->dropped) {
+        if (CGuiSystem* gui = Globals().gui) {
+            SGuiImage*& head = gui->Images();
+            if (head == image)
+                head = image->next;
+            for (SGuiImage* entry = head; entry; entry = entry->next)
+                if (entry->next == image)
+                    entry->next = image->next;
+        }
+        image->dropped = true;
+        image->next = nullptr;
     }
+    if (image->users > 0)
+        return;
     if (image->texture)
         image->texture->Release();
     FreeHeapText(image->name);
