@@ -46,6 +46,34 @@ void MixRows(float* m, uint32_t width, uint32_t a, uint32_t b, float c, float s)
     }
 }
 
+// The pair of columns (or rows) a rotation about each axis mixes, and the
+// sign of its sine in the pattern above.
+struct SAxisPair {
+    uint32_t a, b;
+    float sign;
+};
+constexpr SAxisPair AXIS_PAIRS[3] = {{1, 2, 1.0f}, {0, 2, -1.0f}, {0, 1, 1.0f}};
+
+// m = m x rotation; nothing for exactly 0.
+void TurnColumns(float* m, uint32_t rows, uint32_t width, int axis, float degrees)
+{
+    if (degrees == 0.0f)
+        return;
+    const SCosSin t = Turn(degrees);
+    const SAxisPair& pair = AXIS_PAIRS[axis];
+    MixColumns(m, rows, width, pair.a, pair.b, t.c, pair.sign * t.s);
+}
+
+// m = rotation x m; nothing for exactly 0.
+void TurnRows(float* m, uint32_t width, int axis, float degrees)
+{
+    if (degrees == 0.0f)
+        return;
+    const SCosSin t = Turn(degrees);
+    const SAxisPair& pair = AXIS_PAIRS[axis];
+    MixRows(m, width, pair.a, pair.b, t.c, pair.sign * t.s);
+}
+
 void NormalizeThree(float* v)
 {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -118,26 +146,17 @@ void CMatrix4::TranslateLocal(const CVector3& v)
 // on the right it mixes the two other columns of every row.
 void CMatrix4::RotateX(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixColumns(m, 4, 4, 1, 2, t.c, t.s);
+    TurnColumns(m, 4, 4, 0, degrees);
 }
 
 void CMatrix4::RotateY(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixColumns(m, 4, 4, 0, 2, t.c, -t.s);
+    TurnColumns(m, 4, 4, 1, degrees);
 }
 
 void CMatrix4::RotateZ(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixColumns(m, 4, 4, 0, 1, t.c, t.s);
+    TurnColumns(m, 4, 4, 2, degrees);
 }
 
 void CMatrix4::RotateXYZ(float x, float y, float z)
@@ -227,26 +246,17 @@ void CMatrix34::SetIdentity()
 
 void CMatrix34::RotateX(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixRows(m, 4, 1, 2, t.c, t.s);
+    TurnRows(m, 4, 0, degrees);
 }
 
 void CMatrix34::RotateY(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixRows(m, 4, 0, 2, t.c, -t.s);
+    TurnRows(m, 4, 1, degrees);
 }
 
 void CMatrix34::RotateZ(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixRows(m, 4, 0, 1, t.c, t.s);
+    TurnRows(m, 4, 2, degrees);
 }
 
 void CMatrix34::RotateXYZ(float x, float y, float z)
@@ -276,18 +286,12 @@ void CMatrix3::FromQuaternion(const CQuaternion& q)
 
 void CMatrix3::RotateX(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixRows(m, 3, 1, 2, t.c, t.s);
+    TurnRows(m, 3, 0, degrees);
 }
 
 void CMatrix3::RotateY(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixRows(m, 3, 0, 2, t.c, -t.s);
+    TurnRows(m, 3, 1, degrees);
 }
 
 void CMatrix3::RotateXYZ(float x, float y, float z)
@@ -299,26 +303,17 @@ void CMatrix3::RotateXYZ(float x, float y, float z)
 
 void CMatrix3::PostRotateX(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixColumns(m, 3, 3, 1, 2, t.c, t.s);
+    TurnColumns(m, 3, 3, 0, degrees);
 }
 
 void CMatrix3::PostRotateY(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixColumns(m, 3, 3, 0, 2, t.c, -t.s);
+    TurnColumns(m, 3, 3, 1, degrees);
 }
 
 void CMatrix3::PostRotateZ(float degrees)
 {
-    if (degrees == 0.0f)
-        return;
-    const SCosSin t = Turn(degrees);
-    MixColumns(m, 3, 3, 0, 1, t.c, t.s);
+    TurnColumns(m, 3, 3, 2, degrees);
 }
 
 void CMatrix3::PostRotateXYZ(float x, float y, float z)

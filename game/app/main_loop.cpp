@@ -51,6 +51,15 @@ void LoadReplay(CApplication& app)
     stream->Release();
 }
 
+// Every frame draws over a back buffer cleared after the previous frame's
+// present. The first frame after a display mode is set has no previous
+// frame, and a new back buffer holds undefined pixels (on Direct3D as on
+// OpenGL), so it is cleared once before the first frame too.
+void ClearBackBuffer(CApplication& app)
+{
+    app.drawcore->Clear(CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+}
+
 // Steps 4 and 5 of a start: what the widgets and the GUI module are clipped
 // to, matrices until the camera's replace them, and the clock.
 void BeginRunning(CApplication& app)
@@ -72,6 +81,7 @@ void BeginRunning(CApplication& app)
     app.sampleTime = now;
     app.currentTime = now;
     app.frameTime = 1.0f;
+    ClearBackBuffer(app);
 }
 
 void DrawFrameRate(CApplication& app)
@@ -146,7 +156,7 @@ void RunFrame(CApplication& app)
         app.batch->Flush(0);
         app.drawcore->EndFrame();
         app.drawcore->Present();
-        app.drawcore->Clear(CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+        ClearBackBuffer(app);
     }
 
     app.input->Update();
@@ -193,6 +203,7 @@ int32_t RestartEngine(CApplication& app)
     // and active, and the new engine runs from its first pass on.
     app.running = true;
     app.inactive = false;
+    ClearBackBuffer(app);
     return 1;
 }
 

@@ -29,6 +29,10 @@ struct SGuiImage : CScriptObject {
     int32_t frameCount = 1;
     int32_t frameHeight = 0;
     uint32_t mode = GUI_IMAGE_PLAIN;
+    // Controls showing the entry; an entry dropped from the list lives on
+    // until the last of them lets it go.
+    int32_t users = 0;
+    bool dropped = false;
 };
 
 enum GuiFrameTiling : uint32_t {

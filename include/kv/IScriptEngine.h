@@ -26,6 +26,9 @@ struct IScriptEngine {
     virtual int32_t BindObject(CScriptObject* object, const char* className, CScriptObject* parent,
                                const char* typeTag, const char* instanceName, int32_t* scriptHandle) = 0;
     virtual int32_t Execute(const char* text, int32_t length) = 0;
+    // Calls a script function with arguments of the signature ("o": the
+    // object of a script handle).
+    virtual int32_t CallFunction(const char* function, const char* signature, int32_t handle) = 0;
 
 protected:
     virtual ~IScriptEngine() = default;

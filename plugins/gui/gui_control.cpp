@@ -5,6 +5,8 @@
 #include "engine/base/heap_text.h"
 #include "engine/draw2d/batch2d.h"
 #include "kv/IConfigNode.h"
+#include "kv/IMemory.h"
+#include "kv/IScriptEngine.h"
 #include "kv/ISystem.h"
 #include "plugins/gui/gui_classes.h"
 #include "plugins/gui/gui_globals.h"
@@ -29,6 +31,23 @@ bool ReadTextAttribute(IConfigNode* node, const char* attribute, char* buffer, i
     return true;
 }
 
+void ClearLinksTo(const CGuiControl* control)
+{
+    SGuiGlobals& globals = Globals();
+    if (globals.hover == control)
+        globals.hover = nullptr;
+    if (globals.focus == control)
+        globals.focus = nullptr;
+    if (globals.capture == control)
+        globals.capture = nullptr;
+}
+
+void CGuiControl::PointInParent(int32_t& x, int32_t& y) const
+{
+    LocalToScreen(&x, &y);
+    parent->ScreenToLocal(&x, &y);
+}
+
 CGuiControl::CGuiControl() : classCode(0) {}
 
 CGuiControl::~CGuiControl()
@@ -48,13 +67,7 @@ CGuiControl::~CGuiControl()
         }
         gui->ForgetControl(this);
     } else {
-        SGuiGlobals& globals = Globals();
-        if (globals.hover == this)
-            globals.hover = nullptr;
-        if (globals.focus == this)
-            globals.focus = nullptr;
-        if (globals.capture == this)
-            globals.capture = nullptr;
+        ClearLinksTo(this);
     }
 }
 
@@ -166,8 +179,7 @@ void CGuiControl::OnMouseMove(int32_t x, int32_t y)
 {
     if ((flags & GUI_EVENTS_TO_PARENT) && parent) {
         int32_t px = x, py = y;
-        LocalToScreen(&px, &py);
-        parent->ScreenToLocal(&px, &py);
+        PointInParent(px, py);
         parent->OnMouseMove(px, py);
     }
     CGuiSystem* gui = Globals().gui;
@@ -182,8 +194,7 @@ void CGuiControl::OnMouseDown(int32_t x, int32_t y, int32_t code)
 {
     if ((flags & GUI_EVENTS_TO_PARENT) && parent) {
         int32_t px = x, py = y;
-        LocalToScreen(&px, &py);
-        parent->ScreenToLocal(&px, &py);
+        PointInParent(px, py);
         parent->OnMouseDown(px, py, code);
     }
     onMouseDown.Invoke(this, x, y, code);
@@ -193,8 +204,7 @@ void CGuiControl::OnMouseUp(int32_t x, int32_t y, int32_t code)
 {
     if ((flags & GUI_EVENTS_TO_PARENT) && parent) {
         int32_t px = x, py = y;
-        LocalToScreen(&px, &py);
-        parent->ScreenToLocal(&px, &py);
+        PointInParent(px, py);
         parent->OnMouseUp(px, py, code);
     }
     onMouseUp.Invoke(this, x, y, code);
@@ -229,6 +239,15 @@ void CGuiControl::Create(CGuiControl* newParent, const char* controlName, uint32
     flags = createFlags;
     if (newParent)
         SetParent(newParent);
+    if (IScriptEngine* engine = Globals().scriptEngine)
+        BindToScript(engine, name, parent, "ThisIsAGuiControl");
+}
+
+void CGuiControl::BindToScript(IScriptEngine* engine, const char* instanceName, CScriptObject* parentObject,
+                               const char* typeTag)
+{
+    scriptEngine = engine;
+    engine->BindObject(this, ScriptClassName(), parentObject, typeTag, instanceName, &scriptHandle);
 }
 
 void CGuiControl::SetSize(int32_t newWidth, int32_t newHeight)
@@ -482,8 +501,22 @@ int32_t CGuiControl::ReadProperties(IConfigNode* node)
         CGuiSystem* gui = Globals().gui;
         tooltip = gui ? gui->FindTooltip(text) : nullptr;
     }
-    // "OnCreate" and "OnDestroy" are only kept for a bound script, and no
-    // script engine ships.
+    // The script texts are only kept for a bound control.
+    CGuiSystem* gui = Globals().gui;
+    if (Globals().scriptEngine && scriptHandle > 0 && gui && gui->StringPool()) {
+        const struct {
+            const char* attribute;
+            const char** text;
+        } scripts[] = {{"OnCreate", &onCreate}, {"OnDestroy", &onDestroy}};
+        for (const auto& script : scripts) {
+            if (char* read = node->GetString(script.attribute, nullptr, 0, nullptr)) {
+                if (*script.text)
+                    gui->StringPool()->Release(*script.text);
+                *script.text = gui->StringPool()->Add(read);
+                ModuleMemory()->Free(read);
+            }
+        }
+    }
     return 0;
 }
 

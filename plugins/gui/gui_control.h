@@ -92,9 +92,13 @@ public:
     // link that points here.
     ~CGuiControl() override;
 
-    // Script hooks: nothing binds without a script engine.
-    void BindToScript(IScriptEngine*, const char*, CScriptObject*, const char*) override {}
+    // Binds the control as an object of its script class; only with a
+    // script engine.
+    void BindToScript(IScriptEngine* engine, const char* instanceName, CScriptObject* parentObject,
+                      const char* typeTag) override;
     const char* GetTypeName() override { return "GuiControl"; }
+    // The class a script engine knows the control by.
+    virtual const char* ScriptClassName() const { return "CGuiControl"; }
 
     virtual void AddChild(CGuiControl* child);
     virtual void RemoveChild(CGuiControl* child);
@@ -165,6 +169,8 @@ public:
     CKeyDelegate onKeyUp;
 
 protected:
+    // A point of this control's coordinates in its parent's; needs a parent.
+    void PointInParent(int32_t& x, int32_t& y) const;
     // The base clone's work on a control made by the caller: the shared
     // properties and the children that may be cloned.
     void CopyInto(CGuiControl* copy) const;
@@ -175,6 +181,7 @@ class CGuiDesktop final : public CGuiControl {
 public:
     CGuiDesktop();
     const char* GetTypeName() override { return "GuiDesktop"; }
+    const char* ScriptClassName() const override { return "CGuiDesktop"; }
     void OnMouseDown(int32_t x, int32_t y, int32_t code) override;
     void Create(CGuiControl* parent, const char* name, uint32_t createFlags) override;
     virtual void Show() { CGuiControl::Show(true, false); }
@@ -183,6 +190,8 @@ public:
 // The previous focus. Only a visible, enabled control becomes the focus;
 // null clears it.
 CGuiControl* SetGuiFocus(CGuiControl* control);
+// Hover, focus and capture stop pointing at the control.
+void ClearLinksTo(const CGuiControl* control);
 CGuiControl* SetGuiCapture(CGuiControl* control);
 void ReleaseGuiCapture();
 

@@ -286,6 +286,9 @@ CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMo
             } else if (control) {
                 if (parent)
                     control->SetParent(parent);
+                IScriptEngine* engine = Globals().scriptEngine;
+                if (!templateMode && control->onCreate && engine)
+                    engine->CallFunction(control->onCreate, "o", control->scriptHandle);
                 if (templateMode && !parent) {
                     auto* item = static_cast<SGuiTemplate*>(ModuleMemory()->Alloc(sizeof(SGuiTemplate)));
                     if (item) {

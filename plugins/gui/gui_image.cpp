@@ -7,6 +7,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IImage.h"
 #include "plugins/gui/gui_globals.h"
+#include "plugins/gui/gui_resources.h"
 #include "plugins/gui/gui_system.h"
 
 namespace kv::gui {
@@ -40,6 +41,8 @@ CGuiImage::~CGuiImage()
     if (heldTexture)
         heldTexture->Release();
     heldTexture = nullptr;
+    LeaveImage(image);
+    image = nullptr;
     if (CGuiSystem* gui = Globals().gui)
         gui->RemoveTimer(this, FrameTimer());
 }
@@ -86,6 +89,8 @@ void CGuiImage::SetImage(SGuiImage* newImage)
     if (heldTexture)
         heldTexture->Release();
     heldTexture = texture;
+    UseImage(newImage);
+    LeaveImage(image);
     image = newImage;
     if (!image)
         return;

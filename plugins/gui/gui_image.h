@@ -23,6 +23,7 @@ public:
     CGuiImage();
     ~CGuiImage() override;
     const char* GetTypeName() override { return "GuiImage"; }
+    const char* ScriptClassName() const override { return "CGuiImage"; }
     CGuiControl* Clone(CGuiControl* newParent, const char* cloneName) override;
     void Create(CGuiControl* newParent, const char* controlName, uint32_t createFlags) override;
     int32_t ReadProperties(IConfigNode* node) override;

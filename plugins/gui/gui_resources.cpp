@@ -9,6 +9,7 @@
 #include "kv/IEngineServices.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
+#include "kv/IScriptEngine.h"
 #include "platform/font/font.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
@@ -59,6 +60,18 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
 
 } // namespace
 
+void UseImage(SGuiImage* image)
+{
+    if (image)
+        ++image->users;
+}
+
+void LeaveImage(SGuiImage* image)
+{
+    if (image && --image->users == 0 && image->dropped)
+        DestroyImage(image);
+}
+
 SFontCache::~SFontCache()
 {
     if (previous)
@@ -74,14 +87,20 @@ void DestroyImage(SGuiImage* image)
 {
     if (!image)
         return;
-    if (CGuiSystem* gui = Globals().gui) {
-        SGuiImage*& head = gui->Images();
-        if (head == image)
-            head = image->next;
-        for (SGuiImage* entry = head; entry; entry = entry->next)
-            if (entry->next == image)
-                entry->next = image->next;
+    if (!image->dropped) {
+        if (CGuiSystem* gui = Globals().gui) {
+            SGuiImage*& head = gui->Images();
+            if (head == image)
+                head = image->next;
+            for (SGuiImage* entry = head; entry; entry = entry->next)
+                if (entry->next == image)
+                    entry->next = image->next;
+        }
+        image->dropped = true;
+        image->next = nullptr;
     }
+    if (image->users > 0)
+        return;
     if (image->texture)
         image->texture->Release();
     FreeHeapText(image->name);
@@ -107,6 +126,11 @@ SGuiImage* FindImage(const char* name, bool create, uint32_t mode)
     entry->name = CopyHeapText(name);
     entry->next = head;
     head = entry;
+    if (IScriptEngine* engine = Globals().scriptEngine) {
+        entry->scriptEngine = engine;
+        engine->BindObject(entry, mode == GUI_IMAGE_FRAME ? "SGuiFrameImage" : "SGuiImage", nullptr, "GuiImageRes",
+                           entry->name, &entry->scriptHandle);
+    }
     return entry;
 }
 
@@ -124,6 +148,10 @@ SFontCache* AddFont(const char* name)
     if (head)
         head->previous = entry;
     head = entry;
+    if (IScriptEngine* engine = Globals().scriptEngine) {
+        entry->scriptEngine = engine;
+        engine->BindObject(entry, "SFontCache", nullptr, "GuiFontRes", entry->name, &entry->scriptHandle);
+    }
     return entry;
 }
 

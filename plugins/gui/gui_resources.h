@@ -49,7 +49,10 @@ CGuiCursor* FindCursor(const char* name);
 int32_t ReadTextureSection(IConfigNode* node);
 int32_t ReadFontSection(IConfigNode* node);
 
-// An image entry unlinked from the list (or never linked) and destroyed.
+// Takes the entry out of the list; it is destroyed once no control shows it.
 void DestroyImage(SGuiImage* image);
+// A control starts or stops showing the entry.
+void UseImage(SGuiImage* image);
+void LeaveImage(SGuiImage* image);
 
 } // namespace kv::gui

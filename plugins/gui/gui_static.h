@@ -26,6 +26,7 @@ public:
     CGuiStatic();
     ~CGuiStatic() override;
     const char* GetTypeName() override { return "GuiStatic"; }
+    const char* ScriptClassName() const override { return "CGuiStatic"; }
     CGuiControl* Clone(CGuiControl* newParent, const char* cloneName) override;
     int32_t HandleMessage(int32_t message, intptr_t value, int32_t spare) override;
     void Create(CGuiControl* newParent, const char* controlName, uint32_t createFlags) override;
@@ -54,6 +55,7 @@ public:
     CGuiFadingStatic();
     ~CGuiFadingStatic() override;
     const char* GetTypeName() override { return "GuiFadingStatic"; }
+    const char* ScriptClassName() const override { return "CGuiFadingStatic"; }
     CGuiControl* Clone(CGuiControl* newParent, const char* cloneName) override;
     int32_t HandleMessage(int32_t message, intptr_t value, int32_t spare) override;
     int32_t ReadProperties(IConfigNode* node) override;

@@ -11,6 +11,7 @@
 #include "kv/IImage.h"
 #include "kv/IInput.h"
 #include "kv/IMemory.h"
+#include "kv/IScriptEngine.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "kv/ScreenRect.h"
@@ -134,6 +135,10 @@ CGuiSystem::~CGuiSystem()
     }
     m_fileSystem->Release();
     m_config->Release();
+    if (globals.scriptEngine) {
+        globals.scriptEngine->Release();
+        globals.scriptEngine = nullptr;
+    }
     m_input->Release();
     delete m_fonts;
     IMemory* memory = ModuleMemory();
@@ -199,6 +204,18 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
         m_cursors.cursor = new CGuiCursor;
     }
     m_currentCursor = m_cursors.cursor;
+
+    if (IScriptEngine* engine = globals.scriptEngine) {
+        uint32_t handle = 0;
+        for (const char* className : {"CGuiSystem", "SFontCache", "SGuiFrameImage"})
+            engine->RegisterClass(className, nullptr, nullptr, nullptr, nullptr, &handle);
+        for (const SGuiClassEntry* entry = ClassTable(); entry->name; ++entry)
+            if (engine->RegisterClass(entry->scriptClass, nullptr, nullptr, nullptr, nullptr, &handle) != 0 &&
+                globals.system)
+                globals.system->Log("GUI: Could not register \"%s\"", entry->name);
+        scriptEngine = engine;
+        engine->BindObject(static_cast<CScriptObject*>(this), "CGuiSystem", nullptr, "IGUI", "GUI", &scriptHandle);
+    }
 
     globals.hover = globals.capture = nullptr;
     delete m_desktop;

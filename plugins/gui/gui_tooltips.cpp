@@ -163,13 +163,7 @@ void CGuiSystem::DisarmTooltip(CGuiControl* control)
 
 void CGuiSystem::ForgetControl(CGuiControl* control)
 {
-    SGuiGlobals& globals = Globals();
-    if (globals.hover == control)
-        globals.hover = nullptr;
-    if (globals.focus == control)
-        globals.focus = nullptr;
-    if (globals.capture == control)
-        globals.capture = nullptr;
+    ClearLinksTo(control);
     m_timers.RemoveAll(control);
     if (m_tooltipShowing == control) {
         HideTooltip();

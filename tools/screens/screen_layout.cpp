@@ -174,7 +174,7 @@ public:
     {
         SElement e = Place("button", name, r);
         for (int32_t state = 0; state < 3; ++state) {
-            const std::string image = std::string(pointsRight ? "ArrowRight_" : "ArrowLeft_") +
+            const std::string image = std::string(pointsRight ? "Bitmaps/Gui/ArrowRight_" : "Bitmaps/Gui/ArrowLeft_") +
                                       std::to_string(r.width) + "_" + STATE_SUFFIX[state] + ".png";
             m_data.images[image] = {ImageKind::Arrow, r.width, r.height, state, pointsRight};
             e.Set(BUTTON_STATES[state], image);

@@ -77,7 +77,8 @@ protected:
     }
 
     // Every element below node: images and text ids that do not resolve,
-    // and buttons without all three looks, as lines naming them.
+    // images outside the screen images' folder, and buttons without all
+    // three looks, as lines naming them.
     void CheckNames(IConfigNode* node, const std::string& where, std::vector<std::string>* faults)
     {
         for (IConfigNode* child = node->FirstChild(nullptr); child;) {
@@ -89,6 +90,8 @@ protected:
                     const std::string image = Attribute(child, key);
                     if (image.empty())
                         continue;
+                    if (image.rfind("Bitmaps/Gui/", 0) != 0)
+                        faults->push_back(at + ": image " + image + " outside Bitmaps/Gui/");
                     IImage* texture = m_services->GetTexture(image.c_str());
                     if (texture)
                         texture->Release();

@@ -149,6 +149,24 @@ TEST_F(ResourcesTest, AnImageControlGivesBackTheTextureReferenceItTook)
     EXPECT_EQ(References(second), 2);
 }
 
+TEST_F(ResourcesTest, AnEntryDroppedWhileAControlShowsItLivesUntilTheControlLetsGo)
+{
+    textures.Add("a.png", 8, 8);
+    ReadTexture(R"(Name="picture" Src="a.png" Frames="2")");
+    SGuiImage* entry = FindImage("picture", false, GUI_IMAGE_PLAIN);
+    CGuiImage* image = CGuiImage::New();
+    image->Create(Desktop(), "image", GUI_VISIBLE);
+    image->SetSize(8, 4);
+    image->SetImage(entry);
+    // Redefined with a source that does not load: the entry leaves the list.
+    EXPECT_EQ(ReadTexture(R"(Name="picture" Src="gone.png")"), 0);
+    EXPECT_EQ(FindImage("picture", false, GUI_IMAGE_PLAIN), nullptr);
+    RenderFrame();
+    EXPECT_EQ(image->image, entry);
+    EXPECT_EQ(entry->frameCount, 2);
+    delete image; // the last user: the entry goes with it
+}
+
 TEST_F(ResourcesTest, NinePartFrameStretchesItsInnerPiecesAndNeverGoesNegative)
 {
     textures.Add("frame.png", 30, 30);

@@ -331,6 +331,7 @@ struct FakeScriptEngine : IScriptEngine {
         return 0;
     }
     int32_t Execute(const char*, int32_t) override { return 0; }
+    int32_t CallFunction(const char*, const char*, int32_t) override { return 0; }
 
     int32_t refCount = 1;
     std::string registered, boundClass, boundTag, boundName;

@@ -1,6 +1,6 @@
 // Frames per second of two scenes at 800 x 600, headless: a 20 x 20 board
 // (about 1,600 lit, textured triangles in a dozen draws and 200 textured 2D
-// quads through the dynamic ring) and a full-screen 2D menu (a background,
+// quads through the dynamic ring; also a 9 x 9 one) and a full-screen 2D menu (a background,
 // buttons, text and a cursor as the widgets' batch draws them). Each scene
 // runs through the kernel on the OpenGL device and, right after, as a plain
 // SDL2 + OpenGL program drawing the same; the closing lines give the ratio.
@@ -223,11 +223,27 @@ bench::SPeerScene PeerOf(const MenuScene& scene)
 }
 
 template <class TScene>
-std::unique_ptr<TScene> NewScene();
+std::unique_ptr<TScene> NewScene(const benchmark::State& state);
+// The board of the argument's size, with as many boxes per cell as the
+// 20 x 20 one, and the same overlay.
 template <>
-std::unique_ptr<BoardScene> NewScene() { return std::make_unique<BoardScene>(BOARD); }
+std::unique_ptr<BoardScene> NewScene(const benchmark::State& state)
+{
+    SBoardSceneOptions options = BOARD;
+    options.cells = uint32_t(state.range(0));
+    options.boxes = BOARD.boxes * options.cells * options.cells / (BOARD.cells * BOARD.cells);
+    return std::make_unique<BoardScene>(options);
+}
 template <>
-std::unique_ptr<MenuScene> NewScene() { return std::make_unique<MenuScene>(); }
+std::unique_ptr<MenuScene> NewScene(const benchmark::State&)
+{
+    return std::make_unique<MenuScene>();
+}
+
+std::string BoardName(const benchmark::State& state)
+{
+    return "board " + std::to_string(state.range(0)) + "x" + std::to_string(state.range(0));
+}
 
 // Frames per second of a timed loop, kept for the closing ratio; and frames
 // per second of the process's processor time (the rasteriser's threads
@@ -255,7 +271,7 @@ uint64_t TimedFrames(benchmark::State& state, const std::string& result, TFrame 
 
 // The scene through the kernel on the OpenGL device.
 template <class TScene, class TDraw>
-void RunOnDevice(benchmark::State& state, const char* sceneName, TDraw draw)
+void RunOnDevice(benchmark::State& state, const std::string& sceneName, TDraw draw)
 {
     FakeSystem system;
     SPlugInDescriptor descriptor = *PlugInList()[0];
@@ -265,7 +281,7 @@ void RunOnDevice(benchmark::State& state, const char* sceneName, TDraw draw)
         return;
     }
     {
-        std::unique_ptr<TScene> made = NewScene<TScene>();
+        std::unique_ptr<TScene> made = NewScene<TScene>(state);
         TScene& scene = *made;
         auto frame = [&] {
             kernel->BeginFrame();
@@ -278,7 +294,7 @@ void RunOnDevice(benchmark::State& state, const char* sceneName, TDraw draw)
         frame();
         double secondFrameCalls = double(GlCallCount() - before);
         before = GlCallCount();
-        uint64_t frames = TimedFrames(state, std::string(sceneName) + " device", frame);
+        uint64_t frames = TimedFrames(state, sceneName + " device", frame);
         double callsPerFrame = double(GlCallCount() - before) / double(frames ? frames : 1);
         state.counters["gl_calls_per_frame"] = callsPerFrame;
         state.counters["gl_calls_second_frame"] = secondFrameCalls;
@@ -292,18 +308,18 @@ void RunOnDevice(benchmark::State& state, const char* sceneName, TDraw draw)
 }
 
 template <class TScene>
-void RunPlainGl(benchmark::State& state, const char* sceneName)
+void RunPlainGl(benchmark::State& state, const std::string& sceneName)
 {
     // The scene's engine objects take their memory from a manager of their own.
     FakeSystem system;
     SetModuleMemory(&system.memory);
     {
-        std::unique_ptr<TScene> scene = NewScene<TScene>();
+        std::unique_ptr<TScene> scene = NewScene<TScene>(state);
         bench::SPeerScene description = PeerOf(*scene);
         bench::PlainGlPeer peer;
         if (peer.Open(description)) {
             peer.Frame();
-            TimedFrames(state, std::string(sceneName) + " plain", [&] { peer.Frame(); });
+            TimedFrames(state, sceneName + " plain", [&] { peer.Frame(); });
             state.counters["draws_per_frame"] = double(description.meshes.size() + description.batches.size());
         } else {
             state.SkipWithError("no OpenGL");
@@ -314,12 +330,12 @@ void RunPlainGl(benchmark::State& state, const char* sceneName)
 
 void BM_BoardFrameOnOpenGl(benchmark::State& state)
 {
-    RunOnDevice<BoardScene>(state, "board", [](BoardScene& scene, Drawcore& kernel) {
+    RunOnDevice<BoardScene>(state, BoardName(state), [](BoardScene& scene, Drawcore& kernel) {
         scene.Draw(kernel, WIDTH, HEIGHT);
     });
 }
 
-void BM_BoardFrameOnPlainGl(benchmark::State& state) { RunPlainGl<BoardScene>(state, "board"); }
+void BM_BoardFrameOnPlainGl(benchmark::State& state) { RunPlainGl<BoardScene>(state, BoardName(state)); }
 
 void BM_MenuFrameOnOpenGl(benchmark::State& state)
 {
@@ -328,8 +344,10 @@ void BM_MenuFrameOnOpenGl(benchmark::State& state)
 
 void BM_MenuFrameOnPlainGl(benchmark::State& state) { RunPlainGl<MenuScene>(state, "menu"); }
 
-BENCHMARK(BM_BoardFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
-BENCHMARK(BM_BoardFrameOnPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
+// 9 x 9 is the size of the largest shipped level, which the game's scene
+// benchmark draws.
+BENCHMARK(BM_BoardFrameOnOpenGl)->Arg(20)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
+BENCHMARK(BM_BoardFrameOnPlainGl)->Arg(20)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
 BENCHMARK(BM_MenuFrameOnOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
 BENCHMARK(BM_MenuFrameOnPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(REPETITIONS);
 
@@ -386,7 +404,7 @@ int main(int argc, char** argv)
     // Mesa's llvmpipe rasterises on this many threads (unset: one per core).
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("LP_NUM_THREADS=%s\n", threads ? threads : "(unset)");
-    for (const char* scene : {"board", "menu"}) {
+    for (const char* scene : {"board 20x20", "board 9x9", "menu"}) {
         auto& results = kv::render::testing::Results();
         double device = kv::render::testing::Median(results[std::string(scene) + " device"]);
         double plain = kv::render::testing::Median(results[std::string(scene) + " plain"]);
