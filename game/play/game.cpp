@@ -22,24 +22,6 @@
 namespace kv::game {
 namespace {
 
-void Show(CWidget* control, bool visible)
-{
-    if (!control)
-        return;
-    if (visible)
-        control->SetFlags(WIDGET_VISIBLE);
-    else
-        control->ClearFlags(WIDGET_VISIBLE);
-}
-
-void Lock(CWidget* control)
-{
-    if (!control)
-        return;
-    control->SetFlags(WIDGET_DISABLED);
-    control->SetFlags(WIDGET_NO_HIT);
-}
-
 // The level is solved when the goal markers equal its goal count: the
 // level-finished box opens once, with its line for the last level or not.
 void TestSolved(CGame& game)
@@ -56,12 +38,12 @@ void TestSolved(CGame& game)
         return;
     game.timerRunning = false;
     PlayJingle(game, JINGLE_SOLVED);
-    Show(finish, true);
+    SetVisible(finish, true);
     const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
-    Show(FindGameControl(game, "LEV_FIN_LAST"), last);
-    Show(FindGameControl(game, "LEV_FIN_DID"), !last);
+    SetVisible(FindGameControl(game, "LEV_FIN_LAST"), last);
+    SetVisible(FindGameControl(game, "LEV_FIN_DID"), !last);
     for (const char* name : {"Undo", "Restart", "Exit"})
-        Lock(FindGameControl(game, name));
+        SetLocked(FindGameControl(game, name), true);
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }
 

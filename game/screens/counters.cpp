@@ -44,16 +44,6 @@ void SetDigit(CGame& game, const char* controlName, uint32_t digit)
     SetControlImage(game, controlName, file);
 }
 
-void SetVisible(CWidget* control, bool visible)
-{
-    if (!control)
-        return;
-    if (visible)
-        control->SetFlags(WIDGET_VISIBLE);
-    else
-        control->ClearFlags(WIDGET_VISIBLE);
-}
-
 void ShowDots(CGame& game, const char* prefix, int32_t volume, IImage* red, IImage* blue)
 {
     const int32_t redCount = volume / 25;

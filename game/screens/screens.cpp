@@ -125,32 +125,47 @@ CWidget* FindControl(CGame& game, const char* name, uint32_t typeCode)
     return control;
 }
 
+void SetVisible(CWidget* control, bool visible)
+{
+    if (!control)
+        return;
+    if (visible)
+        control->SetFlags(WIDGET_VISIBLE);
+    else
+        control->ClearFlags(WIDGET_VISIBLE);
+}
+
+void SetLocked(CWidget* control, bool locked)
+{
+    if (!control)
+        return;
+    if (locked) {
+        control->SetFlags(WIDGET_DISABLED);
+        control->SetFlags(WIDGET_NO_HIT);
+    } else {
+        control->ClearFlags(WIDGET_DISABLED);
+        control->ClearFlags(WIDGET_NO_HIT);
+    }
+}
+
 void ShowControl(CGame& game, const char* name)
 {
-    if (CWidget* control = FindControl(game, name))
-        control->SetFlags(WIDGET_VISIBLE);
+    SetVisible(FindControl(game, name), true);
 }
 
 void HideControl(CGame& game, const char* name)
 {
-    if (CWidget* control = FindControl(game, name))
-        control->ClearFlags(WIDGET_VISIBLE);
+    SetVisible(FindControl(game, name), false);
 }
 
 void LockControl(CGame& game, const char* name)
 {
-    if (CWidget* control = FindControl(game, name)) {
-        control->SetFlags(WIDGET_DISABLED);
-        control->SetFlags(WIDGET_NO_HIT);
-    }
+    SetLocked(FindControl(game, name), true);
 }
 
 void UnlockControl(CGame& game, const char* name)
 {
-    if (CWidget* control = FindControl(game, name)) {
-        control->ClearFlags(WIDGET_DISABLED);
-        control->ClearFlags(WIDGET_NO_HIT);
-    }
+    SetLocked(FindControl(game, name), false);
 }
 
 void ResetControl(CGame& game, const char* name)

@@ -44,6 +44,9 @@ bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uin
 // The named control of the current screen, or null; with a type code, only
 // a control of that kind.
 CWidget* FindControl(CGame& game, const char* name, uint32_t typeCode = 0);
+// Show or hide, lock or unlock a control; a null one is skipped.
+void SetVisible(CWidget* control, bool visible);
+void SetLocked(CWidget* control, bool locked);
 // Show, hide, lock and unlock a named control; a missing one is skipped.
 void ShowControl(CGame& game, const char* name);
 void HideControl(CGame& game, const char* name);
