@@ -150,6 +150,32 @@ TileMesh* CBoardGeometry::TakeMesh(CGame& game, int32_t kind, uint8_t character,
     return mesh;
 }
 
+template <class AppendCell>
+void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32_t kind, uint8_t character,
+                                        const char* textureFile, bool clear, AppendCell append)
+{
+    const BoardPlacement board = Placement(game);
+    TileMesh* mesh = nullptr;
+    bool created = false;
+    for (int32_t x = 0; x < board.width; ++x) {
+        for (int32_t y = 0; y < board.height; ++y) {
+            // Box meshes are rebuilt whole: until the first box of the type,
+            // any mesh of its character is stale.
+            if (!mesh && kind == TILE_BOX) {
+                if (TileMesh* stale = FindTileMesh(game, character))
+                    RemoveTileMesh(game, stale);
+            }
+            if (layer[CellIndex(game, x, y)] != character)
+                continue;
+            if (!mesh)
+                mesh = TakeMesh(game, kind, character, textureFile, clear, &created);
+            append(mesh, x, y);
+        }
+    }
+    if (created)
+        game.scene.tileMeshes.Add(&mesh);
+}
+
 void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
 {
     const BoardPlacement board = Placement(game);
@@ -159,20 +185,11 @@ void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
         const FloorType& type = *game.board.collection->GetFloorType(t);
         // Floor floats are stored (uA, uB, vA, vB).
         const float uv[4] = {type.uv[0], type.uv[2], type.uv[1], type.uv[3]};
-        TileMesh* mesh = nullptr;
-        bool created = false;
-        for (int32_t x = 0; x < board.width; ++x) {
-            for (int32_t y = 0; y < board.height; ++y) {
-                if (game.board.workingTiles[CellIndex(game, x, y)] != type.character)
-                    continue;
-                if (!mesh)
-                    mesh = TakeMesh(game, TILE_FLOOR, type.character, type.textureFile, clear, &created);
-                AppendQuad(mesh, 0, WorldOf(float(x), board.halfWidth), WorldOf(float(y), board.halfHeight), 0,
-                           uv);
-            }
-        }
-        if (created)
-            game.scene.tileMeshes.Add(&mesh);
+        BuildCharacterMesh(game, game.board.workingTiles, TILE_FLOOR, type.character, type.textureFile, clear,
+                           [&](TileMesh* mesh, int32_t x, int32_t y) {
+                               AppendQuad(mesh, 0, WorldOf(float(x), board.halfWidth),
+                                          WorldOf(float(y), board.halfHeight), 0, uv);
+                           });
     }
 }
 
@@ -183,19 +200,8 @@ void CBoardGeometry::BuildWallMeshes(CGame& game, bool clear)
         return;
     for (uint32_t t = 0; t < game.board.collection->wallTypes.GetCount(); ++t) {
         const WallType& type = *game.board.collection->GetWallType(t);
-        TileMesh* mesh = nullptr;
-        bool created = false;
-        for (int32_t x = 0; x < board.width; ++x) {
-            for (int32_t y = 0; y < board.height; ++y) {
-                if (game.board.workingTiles[CellIndex(game, x, y)] != type.character)
-                    continue;
-                if (!mesh)
-                    mesh = TakeMesh(game, TILE_WALL, type.character, type.textureFile, clear, &created);
-                AppendBlock(mesh, game, board, x, y, type);
-            }
-        }
-        if (created)
-            game.scene.tileMeshes.Add(&mesh);
+        BuildCharacterMesh(game, game.board.workingTiles, TILE_WALL, type.character, type.textureFile, clear,
+                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type); });
     }
 }
 
@@ -206,25 +212,8 @@ void CBoardGeometry::BuildBoxMeshes(CGame& game, bool clear)
         return;
     for (uint32_t t = 0; t < game.board.collection->boxTypes.GetCount(); ++t) {
         const BoxType& type = *game.board.collection->GetBoxType(t);
-        TileMesh* mesh = nullptr;
-        bool created = false;
-        for (int32_t x = 0; x < board.width; ++x) {
-            for (int32_t y = 0; y < board.height; ++y) {
-                // Until the first box of the type, any mesh of its
-                // character is stale: the type's boxes are rebuilt whole.
-                if (!mesh) {
-                    if (TileMesh* stale = FindTileMesh(game, type.character))
-                        RemoveTileMesh(game, stale);
-                }
-                if (game.board.workingObjects[CellIndex(game, x, y)] != type.character)
-                    continue;
-                if (!mesh)
-                    mesh = TakeMesh(game, TILE_BOX, type.character, type.textureFile, clear, &created);
-                AppendBlock(mesh, game, board, x, y, type);
-            }
-        }
-        if (created)
-            game.scene.tileMeshes.Add(&mesh);
+        BuildCharacterMesh(game, game.board.workingObjects, TILE_BOX, type.character, type.textureFile, clear,
+                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type); });
     }
 }
 

@@ -46,6 +46,12 @@ private:
     // A new mesh of the list's kind for one character, or the one found.
     TileMesh* TakeMesh(CGame& game, int32_t kind, uint8_t character, const char* textureFile, bool clear,
                        bool* created);
+    // Calls append(mesh, x, y) for every cell whose byte of the layer is the
+    // character, with the character's one mesh taken at the first such cell;
+    // a mesh made here joins the tile-mesh list.
+    template <class AppendCell>
+    void BuildCharacterMesh(CGame& game, const uint8_t* layer, int32_t kind, uint8_t character,
+                            const char* textureFile, bool clear, AppendCell append);
     CVertexBuffer* NewVertexBuffer();
 
     CStreamDeclaration* m_declaration = nullptr;
