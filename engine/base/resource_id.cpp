@@ -11,7 +11,10 @@ uint64_t s_resourceCounter = 0;
 
 void SetResourceOwner(uint32_t owner)
 {
-    s_resourceCounter = uint64_t(owner) << RESOURCE_OWNER_SHIFT;
+    // A counter already inside the owner's range goes on: objects made
+    // before (and the kernel's copies of them) keep ids nothing else gets.
+    if ((s_resourceCounter >> RESOURCE_OWNER_SHIFT) != owner)
+        s_resourceCounter = uint64_t(owner) << RESOURCE_OWNER_SHIFT;
 }
 
 uint64_t NewResourceId(uint32_t kind)

@@ -28,8 +28,10 @@ enum ResourceOwner : uint32_t {
 
 constexpr uint32_t RESOURCE_OWNER_SHIFT = 40;
 
-// Restarts this deliverable's counter at its base; a module calls it when it
-// starts (also after an engine restart reloads it).
+// Moves this deliverable's counter to its owner's base; a module calls it
+// each time it makes its system object. A counter that already counts for
+// that owner goes on, so ids are never handed out twice while the
+// deliverable stays loaded.
 void SetResourceOwner(uint32_t owner);
 // The current counter value × 256 + kind; the counter then advances.
 uint64_t NewResourceId(uint32_t kind);

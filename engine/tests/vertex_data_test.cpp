@@ -118,11 +118,28 @@ TEST_F(VertexDataTest, EachDeliverableCountsFromItsOwnBase)
     for (const Case& c : owners) {
         kv::SetResourceOwner(c.owner);
         kv::CImage* image = kv::CImage::Create(FORMAT_A8, 1, 1, 1);
-        EXPECT_EQ(image->GetId(), (uint64_t(c.owner) << kv::RESOURCE_OWNER_SHIFT) * 256 + 17);
+        EXPECT_EQ(image->GetId() % 256, 17u);
+        EXPECT_EQ((image->GetId() / 256) >> kv::RESOURCE_OWNER_SHIFT, c.owner);
         ids.push_back(image->GetId());
         image->Release();
     }
     EXPECT_NE(ids[0], ids[1]) << "the first image of the game and of the GUI module";
+    kv::SetResourceOwner(kv::RESOURCE_OWNER_GAME);
+}
+
+TEST_F(VertexDataTest, AnOwnerSetAgainGoesOnCountingWhereItWas)
+{
+    // A module makes its system object again while the kernel still keys
+    // copies of the first one's images by their ids.
+    kv::SetResourceOwner(kv::RESOURCE_OWNER_GUI);
+    kv::CImage* first = kv::CImage::Create(FORMAT_A8, 1, 1, 1);
+    const uint64_t firstId = first->GetId();
+    first->Release();
+    kv::SetResourceOwner(kv::RESOURCE_OWNER_GUI);
+    kv::CImage* second = kv::CImage::Create(FORMAT_A8, 1, 1, 1);
+    EXPECT_GT(second->GetId(), firstId);
+    EXPECT_EQ((second->GetId() / 256) >> kv::RESOURCE_OWNER_SHIFT, kv::RESOURCE_OWNER_GUI);
+    second->Release();
     kv::SetResourceOwner(kv::RESOURCE_OWNER_GAME);
 }
 

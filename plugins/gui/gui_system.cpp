@@ -1,5 +1,8 @@
 #include "plugins/gui/gui_system.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "engine/base/heap_text.h"
@@ -23,6 +26,7 @@
 #include "plugins/gui/gui_description.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_resources.h"
+#include "plugins/gui/gui_script.h"
 #include "plugins/gui/string_pool.h"
 
 namespace kv::gui {
@@ -126,6 +130,8 @@ CGuiSystem::~CGuiSystem()
         m_input->UnregisterHandler(this);
     }
     delete m_stringPool;
+    FreeHeapText(m_pendingScript);
+    m_pendingScript = nullptr;
     while (m_tooltips) {
         STooltip* next = m_tooltips->next;
         FreeHeapText(m_tooltips->text);
@@ -206,12 +212,10 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
     m_currentCursor = m_cursors.cursor;
 
     if (IScriptEngine* engine = globals.scriptEngine) {
-        uint32_t handle = 0;
         for (const char* className : {"CGuiSystem", "SFontCache", "SGuiFrameImage"})
-            engine->RegisterClass(className, nullptr, nullptr, nullptr, nullptr, &handle);
+            RegisterScriptClass(engine, className);
         for (const SGuiClassEntry* entry = ClassTable(); entry->name; ++entry)
-            if (engine->RegisterClass(entry->scriptClass, nullptr, nullptr, nullptr, nullptr, &handle) != 0 &&
-                globals.system)
+            if (RegisterScriptClass(engine, entry->scriptClass) != 0 && globals.system)
                 globals.system->Log("GUI: Could not register \"%s\"", entry->name);
         scriptEngine = engine;
         engine->BindObject(static_cast<CScriptObject*>(this), "CGuiSystem", nullptr, "IGUI", "GUI", &scriptHandle);
@@ -244,7 +248,20 @@ void CGuiSystem::Update()
     if (globals.hover && !(globals.hover->flags & GUI_VISIBLE))
         globals.hover = nullptr;
     m_timers.Run(now, float(now - m_lastUpdate));
+    if (char* text = m_pendingScript) {
+        m_pendingScript = nullptr;
+        if (IScriptEngine* engine = globals.scriptEngine)
+            engine->Execute(text, int32_t(std::min<size_t>(std::strlen(text), INT32_MAX)));
+        FreeHeapText(text);
+    }
     m_lastUpdate = now;
+}
+
+void CGuiSystem::SetPendingScript(const char* text)
+{
+    char* copy = text ? CopyHeapText(text) : nullptr;
+    FreeHeapText(m_pendingScript);
+    m_pendingScript = copy;
 }
 
 void CGuiSystem::Render(const float* clip)

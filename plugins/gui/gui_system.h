@@ -127,6 +127,12 @@ public:
     uint32_t RepeatDelay() const { return m_repeatDelay; }
     uint32_t RepeatInterval() const { return m_repeatInterval; }
     bool Initialised() const { return m_desktop != nullptr; }
+    uint8_t ShowStats() const { return m_showStats; }
+    void SetShowStats(uint8_t show) { m_showStats = show; }
+    // Script text the next Update runs (with a script engine) and frees;
+    // replaces a text still pending. Nothing in the module stores one.
+    void SetPendingScript(const char* text);
+    const char* PendingScript() const { return m_pendingScript; }
 
     // Key repeat from the keyboard delay (0..3) and speed (0..31) settings.
     static uint32_t RepeatDelayFor(int32_t delaySetting);
@@ -168,6 +174,7 @@ private:
     uint32_t m_repeatInterval = 20;
     CGuiControl* m_tooltipShowing = nullptr;
     int32_t m_inputWord = 0; // handed to IInput::ReservedB at shutdown
+    char* m_pendingScript = nullptr;
     struct {
         int32_t hidden = 1;
         uint8_t shown = 0;

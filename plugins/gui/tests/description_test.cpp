@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "engine/draw2d/font.h"
 #include "plugins/gui/gui_description.h"
 #include "plugins/gui/gui_resources.h"
 #include "plugins/gui/gui_static.h"
@@ -166,6 +168,36 @@ TEST_F(DescriptionTest, HostileFilesAreLoggedAndCrashNothing)
     ASSERT_NE(huge, nullptr);
     EXPECT_EQ(huge->width, MAX_EXTENT);
     EXPECT_EQ(huge->left, -MAX_EXTENT);
+}
+
+TEST_F(DescriptionTest, FontsOfFilesLoadedOneAfterTheOtherNeverShareAnId)
+{
+    // The render kernel keys its texture copies by id alone: a font image
+    // that took the id of one drawn before would show the old glyphs.
+    std::vector<uint64_t> ids;
+    auto take = [&](const char* name) {
+        CFont* font = gui->GetFont(name);
+        ASSERT_NE(font, nullptr) << name;
+        ids.push_back(font->GetId());
+        font->Release();
+    };
+    take("fntDefault");
+    ASSERT_EQ(Load(R"(<gui><resources><font Name="fntA" Size="10"/></resources></gui>)"), 0);
+    take("fntA");
+    // The second file redefines fntA and adds fntB.
+    ASSERT_EQ(Load(R"(<gui><resources><font Name="fntA" Size="14"/><font Name="fntB"/></resources></gui>)"), 0);
+    take("fntA");
+    take("fntB");
+    // A GUI system made again while the kernel may still hold the first
+    // one's copies.
+    ReleaseGui();
+    StartGui();
+    take("fntDefault");
+    ASSERT_EQ(Load(R"(<gui><resources><font Name="fntA" Size="10"/></resources></gui>)"), 0);
+    take("fntA");
+    std::vector<uint64_t> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "an id handed out twice";
 }
 
 } // namespace

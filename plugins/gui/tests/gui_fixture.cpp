@@ -128,11 +128,18 @@ void GuiFixture::SetUp()
         config::RouteAllocations();
         return static_cast<void*>(static_cast<IConfig*>(new config::CConfigReader()));
     });
+    StartGui();
+}
+
+void GuiFixture::StartGui()
+{
     const SPlugInDescriptor* descriptor = Module().List()[0];
     ASSERT_NE(Module().Enter(&system, descriptor), nullptr);
     usedAtStart = system.memory.GetUsedMemory();
     gui = static_cast<CGuiSystem*>(CreateGuiSystem(&system, descriptor, FixedFonts));
     ASSERT_NE(gui, nullptr);
+    if (IScriptEngine* engine = ScriptEngine())
+        Globals().scriptEngine = engine;
     const SScreenRect screen{0, 0, 800, 600};
     ASSERT_EQ(gui->Init(&textures, &kernel, &screen, &shader), 1);
 }

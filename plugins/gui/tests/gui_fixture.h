@@ -25,6 +25,8 @@
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_system.h"
 
+struct IScriptEngine;
+
 namespace kv::gui::testing {
 
 // The clock the GUI system reads; tests set it.
@@ -95,9 +97,14 @@ struct GuiFixture : ::testing::Test {
 
     void SetUp() override;
     void TearDown() override;
+    // The script engine the GUI system is given before Init; none by
+    // default. The system releases it at shutdown.
+    virtual IScriptEngine* ScriptEngine() { return nullptr; }
 
     // Destroys the GUI system now; the memory it took must all be back.
     void ReleaseGui();
+    // A new GUI system after ReleaseGui, made and initialised as SetUp does.
+    void StartGui();
     CGuiDesktop* Desktop() const { return gui->Desktop(); }
     // A plain control under the parent (the desktop when null), visible,
     // anchored left and top.

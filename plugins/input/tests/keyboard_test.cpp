@@ -311,7 +311,7 @@ struct FakeScriptEngine : IScriptEngine {
     int32_t AddRef() override { return ++refCount; }
     int32_t Release() override { return --refCount; }
     void* QueryInterface(uint32_t) override { return nullptr; }
-    int32_t RegisterClass(const char* className, const char*, const void*, const void*,
+    int32_t RegisterClass(const char* className, const char*, const SScriptMethod*, const SScriptProperty*,
                           const SScriptConstant* table, uint32_t* classHandle) override
     {
         registered = className;
