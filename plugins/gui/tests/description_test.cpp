@@ -170,6 +170,87 @@ TEST_F(DescriptionTest, HostileFilesAreLoggedAndCrashNothing)
     EXPECT_EQ(huge->left, -MAX_EXTENT);
 }
 
+// Everything a description file can set, compared down the tree; the names
+// of the two tops differ by design.
+void ExpectSameControl(CGuiControl* a, CGuiControl* b, const std::string& where)
+{
+    ASSERT_NE(a, nullptr) << where;
+    ASSERT_NE(b, nullptr) << where;
+    EXPECT_EQ(a->classCode, b->classCode) << where;
+    EXPECT_EQ(a->left, b->left) << where;
+    EXPECT_EQ(a->top, b->top) << where;
+    EXPECT_EQ(a->width, b->width) << where;
+    EXPECT_EQ(a->height, b->height) << where;
+    EXPECT_EQ(a->flags, b->flags) << where;
+    EXPECT_EQ(a->autoSize, b->autoSize) << where;
+    EXPECT_EQ(a->anchors, b->anchors) << where;
+    EXPECT_EQ(a->color, b->color) << where;
+    EXPECT_EQ(a->alpha, b->alpha) << where;
+    EXPECT_EQ(a->tooltip, b->tooltip) << where;
+    auto* sa = static_cast<CGuiStatic*>(a);
+    auto* sb = static_cast<CGuiStatic*>(b);
+    EXPECT_STREQ(sa->text, sb->text) << where;
+    EXPECT_EQ(sa->alignment, sb->alignment) << where;
+    EXPECT_EQ(sa->textColor, sb->textColor) << where;
+    EXPECT_EQ(sa->selectedTextColor, sb->selectedTextColor) << where;
+    EXPECT_EQ(sa->font, sb->font) << where;
+    CGuiControl* ca = a->firstChild;
+    CGuiControl* cb = b->firstChild;
+    for (; ca && cb; ca = ca->nextSibling, cb = cb->nextSibling) {
+        EXPECT_STREQ(ca->name, cb->name) << where;
+        ExpectSameControl(ca, cb, where + "/" + (ca->name ? ca->name : "?"));
+    }
+    EXPECT_EQ(ca, nullptr) << where << ": more children in the copy";
+    EXPECT_EQ(cb, nullptr) << where << ": more children written out";
+}
+
+TEST_F(DescriptionTest, AControlMadeFromATemplateEqualsOneWrittenOut)
+{
+    ASSERT_EQ(Load(R"(<gui>
+  <resources><font Name="fntSmall" Size="9"/></resources>
+  <tooltips><tooltip ID="tip" Text="A tip"/></tooltips>
+  <classes>
+    <static Name="tpl" Width="120" Height="20" TextColor="0xFF00FF00" Text="Label" Alpha="0.5" Anchors="lt"
+            TextAlign="center" Font="fntSmall" Tooltip="tip" Visible="false">
+      <static Name="icon" Left="2" Top="3" Width="16" Height="16" Text="i"/>
+      <static Name="tail" Left="40" Width="30" Height="8"><static Name="dot" Width="2" Height="2"/></static>
+    </static>
+  </classes>
+  <static Name="copied" Class="tpl" Left="7" Text="Mine"/>
+  <static Name="written" Width="120" Height="20" TextColor="0xFF00FF00" Alpha="0.5" Anchors="lt"
+          TextAlign="center" Font="fntSmall" Tooltip="tip" Visible="false" Left="7" Text="Mine">
+    <static Name="icon" Left="2" Top="3" Width="16" Height="16" Text="i"/>
+    <static Name="tail" Left="40" Width="30" Height="8"><static Name="dot" Width="2" Height="2"/></static>
+  </static>
+</gui>)"),
+              0);
+    CGuiControl* copied = Child(Desktop(), "copied");
+    ExpectSameControl(copied, Child(Desktop(), "written"), "copied");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(static_cast<CGuiStatic*>(copied)->text, "Mine") << "the element's own attributes win";
+    EXPECT_EQ(copied->flags & GUI_TEMPLATE, 0u);
+}
+
+TEST_F(DescriptionTest, AScriptInstructionWithoutAScriptEngineLogsOnlyAtTheTop)
+{
+    const char* line = "Process instruction could not be executed, script engine was not loaded.";
+    const struct {
+        const char* name;
+        const char* text;
+        size_t logged;
+    } cases[] = {
+        {"only an instruction", "<?lua print(1) ?>", 1},
+        {"two at the top", "<?lua a() ?><?lua b() ?><gui/>", 2},
+        {"among controls", R"(<gui><static Name="s"><?lua inner() ?></static><?lua after() ?></gui>)", 0},
+    };
+    for (const auto& c : cases) {
+        system.log.clear();
+        EXPECT_EQ(Load(c.text), 0) << c.name;
+        EXPECT_EQ(size_t(std::count(system.log.begin(), system.log.end(), line)), c.logged) << c.name;
+        EXPECT_EQ(system.log.size(), c.logged) << c.name << ": nothing else is logged";
+    }
+}
+
 TEST_F(DescriptionTest, FontsOfFilesLoadedOneAfterTheOtherNeverShareAnId)
 {
     // The render kernel keys its texture copies by id alone: a font image
