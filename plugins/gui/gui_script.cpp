@@ -45,6 +45,22 @@ CGuiImage* Image(CScriptObject* object)
     return static_cast<CGuiImage*>(object);
 }
 
+template <class>
+struct SMemberOf;
+template <class T, class V>
+struct SMemberOf<V T::*> {
+    using Class = T;
+};
+
+// The getter of a number kept in a member of the object's class.
+template <auto Member>
+int32_t GetInteger(CScriptObject* object, IScriptCall* call)
+{
+    using Class = typename SMemberOf<decltype(Member)>::Class;
+    call->SetInt(int64_t(static_cast<Class*>(object)->*Member));
+    return 0;
+}
+
 // The system's methods.
 
 int32_t Rgb(CScriptObject*, IScriptCall* call)
@@ -111,22 +127,10 @@ int32_t SetParent(CScriptObject* object, IScriptCall* call)
     return 0;
 }
 
-int32_t GetWidth(CScriptObject* object, IScriptCall* call)
-{
-    call->SetInt(Control(object)->width);
-    return 0;
-}
-
 int32_t SetWidth(CScriptObject* object, IScriptCall* call)
 {
     CGuiControl* control = Control(object);
     control->SetSize(Extent(call->GetInt(0, control->width)), control->height);
-    return 0;
-}
-
-int32_t GetHeight(CScriptObject* object, IScriptCall* call)
-{
-    call->SetInt(Control(object)->height);
     return 0;
 }
 
@@ -137,22 +141,10 @@ int32_t SetHeight(CScriptObject* object, IScriptCall* call)
     return 0;
 }
 
-int32_t GetLeft(CScriptObject* object, IScriptCall* call)
-{
-    call->SetInt(Control(object)->left);
-    return 0;
-}
-
 int32_t SetLeft(CScriptObject* object, IScriptCall* call)
 {
     CGuiControl* control = Control(object);
     control->SetPosition(Extent(call->GetInt(0, control->left)), control->top);
-    return 0;
-}
-
-int32_t GetTop(CScriptObject* object, IScriptCall* call)
-{
-    call->SetInt(Control(object)->top);
     return 0;
 }
 
@@ -216,12 +208,6 @@ int32_t SetText(CScriptObject* object, IScriptCall* call)
     return 0;
 }
 
-int32_t GetTextColor(CScriptObject* object, IScriptCall* call)
-{
-    call->SetInt(Static(object)->textColor);
-    return 0;
-}
-
 int32_t SetTextColor(CScriptObject* object, IScriptCall* call)
 {
     CGuiStatic* control = Static(object);
@@ -263,12 +249,6 @@ int32_t SetImage(CScriptObject* object, IScriptCall* call)
     return 0;
 }
 
-int32_t GetAutosize(CScriptObject* object, IScriptCall* call)
-{
-    call->SetInt(Image(object)->autoSize);
-    return 0;
-}
-
 int32_t SetAutosize(CScriptObject* object, IScriptCall* call)
 {
     CGuiImage* control = Image(object);
@@ -290,15 +270,21 @@ const SScriptProperty s_systemProperties[] = {
     {nullptr, nullptr, nullptr},
 };
 
+// The rows every control class begins with.
 #define KV_CONTROL_PROPERTIES                                                                                        \
-    {"Parent", GetParent, SetParent}, {"Width", GetWidth, SetWidth}, {"Height", GetHeight, SetHeight},               \
-        {"Left", GetLeft, SetLeft}, {"Top", GetTop, SetTop}, {"Visible", GetVisible, SetVisible},                    \
-        {"Enabled", GetEnabled, SetEnabled}, {"Alpha", GetAlpha, SetAlpha}
+    {"Parent", GetParent, SetParent},                                                                                \
+        {"Width", GetInteger<&CGuiControl::width>, SetWidth},                                                        \
+        {"Height", GetInteger<&CGuiControl::height>, SetHeight},                                                     \
+        {"Left", GetInteger<&CGuiControl::left>, SetLeft},                                                           \
+        {"Top", GetInteger<&CGuiControl::top>, SetTop},                                                              \
+        {"Visible", GetVisible, SetVisible},                                                                         \
+        {"Enabled", GetEnabled, SetEnabled},                                                                         \
+        {"Alpha", GetAlpha, SetAlpha}
 
 const SScriptProperty s_staticProperties[] = {
     KV_CONTROL_PROPERTIES,
     {"Text", GetText, SetText},
-    {"TextColor", GetTextColor, SetTextColor},
+    {"TextColor", GetInteger<&CGuiStatic::textColor>, SetTextColor},
     {"Font", nullptr, SetFont},
     {nullptr, nullptr, nullptr},
 };
@@ -306,7 +292,7 @@ const SScriptProperty s_staticProperties[] = {
 const SScriptProperty s_imageProperties[] = {
     KV_CONTROL_PROPERTIES,
     {"Image", GetImage, SetImage},
-    {"Autosize", GetAutosize, SetAutosize},
+    {"Autosize", GetInteger<&CGuiControl::autoSize>, SetAutosize},
     {nullptr, nullptr, nullptr},
 };
 
