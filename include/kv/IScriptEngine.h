@@ -30,7 +30,7 @@ struct IScriptCall {
     virtual CScriptObject* GetObject(int32_t index, const char* typeTag) = 0;
     virtual void SetInt(int64_t value) = 0;
     virtual void SetFloat(float value) = 0;
-    // The engine copies the text.
+    // The engine copies the text; null gives the script nothing.
     virtual void SetString(const char* value) = 0;
     // Null gives the script nothing.
     virtual void SetObject(CScriptObject* object) = 0;
