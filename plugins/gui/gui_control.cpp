@@ -138,12 +138,10 @@ CGuiControl* CGuiControl::Clone(CGuiControl* newParent, const char* cloneName)
 {
     // A copy inside the control itself would be copied again as one of its
     // children, without end: a template used within itself.
-    for (const CGuiControl* c = newParent; c; c = c->parent) {
-        if (c == this) {
-            if (ISystem* system = Globals().system)
-                system->Log("GUI: \"%s\" cannot be copied into itself", name ? name : "");
-            return nullptr;
-        }
+    if (Holds(newParent)) {
+        if (ISystem* system = Globals().system)
+            system->Log("GUI: \"%s\" cannot be copied into itself", name ? name : "");
+        return nullptr;
     }
     CGuiControl* copy = NewControlOfClass(classCode);
     if (!copy)
@@ -309,6 +307,14 @@ void CGuiControl::SetParent(CGuiControl* newParent)
     newParent->AddChild(this);
 }
 
+bool CGuiControl::Holds(const CGuiControl* control) const
+{
+    for (const CGuiControl* c = control; c; c = c->parent)
+        if (c == this)
+            return true;
+    return false;
+}
+
 void CGuiControl::LocalToScreen(int32_t* x, int32_t* y) const
 {
     if (!x || !y)
@@ -438,10 +444,9 @@ int32_t CGuiControl::ReadProperties(IConfigNode* node)
     bool limited = false;
     const auto extent = [&](const char* attribute, int32_t current) {
         const int32_t value = node->GetInt(attribute, current);
-        if (value >= -MAX_EXTENT && value <= MAX_EXTENT)
-            return value;
-        limited = true;
-        return value < 0 ? -MAX_EXTENT : MAX_EXTENT;
+        const int32_t kept = LimitExtent(value);
+        limited = limited || kept != value;
+        return kept;
     };
     int32_t newWidth = extent("Width", width);
     int32_t newHeight = extent("Height", height);

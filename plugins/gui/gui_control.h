@@ -74,8 +74,14 @@ using CPointDelegate = CGuiDelegate<int32_t, int32_t>;           // move
 using CButtonDelegate = CGuiDelegate<int32_t, int32_t, int32_t>; // down, up: x, y, input code
 using CKeyDelegate = CGuiDelegate<int32_t, uint32_t>;            // key code, modifier bits
 
-// The largest size or position a description file may give.
+// The largest size or position a description file or a script may give.
 constexpr int32_t MAX_EXTENT = 1 << 20;
+
+// The value limited to +-MAX_EXTENT.
+constexpr int32_t LimitExtent(int64_t value)
+{
+    return int32_t(value < -MAX_EXTENT ? -MAX_EXTENT : value > MAX_EXTENT ? MAX_EXTENT : value);
+}
 
 struct SGuiRect {
     float left, top, width, height;
@@ -132,6 +138,8 @@ public:
 
     // parent must not be null.
     void SetParent(CGuiControl* newParent);
+    // Whether the control is this one or lies somewhere under it.
+    bool Holds(const CGuiControl* control) const;
     void LocalToScreen(int32_t* x, int32_t* y) const;
     void ScreenToLocal(int32_t* x, int32_t* y) const;
     bool ContainsPoint(int32_t x, int32_t y) const;

@@ -1,6 +1,5 @@
 #include "plugins/gui/gui_script.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/draw2d/font.h"
@@ -17,13 +16,6 @@
 
 namespace kv::gui {
 namespace {
-
-// A script's number as a size or position: limited as description files
-// are.
-int32_t Extent(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, -MAX_EXTENT, MAX_EXTENT));
-}
 
 CGuiSystem* System(CScriptObject* object)
 {
@@ -118,40 +110,36 @@ int32_t SetParent(CScriptObject* object, IScriptCall* call)
     CGuiControl* control = Control(object);
     auto* parent = static_cast<CGuiControl*>(call->GetObject(0, SCRIPT_TAG_CONTROL));
     // A control never goes under itself: the tree would become a loop.
-    if (!parent)
-        return 0;
-    for (const CGuiControl* c = parent; c; c = c->parent)
-        if (c == control)
-            return 0;
-    control->SetParent(parent);
+    if (parent && !control->Holds(parent))
+        control->SetParent(parent);
     return 0;
 }
 
 int32_t SetWidth(CScriptObject* object, IScriptCall* call)
 {
     CGuiControl* control = Control(object);
-    control->SetSize(Extent(call->GetInt(0, control->width)), control->height);
+    control->SetSize(LimitExtent(call->GetInt(0, control->width)), control->height);
     return 0;
 }
 
 int32_t SetHeight(CScriptObject* object, IScriptCall* call)
 {
     CGuiControl* control = Control(object);
-    control->SetSize(control->width, Extent(call->GetInt(0, control->height)));
+    control->SetSize(control->width, LimitExtent(call->GetInt(0, control->height)));
     return 0;
 }
 
 int32_t SetLeft(CScriptObject* object, IScriptCall* call)
 {
     CGuiControl* control = Control(object);
-    control->SetPosition(Extent(call->GetInt(0, control->left)), control->top);
+    control->SetPosition(LimitExtent(call->GetInt(0, control->left)), control->top);
     return 0;
 }
 
 int32_t SetTop(CScriptObject* object, IScriptCall* call)
 {
     CGuiControl* control = Control(object);
-    control->SetPosition(control->left, Extent(call->GetInt(0, control->top)));
+    control->SetPosition(control->left, LimitExtent(call->GetInt(0, control->top)));
     return 0;
 }
 
