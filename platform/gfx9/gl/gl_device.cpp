@@ -1,4 +1,5 @@
 #include "platform/gfx9/gl/gl_device.h"
+#include "platform/gfx9/gl/gl_device_create.h"
 #include "platform/gfx9/gl/gl_draw.h"
 
 #include <SDL.h>
@@ -684,13 +685,7 @@ public:
         *device = nullptr;
         if (adapter != 0 || deviceType == D3DDEVTYPE_SW)
             return D3DERR_INVALIDCALL;
-        auto* created = new GlDevice(&m_liveDefaultPool);
-        if (Result result = created->Create(window, parameters); Failed(result)) {
-            created->Release();
-            return result;
-        }
-        *device = created;
-        return D3D_OK;
+        return CreateGlDevice(window, parameters, &m_liveDefaultPool, device);
     }
 
 private:
@@ -709,13 +704,27 @@ private:
 
 } // namespace
 
+void RequestDeviceContext() { RequestContext({24, 8, GL_DEPTH24_STENCIL8}); }
+
+Result CreateGlDevice(WindowHandle window, PresentParameters* parameters, int32_t* liveDefaultPool, Device** device)
+{
+    *device = nullptr;
+    auto* created = new GlDevice(liveDefaultPool);
+    if (Result result = created->Create(window, parameters); Failed(result)) {
+        created->Release();
+        return result;
+    }
+    *device = created;
+    return D3D_OK;
+}
+
 Direct3D* CreateGlDirect3D(uint32_t sdkVersion)
 {
     if (sdkVersion != SDK_VERSION || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     // The game makes its window after this object: with these attributes
     // the window's own back buffer serves the usual depth-stencil formats.
-    RequestContext({24, 8, GL_DEPTH24_STENCIL8});
+    RequestDeviceContext();
     return new GlDirect3D;
 }
 
