@@ -73,14 +73,6 @@ CEngineServices::~CEngineServices()
         m_system->Release();
 }
 
-uint32_t CEngineServices::Release()
-{
-    const uint32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CEngineServices::QueryInterface(uint32_t code)
 {
     if (code != 0 && code != FourCC("IBSE"))
