@@ -87,19 +87,6 @@ CConfigReader::~CConfigReader()
     Module().Drop();
 }
 
-int32_t CConfigReader::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CConfigReader::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CConfigReader::QueryInterface(uint32_t code)
 {
     if (code != 0 && code != FourCC("ICFG"))

@@ -153,14 +153,6 @@ CGuiSystem::~CGuiSystem()
     memory->Release();
 }
 
-int32_t CGuiSystem::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CGuiSystem::QueryInterface(uint32_t code)
 {
     return code == 0 || code == FourCC("IGUI") ? static_cast<IGui*>(this) : nullptr;
