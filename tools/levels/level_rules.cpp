@@ -1,6 +1,6 @@
 #include "tools/levels/level_rules.h"
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 
 namespace kv::levels {
 namespace {

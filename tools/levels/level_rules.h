@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 namespace kv::levels {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
 #include "tools/levels/level_rules.h"
 

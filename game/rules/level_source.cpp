@@ -1,4 +1,4 @@
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "kv/IMemory.h"
 
 namespace kv::game::levels {
