@@ -1,19 +1,19 @@
-#include "game/play/game.h"
+#include "game/state/game.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
 #include "game/play/game_input.h"
 #include "game/play/play.h"
 #include "game/scene/board_geometry.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
 #include "game/screens/screens.h"
-#include "game/sound/jingles.h"
+#include "game/rules/jingles.h"
 #include "game/sound/sound.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/IInput.h"

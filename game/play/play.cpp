@@ -1,13 +1,13 @@
 #include "game/play/play.h"
 
 #include "engine/scene/camera.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/game.h"
-#include "game/play/game_random.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/state/game.h"
+#include "game/rules/game_random.h"
 #include "game/scene/board_geometry.h"
 #include "game/screens/counters.h"
-#include "game/sound/jingles.h"
+#include "game/rules/jingles.h"
 
 namespace kv::game {
 

@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
 

@@ -3,9 +3,9 @@
 
 #include <iterator>
 
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
 #include "game/play/play.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"

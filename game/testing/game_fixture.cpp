@@ -5,9 +5,9 @@
 #include "core/engine_session.h"
 #include "core/memory.h"
 #include "core/module_memory.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/level_source.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/level_source.h"
 #include "game/play/play.h"
 
 namespace kv::game::test {
