@@ -368,7 +368,7 @@ bool ParseLevel(Parser& parser, std::istringstream& words)
         return false;
     if (!FinishLevel(parser))
         return false;
-    parser.out->levels.push_back({Rest(words), parser.line, {}, {}});
+    parser.out->levels.push_back({Rest(words), parser.line, 0, {}, {}});
     parser.level = &parser.out->levels.back();
     parser.record = new Level;
     parser.out->collection->levels.AddValue(parser.record);
@@ -380,6 +380,7 @@ bool ParseGoals(Parser& parser, std::istringstream& words)
 {
     if (!ReadUnsigned(words, UINT32_MAX, &parser.record->goalCount) || !AtLineEnd(words))
         return parser.Fail("expected a goal count");
+    parser.level->goalsLine = parser.line;
     return true;
 }
 
