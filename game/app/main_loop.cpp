@@ -6,6 +6,7 @@
 #include "engine/draw2d/font.h"
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
+#include "game/play/mode.h"
 #include "game/state/application.h"
 #include "game/scene/level_scene.h"
 #include "game/app/main_window.h"

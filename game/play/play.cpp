@@ -257,4 +257,21 @@ void TurnGoalMarkers(CGame& game, float frameTime)
     }
 }
 
+// The level select's "Play": the play update takes over the shown level with
+// the free camera.
+void CGame::OnPlayClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    // Without a collection, or past its levels, there is nothing to play.
+    if (!HasBoard(game))
+        return;
+    game.screens.requestedScreen = ScreenId::InGame;
+    game.mode = GameMode::Play;
+    game.board.moveHistory.Reset(0);
+    game.screens.lastShownMoveCount = 1;
+    game.playSeconds = 0;
+    game.view.cameraMode = CAMERA_START;
+    SetCameraPreset(game, CAMERA_FREE);
+}
+
 } // namespace kv::game

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "game/rules/level.h"
 #include "game/state/application.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"

@@ -1,3 +1,4 @@
+#include "game/rules/level.h"
 #include "game/testing/game_fixture.h"
 
 #include <gtest/gtest.h>

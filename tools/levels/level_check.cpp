@@ -4,6 +4,7 @@
 
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
+#include "game/rules/level.h"
 #include "game/state/game.h"
 #include "game/play/play.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/testing/fake_system.h"
 #include "engine/scene/camera.h"
+#include "game/rules/level.h"
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/state/game.h"

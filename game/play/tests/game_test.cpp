@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/play/mode.h"
+#include "game/rules/level.h"
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/state/game.h"

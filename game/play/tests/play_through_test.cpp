@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "core/engine_session.h"
+#include "game/play/mode.h"
+#include "game/rules/level.h"
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"

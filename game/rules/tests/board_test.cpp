@@ -2,6 +2,7 @@
 
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
+#include "game/rules/level.h"
 #include "game/testing/game_fixture.h"
 
 using namespace kv::game;

@@ -16,6 +16,7 @@
 #include "core/testing/staged_core.h"
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
+#include "game/rules/level.h"
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"

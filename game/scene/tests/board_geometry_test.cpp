@@ -6,6 +6,7 @@
 
 #include "engine/geometry/vertex_stream.h"
 #include "game/rules/board.h"
+#include "game/rules/level.h"
 #include "game/scene/board_geometry.h"
 #include "game/play/play.h"
 #include "game/testing/game_fixture.h"

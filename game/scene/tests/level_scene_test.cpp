@@ -15,6 +15,7 @@
 #include "engine/services/engine_services.h"
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
+#include "game/rules/level.h"
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"

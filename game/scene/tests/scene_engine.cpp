@@ -1,3 +1,4 @@
+#include "game/rules/level.h"
 #include "game/scene/tests/scene_engine.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/camera.h"
+#include "game/rules/level.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
 #include "game/state/application.h"
