@@ -67,7 +67,8 @@ protected:
     ModeMachineTest()
     {
         std::string text = kv::game::test::SourceOf({"*@"}, 1);
-        text += "level Two\ngoals 1\nshader board.sha\nmap\n.\n$\n@\nend\n";
+        // The keeper above the box and the goal below it, facing down the text.
+        text += "level Two\ngoals 1\nshader board.sha\nmap\n@\n$\n.\nend\n";
         kv::game::levels::CollectionSource source;
         std::string error;
         EXPECT_TRUE(kv::game::levels::ParseSource(text, &source, &error)) << error;
