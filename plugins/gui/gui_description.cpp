@@ -10,6 +10,7 @@
 #include "kv/IScriptEngine.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_globals.h"
@@ -126,10 +127,8 @@ const SSectionEntry kResourcesTable[] = {
 
 int32_t DispatchChildren(IConfigNode* node, const SSectionEntry* table, void* user)
 {
-    if (IConfigNode* first = node->FirstChild(nullptr)) {
-        DispatchSections(first, table, user);
-        first->Release();
-    }
+    if (const CRef<IConfigNode> first{node->FirstChild(nullptr)})
+        DispatchSections(first.Get(), table, user);
     return 0;
 }
 
@@ -145,10 +144,8 @@ int32_t OnResources(IConfigNode* node, void*, void* user)
 
 int32_t OnClasses(IConfigNode* node, void*, void*)
 {
-    if (IConfigNode* first = node->FirstChild(nullptr)) {
-        CreateControlsFromNode(first, nullptr, true);
-        first->Release();
-    }
+    if (const CRef<IConfigNode> first{node->FirstChild(nullptr)})
+        CreateControlsFromNode(first.Get(), nullptr, true);
     return 0;
 }
 
@@ -298,10 +295,8 @@ CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMo
                         entry->templates = item;
                     }
                 }
-                if (IConfigNode* child = node->FirstChild(nullptr)) {
-                    CreateLevel(child, control, templateMode);
-                    child->Release();
-                }
+                if (const CRef<IConfigNode> child{node->FirstChild(nullptr)})
+                    CreateLevel(child.Get(), control, templateMode);
             }
             result = control;
         } else if (node->GetType() == SECTION_ELEMENT) {
@@ -329,20 +324,20 @@ int32_t LoadDescriptionFile(const char* fileName)
     // Controls need the desktop Init makes.
     if (!gui || !gui->Desktop())
         return 0;
-    IStream* stream = gui->FileSystem()->OpenFile(fileName, OPEN_READ, 0, CACHE_CLONE);
-    if (!stream)
-        return 0;
-    IConfigNode* document = gui->Config()->Parse(stream);
-    stream->Release();
+    CRef<IConfigNode> document;
+    {
+        const CRef<IStream> stream(gui->FileSystem()->OpenFile(fileName, OPEN_READ, 0, CACHE_CLONE));
+        if (!stream)
+            return 0;
+        document.Reset(gui->Config()->Parse(stream.Get()));
+    }
     if (!document)
         return 0;
-    if (Depth(document, 0) > MAX_CONTROL_DEPTH) {
+    if (Depth(document.Get(), 0) > MAX_CONTROL_DEPTH) {
         Log("GUI: \"%s\" nests its elements deeper than the limit; nothing is built", fileName);
-    } else if (IConfigNode* first = document->FirstChild(nullptr)) {
-        DispatchSections(first, kTopTable, gui->Desktop());
-        first->Release();
+    } else if (const CRef<IConfigNode> first{document->FirstChild(nullptr)}) {
+        DispatchSections(first.Get(), kTopTable, gui->Desktop());
     }
-    document->Release();
     return 0;
 }
 
