@@ -1,0 +1,31 @@
+#include "tools/screens/word_images.h"
+
+namespace kv::screens {
+
+void DrawCentred(CCanvas& canvas, CTypeface& face, const std::string& text, int32_t size, SColour top,
+                 SColour bottom, float rim, bool leftAligned)
+{
+    const STextExtent extent = face.Measure(text, size);
+    const float x = leftAligned ? rim + 2 : float(canvas.Width() - extent.width) * 0.5f;
+    const float baseline = float(canvas.Height() + extent.inkTop - extent.inkBottom) * 0.5f;
+    const SColour dark = {0.02f, 0.04f, 0.1f, 0.85f};
+    if (rim > 0) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (dx || dy)
+                    face.Draw(canvas, text, size, x + float(dx) * rim, baseline + float(dy) * rim, dark, dark);
+    }
+    face.Draw(canvas, text, size, x, baseline, top, bottom);
+}
+
+bool PaintWord(const std::string& data, const std::string& name, int32_t width, int32_t height,
+               const std::string& text, SColour top, SColour bottom, CTypeface& face, bool leftAligned,
+               int32_t margin, float heightShare)
+{
+    CCanvas canvas(width, height);
+    const int32_t size = face.FitSize(text, int32_t(float(height) * heightShare), width - margin);
+    DrawCentred(canvas, face, text, size, top, bottom, 1.5f, leftAligned);
+    return canvas.SavePng(data + "/" + name);
+}
+
+} // namespace kv::screens
