@@ -159,8 +159,7 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
                        DIFFICULTIES[i], wordColours[i][0], wordColours[i][1], faces.bold))
             return false;
     for (const std::string& title : titles)
-        if (!PaintWord(data, "Bitmaps/Gui/" + title + ".png", TITLE_WIDTH, TITLE_HEIGHT, title,
-                       {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1}, faces.bold))
+        if (!PaintTitleImage(data, title, faces.bold))
             return false;
     for (const SDisplayMode& mode : MODES)
         if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,
