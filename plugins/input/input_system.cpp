@@ -30,7 +30,7 @@ constexpr char RECORD_FILE_TAG[] = "Event record file";
 
 CPlugInModule& Module()
 {
-    static CPlugInModule module(s_list);
+    static CPlugInModule module(s_list, nullptr, EUnloadAnswer::Always);
     return module;
 }
 
