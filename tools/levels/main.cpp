@@ -58,6 +58,8 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
         source->collection = nullptr;
         return false;
     }
+    for (const std::string& warning : kv::levels::ViewWarnings(*source))
+        fprintf(stderr, "%s: warning: %s\n", path, warning.c_str());
     return true;
 }
 
