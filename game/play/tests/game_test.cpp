@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(GameTick(*game));
         ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
         game->board.collection =
-            LoadCollection(*game, game->board.collectionList.At<CollectionEntry*>(0)->path);
+            LoadCollection(game->fileSystem, game->board.collectionList.At<CollectionEntry*>(0)->path);
         ASSERT_NE(game->board.collection, nullptr);
         game->board.levelIndex = levelIndex;
         BuildLevel(*game);
