@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/check.h"
+#include "kv/Check.h"
 
 namespace kv {
 

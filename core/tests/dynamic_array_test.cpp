@@ -263,15 +263,15 @@ TEST(TypedArrayDeathTest, IndexPastTheCountIsCaughtWhereChecksAreCompiledIn)
     CDynamicArray untyped;
     Fill(untyped, 2);
     const kv::CArrayOf<int32_t>& readOnly = typed;
-    EXPECT_DEATH(typed.At(2), "Check failed: index < GetCount\\(\\)");
-    EXPECT_DEATH(readOnly.At(UINT32_MAX), "Check failed: index < GetCount\\(\\)");
-    EXPECT_DEATH(untyped.At<int32_t>(2), "Check failed: index < m_count");
-    EXPECT_DEATH(untyped.At<int64_t>(0), "Check failed: sizeof\\(T\\) == m_elementSize");
+    EXPECT_DEATH(typed.At(2), "KV_CHECK failed: index < GetCount\\(\\)");
+    EXPECT_DEATH(readOnly.At(UINT32_MAX), "KV_CHECK failed: index < GetCount\\(\\)");
+    EXPECT_DEATH(untyped.At<int32_t>(2), "KV_CHECK failed: index < m_count");
+    EXPECT_DEATH(untyped.At<int64_t>(0), "KV_CHECK failed: sizeof\\(T\\) == m_elementSize");
     EXPECT_DEATH(
         {
             kv::CArrayOf<int32_t> empty;
             empty.Pop();
         },
-        "Check failed: GetCount\\(\\) > 0");
+        "KV_CHECK failed: GetCount\\(\\) > 0");
 #endif
 }

@@ -11,7 +11,8 @@
 //   click <control>           the pointer to the control's centre, then the
 //                             left button pressed and let go
 //   key <name>                a key pressed and let go (Up, Down, Left,
-//                             Right, Escape, Return, Space, Backspace, A-Z)
+//                             Right, Escape, Return, Space, Backspace,
+//                             F1-F5, A-Z)
 //   wait <frames>             frames without input
 //   mark <name>               prints "<name> <frame>": the frame a captured
 //                             picture of this point of the script has
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +40,7 @@
 #include "kv/InputEvent.h"
 #include "kv/ScreenRect.h"
 #include "kv/Types.h"
+#include "tools/replay/key_names.h"
 
 namespace {
 
@@ -141,20 +142,6 @@ private:
     kv::CWidget* m_screen = nullptr;
 };
 
-int32_t KeyByName(const std::string& name)
-{
-    static const std::map<std::string, int32_t> NAMED = {
-        {"Up", KEY_UP},         {"Down", KEY_DOWN},     {"Left", KEY_LEFT},
-        {"Right", KEY_RIGHT},   {"Escape", KEY_ESCAPE}, {"Return", KEY_RETURN},
-        {"Space", KEY_SPACE},   {"Backspace", KEY_BACKSPACE},
-    };
-    if (const auto found = NAMED.find(name); found != NAMED.end())
-        return found->second;
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
-        return KEY_A + (name[0] - 'A');
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -212,7 +199,7 @@ int main(int argc, char** argv)
             event(EVENT_RELEASED, BUTTON_0);
             frame += 2;
         } else if (command == "key") {
-            const int32_t code = KeyByName(argument);
+            const int32_t code = kv::replay::KeyByName(argument);
             if (code < 0)
                 return fail("unknown key " + argument);
             event(EVENT_PRESSED, code);
