@@ -7,6 +7,7 @@
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
 #include "game/rules/level.h"
+#include "game/screens/control_names.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
@@ -42,10 +43,10 @@ void SelectUnlockedLevel(CGame& game)
 
 void LoadSelectedCollection(CGame& game)
 {
-    FreeCollection(game, game.board.collection);
+    FreeCollection(game.board.collection);
     game.board.collection = nullptr;
     if (const CollectionEntry* entry = SelectedEntry(game))
-        game.board.collection = LoadCollection(game, entry->path);
+        game.board.collection = LoadCollection(game.fileSystem, entry->path);
 }
 
 // Shows the selected collection's selected level behind the menu.
@@ -68,12 +69,12 @@ void AfterCollectionChange(CGame& game)
 int32_t BuildLevelSelect(CGame& game)
 {
     static const SClickHandler HANDLERS[] = {
-        {&CGame::OnPlayClick, "Play"},
-        {&CGame::OnPrevCollectionClick, "COLL_PREV"},
-        {&CGame::OnNextCollectionClick, "COLL_NEXT"},
-        {&CGame::OnPrevLevelClick, "LEVEL_PREV"},
-        {&CGame::OnNextLevelClick, "LEVEL_NEXT"},
-        {&CGame::OnBackClick, "Back"},
+        {&CGame::OnPlayClick, controls::PLAY},
+        {&CGame::OnPrevCollectionClick, controls::COLL_PREV},
+        {&CGame::OnNextCollectionClick, controls::COLL_NEXT},
+        {&CGame::OnPrevLevelClick, controls::LEVEL_PREV},
+        {&CGame::OnNextLevelClick, controls::LEVEL_NEXT},
+        {&CGame::OnBackClick, controls::BACK},
     };
     game.board.collectionIndex = 0;
     game.board.levelIndex = 0;

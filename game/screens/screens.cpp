@@ -1,3 +1,4 @@
+#include "game/screens/control_names.h"
 #include "game/screens/screens.h"
 
 #include <cstdio>
@@ -50,7 +51,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
         dialog->Attach(desktop);
 }
 
-CScreenWidget* LoadDialog(CGame&, const char* path)
+CScreenWidget* LoadDialog(const char* path)
 {
     CApplication& app = Application();
     if (!app.fileSystem || !app.config || !app.desktop)
@@ -101,7 +102,7 @@ bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uin
     char path[64];
     if (!ScreenFilePath(screen, app.settings.width, path, sizeof(path)))
         return false;
-    game.screens.dialog = LoadDialog(game, path);
+    game.screens.dialog = LoadDialog(path);
     if (!game.screens.dialog) {
         // Only the screens of this width fit the window; the game goes on
         // without this one until another screen is asked for.
@@ -176,7 +177,7 @@ void ResetControl(CGame& game, const char* name)
 
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked)
 {
-    ShowControl(game, "DialogBack");
+    ShowControl(game, controls::DIALOG_BACK);
     for (uint32_t i = 0; i < count; ++i) {
         LockControl(game, buttons[i]);
         if (strcmp(buttons[i], clicked) == 0)
@@ -186,7 +187,7 @@ void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, con
 
 void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count)
 {
-    HideControl(game, "DialogBack");
+    HideControl(game, controls::DIALOG_BACK);
     for (uint32_t i = 0; i < count; ++i)
         UnlockControl(game, buttons[i]);
 }
