@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
-#include "engine/testing/mesh_writer.h"
+#include "engine/scene/mesh_writer.h"
 
 namespace kv::figures {
 

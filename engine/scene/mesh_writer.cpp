@@ -1,4 +1,4 @@
-#include "engine/testing/mesh_writer.h"
+#include "engine/scene/mesh_writer.h"
 
 #include <cstring>
 
