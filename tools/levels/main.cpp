@@ -16,7 +16,6 @@
 #include <string>
 
 #include "game/rules/collection.h"
-#include "game/state/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
@@ -94,14 +93,13 @@ int Run(IFileSystem* files, int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "print" && argc == 3) {
-        CGame game(files);
-        Collection* collection = LoadCollection(game, argv[2]);
+        Collection* collection = LoadCollection(files, argv[2]);
         if (!collection) {
             fprintf(stderr, "%s: not a readable collection\n", argv[2]);
             return 1;
         }
         fputs(kv::levels::PrintCollection(*collection).c_str(), stdout);
-        FreeCollection(game, collection);
+        FreeCollection(collection);
         return 0;
     }
     if ((command == "build" && argc == 4) || (command == "check" && (argc == 4 || argc == 5))) {

@@ -99,7 +99,7 @@ protected:
 TEST_F(LevelSceneTest, WithoutACollectionOnlyTheStarsAreDrawn)
 {
     CBoardGame game({"@"});
-    FreeCollection(game.Get(), game->board.collection);
+    FreeCollection(game->board.collection);
     game->board.collection = nullptr;
     game->mode = GameMode::Play;
     GiveStars(game.Get());
