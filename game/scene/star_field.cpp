@@ -133,9 +133,9 @@ void CStarField::Draw(uint32_t count)
     m_shader->EndPass();
 }
 
-bool EnsureStarField(CGame& game)
+bool EnsureStarField(SSceneState& scene)
 {
-    if (game.scene.starField)
+    if (scene.starField)
         return true;
     CApplication& app = Application();
     CRef<IShader> shader;
@@ -148,20 +148,20 @@ bool EnsureStarField(CGame& game)
         return false;
     }
     // The star field keeps a reference of its own on the shader.
-    game.scene.starField = new CStarField(app.drawcore, shader.Get(), CStarField::GAME_STAR_LIMIT);
-    return game.scene.starField != nullptr;
+    scene.starField = new CStarField(app.drawcore, shader.Get(), CStarField::GAME_STAR_LIMIT);
+    return scene.starField != nullptr;
 }
 
-void RenderOptionsScene(CGame& game)
+void RenderOptionsScene(const CGame& game)
 {
-    if (EnsureStarField(game))
-        game.scene.starField->Render(Application().frameTime);
+    if (CStarField* starField = game.scene.starField)
+        starField->Render(Application().frameTime);
 }
 
-void RenderCreditsScene(CGame& game)
+void RenderCreditsScene(const CGame& game)
 {
-    if (EnsureStarField(game))
-        game.scene.starField->Render(Application().frameTime);
+    if (CStarField* starField = game.scene.starField)
+        starField->Render(Application().frameTime);
 }
 
 } // namespace kv::game
