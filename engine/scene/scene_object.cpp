@@ -30,7 +30,7 @@ CSceneObject::~CSceneObject()
 {
     m_name.Clear();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        CSceneObject*& child = m_children.At<CSceneObject*>(i);
+        CSceneObject*& child = m_children.At(i);
         child->SetParent(nullptr);
         // Emptied before the release, so that nothing the child's destruction
         // does can reach it through this list again.
@@ -280,7 +280,7 @@ int32_t CSceneObject::AddChild(CSceneObject* child)
     // would close a loop that every walk of the tree would follow for ever.
     if (IsSelfOrAncestor(child) || child->HasChild(this, true))
         return 0;
-    m_children.AddValue(child);
+    m_children.Add(child);
     child->SetParent(this);
     child->AddRef();
     return 1;

@@ -185,6 +185,18 @@ TEST_F(KernelFixture, AnEmptyModeListGivesZero)
     EXPECT_EQ(modes.GetCount(), 0u);
 }
 
+// The caller's array holds records of another size: copying modes into it
+// would read past each mode or cut it short.
+TEST_F(KernelFixture, AModeArrayOfAnotherElementSizeGetsNoModes)
+{
+    Drawcore& drawcore = Kernel();
+    for (uint32_t elementSize : {4u, 8u, 32u}) {
+        CDynamicArray modes(elementSize);
+        EXPECT_EQ(drawcore.GetDisplayModes(&modes), 0) << elementSize;
+        EXPECT_EQ(modes.GetCount(), 0u) << elementSize;
+    }
+}
+
 TEST(RenderResultNames, NamedResultsAndSignedDecimalOtherwise)
 {
     const struct {
