@@ -94,7 +94,7 @@ bool OnPlayKey(CGame& game, int32_t code)
         break;
     default:
         if (code >= KEY_F1 && code <= KEY_F5)
-            SetCameraPreset(game, code - KEY_F1);
+            SetCameraPreset(game.view, code - KEY_F1);
         break;
     }
     return false;
@@ -118,7 +118,7 @@ bool OnDragOrAxis(CGame& game, const SInputEvent& event, bool boxShows)
             if (view.pitch < MIN_PITCH)
                 view.pitch = MIN_PITCH;
         }
-        SetBoardTurn(game);
+        SetBoardTurn(game.view);
         return false;
     }
     if (view.zoomDrag) {

@@ -63,7 +63,7 @@ bool GameTick(CGame& game)
     const float frameTime = Application().frameTime;
     if (game.mode == GameMode::Start) {
         ScanCollections(game.fileSystem, game.board);
-        LoadFigures(game);
+        LoadFigures(game.scene);
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;
         SwitchScreen(game, ScreenId::MainMenu);
@@ -76,7 +76,7 @@ bool GameTick(CGame& game)
         UpdatePlay(game, frameTime);
         TestSolved(game);
     }
-    TurnGoalMarkers(game, frameTime);
+    TurnGoalMarkers(game.board, frameTime);
     if (game.mode == GameMode::NextLevel)
         AdvanceLevel(game);
     return game.mode != GameMode::Quit;
