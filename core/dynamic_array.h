@@ -45,6 +45,10 @@ public:
     uint32_t Add(const void* element);
     // Count 0 and storage of exactly the given capacity.
     void Reset(uint32_t capacity);
+    // Storage for at least capacity elements, the elements kept; false with
+    // the array unchanged when it cannot be had. Lets a caller that may add
+    // very many elements grow in proportion instead of in fixed steps.
+    bool Reserve(uint32_t capacity) { return capacity <= m_capacity || ResizeStorage(capacity); }
     // Removes n elements from index on (a range past the count is clamped),
     // then gives storage back under the shrink rule.
     void RemoveAt(uint32_t index, uint32_t n);
@@ -110,6 +114,11 @@ public:
         const CDynamicArray* array = Storage();
         return array ? array->GetCount() : 0;
     }
+    uint32_t GetCapacity() const
+    {
+        const CDynamicArray* array = Storage();
+        return array ? array->GetCapacity() : 0;
+    }
     T& At(uint32_t index)
     {
         KV_CHECK(index < GetCount());
@@ -159,6 +168,11 @@ public:
     {
         if (CDynamicArray* array = Storage())
             array->Reset(capacity);
+    }
+    bool Reserve(uint32_t capacity)
+    {
+        CDynamicArray* array = Storage();
+        return array && array->Reserve(capacity);
     }
     void Clear()
     {
