@@ -49,8 +49,8 @@ private:
 
     ISystem* m_system;
     INameTable* m_names = nullptr;
-    CDynamicArray m_entries{sizeof(SPlugInEntry*)};
-    CDynamicArray m_libraries{sizeof(SPlugInLibrary*)};
+    CArrayOf<SPlugInEntry*> m_entries;
+    CArrayOf<SPlugInLibrary*> m_libraries;
 };
 
 } // namespace kv::core

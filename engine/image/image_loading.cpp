@@ -86,7 +86,7 @@ IImage* BuildImage(const SImageDesc& descriptor)
 
 } // namespace
 
-CImageLoading::CImageLoading() : m_loaders(sizeof(SLoaderEntry)) {}
+CImageLoading::CImageLoading() = default;
 
 CImageLoading::~CImageLoading()
 {
@@ -111,7 +111,7 @@ void CImageLoading::DiscoverImageLoaders(IPlugInManager* manager)
         auto* loader = static_cast<IImageLoader*>(manager->CreatePlugIn(descriptor));
         if (!loader)
             continue;
-        m_loaders.AddValue(SLoaderEntry{manager->CopyDescriptor(descriptor), loader});
+        m_loaders.Add(SLoaderEntry{manager->CopyDescriptor(descriptor), loader});
     }
 }
 
@@ -119,7 +119,7 @@ IImageLoader* CImageLoading::FindImageLoader(const char* extension)
 {
     for (uint32_t i = 0; i < m_loaders.GetCount(); ++i) {
         CRef<IImageLoader> loader(
-            static_cast<IImageLoader*>(m_loaders.At<SLoaderEntry>(i).loader->QueryInterface(FourCC("ILPI"))));
+            static_cast<IImageLoader*>(m_loaders.At(i).loader->QueryInterface(FourCC("ILPI"))));
         if (loader && loader->CanLoad(extension))
             return loader.Detach();
     }
@@ -141,7 +141,7 @@ IImage* CImageLoading::LoadImage(const char* path, IFileSystem* fileSystem, IDra
 void CImageLoading::ClearImageLoaders()
 {
     for (uint32_t i = 0; i < m_loaders.GetCount(); ++i) {
-        SLoaderEntry& entry = m_loaders.At<SLoaderEntry>(i);
+        SLoaderEntry& entry = m_loaders.At(i);
         if (entry.descriptor)
             ModuleMemory()->Free(entry.descriptor);
         entry.loader->Release();

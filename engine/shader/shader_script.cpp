@@ -173,7 +173,7 @@ int32_t CShader::IndexOfVar(const char* name, bool last) const
 {
     int32_t found = NO_SHADER_VAR;
     for (uint32_t i = 0; i < m_vars.GetCount(); ++i) {
-        const SShaderVar* var = m_vars.At<SShaderVar*>(i);
+        const SShaderVar* var = m_vars.At(i);
         if (var->name && std::strcmp(var->name, name) == 0) {
             found = int32_t(i);
             if (!last)
@@ -284,7 +284,7 @@ SShaderPass* CShader::ReadPass(IConfigNode* element)
 
     for (CRef<IConfigNode> child(element->FirstChild("stage")); child; child.Reset(child->NextSibling("stage"))) {
         if (SShaderStage* stage = ReadStage(child.Get()))
-            pass->stages.AddValue(stage);
+            pass->stages.Add(stage);
     }
 
     if (const CRef<IConfigNode> declarationElement{element->FirstChild("streamdecl")}) {
@@ -318,7 +318,7 @@ int32_t CShader::ParseDeclaration(IConfigNode* document)
                 var->matrix.SetIdentity();
             else
                 std::memset(static_cast<void*>(&var->matrix), 0, sizeof(var->matrix));
-            m_vars.AddValue(var);
+            m_vars.Add(var);
         }
     }
 
@@ -330,9 +330,9 @@ int32_t CShader::ParseDeclaration(IConfigNode* document)
             for (CRef<IConfigNode> passElement(child->FirstChild("pass")); passElement;
                  passElement.Reset(passElement->NextSibling("pass"))) {
                 if (SShaderPass* pass = ReadPass(passElement.Get()))
-                    technique->passes.AddValue(pass);
+                    technique->passes.Add(pass);
             }
-            m_techniques.AddValue(technique);
+            m_techniques.Add(technique);
         }
     }
     return anyTechnique ? 1 : 0;
