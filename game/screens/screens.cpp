@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/screens/screen_controls.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"

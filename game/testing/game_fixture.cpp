@@ -1,3 +1,4 @@
+#include "game/rules/level.h"
 #include "game/testing/game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -5,9 +6,9 @@
 #include "core/engine_session.h"
 #include "core/memory.h"
 #include "core/module_memory.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/level_source.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/level_source.h"
 #include "game/play/play.h"
 
 namespace kv::game::test {

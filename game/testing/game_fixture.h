@@ -6,9 +6,9 @@
 
 #include "core/engine_session.h"
 #include "core/testing/scratch_folder.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "game/scene/board_geometry.h"
-#include "game/sound/jingles.h"
+#include "game/rules/jingles.h"
 
 struct IFileSystem;
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/game.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/level.h"
+#include "game/state/game.h"
 #include "game/play/play.h"
 
 using namespace kv::game;

@@ -15,13 +15,14 @@
 #include <sstream>
 #include <string>
 
-#include "game/play/collection.h"
-#include "game/play/game.h"
+#include "game/rules/collection.h"
+#include "game/state/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "game/play/level_source.h"
+#include "tools/levels/level_rules.h"
+#include "game/rules/level_source.h"
 
 using namespace kv::game;
 
@@ -45,6 +46,12 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
     std::string error;
     if (!kv::levels::ParseSource(text.str(), source, &error)) {
         fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return false;
+    }
+    if (!kv::levels::CheckPlayable(*source, &error)) {
+        fprintf(stderr, "%s: %s\n", path, error.c_str());
+        FreeCollection(source->collection);
+        source->collection = nullptr;
         return false;
     }
     return true;

@@ -13,7 +13,8 @@
 //   move <dx> <dy>            the mouse moved by so many pixels in one frame;
 //                             the pointer stops at the screen's edges
 //   key <name>                a key pressed and let go (Up, Down, Left,
-//                             Right, Escape, Return, Space, Backspace, A-Z)
+//                             Right, Escape, Return, Space, Backspace,
+//                             F1-F5, A-Z)
 //   wait <frames>             frames without input
 //   mark <name>               prints "<name> <frame>": the frame a captured
 //                             picture of this point of the script has
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +43,7 @@
 #include "kv/InputEvent.h"
 #include "kv/ScreenRect.h"
 #include "kv/Types.h"
+#include "tools/replay/key_names.h"
 
 namespace {
 
@@ -144,20 +145,6 @@ private:
     kv::CWidget* m_screen = nullptr;
 };
 
-int32_t KeyByName(const std::string& name)
-{
-    static const std::map<std::string, int32_t> NAMED = {
-        {"Up", KEY_UP},         {"Down", KEY_DOWN},     {"Left", KEY_LEFT},
-        {"Right", KEY_RIGHT},   {"Escape", KEY_ESCAPE}, {"Return", KEY_RETURN},
-        {"Space", KEY_SPACE},   {"Backspace", KEY_BACKSPACE},
-    };
-    if (const auto found = NAMED.find(name); found != NAMED.end())
-        return found->second;
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
-        return KEY_A + (name[0] - 'A');
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,7 +224,7 @@ int main(int argc, char** argv)
             cursorY = onScreen(int64_t(cursorY) + dy, height);
             ++frame;
         } else if (command == "key") {
-            const int32_t code = KeyByName(argument);
+            const int32_t code = kv::replay::KeyByName(argument);
             if (code < 0)
                 return fail("unknown key " + argument);
             event(EVENT_PRESSED, code);

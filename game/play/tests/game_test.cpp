@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/game.h"
+#include "game/play/mode.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/state/game.h"
 #include "game/screens/counters.h"
 #include "game/play/play.h"
-#include "game/sound/jingles.h"
-#include "game/play/collection.h"
-#include "game/play/level_source.h"
+#include "game/rules/jingles.h"
+#include "game/rules/collection.h"
+#include "game/rules/level_source.h"
 #include "game/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/IFileSystem.h"

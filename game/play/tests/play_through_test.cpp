@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include "core/engine_session.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/game.h"
-#include "game/play/level_source.h"
+#include "game/play/mode.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/state/game.h"
+#include "game/rules/level_source.h"
 #include "game/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/InputEvent.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/screens/tests/screen_fixture.h"

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "engine/scene/camera.h"
+#include "game/rules/level.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
-#include "game/app/application.h"
-#include "game/play/collection.h"
+#include "game/state/application.h"
+#include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/screens/tests/screen_fixture.h"

@@ -10,13 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "game/play/collection.h"
-#include "game/play/game.h"
+#include "game/rules/collection.h"
+#include "game/state/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 using namespace kv::game;
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "tools/levels/level_check.h"
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 #include "core/engine_session.h"
 
 using namespace kv::game;

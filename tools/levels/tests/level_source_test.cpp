@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/testing/mutation_sweep.h"
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 using namespace kv::game;
 

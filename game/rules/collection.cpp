@@ -1,11 +1,11 @@
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "game/play/byte_order.h"
-#include "game/play/game.h"
+#include "game/rules/byte_order.h"
+#include "game/state/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IShader.h"

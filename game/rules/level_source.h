@@ -45,6 +45,7 @@ inline constexpr size_t MAX_MAP_SIDE = 1024;
 struct LevelSource {
     std::string name;
     int line = 0;               // line of its "level" keyword
+    int goalsLine = 0;          // line of its "goals" keyword; 0 without one
     std::string solution;       // lurd / LURD
     std::vector<std::string> rows;
 };

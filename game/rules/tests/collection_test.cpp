@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/play/byte_order.h"
-#include "game/play/collection.h"
+#include "game/rules/byte_order.h"
+#include "game/rules/collection.h"
 #include "engine/shader/shader.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "game/testing/game_fixture.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
