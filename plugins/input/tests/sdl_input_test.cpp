@@ -132,6 +132,42 @@ TEST_F(SdlInputTest, MouseButtonAndWheelArriveOnDeviceZero)
     EXPECT_EQ(+events[1].value, BUTTON_0 + 1);
 }
 
+TEST_F(SdlInputTest, AClickOrKeyStrokeWithinOneFrameIsPressedInItAndReleasedInTheNext)
+{
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.windowID = windowId;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    const struct {
+        const char* name;
+        SDL_Event down, up;
+        uint32_t device;
+        int32_t code;
+    } cases[] = {
+        {"click", down, up, 0, BUTTON_0},
+        {"key stroke", Key(SDL_SCANCODE_P, true), Key(SDL_SCANCODE_P, false), 1, KEY_P},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Push(c.down);
+        Push(c.up);
+        auto events = Frame();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(+events[0].type, EVENT_PRESSED);
+        EXPECT_EQ(+events[0].value, c.code);
+        EXPECT_EQ(+events[0].deviceIndex, c.device);
+        events = Frame();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(+events[0].type, EVENT_RELEASED);
+        EXPECT_EQ(+events[0].value, c.code);
+        EXPECT_TRUE(Frame().empty());
+    }
+}
+
 TEST_F(SdlInputTest, LosingFocusUnacquiresUntilTheWindowIsActiveAgain)
 {
     Push(Focus(SDL_WINDOWEVENT_FOCUS_LOST));
