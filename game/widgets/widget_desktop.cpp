@@ -139,6 +139,11 @@ int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
     switch (event->type) {
     case EVENT_PRESSED: {
         if (IsPointerButton(value)) {
+            // The press goes to the widget under the pointer now, also when
+            // widgets were shown, hidden, made or destroyed under a pointer
+            // that has not moved since (a box that opens under it).
+            if (HoverIsStale() && !GetCapture())
+                UpdateHover();
             CWidget* hover = GetHover();
             if (!hover)
                 return 0;
@@ -222,6 +227,7 @@ void CWidgetDesktop::UpdateHover()
         capture->OnMouseMove(x, y);
         return;
     }
+    SetHoverStale(false);
     const int32_t sx = Truncate(m_cursorX);
     const int32_t sy = Truncate(m_cursorY);
     CWidget* hover = GetHover();

@@ -330,6 +330,56 @@ TEST_F(DesktopTest, HeldKeyRepeatsAfterTheDelayThenEveryInterval)
     EXPECT_EQ(Send(Event(EVENT_PRESSED, KEY_RIGHT)), 1);
 }
 
+TEST_F(DesktopTest, APressGoesToTheWidgetUnderTheStillPointerAfterWidgetsAreShownHiddenMadeOrDestroyed)
+{
+    // "box" lies inside "under" at the pointer; each case changes the tree
+    // without moving the pointer, then presses.
+    enum class Change { Show, Hide, Make, Destroy, Lock, Unlock };
+    const struct {
+        const char* name;
+        bool boxAtStart;
+        uint32_t boxFlagsAtStart; // cleared from the box before the pointer comes
+        Change change;
+        const char* target;
+        const char* press; // the press as the target logs it
+    } cases[] = {
+        {"a box shown under the pointer", true, WIDGET_VISIBLE, Change::Show, "box", "box:Down(50,50)"},
+        {"the box under the pointer hidden", true, 0, Change::Hide, "under", "under:Down(100,100)"},
+        {"a box made under the pointer", false, 0, Change::Make, "box", "box:Down(50,50)"},
+        {"the box under the pointer destroyed", true, 0, Change::Destroy, "under", "under:Down(100,100)"},
+        {"the box under the pointer locked", true, 0, Change::Lock, "under", "under:Down(100,100)"},
+        {"a locked box under the pointer unlocked", true, 0, Change::Unlock, "box", "box:Down(50,50)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProbeWidget* under = Probe(desktop, "under", 0, 0, 200, 200);
+        CProbeWidget* box = c.boxAtStart ? Probe(under, "box", 50, 50, 100, 100) : nullptr;
+        if (box && c.boxFlagsAtStart)
+            box->ClearFlags(c.boxFlagsAtStart);
+        if (box && c.change == Change::Unlock)
+            box->SetFlags(WIDGET_NO_HIT);
+        MoveTo(100, 100);
+        Take();
+        switch (c.change) {
+        case Change::Show: box->SetFlags(WIDGET_VISIBLE); break;
+        case Change::Hide: box->ClearFlags(WIDGET_VISIBLE); break;
+        case Change::Make: box = Probe(under, "box", 50, 50, 100, 100); break;
+        case Change::Destroy: box->Destroy(1); break;
+        case Change::Lock: box->SetFlags(WIDGET_NO_HIT); break;
+        case Change::Unlock: box->ClearFlags(WIDGET_NO_HIT); break;
+        }
+        EXPECT_EQ(Send(Event(EVENT_PRESSED, BUTTON_0)), 1);
+        const std::vector<std::string> calls = Take();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), c.press);
+        ASSERT_NE(CWidget::GetHover(), nullptr);
+        EXPECT_STREQ(CWidget::GetHover()->GetName(), c.target);
+        Send(Event(EVENT_RELEASED, BUTTON_0));
+        under->Destroy(1);
+        Take();
+    }
+}
+
 TEST_F(DesktopTest, UpdateDropsHiddenFocusAndHoverWithoutNotice)
 {
     CProbeWidget* a = Probe(desktop, "a", 10, 10, 100, 100);

@@ -6,7 +6,8 @@
 // options' Back, and draw the marked points of the script as the reference
 // frames show them (KV_UPDATE_GOLDEN=1 rewrites them). pointer_edges.script:
 // a click after the mouse overshot the screen's corner lands where the
-// arrow is.
+// arrow is. finished_boxes.script: level-finished boxes that open under a
+// still pointer close with a click on their OK.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -109,20 +110,23 @@ private:
     std::string m_home = m_scratch.At("game");
 };
 
+enum class Capture { None, EveryFrame };
+
 // Runs the staged program in the copy on the script's record file, headless
 // as tools/play.sh starts it, with every frame captured into the copy's
-// "capture" folder. A clean run says nothing: no start-up failure, no replay
-// complaint, and under the sanitizers no leak report of the program's
-// memory.
-void PlayScript(const CGameCopy& game, const std::string& script)
+// "capture" folder when asked for. A clean run says nothing: no start-up
+// failure, no replay complaint, and under the sanitizers no leak report of
+// the program's memory.
+void PlayScript(const CGameCopy& game, const std::string& script, Capture capture)
 {
-    const std::string capture = game.At("capture");
-    fs::create_directories(capture);
-    const kv::os::test::SChildResult result = kv::os::test::RunChild(
-        {game.At("tovrick3d"), "--replay", RecordOf(script)},
-        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1", "KV_FRAME_MS=16",
-         "KV_CAPTURE=" + capture},
-        TIME_LIMIT_MS);
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1",
+                                            "KV_FRAME_MS=16"};
+    if (capture == Capture::EveryFrame) {
+        fs::create_directories(game.At("capture"));
+        environment.push_back("KV_CAPTURE=" + game.At("capture"));
+    }
+    const kv::os::test::SChildResult result =
+        kv::os::test::RunChild({game.At("tovrick3d"), "--replay", RecordOf(script)}, environment, TIME_LIMIT_MS);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     ASSERT_TRUE(result.exited) << result.standardError;
@@ -159,7 +163,7 @@ TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
     ASSERT_FALSE(settings.empty());
     fs::remove(game.At("Data/Collections/1-easy.coi"));
 
-    PlayScript(game, "play_through");
+    PlayScript(game, "play_through", Capture::EveryFrame);
 
     // Finishing the first level frees the second: the count 1.
     EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{1, 0, 0, 0}));
@@ -172,9 +176,18 @@ TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
 TEST(PlayThrough, AClickAfterTheMouseOvershotTheCornerLandsUnderTheArrow)
 {
     CGameCopy game;
-    PlayScript(game, "pointer_edges");
+    PlayScript(game, "pointer_edges", Capture::EveryFrame);
     // The level select opened from Start, drawn as in the play-through.
     ExpectMarkedFrames(game, "pointer_edges", {"level_select"});
+}
+
+TEST(PlayThrough, EachLevelFinishedBoxUnderAStillPointerClosesWithItsOk)
+{
+    CGameCopy game;
+    fs::remove(game.At("Data/Collections/1-easy.coi"));
+    PlayScript(game, "finished_boxes", Capture::None);
+    // The third level is played only when the second box's OK went on.
+    EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{3, 0, 0, 0}));
 }
 
 } // namespace
