@@ -35,7 +35,7 @@ CGame::~CGame()
         scene.starField->Release();
         scene.starField = nullptr;
     }
-    FreeCollectionList(*this);
+    FreeCollectionList(board);
     CloseDialog(*this);
     ClearGoalMarkers(*this);
     ClearSlideList(*this);
@@ -49,7 +49,7 @@ CGame::~CGame()
     geometry = nullptr;
     ReleaseGoalBoxModel(*this);
     ReleaseKeeperFigure(*this);
-    FreeCollection(*this, board.collection);
+    FreeCollection(board.collection);
     board.collection = nullptr;
     delete jingles;
     jingles = nullptr;

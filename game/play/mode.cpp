@@ -50,7 +50,7 @@ void AdvanceLevel(CGame& game)
         return;
     }
     ++game.board.levelIndex;
-    SaveProgress(game);
+    SaveProgress(game.fileSystem, game.board);
     BuildLevel(game);
     game.mode = GameMode::Play;
 }
@@ -61,7 +61,7 @@ bool GameTick(CGame& game)
 {
     const float frameTime = Application().frameTime;
     if (game.mode == GameMode::Start) {
-        ScanCollections(game);
+        ScanCollections(game.fileSystem, game.board);
         LoadFigures(game);
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;

@@ -231,6 +231,36 @@ void SetBoardTurn(CGame& game)
     view.boardOrientation.PreRotateX(view.pitch);
 }
 
+bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth, uint32_t screenHeight)
+{
+    // The camera as the start makes it and the preset places it, and the
+    // board turn that play starts with.
+    CCamera* camera = new CCamera(nullptr);
+    SViewport viewport;
+    viewport.width = screenWidth;
+    viewport.height = screenHeight;
+    camera->SetViewport(viewport);
+    camera->SetFov(CAMERA_FOV_DEGREES);
+    camera->SetClip(CAMERA_NEAR, CAMERA_FAR);
+    camera->SetPosition(&PRESET_CAMERA_POSITION);
+    SViewState view;
+    view.boardOrientation.SetIdentity();
+    view.boardOrientation.RotateZ(view.yaw);
+    view.boardOrientation.PreRotateX(view.pitch);
+    CMatrix4 board(view.boardOrientation);
+    board.SetTranslation(view.boardPosition);
+    // The corners of the board's block: the floor at z = 0, the tops of the
+    // walls at z = -20 (see the board geometry).
+    const float left = -float(width >> 1) * 20, bottom = -float(height >> 1) * 20;
+    const float xs[2] = {left, left + float(width) * 20}, ys[2] = {bottom, bottom + float(height) * 20};
+    const CFrustum* frustum = camera->GetFrustum();
+    bool whole = frustum != nullptr;
+    for (int corner = 0; corner < 8 && whole; ++corner)
+        whole = frustum->ContainsPoint(board.TransformPoint({xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -20.0f : 0.0f}));
+    camera->Release();
+    return whole;
+}
+
 void SetCameraPreset(CGame& game, int32_t preset)
 {
     if (preset == game.view.cameraMode)

@@ -151,16 +151,16 @@ bool EnsureStarField(CGame& game)
     return game.scene.starField != nullptr;
 }
 
-void RenderOptionsScene(CGame& game)
+void RenderOptionsScene(const CGame& game)
 {
-    if (EnsureStarField(game))
-        game.scene.starField->Render(Application().frameTime);
+    if (CStarField* starField = game.scene.starField)
+        starField->Render(Application().frameTime);
 }
 
-void RenderCreditsScene(CGame& game)
+void RenderCreditsScene(const CGame& game)
 {
-    if (EnsureStarField(game))
-        game.scene.starField->Render(Application().frameTime);
+    if (CStarField* starField = game.scene.starField)
+        starField->Render(Application().frameTime);
 }
 
 } // namespace kv::game

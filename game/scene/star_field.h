@@ -76,8 +76,8 @@ private:
 // False when the script does not open, parse or declare a technique: the
 // caller draws nothing more this frame, and the next frame tries again.
 bool EnsureStarField(CGame& game);
-// The two screens that show the star field alone.
-void RenderOptionsScene(CGame& game);
-void RenderCreditsScene(CGame& game);
+// The two screens that show the star field alone, when there is one.
+void RenderOptionsScene(const CGame& game);
+void RenderCreditsScene(const CGame& game);
 
 } // namespace kv::game

@@ -42,10 +42,10 @@ void SelectUnlockedLevel(CGame& game)
 
 void LoadSelectedCollection(CGame& game)
 {
-    FreeCollection(game, game.board.collection);
+    FreeCollection(game.board.collection);
     game.board.collection = nullptr;
     if (const CollectionEntry* entry = SelectedEntry(game))
-        game.board.collection = LoadCollection(game, entry->path);
+        game.board.collection = LoadCollection(game.fileSystem, entry->path);
 }
 
 // Shows the selected collection's selected level behind the menu.

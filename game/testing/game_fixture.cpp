@@ -85,7 +85,9 @@ CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount, bool
 {
     kv::game::levels::CollectionSource source;
     std::string error;
-    EXPECT_TRUE(kv::game::levels::ParseSource(SourceOf(rows, goalCount), &source, &error)) << error;
+    // The source's text lists the rows top down, from the board's last.
+    const std::vector<std::string> text(rows.rbegin(), rows.rend());
+    EXPECT_TRUE(kv::game::levels::ParseSource(SourceOf(text, goalCount), &source, &error)) << error;
     m_game->board.collection = source.collection;
     if (m_game->board.collection)
         BuildLevel(*m_game);

@@ -57,7 +57,7 @@ private:
 };
 
 // A game on the engine's file system whose current collection holds the given maps (in
-// the standard notation; the goal count, unless given, is the smaller of
+// the standard notation, rows[y] holding cell row y; the goal count, unless given, is the smaller of
 // the boxes and the goal cells), with
 // recording seams and the first level's board built.
 class CBoardGame {
@@ -83,7 +83,8 @@ public:
     CRecordingGeometry& geometry;
 };
 
-// The source text of a collection of one level with the standard types.
+// The source text of a collection of one level with the standard types; its
+// rows are the map's text, top row first.
 std::string SourceOf(const std::vector<std::string>& rows, int goalCount);
 
 } // namespace kv::game::test

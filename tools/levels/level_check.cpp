@@ -87,7 +87,7 @@ bool CheckCollection(IFileSystem* fileSystem, const char* path, const std::vecto
                      std::string* report)
 {
     CGame game(fileSystem);
-    game.board.collection = LoadCollection(game, path);
+    game.board.collection = LoadCollection(fileSystem, path);
     if (!game.board.collection) {
         *report = std::string(path) + ": the game cannot load it\n";
         return false;

@@ -19,8 +19,8 @@
 //   mark <name>               prints "<name> <frame>": the frame a captured
 //                             picture of this point of the script has
 //
-// The record file holds the events newest first, each as its frame, its
-// type | modifiers << 8 | character << 16 and its value.
+// The record file is written by the input module's own writer, as the input
+// system saves a recording.
 
 #include <cstdint>
 #include <cstdio>
@@ -43,14 +43,14 @@
 #include "kv/InputEvent.h"
 #include "kv/ScreenRect.h"
 #include "kv/Types.h"
+#include "plugins/input/record_file.h"
 #include "tools/replay/key_names.h"
 
 namespace {
 
 struct SRecord {
     uint32_t frame;
-    uint32_t packed;
-    int32_t value;
+    SInputEvent event;
 };
 
 // The engine as the game starts it, enough to read and lay out screen files.
@@ -92,6 +92,21 @@ public:
     }
 
     bool Ready() const { return m_desktop != nullptr; }
+
+    // The bytes of the record file the input module writes for the records,
+    // oldest first.
+    std::string RecordFile(const std::vector<SRecord>& records) const
+    {
+        IStream* stream = m_memory->CreateMemoryStream(0, 4096, "record");
+        if (!stream)
+            return {};
+        kv::input::WriteRecordTag(stream);
+        for (auto record = records.rbegin(); record != records.rend(); ++record)
+            kv::input::WriteRecord(stream, record->frame, record->event);
+        std::string bytes(static_cast<const char*>(stream->GetContent()), size_t(stream->GetSize()));
+        stream->Release();
+        return bytes;
+    }
 
     bool Load(const std::string& screen)
     {
@@ -173,7 +188,12 @@ int main(int argc, char** argv)
     // sees the arrow at.
     uint32_t frame = 1;
     int32_t cursorX = 0, cursorY = 0;
-    const auto event = [&](uint32_t type, int32_t value) { records.push_back({frame, type, value}); };
+    const auto event = [&](uint32_t type, int32_t value) {
+        SInputEvent recorded{};
+        recorded.type = type;
+        recorded.value = value;
+        records.push_back({frame, recorded});
+    };
     const auto onScreen = [](int64_t position, int32_t size) {
         return int32_t(position < 0 ? 0 : position >= size ? size - 1 : position);
     };
@@ -243,18 +263,12 @@ int main(int argc, char** argv)
         }
     }
 
-    std::ofstream out(argv[3], std::ios::binary);
-    const auto word = [&](uint32_t value) {
-        const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-        out.write(bytes, 4);
-    };
-    static const char TAG[] = "Event record file";
-    word(sizeof(TAG) - 1);
-    out.write(TAG, sizeof(TAG) - 1);
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-        word(record->frame);
-        word(record->packed);
-        word(uint32_t(record->value));
+    const std::string bytes = screens.RecordFile(records);
+    if (bytes.empty()) {
+        fprintf(stderr, "replay: no memory for the record file\n");
+        return 1;
     }
+    std::ofstream out(argv[3], std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
     return out ? 0 : 1;
 }

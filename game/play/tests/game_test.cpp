@@ -67,7 +67,8 @@ protected:
     ModeMachineTest()
     {
         std::string text = kv::game::test::SourceOf({"*@"}, 1);
-        text += "level Two\ngoals 1\nshader board.sha\nmap\n.\n$\n@\nend\n";
+        // The keeper above the box and the goal below it, facing down the text.
+        text += "level Two\ngoals 1\nshader board.sha\nmap\n@\n$\n.\nend\n";
         kv::game::levels::CollectionSource source;
         std::string error;
         EXPECT_TRUE(kv::game::levels::ParseSource(text, &source, &error)) << error;
@@ -92,7 +93,7 @@ protected:
         ASSERT_TRUE(GameTick(*game));
         ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
         game->board.collection =
-            LoadCollection(*game, game->board.collectionList.At<CollectionEntry*>(0)->path);
+            LoadCollection(game->fileSystem, game->board.collectionList.At<CollectionEntry*>(0)->path);
         ASSERT_NE(game->board.collection, nullptr);
         game->board.levelIndex = levelIndex;
         BuildLevel(*game);

@@ -53,7 +53,7 @@ uint32_t BoardTriangles(CGame& game)
 bool PlayLargestLevel(CGame& game, uint32_t* width, uint32_t* height)
 {
     const std::string path = std::string(kv::test::GameFolder()) + "/Data/Collections/" + COLLECTION;
-    game.board.collection = LoadCollection(game, path.c_str());
+    game.board.collection = LoadCollection(game.fileSystem, path.c_str());
     if (!game.board.collection)
         return false;
     uint32_t best = 0, bestTriangles = 0;

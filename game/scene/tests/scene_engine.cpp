@@ -82,7 +82,7 @@ CGame* CSceneEngine::NewGame(ScreenId screen)
 bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t levelIndex)
 {
     const std::string path = std::string(kv::test::GameFolder()) + "/Data/Collections/" + collectionFile;
-    game.board.collection = LoadCollection(game, path.c_str());
+    game.board.collection = LoadCollection(game.fileSystem, path.c_str());
     if (!game.board.collection)
         return false;
     game.board.levelIndex = levelIndex;

@@ -74,7 +74,7 @@ void ScreenTest::SetUp()
     app.restartRequest = false;
     m_game = new CGame(m_fileSystem);
     app.game = m_game;
-    ScanCollections(*m_game);
+    ScanCollections(m_game->fileSystem, m_game->board);
 }
 
 void ScreenTest::TearDown()

@@ -94,9 +94,9 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
         {"restart confirmed stays in game and starts the level again", ScreenId::InGame, {"Restart", "DialogOk"},
          ScreenId::Unset, GameMode::Play, {}, {"DialogBack"}, {}, play,
          [](CGame& game) {
-             FreeCollection(game, game.board.collection);
+             FreeCollection(game.board.collection);
              game.board.collection =
-                 LoadCollection(game, game.board.collectionList.At<CollectionEntry*>(0)->path);
+                 LoadCollection(game.fileSystem, game.board.collectionList.At<CollectionEntry*>(0)->path);
              BuildLevel(game);
              game.board.moveHistory.AddValue(int32_t(1));
              game.playSeconds = 30;

@@ -65,3 +65,38 @@ TEST(LevelRules, RefusesLevelsTheGameWouldCallSolvedAtOnceAndCollectionsPastTheC
         EXPECT_EQ(Rules(c.body), c.error);
     }
 }
+
+namespace {
+
+// A level whose map is a closed room of width x height cells.
+std::string RoomLevel(int width, int height)
+{
+    std::string text = "level Room " + std::to_string(width) + "\ngoals 1\nmap\n" + std::string(width, '#') + "\n";
+    for (int row = 1; row + 1 < height; ++row)
+        text += (row == 1 ? "#@$." + std::string(width - 5, ' ') : "#" + std::string(width - 2, ' ')) + "#\n";
+    return text + std::string(width, '#') + "\nend\n";
+}
+
+std::vector<std::string> Warnings(const std::string& body)
+{
+    kv::levels::CollectionSource source;
+    std::string error;
+    EXPECT_TRUE(kv::levels::ParseSource(HEADER + body, &source, &error)) << error;
+    const std::vector<std::string> warnings = kv::levels::ViewWarnings(source);
+    FreeCollection(source.collection);
+    return warnings;
+}
+
+} // namespace
+
+TEST(LevelRules, WarnsOfMapsLargerThanThePresetShowsWholeNamingTheSizeThatFits)
+{
+    // The camera preset shows a room of 13 x 13 cells whole at 800 x 600
+    // (the scene's frame test draws it), not one of 14 x 14.
+    EXPECT_EQ(Warnings(RoomLevel(7, 7) + RoomLevel(13, 13)), std::vector<std::string>{});
+    const std::string tail = " cells is larger than the camera preset shows whole at 800 x 600; maps up to 13 x 13 "
+                             "cells fit";
+    EXPECT_EQ(Warnings(RoomLevel(13, 13) + RoomLevel(14, 14) + RoomLevel(29, 17)),
+              (std::vector<std::string>{"line 26: level \"Room 14\": the map of 14 x 14" + tail,
+                                        "line 44: level \"Room 29\": the map of 29 x 17" + tail}));
+}
