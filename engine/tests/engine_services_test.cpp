@@ -17,7 +17,7 @@
 #include "engine/image_testing/png_writer.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/scene_object.h"
-#include "engine/testing/mesh_writer.h"
+#include "engine/testing/mesh_fixtures.h"
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
 #include "kv/IFileSystem.h"

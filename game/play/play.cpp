@@ -223,9 +223,8 @@ void UpdatePlay(CGame& game, float frameTime)
     ShowTime(game);
 }
 
-void SetBoardTurn(CGame& game)
+void SetBoardTurn(SViewState& view)
 {
-    SViewState& view = game.view;
     view.boardOrientation.SetIdentity();
     view.boardOrientation.RotateZ(view.yaw);
     view.boardOrientation.PreRotateX(view.pitch);
@@ -244,9 +243,7 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
     camera->SetClip(CAMERA_NEAR, CAMERA_FAR);
     camera->SetPosition(&PRESET_CAMERA_POSITION);
     SViewState view;
-    view.boardOrientation.SetIdentity();
-    view.boardOrientation.RotateZ(view.yaw);
-    view.boardOrientation.PreRotateX(view.pitch);
+    SetBoardTurn(view);
     CMatrix4 board(view.boardOrientation);
     board.SetTranslation(view.boardPosition);
     // The corners of the board's block: the floor at z = 0, the tops of the
@@ -261,27 +258,27 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
     return whole;
 }
 
-void SetCameraPreset(CGame& game, int32_t preset)
+void SetCameraPreset(SViewState& view, int32_t preset)
 {
-    if (preset == game.view.cameraMode)
+    if (preset == view.cameraMode)
         return;
     // Every preset resets the same way; yaw and pitch keep the board turn
     // the player dragged.
     if (preset >= CAMERA_FREE && preset <= CAMERA_FOLLOW) {
-        SetBoardTurn(game);
+        SetBoardTurn(view);
         if (CCamera* camera = Application().camera) {
             const CQuaternion identity;
             camera->SetOrientation(&identity);
             camera->SetPosition(&PRESET_CAMERA_POSITION);
         }
     }
-    game.view.cameraMode = preset;
+    view.cameraMode = preset;
 }
 
-void TurnGoalMarkers(CGame& game, float frameTime)
+void TurnGoalMarkers(SBoardState& board, float frameTime)
 {
-    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
-        GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+    for (uint32_t i = 0; i < board.goalMarkers.GetCount(); ++i) {
+        GoalMarker* marker = board.goalMarkers.At<GoalMarker*>(i);
         marker->spin += frameTime;
         marker->rotation.RotateZ(frameTime * 360);
     }
@@ -301,7 +298,7 @@ void CGame::OnPlayClick(CWidget*)
     game.screens.lastShownMoveCount = 1;
     game.playSeconds = 0;
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game, CAMERA_FREE);
+    SetCameraPreset(game.view, CAMERA_FREE);
 }
 
 } // namespace kv::game

@@ -232,11 +232,11 @@ void RenderScene(CGame& game)
             RenderLevelSelectScene(game);
             break;
         case ScreenId::Options:
-            EnsureStarField(game);
+            EnsureStarField(game.scene);
             RenderOptionsScene(game);
             break;
         case ScreenId::Credits:
-            EnsureStarField(game);
+            EnsureStarField(game.scene);
             RenderCreditsScene(game);
             break;
         default:
@@ -293,7 +293,7 @@ void RenderLevel(const CGame& game)
 void StepMainMenuScene(CGame& game)
 {
     g_menuSwingTime += Application().frameTime;
-    if (!EnsureStarField(game))
+    if (!EnsureStarField(game.scene))
         return;
     if (game.scene.menuLights.GetCount() == 0)
         game.scene.menuLights.AddValue(CreateMainMenuLight());
@@ -348,7 +348,7 @@ void StepLevelSelectScene(CGame& game)
         game.keeper.idleTimer = 0.0f;
     game.keeper.idleYaw = 0.0f;
     game.keeper.idleRoll = 0.0f;
-    if (!EnsureStarField(game))
+    if (!EnsureStarField(game.scene))
         return;
     game.view.boardOrientation.RotateZ(frameTime * -15.0f);
 }
@@ -364,7 +364,7 @@ void RenderLevelSelectScene(const CGame& game)
 
 void StepPlayScene(CGame& game)
 {
-    if (!EnsureStarField(game))
+    if (!EnsureStarField(game.scene))
         return;
     if (game.screens.lastShownMoveCount != game.board.moveHistory.GetCount())
         ShowMoves(game);
@@ -379,36 +379,36 @@ void RenderPlayScene(const CGame& game)
     RenderLevel(game);
 }
 
-void LoadKeeperFigure(CGame& game)
+void LoadKeeperFigure(SSceneState& scene)
 {
-    LoadFigure(game.scene.keeperFigure, KEEPER_FILE, -90.0f);
+    LoadFigure(scene.keeperFigure, KEEPER_FILE, -90.0f);
 }
 
-void LoadGoalBoxModel(CGame& game)
+void LoadGoalBoxModel(SSceneState& scene)
 {
-    LoadFigure(game.scene.goalBoxModel, GOAL_BOX_FILE, 180.0f);
+    LoadFigure(scene.goalBoxModel, GOAL_BOX_FILE, 180.0f);
 }
 
-void LoadFigures(CGame& game)
+void LoadFigures(SSceneState& scene)
 {
-    LoadKeeperFigure(game);
-    LoadGoalBoxModel(game);
+    LoadKeeperFigure(scene);
+    LoadGoalBoxModel(scene);
 }
 
-void ReleaseKeeperFigure(CGame& game)
+void ReleaseKeeperFigure(SSceneState& scene)
 {
-    ReleaseFigure(game.scene.keeperFigure);
+    ReleaseFigure(scene.keeperFigure);
 }
 
-void ReleaseGoalBoxModel(CGame& game)
+void ReleaseGoalBoxModel(SSceneState& scene)
 {
-    ReleaseFigure(game.scene.goalBoxModel);
+    ReleaseFigure(scene.goalBoxModel);
 }
 
-void ReleaseFigures(CGame& game)
+void ReleaseFigures(SSceneState& scene)
 {
-    ReleaseKeeperFigure(game);
-    ReleaseGoalBoxModel(game);
+    ReleaseKeeperFigure(scene);
+    ReleaseGoalBoxModel(scene);
 }
 
 } // namespace kv::game

@@ -8,6 +8,7 @@ struct SLight;
 namespace kv::game {
 
 class CGame;
+struct SSceneState;
 
 // By the game's mode and current screen: the scene's animation step, then
 // its drawing. Called once per drawn frame after the camera's view and
@@ -36,13 +37,13 @@ void RenderPlayScene(const CGame& game);
 // The keeper figure ("Objects/Keeper.obj") and the goal-box model
 // ("Objects/GoodBox.obj"), each loaded when its field is null. A figure
 // that does not load leaves its field null (one log line) and is not drawn.
-void LoadFigures(CGame& game);
-void LoadKeeperFigure(CGame& game);
-void LoadGoalBoxModel(CGame& game);
+void LoadFigures(SSceneState& scene);
+void LoadKeeperFigure(SSceneState& scene);
+void LoadGoalBoxModel(SSceneState& scene);
 // Releases both figures and sets their fields to null.
-void ReleaseFigures(CGame& game);
-void ReleaseKeeperFigure(CGame& game);
-void ReleaseGoalBoxModel(CGame& game);
+void ReleaseFigures(SSceneState& scene);
+void ReleaseKeeperFigure(SSceneState& scene);
+void ReleaseGoalBoxModel(SSceneState& scene);
 
 // The main menu's swing time: one value for the whole process, 0 at start.
 float GetMenuSwingTime();

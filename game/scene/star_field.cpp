@@ -132,9 +132,9 @@ void CStarField::Draw(uint32_t count)
     m_shader->EndPass();
 }
 
-bool EnsureStarField(CGame& game)
+bool EnsureStarField(SSceneState& scene)
 {
-    if (game.scene.starField)
+    if (scene.starField)
         return true;
     CApplication& app = Application();
     IShader* shader = nullptr;
@@ -146,9 +146,9 @@ bool EnsureStarField(CGame& game)
         g_starFieldFailureTold = true;
         return false;
     }
-    game.scene.starField = new CStarField(app.drawcore, shader, CStarField::GAME_STAR_LIMIT);
+    scene.starField = new CStarField(app.drawcore, shader, CStarField::GAME_STAR_LIMIT);
     shader->Release();
-    return game.scene.starField != nullptr;
+    return scene.starField != nullptr;
 }
 
 void RenderOptionsScene(const CGame& game)

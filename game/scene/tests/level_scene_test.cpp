@@ -199,7 +199,7 @@ TEST_F(LevelSceneTest, KeeperFacesTheWayOfItsHeading)
         EXPECT_NEAR(up.y, c.up.y, 1e-4f);
         EXPECT_NEAR(up.z, c.up.z, 1e-4f);
         EXPECT_EQ(keeper->renders, 1);
-        ReleaseFigures(game.Get());
+        ReleaseFigures(game->scene);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(LevelSceneTest, HeadCameraHidesTheKeeperInPlayButNotInThePreview)
         CVector3 expected;
         KeeperWorldPosition(game.Get(), &expected);
         EXPECT_EQ(position.x, expected.x);
-        ReleaseFigures(game.Get());
+        ReleaseFigures(game->scene);
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(LevelSceneTest, GoalBoxesBobAboveTheirBoxesWithTheSpin)
         EXPECT_NEAR(model->heights.back(), height, 1e-4f) << spin;
     }
     EXPECT_EQ(model->renders, 4);
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, MainMenuLightIsMadeOnceAndLightsOnlyTheKeeper)
@@ -268,7 +268,7 @@ TEST_F(LevelSceneTest, MainMenuLightIsMadeOnceAndLightsOnlyTheKeeper)
                                         "SetAmbient(0xFF000000)", "SetLight(0, light)", "SetLight(0, null)",
                                         "SetAmbient(0xFF000000)", "SetLight(0, light)", "SetLight(0, null)"}));
     TakeStars(game.Get());
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, MainMenuSwingRunsBetweenMinusTwoAndTwo)
@@ -335,7 +335,7 @@ TEST_F(LevelSceneTest, StepsAnimateWithoutDrawingAndDrawingsAnimateNothing)
         EXPECT_EQ(keeper->heights[1], keeper->heights[0]);
         EXPECT_EQ(keeper->heights[2], keeper->heights[0]);
         TakeStars(game.Get());
-        ReleaseFigures(game.Get());
+        ReleaseFigures(game->scene);
     }
 }
 
@@ -359,7 +359,7 @@ TEST_F(LevelSceneTest, FiguresThatDoNotLoadLeaveTheirFieldsEmptyWithOneLineEach)
 {
     UseServices();
     CBoardGame game(ROOM, -1, true);
-    LoadFigures(game.Get());
+    LoadFigures(game->scene);
     EXPECT_EQ(game->scene.keeperFigure, nullptr);
     EXPECT_EQ(game->scene.goalBoxModel, nullptr);
     ASSERT_EQ(system.log.size(), 2u);
@@ -373,7 +373,7 @@ TEST_F(LevelSceneTest, FiguresThatDoNotLoadLeaveTheirFieldsEmptyWithOneLineEach)
     RenderScene(game.Get());
     EXPECT_GT(Draws(PRIMITIVE_TRIANGLE_LIST), 0u);
     TakeStars(game.Get());
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadless)
@@ -394,7 +394,7 @@ TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadle
     EXPECT_EQ(game->scene.starField, nullptr);
     EXPECT_EQ(kernel.Count("Draw"), 0u);
     EXPECT_EQ(keeper->renders, 0);
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, LevelLightsAreMovedOntoTheBoardAndTakenBackAfterwards)

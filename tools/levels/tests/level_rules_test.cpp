@@ -4,19 +4,14 @@
 
 #include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
+#include "tools/levels/tests/source_header.h"
 #include "tools/levels/level_rules.h"
 
 using kv::game::FreeCollection;
 
 namespace {
 
-const char* HEADER =
-    "title T\ntext S\ndifficulty 0\n"
-    "box $ box.png side 0 1 0 1 top 0 1 0 1\n"
-    "wall # wall.png side 0 1 0 1 top 0 1 0 1\n"
-    "floor space floor.png uv 0 1 0 1\n"
-    "floor . goal.png uv 0 1 0 1 goal\n"
-    "outside _\n"; // 8 lines
+const char* const HEADER = kv::levels::test::SOURCE_HEADER;
 
 std::string LevelText(const std::string& name, const std::string& goalsLine)
 {
