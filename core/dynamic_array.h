@@ -45,6 +45,10 @@ public:
     uint32_t Add(const void* element);
     // Count 0 and storage of exactly the given capacity.
     void Reset(uint32_t capacity);
+    // Storage for at least capacity elements, the elements kept; false with
+    // the array unchanged when it cannot be had. Lets a caller that may add
+    // very many elements grow in proportion instead of in fixed steps.
+    bool Reserve(uint32_t capacity) { return capacity <= m_capacity || ResizeStorage(capacity); }
     // Removes n elements from index on (a range past the count is clamped),
     // then gives storage back under the shrink rule.
     void RemoveAt(uint32_t index, uint32_t n);
