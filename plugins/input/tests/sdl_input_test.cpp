@@ -61,6 +61,15 @@ protected:
         event.key.keysym.scancode = scancode;
         return event;
     }
+    SDL_Event MouseButton(Uint8 button, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = windowId;
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        return event;
+    }
     SDL_Event Focus(Uint8 change)
     {
         SDL_Event event{};
@@ -112,13 +121,8 @@ TEST_F(SdlInputTest, InjectedKeysArriveAsKeyCodesWithCharacters)
 
 TEST_F(SdlInputTest, MouseButtonAndWheelArriveOnDeviceZero)
 {
+    Push(MouseButton(SDL_BUTTON_RIGHT, true));
     SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = windowId;
-    event.button.button = SDL_BUTTON_RIGHT;
-    event.button.state = SDL_PRESSED;
-    Push(event);
-    event = {};
     event.type = SDL_MOUSEWHEEL;
     event.wheel.windowID = windowId;
     event.wheel.y = -1;
@@ -134,21 +138,13 @@ TEST_F(SdlInputTest, MouseButtonAndWheelArriveOnDeviceZero)
 
 TEST_F(SdlInputTest, AClickOrKeyStrokeWithinOneFrameIsPressedInItAndReleasedInTheNext)
 {
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.windowID = windowId;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.state = SDL_PRESSED;
-    SDL_Event up = down;
-    up.type = SDL_MOUSEBUTTONUP;
-    up.button.state = SDL_RELEASED;
     const struct {
         const char* name;
         SDL_Event down, up;
         uint32_t device;
         int32_t code;
     } cases[] = {
-        {"click", down, up, 0, BUTTON_0},
+        {"click", MouseButton(SDL_BUTTON_LEFT, true), MouseButton(SDL_BUTTON_LEFT, false), 0, BUTTON_0},
         {"key stroke", Key(SDL_SCANCODE_P, true), Key(SDL_SCANCODE_P, false), 1, KEY_P},
     };
     for (const auto& c : cases) {
