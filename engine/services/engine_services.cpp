@@ -217,10 +217,9 @@ void CEngineServices::ClearMeshes()
     for (SListNode* node = m_meshes.GetHead(); node; node = node->next)
         meshes.Add(static_cast<CMesh*>(node->value));
     m_meshes.FreeNodes();
-    AddRef();
+    const CRef<CEngineServices> keep = CRef<CEngineServices>::Share(this);
     for (uint32_t i = 0; i < meshes.GetCount(); ++i)
         meshes.At(i)->Release();
-    Release();
 }
 
 IShader* CEngineServices::LoadShaderFile(const char* path)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
@@ -69,13 +70,11 @@ int32_t Depth(IConfigNode* node, int32_t depth)
     if (depth > MAX_CONTROL_DEPTH + 1)
         return depth;
     int32_t deepest = depth;
-    for (IConfigNode* child = node->FirstChild(nullptr); child;) {
-        const int32_t below = Depth(child, depth + 1);
+    for (CRef<IConfigNode> child(node->FirstChild(nullptr)); child;) {
+        const int32_t below = Depth(child.Get(), depth + 1);
         if (below > deepest)
             deepest = below;
-        IConfigNode* next = deepest > MAX_CONTROL_DEPTH + 1 ? nullptr : child->NextSibling(nullptr);
-        child->Release();
-        child = next;
+        child.Reset(deepest > MAX_CONTROL_DEPTH + 1 ? nullptr : child->NextSibling(nullptr));
     }
     return deepest;
 }
@@ -198,26 +197,18 @@ void ResetClassTable()
     }
 }
 
-int32_t DispatchSections(IConfigNode* node, const SSectionEntry* table, void* user)
+int32_t DispatchSections(IConfigNode* first, const SSectionEntry* table, void* user)
 {
-    if (!node)
-        return 0;
-    node->AddRef();
-    while (node) {
-        IConfigNode* next = node->NextSibling(nullptr);
+    for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node;) {
+        CRef<IConfigNode> next(node->NextSibling(nullptr));
         for (const SSectionEntry* entry = table; entry->name; ++entry) {
-            if (entry->kind != node->GetType() || (entry->name[0] && !NameIs(node, entry->name)))
+            if (entry->kind != node->GetType() || (entry->name[0] && !NameIs(node.Get(), entry->name)))
                 continue;
-            if (const int32_t result = entry->handler(node, entry->data, user)) {
-                if (next)
-                    next->Release();
-                node->Release();
+            if (const int32_t result = entry->handler(node.Get(), entry->data, user))
                 return result;
-            }
             break;
         }
-        node->Release();
-        node = next;
+        node = std::move(next);
     }
     return 0;
 }
@@ -264,22 +255,21 @@ CGuiControl* CreateControlsFromNode(IConfigNode* node, CGuiControl* parent, bool
 
 namespace {
 
-CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMode)
+CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateMode)
 {
     CGuiControl* result = nullptr;
-    node->AddRef();
-    while (node) {
-        IConfigNode* next = node->NextSibling(nullptr);
+    for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node;) {
+        CRef<IConfigNode> next(node->NextSibling(nullptr));
         if (node->GetType() == SECTION_INSTRUCTION) {
-            if (NameIs(node, "lua"))
-                RunScript(node);
+            if (NameIs(node.Get(), "lua"))
+                RunScript(node.Get());
         } else if (SGuiClassEntry* entry = ClassNamed(node->GetName())) {
             char templateName[257] = "", name[257] = "";
-            ReadTextAttribute(node, "Class", templateName, sizeof(templateName));
-            ReadTextAttribute(node, "Name", name, sizeof(name));
+            ReadTextAttribute(node.Get(), "Class", templateName, sizeof(templateName));
+            ReadTextAttribute(node.Get(), "Name", name, sizeof(name));
             const uint32_t flags = templateMode ? CONTROL_FLAGS | GUI_TEMPLATE : CONTROL_FLAGS;
             CGuiControl* control = CreateControlOfClass(flags, entry->classCode, parent, templateName, name);
-            if (control && control->ReadProperties(node) != 0) {
+            if (control && control->ReadProperties(node.Get()) != 0) {
                 delete control;
                 control = nullptr;
             } else if (control) {
@@ -304,8 +294,7 @@ CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMo
         } else if (node->GetType() == SECTION_ELEMENT) {
             Log("GUI: Element \"%s\" names no control class and is skipped", node->GetName());
         }
-        node->Release();
-        node = next;
+        node = std::move(next);
     }
     if (parent) {
         if (parent->autoSize == 0)

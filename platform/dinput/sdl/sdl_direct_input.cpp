@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 namespace kv::dinput::sdl {
@@ -555,12 +556,8 @@ int32_t CSdlDirectInput::TranslateScanCode(uint32_t scanCode, ShiftState shift, 
 
 IDirectInput8* CreateSdlDirectInput()
 {
-    auto* directInput = new CSdlDirectInput();
-    if (!directInput->Start()) {
-        directInput->Release();
-        return nullptr;
-    }
-    return directInput;
+    CRef<CSdlDirectInput> directInput(new CSdlDirectInput());
+    return directInput->Start() ? directInput.Detach() : nullptr;
 }
 
 } // namespace kv::dinput::sdl
