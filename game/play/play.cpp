@@ -252,8 +252,10 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
     const float xs[2] = {left, left + float(width) * 20}, ys[2] = {bottom, bottom + float(height) * 20};
     const CFrustum* frustum = camera->GetFrustum();
     bool whole = frustum != nullptr;
-    for (int corner = 0; corner < 8 && whole; ++corner)
-        whole = frustum->ContainsPoint(board.TransformPoint({xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -20.0f : 0.0f}));
+    for (int corner = 0; corner < 8 && whole; ++corner) {
+        const CVector3 point{xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -20.0f : 0.0f};
+        whole = frustum->ContainsPoint(board.TransformPoint(point));
+    }
     camera->Release();
     return whole;
 }
