@@ -90,14 +90,14 @@ IImage* CButtonWidget::LookFrom(IImage* const images[IMAGE_COUNT]) const
 
 void CButtonWidget::DrawLook(IImage* image, int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
-    if (!(flags & WIDGET_VISIBLE))
+    if (!(m_flags & WIDGET_VISIBLE))
         return;
-    const float own[4] = {float(x), float(y), float(width), float(height)};
+    const float own[4] = {float(x), float(y), float(m_width), float(m_height)};
     float r[4];
     IntersectRect(own, clip, r);
     if (image && batch)
-        batch->DrawTexturedRect(image, int32_t(r[0]), int32_t(r[1]), uint32_t(width), uint32_t(height), depth, 0,
-                                alpha, 0, 0, int32_t(image->GetWidth()), int32_t(image->GetHeight()));
+        batch->DrawTexturedRect(image, int32_t(r[0]), int32_t(r[1]), uint32_t(m_width), uint32_t(m_height), m_depth, 0,
+                                m_alpha, 0, 0, int32_t(image->GetWidth()), int32_t(image->GetHeight()));
     CWidget::Render(x, y, r, batch);
 }
 
@@ -109,8 +109,8 @@ void CButtonWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
 bool CButtonWidget::OnMouseEnter()
 {
     const bool result = CWidget::OnMouseEnter();
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->OnMouseEnter();
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->OnMouseEnter();
     m_state |= STATE_INSIDE;
     return result;
 }
@@ -118,8 +118,8 @@ bool CButtonWidget::OnMouseEnter()
 bool CButtonWidget::OnMouseLeave()
 {
     const bool result = CWidget::OnMouseLeave();
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->OnMouseLeave();
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->OnMouseLeave();
     m_state &= ~uint32_t(STATE_INSIDE);
     return result;
 }
@@ -166,8 +166,8 @@ bool CButtonWidget::OnMouseDown(int32_t x, int32_t y, int32_t button)
 bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 {
     if (button == WIDGET_CLICK_BUTTON) {
-        if (Inside(x, y) && clickCallback)
-            clickCallback(this);
+        if (Inside(x, y) && m_clickCallback)
+            m_clickCallback(this);
         if (m_pressCount != 0) {
             --m_pressCount;
             ApplyPushOffset();
@@ -181,8 +181,8 @@ bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 void CButtonWidget::ApplyPushOffset()
 {
     const int32_t sign = m_pressCount != 0 ? 1 : -1;
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
                                          int32_t(uint32_t(m_pushY) * uint32_t(sign)));
 }
 

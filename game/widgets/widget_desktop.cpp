@@ -56,8 +56,8 @@ CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D*
     if (m_rect && rect)
         *m_rect = *rect;
     if (rect) {
-        left = rect->left;
-        top = rect->top;
+        m_left = rect->left;
+        m_top = rect->top;
         SetSize(rect->width, rect->height);
     }
     memset(m_repeatSlots, 0, sizeof(m_repeatSlots));
@@ -291,7 +291,7 @@ void CWidgetDesktop::Update(float)
 
 void CWidgetDesktop::RenderAll(const float clip[4])
 {
-    CWidget::Render(left, top, clip, m_batch);
+    CWidget::Render(m_left, m_top, clip, m_batch);
 }
 
 CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
