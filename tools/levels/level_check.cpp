@@ -43,7 +43,7 @@ bool PlayLevel(CGame& game, const LevelSource& source, std::string* problem)
     if (!SolutionToCommands(source.solution, &steps, problem))
         return false;
     BuildLevel(game);
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(game.board);
     const uint32_t cells = level->width * level->height;
     std::vector<uint8_t> before(cells);
     // The game finishes the level on the first frame its goals are filled;
