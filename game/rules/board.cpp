@@ -175,11 +175,47 @@ void FindKeeperStart(const SBoardState& board, float* x, float* y)
     }
 }
 
+StepResult StepResultOf(const SBoardState& board, float x, float y, float dx, float dy, bool mayPush)
+{
+    const int32_t nx = Trunc(x + dx), ny = Trunc(y + dy);
+    if (CanEnter(board, nx, ny))
+        return StepResult::Walk;
+    const int32_t bx = Trunc(x + 2 * dx), by = Trunc(y + 2 * dy);
+    if (mayPush && OnBoard(board, nx, ny) && IsBoxAt(board, nx, ny) && CanEnter(board, bx, by))
+        return StepResult::Push;
+    return StepResult::Refused;
+}
+
+int32_t FacingAfterTurn(int32_t facing, MoveCode turn)
+{
+    return (facing + (turn == MOVE_TURN_LEFT ? 1 : 3)) % 4;
+}
+
+void ForwardOf(int32_t facing, float* dx, float* dy)
+{
+    *dx = FORWARD[facing].dx;
+    *dy = FORWARD[facing].dy;
+}
+
+uint32_t CountBoxesOnGoals(const SBoardState& board)
+{
+    const Level* level = CurrentLevel(board);
+    if (!level || !board.workingTiles || !board.workingObjects)
+        return 0;
+    uint32_t count = 0;
+    const uint32_t cells = level->width * level->height;
+    for (uint32_t cell = 0; cell < cells; ++cell) {
+        if (IsGoalChar(board, board.workingTiles[cell]) && IsBoxChar(board, board.workingObjects[cell]))
+            ++count;
+    }
+    return count;
+}
+
 void TurnLeft(CGame& game)
 {
     if (game.keeper.busy || !HasBoard(game.board))
         return;
-    game.keeper.facing = (game.keeper.facing + 1) % 4;
+    game.keeper.facing = FacingAfterTurn(game.keeper.facing, MOVE_TURN_LEFT);
     StartTurn(game, -90, MOVE_TURN_LEFT);
 }
 
@@ -187,7 +223,7 @@ void TurnRight(CGame& game)
 {
     if (game.keeper.busy || !HasBoard(game.board))
         return;
-    game.keeper.facing = (game.keeper.facing + 3) % 4;
+    game.keeper.facing = FacingAfterTurn(game.keeper.facing, MOVE_TURN_RIGHT);
     StartTurn(game, 90, MOVE_TURN_RIGHT);
 }
 
@@ -197,8 +233,8 @@ void StepBack(CGame& game)
         return;
     const Offset forward = FORWARD[game.keeper.facing];
     StartMove(game, {-forward.dx, -forward.dy});
-    const int32_t nx = Trunc(game.keeper.keeperX + game.keeper.dx), ny = Trunc(game.keeper.keeperY + game.keeper.dy);
-    if (CanEnter(game.board, nx, ny)) {
+    const SKeeperState& keeper = game.keeper;
+    if (StepResultOf(game.board, keeper.keeperX, keeper.keeperY, keeper.dx, keeper.dy, false) == StepResult::Walk) {
         PlayStepSound(game);
         game.keeper.busy = true;
         game.board.moveHistory.AddValue<int32_t>(MOVE_BACK);
@@ -215,14 +251,15 @@ void StepForward(CGame& game)
     game.keeper.busy = true;
     const float x = game.keeper.keeperX, y = game.keeper.keeperY;
     const float dx = game.keeper.dx, dy = game.keeper.dy;
-    const int32_t nx = Trunc(x + dx), ny = Trunc(y + dy);
-    if (CanEnter(game.board, nx, ny)) {
+    const StepResult result = StepResultOf(game.board, x, y, dx, dy, true);
+    if (result == StepResult::Walk) {
         PlayStepSound(game);
         game.board.moveHistory.AddValue<int32_t>(MOVE_FORWARD);
         return;
     }
-    const int32_t bx = Trunc(x + 2 * dx), by = Trunc(y + 2 * dy);
-    if (OnBoard(game.board, nx, ny) && IsBoxAt(game.board, nx, ny) && CanEnter(game.board, bx, by)) {
+    if (result == StepResult::Push) {
+        const int32_t nx = Trunc(x + dx), ny = Trunc(y + dy);
+        const int32_t bx = Trunc(x + 2 * dx), by = Trunc(y + 2 * dy);
         bool created = false;
         SlideRecord* record = GetSlideRecord(game, x + dx, y + dy, &created);
         if (record) {

@@ -97,6 +97,19 @@ bool IsBoxAt(const SBoardState& board, int32_t x, int32_t y);
 bool CanEnter(const SBoardState& board, int32_t x, int32_t y);
 int32_t CellIndex(const SBoardState& board, int32_t x, int32_t y);
 void FindKeeperStart(const SBoardState& board, float* x, float* y);
+// What a step of the keeper on cell (x, y) by one cell (dx, dy) does on a
+// built board: a walk into a free cell, or, where it may push, a push of the
+// box in front into the free cell beyond. Steps forward push, steps back
+// never do.
+enum class StepResult : int32_t { Refused, Walk, Push };
+StepResult StepResultOf(const SBoardState& board, float x, float y, float dx, float dy, bool mayPush);
+// The keeper's facing after a turn (MOVE_TURN_LEFT or MOVE_TURN_RIGHT), and
+// one cell forward for a facing: 0 looks toward y - 1, 1 toward x + 1.
+int32_t FacingAfterTurn(int32_t facing, MoveCode turn);
+void ForwardOf(int32_t facing, float* dx, float* dy);
+// The goal cells whose working object is a box: the goal markers the board
+// shows once every slide has ended.
+uint32_t CountBoxesOnGoals(const SBoardState& board);
 // The move commands do nothing without a built board.
 void StepForward(CGame& game);
 void StepBack(CGame& game);
