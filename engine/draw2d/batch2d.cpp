@@ -8,13 +8,10 @@
 namespace kv {
 
 CBatch2D::CBatch2D(IDrawcore* kernel, const SScreenRect& screen, IShader* shader)
-    : m_kernel(kernel), m_shader(shader), m_declaration(new CStreamDeclaration)
+    : m_kernel(CRef<IDrawcore>::Share(kernel)), m_shader(CRef<IShader>::Share(shader)),
+      m_declaration(new CStreamDeclaration)
 {
     m_stride = sizeof(SVertex2D);
-    if (m_kernel)
-        m_kernel->AddRef();
-    if (m_shader)
-        m_shader->AddRef();
     static constexpr SStreamComponent kComponents[] = {
         {COMPONENT_FLOAT3, USAGE_POSITION}, {COMPONENT_COLOR, USAGE_DIFFUSE}, {COMPONENT_FLOAT2, USAGE_TEX1}};
     m_declaration->AddComponents(0, 3, kComponents);
@@ -33,11 +30,6 @@ CBatch2D::~CBatch2D()
     // The data block is the vertex list's; the stream must not free it.
     m_data = nullptr;
     m_count = 0;
-    m_declaration->Release();
-    if (m_shader)
-        m_shader->Release();
-    if (m_kernel)
-        m_kernel->Release();
 }
 
 void CBatch2D::SetBatchState(PrimitiveType type, IImage* texture)
@@ -187,7 +179,7 @@ void CBatch2D::Flush(int32_t keep)
         m_kernel->SetTransform(TRANSFORM_WORLD, &identity);
         m_kernel->SetTransform(TRANSFORM_VIEW, &identity);
         m_kernel->SetTransform(TRANSFORM_PROJECTION, &m_projection);
-        m_kernel->SetStreamDeclaration(m_declaration);
+        m_kernel->SetStreamDeclaration(m_declaration.Get());
         const uint32_t first = m_kernel->SetDynamicVertices(this);
         m_kernel->SetIndices(nullptr);
         if (m_shader) {

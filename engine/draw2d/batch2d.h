@@ -9,6 +9,7 @@
 #include "engine/base/math.h"
 #include "engine/geometry/vertex_stream.h"
 #include "kv/IDrawcore.h"
+#include "kv/Ref.h"
 #include "kv/ScreenRect.h"
 
 struct IImage;
@@ -84,9 +85,10 @@ private:
     PrimitiveType m_type = PRIMITIVE_POINT_LIST;
     IImage* m_texture = nullptr;
     uint32_t m_primitives = 0;
-    IDrawcore* m_kernel;
-    IShader* m_shader;
-    CStreamDeclaration* m_declaration;
+    // Released from the bottom up: the declaration, the shader, the kernel.
+    CRef<IDrawcore> m_kernel;
+    CRef<IShader> m_shader;
+    CRef<CStreamDeclaration> m_declaration;
     CMatrix4 m_projection;
     CArrayOf<SVertex2D> m_vertices;
 };

@@ -6,26 +6,21 @@
 
 namespace kv {
 
-CMeshObject::CMeshObject(ISceneServices* services, CSectorMap* world) : CSceneObject(world), m_services(services)
+CMeshObject::CMeshObject(ISceneServices* services, CSectorMap* world)
+    : CSceneObject(world), m_services(CRef<ISceneServices>::Share(services))
 {
     m_type = SCENE_OBJECT_MESH;
-    if (m_services)
-        m_services->AddRef();
 }
 
 CMeshObject::~CMeshObject()
 {
-    if (m_mesh)
-        m_mesh->Release();
     m_meshName.Clear();
-    if (m_services)
-        m_services->Release();
 }
 
 IMesh* CMeshObject::GetMesh()
 {
     if (!m_mesh && m_meshName.GetData() && m_services)
-        m_mesh = m_services->GetMesh(m_meshName.GetData());
+        m_mesh.Reset(m_services->GetMesh(m_meshName.GetData()));
     if (!m_mesh)
         return nullptr;
     m_mesh->GetBox(&m_localBox);
@@ -33,7 +28,7 @@ IMesh* CMeshObject::GetMesh()
     // Even a static object takes the mesh's box into its world box at the
     // next update.
     m_flags |= SCENE_FLAG_DIRTY;
-    return m_mesh;
+    return m_mesh.Get();
 }
 
 int32_t CMeshObject::Render(IDrawcore* kernel, CCamera* camera, IShader* shader)

@@ -4,6 +4,7 @@
 // that failed is tried again at every render.
 
 #include "engine/scene/scene_object.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -28,8 +29,9 @@ public:
     const char* GetMeshName() const { return m_meshName.GetData(); }
 
 private:
-    ISceneServices* m_services;
-    IMesh* m_mesh = nullptr;
+    // The mesh is released before the services that keep it.
+    CRef<ISceneServices> m_services;
+    CRef<IMesh> m_mesh;
     CEngineString m_meshName;
 };
 
