@@ -30,17 +30,13 @@ bool g_starFieldFailureTold = false;
 } // namespace
 
 CStarField::CStarField(IDrawcore* kernel, IShader* shader, uint32_t starLimit)
-    : m_kernel(kernel), m_shader(shader), m_starLimit(starLimit)
+    : m_kernel(CRef<IDrawcore>::Share(kernel)), m_shader(CRef<IShader>::Share(shader)), m_starLimit(starLimit)
 {
-    if (m_kernel)
-        m_kernel->AddRef();
-    if (m_shader)
-        m_shader->AddRef();
     const SStreamComponent components[2] = {{COMPONENT_FLOAT3, USAGE_POSITION}, {COMPONENT_COLOR, USAGE_DIFFUSE}};
     m_stride = StreamComponentSize(components[0].type) + StreamComponentSize(components[1].type);
     auto* declaration = new CStreamDeclaration;
     declaration->AddComponents(0, 2, components);
-    m_declaration = declaration;
+    m_declaration.Reset(declaration);
     SeedGameRandom(uint32_t(std::time(nullptr)));
     m_view.SetObjectFacing({0.0f, -10.0f, 500.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
 }
@@ -48,15 +44,6 @@ CStarField::CStarField(IDrawcore* kernel, IShader* shader, uint32_t starLimit)
 CStarField::~CStarField()
 {
     ClearVertices();
-    if (m_declaration)
-        m_declaration->Release();
-    if (m_shader)
-        m_shader->Release();
-    if (m_kernel)
-        m_kernel->Release();
-    m_declaration = nullptr;
-    m_shader = nullptr;
-    m_kernel = nullptr;
 }
 
 void CStarField::ClearVertices()
@@ -122,7 +109,7 @@ void CStarField::Draw(uint32_t count)
         return;
     m_count = count;
     m_data = static_cast<uint8_t*>(m_starVertices.ElementAt(0));
-    m_kernel->SetStreamDeclaration(m_declaration);
+    m_kernel->SetStreamDeclaration(m_declaration.Get());
     const uint32_t first = m_kernel->SetDynamicVertices(this);
     m_kernel->SetIndices(nullptr);
     const uint32_t passes = m_shader->GetPassCount();

@@ -10,6 +10,7 @@
 #include "core/dynamic_array.h"
 #include "engine/base/math.h"
 #include "engine/geometry/vertex_stream.h"
+#include "kv/Ref.h"
 
 struct IDrawcore;
 struct IShader;
@@ -53,7 +54,7 @@ public:
     uint32_t GetStarCount() const { return m_stars.GetCount(); }
     const SStar& GetStar(uint32_t index) const { return m_stars.At<SStar>(index); }
     const SStarVertex& GetStarVertex(uint32_t index) const { return m_starVertices.At<SStarVertex>(index); }
-    IStreamDeclaration* GetStreamDeclaration() const { return m_declaration; }
+    IStreamDeclaration* GetStreamDeclaration() const { return m_declaration.Get(); }
     const CMatrix4& GetViewMatrix() const { return m_view; }
 
 private:
@@ -64,9 +65,10 @@ private:
     uint32_t Move(float frameTime);
     void Draw(uint32_t count);
 
-    IDrawcore* m_kernel;
-    IShader* m_shader;
-    IStreamDeclaration* m_declaration = nullptr;
+    // Released from the bottom up: the declaration, the shader, the kernel.
+    CRef<IDrawcore> m_kernel;
+    CRef<IShader> m_shader;
+    CRef<IStreamDeclaration> m_declaration;
     CMatrix4 m_view;
     uint32_t m_starLimit;
     CDynamicArray m_stars{sizeof(SStar)};
