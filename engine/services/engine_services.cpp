@@ -45,14 +45,11 @@ uint32_t CountNodes(const CEngineList& list)
 } // namespace
 
 CEngineServices::CEngineServices(IDrawcore* kernel, ISystem* system, font::IFontSystem* fonts)
-    : m_kernel(kernel), m_system(system), m_fontSystem(fonts)
+    : m_kernel(CRef<IDrawcore>::Share(kernel)), m_system(CRef<ISystem>::Share(system)), m_fontSystem(fonts)
 {
-    if (m_kernel)
-        m_kernel->AddRef();
     if (m_system) {
-        m_system->AddRef();
-        m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
-        m_imageLoading.DiscoverImageLoaders(m_system);
+        m_fileSystem.Reset(static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1)));
+        m_imageLoading.DiscoverImageLoaders(m_system.Get());
     }
 }
 
@@ -66,12 +63,9 @@ CEngineServices::~CEngineServices()
     ClearTextBase();
     m_meshes.FreeNodes();
     m_imageLoading.ClearImageLoaders();
-    if (m_fileSystem)
-        m_fileSystem->Release();
-    if (m_kernel)
-        m_kernel->Release();
-    if (m_system)
-        m_system->Release();
+    m_fileSystem.Reset();
+    m_kernel.Reset();
+    m_system.Reset();
 }
 
 void* CEngineServices::QueryInterface(uint32_t code)
@@ -86,7 +80,7 @@ IImage* CEngineServices::LoadImage(const char* path)
 {
     if (!path || !m_fileSystem)
         return nullptr;
-    return m_imageLoading.LoadImage(path, m_fileSystem, m_kernel);
+    return m_imageLoading.LoadImage(path, m_fileSystem.Get(), m_kernel.Get());
 }
 
 STextureEntry* CEngineServices::FindTextureEntry(const char* path) const
@@ -224,16 +218,16 @@ void CEngineServices::ClearMeshes()
 
 IShader* CEngineServices::LoadShaderFile(const char* path)
 {
-    CRef<IConfig> config(TakeConfig(m_system));
+    CRef<IConfig> config(TakeConfig(m_system.Get()));
     if (!config || !path || !m_fileSystem)
         return nullptr;
-    return LoadShaderScript(m_fileSystem, config.Get(), m_kernel, path, SCRIPT_SHARE_MODE);
+    return LoadShaderScript(m_fileSystem.Get(), config.Get(), m_kernel.Get(), path, SCRIPT_SHARE_MODE);
 }
 
 CSceneObject* CEngineServices::LoadObjectFile(const char* path)
 {
     const SObjectContext context{this, nullptr};
-    return kv::LoadObjectFile(&context, m_fileSystem, path);
+    return kv::LoadObjectFile(&context, m_fileSystem.Get(), path);
 }
 
 CSceneObject* CEngineServices::ReadObject(const SObjectContext& context, IStream* stream)
@@ -264,7 +258,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
         return nullptr;
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
     char* copy = CopyHeapText(face);
-    if (!font->Build(face, ShowableFontSize(face, size, m_system), flags) || !entry || !copy) {
+    if (!font->Build(face, ShowableFontSize(face, size, m_system.Get()), flags) || !entry || !copy) {
         FreeHeapText(copy);
         if (entry)
             ModuleMemory()->Free(entry);
@@ -290,7 +284,7 @@ void CEngineServices::ClearFonts()
 
 void CEngineServices::LoadTextBase(const char* path)
 {
-    CRef<IConfig> config(TakeConfig(m_system));
+    CRef<IConfig> config(TakeConfig(m_system.Get()));
     if (!config || !m_fileSystem || !path)
         return;
     CRef<IStream> stream(m_fileSystem->OpenFile(path, OPEN_READ, SCRIPT_SHARE_MODE, CACHE_BYPASS));

@@ -14,6 +14,7 @@
 #include "engine/objects/object_context.h"
 #include "engine/scene/scene_services.h"
 #include "kv/IEngineServices.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 struct IDrawcore;
@@ -86,7 +87,7 @@ public:
     const char* GetText(const char* id) const;
     void ClearTextBase();
 
-    IDrawcore* GetKernel() const { return m_kernel; }
+    IDrawcore* GetKernel() const { return m_kernel.Get(); }
     uint32_t GetTextureCount() const;
     uint32_t GetMeshCount() const;
     uint32_t GetFontCount() const { return m_fonts.GetCount(); }
@@ -97,9 +98,9 @@ private:
     STextureEntry* FindTextureEntry(const char* path) const;
     CMesh* FindMeshEntry(const char* name) const;
 
-    IDrawcore* m_kernel;
-    ISystem* m_system;
-    IFileSystem* m_fileSystem = nullptr;
+    CRef<IDrawcore> m_kernel;
+    CRef<ISystem> m_system;
+    CRef<IFileSystem> m_fileSystem;
     CImageLoading m_imageLoading;
     CArrayOf<SCachedFont*> m_fonts;
     CArrayOf<STextEntry*> m_texts;
