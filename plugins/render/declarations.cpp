@@ -58,9 +58,8 @@ void DeviceUsage(uint32_t usage, uint8_t* deviceUsage, uint8_t* index)
 } // namespace
 
 DXStreamDeclarator::DXStreamDeclarator(Drawcore* kernel, IStreamDeclaration* declaration)
-    : m_kernel(kernel), m_declaration(declaration)
+    : m_kernel(kernel), m_declaration(CRef<IStreamDeclaration>::Share(declaration))
 {
-    declaration->AddRef();
     SResourceTables& tables = kernel->Resources();
     m_next = tables.declarators;
     tables.declarators = this;
@@ -80,7 +79,7 @@ DXStreamDeclarator::DXStreamDeclarator(Drawcore* kernel, IStreamDeclaration* dec
     }
     m_elements.Add(VertexElement{0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0});
     if (Result result = kernel->GetDevice()->CreateVertexDeclaration(
-            m_elements.GetData(), &m_deviceDeclaration);
+            m_elements.GetData(), m_deviceDeclaration.Put());
         Failed(result))
         m_kernel->FailWithResult("DXStreamDeclarator failed (%s).", result);
 }
@@ -92,9 +91,6 @@ DXStreamDeclarator::~DXStreamDeclarator()
             *link = m_next;
             break;
         }
-    if (m_deviceDeclaration)
-        m_deviceDeclaration->Release();
-    m_declaration->Release();
 }
 
 DXStreamDeclarator* Drawcore::FindDeclarator(IStreamDeclaration* declaration)
@@ -129,8 +125,6 @@ CVertexShaderResource::~CVertexShaderResource()
             break;
         }
     ModuleMemory()->Free(m_text);
-    if (m_deviceShader)
-        m_deviceShader->Release();
 }
 
 void CVertexShaderResource::Build()
@@ -143,7 +137,7 @@ void CVertexShaderResource::Build()
     if (Failed(AssembleShader(m_text, uint32_t(std::strlen(m_text)), code.Put())) || !code)
         return;
     m_kernel->GetDevice()->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()),
-                                              &m_deviceShader);
+                                              m_deviceShader.Put());
 }
 
 CVertexShaderResource* Drawcore::FindVertexShader(IVertexShaderConstants* constants)

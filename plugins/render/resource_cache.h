@@ -12,6 +12,7 @@
 #include "kv/IStreamDeclaration.h"
 #include "kv/IVertexShaderConstants.h"
 #include "kv/IVertexStream.h"
+#include "kv/Ref.h"
 #include "platform/gfx9/device.h"
 
 namespace kv::render {
@@ -143,16 +144,16 @@ public:
     DXStreamDeclarator(const DXStreamDeclarator&) = delete;
     DXStreamDeclarator& operator=(const DXStreamDeclarator&) = delete;
 
-    gfx9::VertexDeclaration* GetDeviceDeclaration() const { return m_deviceDeclaration; }
-    IStreamDeclaration* GetDeclaration() const { return m_declaration; }
+    gfx9::VertexDeclaration* GetDeviceDeclaration() const { return m_deviceDeclaration.Get(); }
+    IStreamDeclaration* GetDeclaration() const { return m_declaration.Get(); }
     const CArrayOf<gfx9::VertexElement>& GetElements() const { return m_elements; }
     DXStreamDeclarator* Next() const { return m_next; }
 
 private:
     Drawcore* m_kernel;
     DXStreamDeclarator* m_next = nullptr;
-    gfx9::VertexDeclaration* m_deviceDeclaration = nullptr;
-    IStreamDeclaration* m_declaration;
+    CRef<gfx9::VertexDeclaration> m_deviceDeclaration;
+    CRef<IStreamDeclaration> m_declaration;
     CArrayOf<gfx9::VertexElement> m_elements;
 };
 
@@ -166,13 +167,13 @@ public:
     CVertexShaderResource& operator=(const CVertexShaderResource&) = delete;
 
     void Build();
-    gfx9::VertexShader* GetDeviceShader() const { return m_deviceShader; }
+    gfx9::VertexShader* GetDeviceShader() const { return m_deviceShader.Get(); }
     const char* GetText() const { return m_text; }
     CVertexShaderResource* Next() const { return m_next; }
 
 private:
     Drawcore* m_kernel;
-    gfx9::VertexShader* m_deviceShader = nullptr;
+    CRef<gfx9::VertexShader> m_deviceShader;
     CVertexShaderResource* m_next = nullptr;
     uint32_t m_kind;
     char* m_text = nullptr;
