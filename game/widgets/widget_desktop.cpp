@@ -43,17 +43,13 @@ bool IsPointerButton(int32_t code)
 } // namespace
 
 CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D* batch, IWidgetResources* resources)
-    : CWidget(FourCC("btn ")), m_input(input), m_batch(batch)
+    : CWidget(FourCC("btn ")), m_input(CRef<IInput>::Share(input)), m_batch(CRef<CBatch2D>::Share(batch))
 {
     ForgetSharedWidgets();
     s_resources = resources;
     if (resources)
         resources->AddRef();
     s_desktop = this;
-    if (input)
-        input->AddRef();
-    if (batch)
-        batch->AddRef();
     m_rect = static_cast<SScreenRect*>(ModuleMemory()->Alloc(sizeof(SScreenRect)));
     if (m_rect && rect)
         *m_rect = *rect;
@@ -81,10 +77,6 @@ CWidgetDesktop::~CWidgetDesktop()
         s_resources->Release();
     s_resources = nullptr;
     ModuleMemory()->Free(m_rect);
-    if (m_input)
-        m_input->Release();
-    if (m_batch)
-        m_batch->Release();
     s_desktop = nullptr;
 }
 
@@ -306,7 +298,7 @@ void CWidgetDesktop::Update(float)
 
 void CWidgetDesktop::RenderAll(const float clip[4])
 {
-    CWidget::Render(m_left, m_top, clip, m_batch);
+    CWidget::Render(m_left, m_top, clip, m_batch.Get());
 }
 
 CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)

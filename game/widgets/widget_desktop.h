@@ -9,6 +9,7 @@
 
 #include "game/widgets/widget.h"
 #include "kv/IInputHandler.h"
+#include "kv/Ref.h"
 #include "kv/ScreenRect.h"
 
 struct IInput;
@@ -88,8 +89,8 @@ private:
     static IWidgetResources* s_resources;
 
     SScreenRect* m_rect = nullptr;
-    IInput* m_input;
-    CBatch2D* m_batch;
+    CRef<IInput> m_input;
+    CRef<CBatch2D> m_batch;
     float m_cursorX = 0.0f;
     float m_cursorY = 0.0f;
     uint32_t m_repeatSlots[REPEAT_SLOTS];
