@@ -110,7 +110,7 @@ bool CButtonWidget::OnMouseEnter()
 {
     const bool result = CWidget::OnMouseEnter();
     for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->OnMouseEnter();
+        children.At(i)->OnMouseEnter();
     m_state |= STATE_INSIDE;
     return result;
 }
@@ -119,7 +119,7 @@ bool CButtonWidget::OnMouseLeave()
 {
     const bool result = CWidget::OnMouseLeave();
     for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->OnMouseLeave();
+        children.At(i)->OnMouseLeave();
     m_state &= ~uint32_t(STATE_INSIDE);
     return result;
 }
@@ -182,7 +182,7 @@ void CButtonWidget::ApplyPushOffset()
 {
     const int32_t sign = m_pressCount != 0 ? 1 : -1;
     for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
+        children.At(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
                                          int32_t(uint32_t(m_pushY) * uint32_t(sign)));
 }
 

@@ -57,7 +57,7 @@ CWidget::~CWidget()
     std::unordered_set<CWidget*> destroyed;
     destroyed.reserve(children.GetCount());
     for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        CWidget* child = children.At<CWidget*>(i);
+        CWidget* child = children.At(i);
         if (!destroyed.insert(child).second)
             continue;
         DropSharedReferences(child);
@@ -94,7 +94,7 @@ void CWidget::Render(int32_t, int32_t, const float clip[4], CBatch2D* batch)
     if (!(flags & WIDGET_VISIBLE))
         return;
     for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        CWidget* child = children.At<CWidget*>(i);
+        CWidget* child = children.At(i);
         if (!(child->flags & WIDGET_VISIBLE))
             continue;
         int32_t x = 0, y = 0;
@@ -189,7 +189,7 @@ void CWidget::AddChild(CWidget* child)
 {
     if (!child || child == this)
         return;
-    children.AddValue(child);
+    children.Add(child);
 }
 
 CWidget* CWidget::FindByName(const char* wanted)
@@ -199,7 +199,7 @@ CWidget* CWidget::FindByName(const char* wanted)
     if (strcmp(name ? name : "", wanted) == 0)
         return this;
     for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        if (CWidget* found = children.At<CWidget*>(i)->FindByName(wanted))
+        if (CWidget* found = children.At(i)->FindByName(wanted))
             return found;
     }
     return nullptr;
@@ -221,7 +221,7 @@ void CWidget::RemoveChild(CWidget* child)
         return;
     DropSharedReferences(child);
     DropSharedReferences(this);
-    children.RemoveEvery(child);
+    children.RemoveValue(child);
 }
 
 void CWidget::SetParent(CWidget* newParent)
@@ -318,7 +318,7 @@ void CWidget::SetSelected(bool selected)
     else
         flags &= ~uint32_t(WIDGET_SELECTED);
     for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->SetSelected(selected);
+        children.At(i)->SetSelected(selected);
 }
 
 bool CWidget::IsSelected()
@@ -341,7 +341,7 @@ void CWidget::LayoutChildren(int32_t newWidth, int32_t newHeight)
     const int32_t dW = Subtract(newWidth, width);
     const int32_t dH = Subtract(newHeight, height);
     for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        CWidget* child = children.At<CWidget*>(i);
+        CWidget* child = children.At(i);
         int32_t cw = child->width == -1 ? Subtract(width, child->left) : child->width;
         int32_t ch = child->height == -1 ? Subtract(height, child->top) : child->height;
         if (!(child->anchors & ANCHOR_LEFT))
@@ -431,14 +431,14 @@ void CWidget::BringToFront(CWidget* widget)
     CWidget* owner = widget->parent;
     if (!owner)
         return;
-    CDynamicArray& list = owner->children;
+    CArrayOf<CWidget*>& list = owner->children;
     const uint32_t count = list.GetCount();
-    if (count == 0 || list.At<CWidget*>(count - 1) == widget)
+    if (count == 0 || list.At(count - 1) == widget)
         return;
     for (uint32_t i = 0; i < count; ++i) {
-        if (list.At<CWidget*>(i) == widget) {
+        if (list.At(i) == widget) {
             list.RemoveAt(i, 1);
-            list.AddValue(widget);
+            list.Add(widget);
             return;
         }
     }

@@ -164,7 +164,7 @@ public:
     float GetAlpha() const { return alpha; }
     CWidget* GetParent() const { return parent; }
     uint32_t GetChildCount() const { return children.GetCount(); }
-    CWidget* GetChild(uint32_t index) const { return children.At<CWidget*>(index); }
+    CWidget* GetChild(uint32_t index) const { return children.At(index); }
     ClickCallback GetClickCallback() const { return clickCallback; }
 
     CWidgetDelegate onMouseMove;
@@ -198,7 +198,7 @@ protected:
     uint32_t colour = 0xFFFFFFFFu;
     float alpha = 1.0f;
     CWidget* parent = nullptr;
-    CDynamicArray children{sizeof(CWidget*)};
+    CArrayOf<CWidget*> children;
     ClickCallback clickCallback = nullptr;
 
 private:
