@@ -48,7 +48,7 @@ void StartTurn(CGame& game, float delta, MoveCode code)
     game.keeper.headingAtMoveStart = game.keeper.heading;
     game.keeper.turnDelta = delta;
     game.keeper.busy = true;
-    game.board.moveHistory.AddValue<int32_t>(code);
+    game.board.moveHistory.Add(code);
 }
 
 void PlayStepSound(CGame& game)
@@ -60,7 +60,7 @@ void PlayStepSound(CGame& game)
 int32_t FindMarker(const CGame& game, int32_t x, int32_t y)
 {
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
-        const GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        const GoalMarker* marker = game.board.goalMarkers.At(i);
         if (marker->cellX == float(x) && marker->cellY == float(y))
             return int32_t(i);
     }
@@ -68,10 +68,10 @@ int32_t FindMarker(const CGame& game, int32_t x, int32_t y)
 }
 
 template <class Type>
-Type* FindType(const kv::CDynamicArray& table, uint8_t c)
+Type* FindType(const kv::CArrayOf<Type*>& table, uint8_t c)
 {
     for (uint32_t i = 0; i < table.GetCount(); ++i) {
-        Type* type = table.At<Type*>(i);
+        Type* type = table.At(i);
         if (type->character == c)
             return type;
     }
@@ -121,9 +121,9 @@ bool IsGoalChar(const CGame& game, uint8_t c)
 {
     // A floor type of the character without the goal flag does not end the
     // search: a later one with the flag still makes it a goal.
-    const kv::CDynamicArray& floors = game.board.collection->floorTypes;
+    const kv::CArrayOf<FloorType*>& floors = game.board.collection->floorTypes;
     for (uint32_t i = 0; i < floors.GetCount(); ++i) {
-        const FloorType* type = floors.At<FloorType*>(i);
+        const FloorType* type = floors.At(i);
         if (type->character == c && type->goal == 1)
             return true;
     }
@@ -199,7 +199,7 @@ void StepBack(CGame& game)
     if (CanEnter(game, Trunc(game.keeper.keeperX + game.keeper.dx), Trunc(game.keeper.keeperY + game.keeper.dy))) {
         PlayStepSound(game);
         game.keeper.busy = true;
-        game.board.moveHistory.AddValue<int32_t>(MOVE_BACK);
+        game.board.moveHistory.Add(MOVE_BACK);
         return;
     }
     game.keeper.dx = game.keeper.dy = 0;
@@ -216,7 +216,7 @@ void StepForward(CGame& game)
     const int32_t nx = Trunc(x + dx), ny = Trunc(y + dy);
     if (CanEnter(game, nx, ny)) {
         PlayStepSound(game);
-        game.board.moveHistory.AddValue<int32_t>(MOVE_FORWARD);
+        game.board.moveHistory.Add(MOVE_FORWARD);
         return;
     }
     const int32_t bx = Trunc(x + 2 * dx), by = Trunc(y + 2 * dy);
@@ -233,9 +233,9 @@ void StepForward(CGame& game)
             PlayJingle(game, JINGLE_PUSH);
             if (created) {
                 MarkBoardChanged(game, CHANGE_WALLS | CHANGE_BOXES);
-                game.board.slideList.AddValue(record);
+                game.board.slideList.Add(record);
             }
-            game.board.moveHistory.AddValue<int32_t>(MOVE_FORWARD);
+            game.board.moveHistory.Add(MOVE_FORWARD);
             return;
         }
     }
@@ -261,9 +261,9 @@ uint32_t UpdateGoalMarkers(CGame& game)
                 auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
                 *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
                 created->rotation.RotateX(180);
-                game.board.goalMarkers.AddValue(created);
+                game.board.goalMarkers.Add(created);
             } else if (marker >= 0) {
-                Memory()->Free(game.board.goalMarkers.At<GoalMarker*>(uint32_t(marker)));
+                Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
                 game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
             }
         }
@@ -277,7 +277,7 @@ uint32_t UpdateGoalMarkers(CGame& game)
 void ClearGoalMarkers(CGame& game)
 {
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i)
-        Memory()->Free(game.board.goalMarkers.At<GoalMarker*>(i));
+        Memory()->Free(game.board.goalMarkers.At(i));
     game.board.goalMarkers.Clear();
 }
 
@@ -295,7 +295,7 @@ SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created)
     if (!type)
         return nullptr;
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
-        SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
+        SlideRecord* record = game.board.slideList.At(i);
         if (record->position.x == x && record->position.y == y) {
             *created = false;
             return record;
@@ -317,7 +317,7 @@ void FreeSlideRecord(CGame& game, SlideRecord* record)
 void ClearSlideList(CGame& game)
 {
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i)
-        FreeSlideRecord(game, game.board.slideList.At<SlideRecord*>(i));
+        FreeSlideRecord(game, game.board.slideList.At(i));
     game.board.slideList.Clear();
 }
 
