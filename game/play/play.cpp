@@ -74,7 +74,7 @@ void RemoveFinishedSlides(CGame& game)
             ++i;
         }
     }
-    MarkBoardChanged(game, CHANGE_WALLS | CHANGE_BOXES);
+    MarkBoardChanged(game, CHANGE_BOXES);
     // Geometry is rebuilt once per finished slide, not in every idle frame
     // after it; a slide that ends later sets the flag again.
     game.keeper.slideEnded = false;

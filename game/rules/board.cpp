@@ -1,6 +1,7 @@
 #include "game/rules/board.h"
 
 #include <cstring>
+#include <vector>
 
 #include "game/state/game.h"
 #include "game/rules/jingles.h"
@@ -232,7 +233,9 @@ void StepForward(CGame& game)
             PlayStepSound(game);
             PlayJingle(game, JINGLE_PUSH);
             if (created) {
-                MarkBoardChanged(game, CHANGE_WALLS | CHANGE_BOXES);
+                // The walls never change with the boxes: only the box the
+                // push lifted off the board leaves its type's mesh.
+                MarkBoardChanged(game, CHANGE_BOXES);
                 game.board.slideList.Add(record);
             }
             game.board.moveHistory.Add(MOVE_FORWARD);
@@ -249,20 +252,37 @@ uint32_t UpdateGoalMarkers(CGame& game)
     const Level* level = CurrentLevel(game);
     if (!level || !game.board.workingTiles)
         return before;
+    // The cells that hold a marker, found once: asking the marker list for
+    // every goal cell would cost the square of the goal count at every push.
+    std::vector<bool> marked(size_t(level->width) * level->height, false);
+    for (uint32_t i = 0; i < before; ++i) {
+        const GoalMarker* marker = game.board.goalMarkers.At(i);
+        const int32_t x = int32_t(marker->cellX), y = int32_t(marker->cellY);
+        if (OnBoard(game, x, y))
+            marked[size_t(CellIndex(game, x, y))] = true;
+    }
     for (int32_t x = 0; x < int32_t(level->width); ++x) {
         for (int32_t y = 0; y < int32_t(level->height); ++y) {
             const int32_t cell = CellIndex(game, x, y);
             if (!IsGoalChar(game, game.board.workingTiles[cell]))
                 continue;
-            const int32_t marker = FindMarker(game, x, y);
+            const bool hasMarker = marked[size_t(cell)];
             if (IsBoxChar(game, game.board.workingObjects[cell])) {
-                if (marker >= 0)
+                if (hasMarker)
                     continue;
                 auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
                 *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
                 created->rotation.RotateX(180);
-                game.board.goalMarkers.Add(created);
-            } else if (marker >= 0) {
+                // A level of many goals grows the list in proportion rather
+                // than copying it again every few markers.
+                kv::CArrayOf<GoalMarker*>& markers = game.board.goalMarkers;
+                if (markers.GetCount() == markers.GetCapacity() && markers.GetCount() >= CDynamicArray::GROW_STEP)
+                    markers.Reserve(markers.GetCount() + markers.GetCount() / 2);
+                markers.Add(created);
+            } else if (hasMarker) {
+                // A box left this goal: one marker to find, at most one per
+                // slide's end.
+                const int32_t marker = FindMarker(game, x, y);
                 Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
                 game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
             }

@@ -5,6 +5,8 @@
 #include "game/rules/level.h"
 #include "game/testing/game_fixture.h"
 
+#include "core/memory.h"
+
 using namespace kv::game;
 
 using kv::game::test::CBoardGame;
@@ -56,7 +58,7 @@ TEST(Board, MoveCommandsChangeHistoryBusySoundsAndLayers)
         {"box before the edge", {"$", "@"}, Command::Forward, {}, 0, {}, {}, 0},
         {"forward onto floor", {" ", "@"}, Command::Forward, {MOVE_FORWARD}, 1, step, {}, 0},
         {"push onto a goal", {".", "$", "@"}, Command::Forward, {MOVE_FORWARD}, 1, push,
-         {"slide mesh", "walls", "boxes"}, 1},
+         {"slide mesh", "boxes"}, 1},
         {"back into a wall", {"@", "#"}, Command::Back, {}, 0, {}, {}, 0},
         {"back off the board", {"@"}, Command::Back, {}, 0, {}, {}, 0},
         {"back against a box", {"@", "$", " "}, Command::Back, {}, 0, {}, {}, 0},
@@ -207,4 +209,22 @@ TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
     game->board.workingObjects[CellIndex(game.Get(), 1, 0)] = '$';
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 2u);
     EXPECT_EQ(game.jingles.calls, Strings{"play 1"});
+}
+
+TEST(Board, GoalMarkersOfALevelOfManyGoalsGrowTheirListInProportion)
+{
+    // 100 x 100 boxes on goals but the keeper's cell.
+    std::vector<std::string> rows(100, std::string(100, '*'));
+    rows[0][0] = '@';
+    CBoardGame game(rows);
+    ASSERT_EQ(game->board.goalMarkers.GetCount(), 9999u);
+    ClearGoalMarkers(game.Get());
+    // One block per marker, and the list copied only a few times over.
+    const uint32_t allocations = kv::core::StaticMemory().GetAllocationCount();
+    EXPECT_EQ(UpdateGoalMarkers(game.Get()), 9999u);
+    EXPECT_LT(kv::core::StaticMemory().GetAllocationCount() - allocations, 9999u + 64u);
+    // A second pass over a board that did not change makes and drops nothing.
+    const uint32_t settled = kv::core::StaticMemory().GetAllocationCount();
+    EXPECT_EQ(UpdateGoalMarkers(game.Get()), 9999u);
+    EXPECT_EQ(kv::core::StaticMemory().GetAllocationCount(), settled);
 }
