@@ -137,8 +137,12 @@ public:
 
     bool Ok() const { return m_ok; }
 
-    void Bytes(const void* data, uint32_t count)
+    // A field longer than one stream write takes (the layers of a level whose
+    // cells pass 31 bits) fails the file: written cut short, it would not read back.
+    void Bytes(const void* data, uint64_t count)
     {
+        if (count > uint64_t(INT32_MAX))
+            m_ok = false;
         if (m_ok && count && m_stream->Write(data, int32_t(count)) != int32_t(count))
             m_ok = false;
     }

@@ -56,8 +56,8 @@ CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D*
     if (m_rect && rect)
         *m_rect = *rect;
     if (rect) {
-        left = rect->left;
-        top = rect->top;
+        m_left = rect->left;
+        m_top = rect->top;
         SetSize(rect->width, rect->height);
     }
     memset(m_repeatSlots, 0, sizeof(m_repeatSlots));
@@ -197,7 +197,7 @@ int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
         axis += float(value);
         if (axis < 0.0f)
             axis = 0.0f;
-        const float limit = float(horizontal ? width : height) - 1.0f;
+        const float limit = float(horizontal ? m_width : m_height) - 1.0f;
         if (limit >= 0.0f && axis > limit)
             axis = limit;
         UpdateHover();
@@ -304,7 +304,7 @@ void CWidgetDesktop::Update(float)
 
 void CWidgetDesktop::RenderAll(const float clip[4])
 {
-    CWidget::Render(left, top, clip, m_batch);
+    CWidget::Render(m_left, m_top, clip, m_batch);
 }
 
 CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
