@@ -8,6 +8,7 @@
 #include "game/scene/board_geometry.h"
 #include "game/screens/counters.h"
 #include "game/rules/jingles.h"
+#include "kv/Ref.h"
 
 namespace kv::game {
 
@@ -234,7 +235,7 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
 {
     // The camera as the start makes it and the preset places it, and the
     // board turn that play starts with.
-    CCamera* camera = new CCamera(nullptr);
+    const CRef<CCamera> camera(new CCamera(nullptr));
     SViewport viewport;
     viewport.width = screenWidth;
     viewport.height = screenHeight;
@@ -256,7 +257,6 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
         const CVector3 point{xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -20.0f : 0.0f};
         whole = frustum->ContainsPoint(board.TransformPoint(point));
     }
-    camera->Release();
     return whole;
 }
 

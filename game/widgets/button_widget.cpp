@@ -8,6 +8,7 @@
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IImage.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -205,10 +206,8 @@ void CButtonWidget::LoadImages(IConfigNode* element, const char* const keys[IMAG
     for (int32_t i = 0; i < IMAGE_COUNT; ++i) {
         if (!ReadAttribute(element, keys[i], text, IMAGE_KEY_BUFFER))
             continue;
-        IImage* texture = resources ? resources->GetTexture(text) : nullptr;
-        set(i, texture);
-        if (texture)
-            texture->Release();
+        const CRef<IImage> texture(resources ? resources->GetTexture(text) : nullptr);
+        set(i, texture.Get());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -186,10 +187,8 @@ int32_t CBitmapWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
     char text[ATTRIBUTE_BUFFER];
     if (ReadAttribute(element, "Image", text, ATTRIBUTE_BUFFER)) {
         IWidgetResources* resources = CWidgetDesktop::Resources();
-        IImage* texture = resources ? resources->GetTexture(text) : nullptr;
-        SetImage(texture);
-        if (texture)
-            texture->Release();
+        const CRef<IImage> texture(resources ? resources->GetTexture(text) : nullptr);
+        SetImage(texture.Get());
     }
     return 0;
 }

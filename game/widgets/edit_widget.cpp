@@ -13,6 +13,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
 #include "kv/InputEvent.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "platform/clipboard/clipboard.h"
 
@@ -319,10 +320,8 @@ int32_t CEditWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
             }
         }
         IWidgetResources* resources = CWidgetDesktop::Resources();
-        CFont* font = resources ? resources->GetFont(face, height, fontFlags) : nullptr;
-        SetFont(font);
-        if (font)
-            font->Release();
+        const CRef<CFont> font(resources ? resources->GetFont(face, height, fontFlags) : nullptr);
+        SetFont(font.Get());
     }
     return CWidget::LoadFromXml(desktop, element) != 0 ? 3 : 0;
 }

@@ -5,6 +5,7 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -63,13 +64,10 @@ int32_t CProgressBarWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* el
         else if (text[0] == 'V' || text[0] == 'v')
             m_horizontal = false;
     }
-    if (IConfigNode* elements = element->FirstChild("elements")) {
-        if (IConfigNode* symbol = elements->FirstChild("symbol")) {
-            if (desktop)
-                m_symbol = desktop->CreateFromXml(this, symbol);
-            symbol->Release();
-        }
-        elements->Release();
+    if (const CRef<IConfigNode> elements{element->FirstChild("elements")}) {
+        const CRef<IConfigNode> symbol(elements->FirstChild("symbol"));
+        if (symbol && desktop)
+            m_symbol = desktop->CreateFromXml(this, symbol.Get());
     }
     SetSize(m_width, m_height);
     return 0;

@@ -7,6 +7,7 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -193,7 +194,7 @@ int32_t CSliderWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
 {
     if (CWidget::LoadFromXml(desktop, element) != 0)
         return 3;
-    IConfigNode* elements = element->FirstChild("elements");
+    const CRef<IConfigNode> elements(element->FirstChild("elements"));
     m_tickColour = element->GetColor("TicksColor", m_tickColour);
     m_knobLength = element->GetInt("Margin", m_knobLength);
     m_tickSpace = element->GetInt("TicksSpace", m_tickSpace);
@@ -216,11 +217,8 @@ int32_t CSliderWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
     m_length = IsHorizontal() ? m_width : m_height;
     m_usableLength = int32_t(std::max<int64_t>(int64_t(m_length) - m_knobLength, 1));
     if (elements) {
-        IConfigNode* knobElement = elements->FirstChild("knob");
-        SetKnob(knobElement);
-        if (knobElement)
-            knobElement->Release();
-        elements->Release();
+        const CRef<IConfigNode> knobElement(elements->FirstChild("knob"));
+        SetKnob(knobElement.Get());
     }
     UpdateKnob();
     return 0;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "kv/Ref.h"
+
 namespace kv::gfx9 {
 namespace {
 
@@ -584,12 +586,10 @@ void RequestDeviceContext() { RequestContext({24, 8, GL_DEPTH24_STENCIL8}); }
 Result CreateGlDevice(WindowHandle window, PresentParameters* parameters, int32_t* liveDefaultPool, Device** device)
 {
     *device = nullptr;
-    auto* created = new GlDevice(liveDefaultPool);
-    if (Result result = created->Create(window, parameters); Failed(result)) {
-        created->Release();
+    CRef<GlDevice> created(new GlDevice(liveDefaultPool));
+    if (Result result = created->Create(window, parameters); Failed(result))
         return result;
-    }
-    *device = created;
+    *device = created.Detach();
     return D3D_OK;
 }
 
