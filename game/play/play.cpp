@@ -292,7 +292,7 @@ void CGame::OnPlayClick(CWidget*)
 {
     CGame& game = *Application().game;
     // Without a collection, or past its levels, there is nothing to play.
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     game.screens.requestedScreen = ScreenId::InGame;
     game.mode = GameMode::Play;

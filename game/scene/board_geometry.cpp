@@ -31,7 +31,7 @@ struct BoardPlacement {
 
 BoardPlacement Placement(const CGame& game)
 {
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(game.board);
     if (!level)
         return {0, 0, 0, 0};
     return {int32_t(level->width), int32_t(level->height), level->width >> 1, level->height >> 1};
@@ -69,9 +69,9 @@ bool SideOpen(const CGame& game, const BoardPlacement& board, int32_t x, int32_t
 {
     if (x < 0 || y < 0 || x >= board.width || y >= board.height)
         return true;
-    const int32_t cell = CellIndex(game, x, y);
-    return !IsWallChar(game, game.board.workingTiles[cell]) &&
-           !(boxesHide && IsBoxChar(game, game.board.workingObjects[cell]));
+    const int32_t cell = CellIndex(game.board, x, y);
+    return !IsWallChar(game.board, game.board.workingTiles[cell]) &&
+           !(boxesHide && IsBoxChar(game.board, game.board.workingObjects[cell]));
 }
 
 // The top and the open sides of a block standing on cell (x, y).
@@ -170,7 +170,7 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
                 if (TileMesh* stale = FindTileMesh(game, character))
                     RemoveTileMesh(game, stale);
             }
-            if (layer[CellIndex(game, x, y)] != character)
+            if (layer[CellIndex(game.board, x, y)] != character)
                 continue;
             if (!mesh)
                 mesh = TakeMesh(game, kind, character, textureFile, clear, &created);
@@ -184,7 +184,7 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
 void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
 {
     const BoardPlacement board = Placement(game);
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->floorTypes.GetCount(); ++t) {
         const FloorType& type = *game.board.collection->GetFloorType(t);
@@ -201,7 +201,7 @@ void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
 void CBoardGeometry::BuildWallMeshes(CGame& game, bool clear)
 {
     const BoardPlacement board = Placement(game);
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->wallTypes.GetCount(); ++t) {
         const WallType& type = *game.board.collection->GetWallType(t);
@@ -213,7 +213,7 @@ void CBoardGeometry::BuildWallMeshes(CGame& game, bool clear)
 void CBoardGeometry::BuildBoxMeshes(CGame& game, bool clear)
 {
     const BoardPlacement board = Placement(game);
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->boxTypes.GetCount(); ++t) {
         const BoxType& type = *game.board.collection->GetBoxType(t);

@@ -155,21 +155,21 @@ TEST(Board, FloorTypeWithoutGoalFlagDoesNotEndTheGoalSearch)
     for (uint32_t i = floors.GetCount() - 1; i > 0; --i)
         floors.At(i) = floors.At(i - 1);
     floors.At(0) = plain;
-    EXPECT_TRUE(IsGoalChar(game.Get(), '.'));
-    EXPECT_FALSE(IsGoalChar(game.Get(), ' '));
-    EXPECT_TRUE(IsWallChar(game.Get(), '#'));
-    EXPECT_FALSE(IsWallChar(game.Get(), '_'));
-    EXPECT_TRUE(IsBoxChar(game.Get(), '$'));
-    EXPECT_FALSE(IsBoxChar(game.Get(), KEEPER_CHAR));
+    EXPECT_TRUE(IsGoalChar(game->board, '.'));
+    EXPECT_FALSE(IsGoalChar(game->board, ' '));
+    EXPECT_TRUE(IsWallChar(game->board, '#'));
+    EXPECT_FALSE(IsWallChar(game->board, '_'));
+    EXPECT_TRUE(IsBoxChar(game->board, '$'));
+    EXPECT_FALSE(IsBoxChar(game->board, KEEPER_CHAR));
 }
 
 TEST(Board, ALevelWithoutKeeperKeepsThePositionFromBefore)
 {
     CBoardGame game({" @", "  "});
     EXPECT_EQ(game->keeper.keeperX, 1.0f);
-    game->board.workingObjects[CellIndex(game.Get(), 1, 0)] = 0;
+    game->board.workingObjects[CellIndex(game->board, 1, 0)] = 0;
     float x = 7, y = 9;
-    FindKeeperStart(game.Get(), &x, &y);
+    FindKeeperStart(game->board, &x, &y);
     EXPECT_EQ(x, 7.0f);
     EXPECT_EQ(y, 9.0f);
 
@@ -186,12 +186,12 @@ TEST(Board, CellsThatNoTypeNamesCanBeEntered)
 {
     // Column 0 lies outside the walls and gets the outside character.
     CBoardGame game({" #@", " ##"});
-    EXPECT_EQ(game->board.workingTiles[CellIndex(game.Get(), 0, 0)], '_');
-    EXPECT_TRUE(CanEnter(game.Get(), 0, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), 1, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), -1, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), 3, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), 0, 2));
+    EXPECT_EQ(game->board.workingTiles[CellIndex(game->board, 0, 0)], '_');
+    EXPECT_TRUE(CanEnter(game->board, 0, 0));
+    EXPECT_FALSE(CanEnter(game->board, 1, 0));
+    EXPECT_FALSE(CanEnter(game->board, -1, 0));
+    EXPECT_FALSE(CanEnter(game->board, 3, 0));
+    EXPECT_FALSE(CanEnter(game->board, 0, 2));
 }
 
 TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
@@ -203,10 +203,10 @@ TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
     EXPECT_EQ(first->cellY, 0.0f);
     EXPECT_NEAR(first->rotation.x, 1.0f, 1e-6);
     EXPECT_NEAR(first->rotation.w, 0.0f, 1e-6);
-    game->board.workingObjects[CellIndex(game.Get(), 0, 0)] = 0;
+    game->board.workingObjects[CellIndex(game->board, 0, 0)] = 0;
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 1u);
     EXPECT_TRUE(game.jingles.calls.empty());
-    game->board.workingObjects[CellIndex(game.Get(), 1, 0)] = '$';
+    game->board.workingObjects[CellIndex(game->board, 1, 0)] = '$';
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 2u);
     EXPECT_EQ(game.jingles.calls, Strings{"play 1"});
 }
