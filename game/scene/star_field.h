@@ -52,8 +52,8 @@ public:
     void ClearVertices();
 
     uint32_t GetStarCount() const { return m_stars.GetCount(); }
-    const SStar& GetStar(uint32_t index) const { return m_stars.At<SStar>(index); }
-    const SStarVertex& GetStarVertex(uint32_t index) const { return m_starVertices.At<SStarVertex>(index); }
+    const SStar& GetStar(uint32_t index) const { return m_stars.At(index); }
+    const SStarVertex& GetStarVertex(uint32_t index) const { return m_starVertices.At(index); }
     IStreamDeclaration* GetStreamDeclaration() const { return m_declaration.Get(); }
     const CMatrix4& GetViewMatrix() const { return m_view; }
 
@@ -71,8 +71,8 @@ private:
     CRef<IStreamDeclaration> m_declaration;
     CMatrix4 m_view;
     uint32_t m_starLimit;
-    CDynamicArray m_stars{sizeof(SStar)};
-    CDynamicArray m_starVertices{sizeof(SStarVertex)};
+    CArrayOf<SStar> m_stars;
+    CArrayOf<SStarVertex> m_starVertices;
 };
 
 // Creates the game's star field from "Shader/Star.sha" when it has none.
