@@ -108,7 +108,9 @@ IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config)
     return document;
 }
 
-void ApplyStartDefaults(SSettings& settings)
+// A window cannot be made at a size or depth of 0: a screen group or key the
+// document lacks, or a 0 in it, opens the mode of a first start without one.
+void ApplyDefaultMode(SSettings& settings)
 {
     if (settings.width == 0)
         settings.width = DEFAULT_WIDTH;
@@ -116,6 +118,32 @@ void ApplyStartDefaults(SSettings& settings)
         settings.height = DEFAULT_HEIGHT;
     if (settings.bitDepth == 0)
         settings.bitDepth = DEFAULT_BIT_DEPTH;
+}
+
+// Every key of the document's "config" element, and the detail root folder.
+void ApplyDocument(SSettings& settings, IConfigNode* root, IFileSystem* fileSystem)
+{
+    if (CNodeRef screen(root->FirstChild("screen")); screen) {
+        ReadSettingInt(screen.Get(), "width", &settings.width);
+        ReadSettingInt(screen.Get(), "height", &settings.height);
+        ReadSettingInt(screen.Get(), "bitdepth", &settings.bitDepth);
+        ReadSettingBool(screen.Get(), "fullscreen", &settings.fullscreen);
+        // A screen group without "highdetail" selects the high-detail data.
+        int32_t highDetail = 1;
+        ReadSettingBool(screen.Get(), "highdetail", &highDetail);
+        if (highDetail)
+            settings.flags &= ~APP_FLAG_LOW_DETAIL;
+        else
+            settings.flags |= APP_FLAG_LOW_DETAIL;
+        fileSystem->RemoveRootFolders("data/low");
+        fileSystem->RemoveRootFolders("data/high");
+        fileSystem->AddRootFolders(highDetail ? "data/high" : "data/low");
+    }
+    if (CNodeRef sound(root->FirstChild("sound")); sound) {
+        ReadSettingInt(sound.Get(), "FXVolume", &settings.effectVolume);
+        ReadSettingInt(sound.Get(), "MusicVolume", &settings.musicVolume);
+        ReadSettingText(sound.Get(), "MusicPath", &settings.musicFolder);
+    }
 }
 
 } // namespace
@@ -194,31 +222,9 @@ void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
 {
     CNodeRef document(ParseSettingsDocument(fileSystem, config));
     CNodeRef root(document ? document->FirstChild("config") : nullptr);
-    if (!root) {
-        ApplyStartDefaults(settings);
-        return;
-    }
-    if (CNodeRef screen(root->FirstChild("screen")); screen) {
-        ReadSettingInt(screen.Get(), "width", &settings.width);
-        ReadSettingInt(screen.Get(), "height", &settings.height);
-        ReadSettingInt(screen.Get(), "bitdepth", &settings.bitDepth);
-        ReadSettingBool(screen.Get(), "fullscreen", &settings.fullscreen);
-        // A screen group without "highdetail" selects the high-detail data.
-        int32_t highDetail = 1;
-        ReadSettingBool(screen.Get(), "highdetail", &highDetail);
-        if (highDetail)
-            settings.flags &= ~APP_FLAG_LOW_DETAIL;
-        else
-            settings.flags |= APP_FLAG_LOW_DETAIL;
-        fileSystem->RemoveRootFolders("data/low");
-        fileSystem->RemoveRootFolders("data/high");
-        fileSystem->AddRootFolders(highDetail ? "data/high" : "data/low");
-    }
-    if (CNodeRef sound(root->FirstChild("sound")); sound) {
-        ReadSettingInt(sound.Get(), "FXVolume", &settings.effectVolume);
-        ReadSettingInt(sound.Get(), "MusicVolume", &settings.musicVolume);
-        ReadSettingText(sound.Get(), "MusicPath", &settings.musicFolder);
-    }
+    if (root)
+        ApplyDocument(settings, root.Get(), fileSystem);
+    ApplyDefaultMode(settings);
 }
 
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config)
