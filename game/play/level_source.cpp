@@ -23,6 +23,8 @@ struct Parser {
     bool hasOutside = false;
     bool openEdges = false;
     uint8_t outside = 0;
+    bool inMap = false; // the rows of a map are being read
+    int mapLine = 0;    // line of the current level's "map" keyword
 
     bool Fail(const std::string& message)
     {
@@ -299,102 +301,179 @@ bool CheckTypes(Parser& parser)
     return true;
 }
 
+bool FinishLevel(Parser& parser)
+{
+    if (!parser.level)
+        return true;
+    if (parser.level->rows.empty()) {
+        parser.line = parser.level->line;
+        return parser.Fail("no map");
+    }
+    return BuildLayers(parser, parser.mapLine);
+}
+
+bool ParseTitle(Parser& parser, std::istringstream& words)
+{
+    Collection* collection = parser.out->collection;
+    FreeText(collection->title);
+    collection->title = CopyText(Rest(words).c_str());
+    return true;
+}
+
+bool ParseSecondText(Parser& parser, std::istringstream& words)
+{
+    Collection* collection = parser.out->collection;
+    FreeText(collection->secondText);
+    collection->secondText = CopyText(Rest(words).c_str());
+    return true;
+}
+
+bool ParseDifficulty(Parser& parser, std::istringstream& words)
+{
+    uint32_t difficulty = 0;
+    if (!ReadUnsigned(words, 2, &difficulty) || !AtLineEnd(words))
+        return parser.Fail("difficulty must be 0, 1 or 2");
+    parser.out->collection->difficulty = difficulty;
+    return true;
+}
+
+bool ParseBoxType(Parser& parser, std::istringstream& words)
+{
+    return ParseWallType(parser, words, parser.out->collection->boxTypes);
+}
+
+bool ParseWallTypeLine(Parser& parser, std::istringstream& words)
+{
+    return ParseWallType(parser, words, parser.out->collection->wallTypes);
+}
+
+bool ParseOutside(Parser& parser, std::istringstream& words)
+{
+    if (!ReadCharacter(words, &parser.outside))
+        return parser.Fail("expected one character");
+    parser.hasOutside = true;
+    return true;
+}
+
+bool ParseOpen(Parser& parser, std::istringstream&)
+{
+    parser.openEdges = true;
+    return true;
+}
+
+// The first level closes the header: the type tables are complete then.
+bool ParseLevel(Parser& parser, std::istringstream& words)
+{
+    if (!parser.level && !CheckTypes(parser))
+        return false;
+    if (!FinishLevel(parser))
+        return false;
+    parser.out->levels.push_back({Rest(words), parser.line, {}, {}});
+    parser.level = &parser.out->levels.back();
+    parser.record = new Level;
+    parser.out->collection->levels.AddValue(parser.record);
+    parser.record->name = CopyText(parser.level->name.c_str());
+    return true;
+}
+
+bool ParseGoals(Parser& parser, std::istringstream& words)
+{
+    if (!ReadUnsigned(words, UINT32_MAX, &parser.record->goalCount) || !AtLineEnd(words))
+        return parser.Fail("expected a goal count");
+    return true;
+}
+
+bool ParseShader(Parser& parser, std::istringstream& words)
+{
+    FreeText(parser.record->shaderFile);
+    parser.record->shaderFile = CopyText(Rest(words).c_str());
+    return true;
+}
+
+bool ParseMap(Parser& parser, std::istringstream&)
+{
+    if (!parser.level->rows.empty())
+        return parser.Fail("a second map");
+    parser.inMap = true;
+    parser.mapLine = parser.line;
+    return true;
+}
+
+bool ParseSolution(Parser& parser, std::istringstream& words)
+{
+    parser.level->solution += Rest(words);
+    return true;
+}
+
+// Where a keyword may stand: before the first level, inside a level, or in
+// both places.
+enum class Place { HEADER, LEVEL, ANY };
+
+struct SKeyword {
+    const char* word;
+    Place place;
+    bool (*parse)(Parser& parser, std::istringstream& words);
+};
+
+const SKeyword KEYWORDS[] = {
+    {"title", Place::HEADER, ParseTitle},
+    {"text", Place::HEADER, ParseSecondText},
+    {"difficulty", Place::HEADER, ParseDifficulty},
+    {"box", Place::HEADER, ParseBoxType},
+    {"wall", Place::HEADER, ParseWallTypeLine},
+    {"floor", Place::HEADER, ParseFloorType},
+    {"outside", Place::HEADER, ParseOutside},
+    {"open", Place::HEADER, ParseOpen},
+    {"level", Place::ANY, ParseLevel},
+    {"goals", Place::LEVEL, ParseGoals},
+    {"shader", Place::LEVEL, ParseShader},
+    {"light", Place::LEVEL, ParseLight},
+    {"map", Place::LEVEL, ParseMap},
+    {"solution", Place::LEVEL, ParseSolution},
+};
+
+const SKeyword* FindKeyword(const std::string& word, bool inLevel)
+{
+    for (const SKeyword& keyword : KEYWORDS)
+        if (word == keyword.word && (keyword.place == Place::ANY || (keyword.place == Place::LEVEL) == inLevel))
+            return &keyword;
+    return nullptr;
+}
+
 bool ParseLines(Parser& parser, const std::string& text)
 {
     std::istringstream lines(text);
     std::string lineText;
-    Collection* collection = parser.out->collection;
-    int mapLine = 0;
-    bool inMap = false;
-    const auto finishLevel = [&]() {
-        if (!parser.level)
-            return true;
-        if (parser.level->rows.empty()) {
-            parser.line = parser.level->line;
-            return parser.Fail("no map");
-        }
-        return BuildLayers(parser, mapLine);
-    };
     while (std::getline(lines, lineText)) {
         ++parser.line;
         if (!lineText.empty() && lineText.back() == '\r')
             lineText.pop_back();
-        if (inMap) {
+        if (parser.inMap) {
             if (lineText == "end")
-                inMap = false;
+                parser.inMap = false;
             else
                 parser.level->rows.push_back(lineText);
             continue;
         }
         std::istringstream words(lineText);
-        std::string keyword;
-        if (!(words >> keyword) || keyword[0] == '#')
+        std::string word;
+        if (!(words >> word) || word[0] == '#')
             continue;
-        const bool inLevel = parser.level != nullptr;
-        if (keyword == "title" && !inLevel) {
-            FreeText(collection->title);
-            collection->title = CopyText(Rest(words).c_str());
-        } else if (keyword == "text" && !inLevel) {
-            FreeText(collection->secondText);
-            collection->secondText = CopyText(Rest(words).c_str());
-        } else if (keyword == "difficulty" && !inLevel) {
-            uint32_t difficulty = 0;
-            if (!ReadUnsigned(words, 2, &difficulty) || !AtLineEnd(words))
-                return parser.Fail("difficulty must be 0, 1 or 2");
-            collection->difficulty = difficulty;
-        } else if (keyword == "box" && !inLevel) {
-            if (!ParseWallType(parser, words, collection->boxTypes))
-                return false;
-        } else if (keyword == "wall" && !inLevel) {
-            if (!ParseWallType(parser, words, collection->wallTypes))
-                return false;
-        } else if (keyword == "floor" && !inLevel) {
-            if (!ParseFloorType(parser, words))
-                return false;
-        } else if (keyword == "outside" && !inLevel) {
-            if (!ReadCharacter(words, &parser.outside))
-                return parser.Fail("expected one character");
-            parser.hasOutside = true;
-        } else if (keyword == "open" && !inLevel) {
-            parser.openEdges = true;
-        } else if (keyword == "level") {
-            if (!inLevel && !CheckTypes(parser))
-                return false;
-            if (!finishLevel())
-                return false;
-            parser.out->levels.push_back({Rest(words), parser.line, {}, {}});
-            parser.level = &parser.out->levels.back();
-            parser.record = new Level;
-            collection->levels.AddValue(parser.record);
-            parser.record->name = CopyText(parser.level->name.c_str());
-        } else if (keyword == "goals" && inLevel) {
-            if (!ReadUnsigned(words, UINT32_MAX, &parser.record->goalCount) || !AtLineEnd(words))
-                return parser.Fail("expected a goal count");
-        } else if (keyword == "shader" && inLevel) {
-            FreeText(parser.record->shaderFile);
-            parser.record->shaderFile = CopyText(Rest(words).c_str());
-        } else if (keyword == "light" && inLevel) {
-            if (!ParseLight(parser, words))
-                return false;
-        } else if (keyword == "map" && inLevel) {
-            if (!parser.level->rows.empty())
-                return parser.Fail("a second map");
-            inMap = true;
-            mapLine = parser.line;
-        } else if (keyword == "solution" && inLevel) {
-            parser.level->solution += Rest(words);
-        } else {
-            return parser.Fail("unexpected \"" + keyword + "\"");
-        }
+        const SKeyword* keyword = FindKeyword(word, parser.level != nullptr);
+        if (!keyword)
+            return parser.Fail("unexpected \"" + word + "\"");
+        if (!keyword->parse(parser, words))
+            return false;
     }
-    if (inMap) {
-        parser.line = mapLine;
+    if (parser.inMap) {
+        parser.line = parser.mapLine;
         return parser.Fail("map without \"end\"");
     }
     if (!parser.level)
         return parser.Fail("the source has no level");
-    if (!finishLevel())
+    if (!FinishLevel(parser))
         return false;
+    Collection* collection = parser.out->collection;
     for (uint32_t i = 0; i < collection->levels.GetCount(); ++i) {
         Level* level = collection->GetLevel(i);
         if (!level->shaderFile)
