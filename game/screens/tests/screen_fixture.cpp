@@ -114,7 +114,7 @@ void ScreenTest::TearDown()
         m_config->Release();
     if (m_fileSystem)
         m_fileSystem->Release();
-    SetModuleMemory(nullptr);
+    m_savedMemory.Restore();
     if (m_system)
         m_system->Release();
     m_core.Close();
