@@ -28,6 +28,11 @@ inline bool IsOwnDescriptor(SPlugInDescriptor* const* list, const SPlugInDescrip
     return false;
 }
 
+// What a module's CanBeUnloaded answers: true while nothing of it is alive,
+// or true whatever is alive (the input module's contract; the core never
+// asks, it unloads every module at its own end).
+enum class EUnloadAnswer { WhenNothingAlive, Always };
+
 // The entry state of one module: its descriptor list, the memory manager
 // its allocations go to, and a count of what is alive (its objects, or the
 // references of the one object it shares). Each module keeps one of these
@@ -37,7 +42,11 @@ public:
     // reset, when given, brings the module's other globals back to a fresh
     // load's state; it runs whenever an object is about to be created while
     // nothing of the module is alive.
-    explicit CPlugInModule(SPlugInDescriptor** list, void (*reset)() = nullptr) : m_list(list), m_reset(reset) {}
+    explicit CPlugInModule(SPlugInDescriptor** list, void (*reset)() = nullptr,
+                           EUnloadAnswer unloadAnswer = EUnloadAnswer::WhenNothingAlive)
+        : m_list(list), m_reset(reset), m_unloadAnswer(unloadAnswer)
+    {
+    }
     CPlugInModule(const CPlugInModule&) = delete;
     CPlugInModule& operator=(const CPlugInModule&) = delete;
 
@@ -64,13 +73,26 @@ public:
         return memory;
     }
 
+    // The CreatePlugIn export: create(system, descriptor) once Enter has
+    // accepted the request, else null.
+    template <class Create>
+    void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor, Create create)
+    {
+        if (!Enter(system, descriptor))
+            return nullptr;
+        return create(system, descriptor);
+    }
+
     // An object was made (or a reference to the shared one added), and its
     // opposite. The new count.
     int32_t Acquire() { return ++m_count; }
     int32_t Drop() { return --m_count; }
     int32_t Count() const { return m_count.load(); }
-    // The CanBeUnloaded export: true when nothing is alive.
-    int32_t CanBeUnloaded() const { return m_count == 0 ? 1 : 0; }
+    // The CanBeUnloaded export: true when nothing is alive, or always.
+    int32_t CanBeUnloaded() const
+    {
+        return m_unloadAnswer == EUnloadAnswer::Always || m_count == 0 ? 1 : 0;
+    }
 
     IMemory* Memory() const { return m_memory; }
 
@@ -97,6 +119,7 @@ public:
 private:
     SPlugInDescriptor** m_list;
     void (*m_reset)();
+    EUnloadAnswer m_unloadAnswer;
     IMemory* m_memory = nullptr;
     std::atomic<int32_t> m_count{0};
 };
@@ -109,6 +132,6 @@ private:
     KV_PLUGIN_EXPORT SPlugInDescriptor** GetPlugInList(ISystem* system) { return (module).GetPlugInList(system); } \
     KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)                \
     {                                                                                                        \
-        return (module).Enter(system, descriptor) ? create(system, descriptor) : nullptr;                    \
+        return (module).CreatePlugIn(system, descriptor, create);                                            \
     }                                                                                                        \
     KV_PLUGIN_EXPORT int32_t CanBeUnloaded() { return (module).CanBeUnloaded(); }

@@ -98,9 +98,12 @@ int32_t CStream::ReadCounted(void** out, uint32_t unit)
     // damaged record, refused before anything is allocated. Where the end is
     // not known ahead, the text is taken in pieces, so a lying length costs
     // no more memory than the bytes that really arrive.
+    // The text and its terminator must also fit one block whose size the
+    // stream and memory interfaces can state, or the size of the grown block
+    // would wrap.
     const int64_t bytes = int64_t(length) * unit;
     const int64_t left = BytesLeft();
-    if (left >= 0 && bytes > left)
+    if (bytes + unit > INT32_MAX || (left >= 0 && bytes > left))
         return 0;
     constexpr int64_t PIECE = 65536;
     const int64_t firstPiece = left >= 0 ? bytes : std::min(bytes, PIECE);

@@ -7,7 +7,17 @@
 #    game, tools. Tests, test helpers and benchmarks may reach higher (an
 #    engine test drives the real loaders), but only tools/ includes tools/,
 #    so that game/ and tools/ never depend on each other both ways.
+#  - inside game/, code that includes a higher folder than its own. The
+#    game's folders, lowest first: widgets (the GUI widgets), state (the
+#    game object's and the application's records, the settings), rules (the
+#    board and its moves, collections, level sources, the random generator,
+#    the jingle interface), sound, screens, scene (the 3D scenes, which show
+#    the counters), play (the mode machine, the play update and the game's
+#    input) and app (start-up, window, loop and the application object). A
+#    record may sit low while a higher folder defines the functions that
+#    drive it; every file of game/ outside tests lies in one of them.
 set(layers include platform core engine plugins game tools)
+set(game_layers widgets state rules sound screens scene play app)
 set(test_pattern "/(tests|testing|image_testing|bench)/")
 
 set(files "")
@@ -22,11 +32,25 @@ function(layer_of path out)
   set(${out} ${index} PARENT_SCOPE)
 endfunction()
 
+# The folder's place among the game's folders, -1 outside game/ or in a
+# folder of no place.
+function(game_layer_of path out)
+  set(index -1)
+  if(path MATCHES "^game/([^/]+)/")
+    list(FIND game_layers "${CMAKE_MATCH_1}" index)
+  endif()
+  set(${out} ${index} PARENT_SCOPE)
+endfunction()
+
 set(errors "")
 set(headers "")
 foreach(file IN LISTS files)
   layer_of(${file} file_layer)
+  game_layer_of(${file} file_game_layer)
   string(REGEX MATCH "${test_pattern}" is_test "/${file}")
+  if(NOT is_test AND file MATCHES "^game/" AND file_game_layer EQUAL -1)
+    list(APPEND errors "${file} lies in no folder of the game's layers")
+  endif()
   string(MAKE_C_IDENTIFIER "${file}" id)
   set(edges_${id} "")
   file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
@@ -42,6 +66,13 @@ foreach(file IN LISTS files)
     layer_of(${included} included_layer)
     if(NOT is_test AND included_layer GREATER file_layer)
       list(APPEND errors "${file} includes ${included}, a higher layer")
+    endif()
+    game_layer_of(${included} included_game_layer)
+    if(NOT is_test AND file_game_layer GREATER -1 AND included_game_layer GREATER file_game_layer)
+      list(APPEND errors "${file} includes ${included}, a higher folder of game/")
+    endif()
+    if(NOT is_test AND file MATCHES "^game/" AND included MATCHES "^game/" AND included_game_layer EQUAL -1)
+      list(APPEND errors "${file} includes ${included}, which lies in no folder of the game's layers")
     endif()
     if(is_test AND included MATCHES "^tools/" AND NOT file MATCHES "^tools/")
       list(APPEND errors "${file} includes ${included} of tools/")
@@ -89,4 +120,4 @@ if(errors)
   list(JOIN errors "\n  " text)
   message(FATAL_ERROR "Include circles:\n  ${text}")
 endif()
-message(STATUS "${count} files: no header circle, every layer includes only its own or lower ones")
+message(STATUS "${count} files: no header circle, every layer and every folder of game/ includes only its own or lower ones")

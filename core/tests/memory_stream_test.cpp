@@ -313,6 +313,78 @@ private:
 
 } // namespace
 
+namespace {
+
+// A download whose end is not known ahead: it states a length and then
+// delivers a few bytes.
+class CDownloadStream final : public kv::core::CStream {
+public:
+    explicit CDownloadStream(int32_t length) : CStream("download"), m_length(length) {}
+    int32_t GetSize() override { return 0; }
+    int32_t Seek(int32_t, int32_t) override { return m_position; }
+    int32_t Write(const void*, int32_t) override { return -1; }
+    int32_t Read(void* destination, int32_t count) override
+    {
+        if (!destination || count <= 0)
+            return -1;
+        const int32_t n = m_position == 0 ? 4 : std::min(count, 16);
+        if (m_position == 0)
+            memcpy(destination, &m_length, 4);
+        else
+            memset(destination, 'a', size_t(n));
+        m_position += n;
+        return n;
+    }
+    int32_t CopyTo(IStream*, int32_t) override { return -1; }
+    const void* GetContent() override { return nullptr; }
+    IStream* Clone() override { return nullptr; }
+
+protected:
+    int64_t BytesLeft() override { return -1; }
+
+private:
+    int32_t m_length;
+    int32_t m_position = 0;
+};
+
+} // namespace
+
+TEST_F(MemoryStreamTest, CountedLengthsNoBlockCanHoldFailBeforeAnyAllocation)
+{
+    // Where the end is unknown the text grows piece by piece; a length whose
+    // bytes and terminator pass what a block can be sized to would wrap the
+    // size of the grown block.
+    struct Case {
+        const char* what;
+        int32_t length;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"wide text of the largest length", INT32_MAX, true},
+        {"wide text whose bytes reach the sign bit", 0x40000000, true},
+        {"narrow text of the largest length", INT32_MAX, false},
+    };
+    for (const Case& c : cases) {
+        auto* stream = new CDownloadStream(c.length);
+        const uint32_t allocations = memory.GetAllocationCount();
+        void* out = reinterpret_cast<void*>(1);
+        const int32_t result = c.wide ? stream->ReadWString(reinterpret_cast<char16_t**>(&out))
+                                      : stream->ReadString(reinterpret_cast<char**>(&out));
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(out, nullptr) << c.what;
+        EXPECT_EQ(memory.GetAllocationCount(), allocations) << c.what;
+        EXPECT_EQ(stream->Release(), 0);
+    }
+    // A length a block can hold is taken in pieces and fails on the short read.
+    auto* stream = new CDownloadStream(0x3FFFFFFE);
+    const int32_t blocks = memory.GetLiveBlocks();
+    char16_t* wide = nullptr;
+    EXPECT_EQ(stream->ReadWString(&wide), 0);
+    EXPECT_EQ(wide, nullptr);
+    EXPECT_EQ(memory.GetLiveBlocks(), blocks);
+    EXPECT_EQ(stream->Release(), 0);
+}
+
 TEST_F(MemoryStreamTest, ShortReadGivesNoHalfFilledString)
 {
     auto* stream = new CShortStream();

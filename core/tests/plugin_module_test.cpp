@@ -103,5 +103,45 @@ TEST_F(PlugInModuleTest, ModuleGlobalsAreResetOnlyWhileNothingIsAlive)
     EXPECT_EQ(g_resets, 2) << "a refused request resets nothing";
 }
 
+TEST_F(PlugInModuleTest, CreatesOnlyForRequestsItAccepts)
+{
+    int created = 0;
+    int object = 0;
+    auto create = [&](ISystem* given, const SPlugInDescriptor* descriptor) -> void* {
+        ++created;
+        EXPECT_EQ(given, &system);
+        EXPECT_EQ(descriptor, &g_own);
+        return &object;
+    };
+    SPlugInDescriptor foreign = g_own;
+    foreign.id = FourCC("TST7");
+    EXPECT_EQ(module.CreatePlugIn(&system, &foreign, create), nullptr);
+    EXPECT_EQ(module.CreatePlugIn(nullptr, &g_own, create), nullptr);
+    EXPECT_EQ(created, 0) << "a refused request creates nothing";
+    EXPECT_EQ(module.CreatePlugIn(&system, &g_own, create), &object);
+    EXPECT_EQ(created, 1);
+}
+
+TEST(PlugInModuleUnloadAnswer, FollowsTheLiveCountUnlessTheModuleAnswersAlways)
+{
+    const struct {
+        const char* name;
+        EUnloadAnswer answer;
+        int32_t whileAlive;
+    } cases[] = {
+        {"when nothing is alive", EUnloadAnswer::WhenNothingAlive, 0},
+        {"always", EUnloadAnswer::Always, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlugInModule module(g_list, nullptr, c.answer);
+        EXPECT_EQ(module.CanBeUnloaded(), 1);
+        module.Acquire();
+        EXPECT_EQ(module.CanBeUnloaded(), c.whileAlive);
+        module.Drop();
+        EXPECT_EQ(module.CanBeUnloaded(), 1);
+    }
+}
+
 } // namespace
 } // namespace kv::test

@@ -1,7 +1,8 @@
 #pragma once
 // What every image-loader module shares: the loader object's reference
 // counting, lookup and extension test, the module's entry state (whose
-// count of live loader objects answers CanBeUnloaded), and its exports.
+// count of live loader objects answers CanBeUnloaded), and the object its
+// CreatePlugIn makes.
 
 #include <atomic>
 #include <cstdint>
@@ -82,7 +83,7 @@ public:
     // The whole export, as the module answers it.
     static void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
     {
-        return Module().Enter(system, descriptor) ? Create(system, descriptor) : nullptr;
+        return Module().CreatePlugIn(system, descriptor, Create);
     }
 
 protected:
@@ -99,5 +100,3 @@ private:
 
 } // namespace kv
 
-// The three exports of a module holding one loader class.
-#define KV_IMAGE_LOADER_MODULE(Loader) KV_PLUGIN_MODULE_EXPORTS(Loader::Module(), Loader::Create)

@@ -95,11 +95,23 @@ public:
     }
 
     // An IMemory string owned by the caller, or null when the stream cannot
-    // hold the length it states.
+    // hold the length it states. The length word is read here because
+    // IStream::ReadString gives no text for length 0 from a memory stream and
+    // an empty one from a file: every stream must give the empty text a file
+    // on disk gives.
     char* Text()
     {
-        char* text = nullptr;
-        m_stream->ReadString(&text);
+        uint32_t length = 0;
+        if (!Word(length) || length > uint32_t(INT32_MAX) - 1 || int64_t(length) > BytesLeft())
+            return nullptr;
+        auto* text = static_cast<char*>(ModuleMemory()->Alloc(length + 1));
+        if (!text)
+            return nullptr;
+        if (length != 0 && m_stream->Read(text, int32_t(length)) != int32_t(length)) {
+            ModuleMemory()->Free(text);
+            return nullptr;
+        }
+        text[length] = '\0';
         return text;
     }
 

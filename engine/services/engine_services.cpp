@@ -24,8 +24,8 @@ namespace kv {
 
 namespace {
 
-// Scripts and the text base are opened with the share word the Windows
-// original passed for them.
+// Scripts and the text base are opened sharing reads and writes: 0x100 is
+// none of the deny values. File filters see this share word as it stands.
 constexpr uint32_t SCRIPT_SHARE_MODE = 0x100;
 
 IConfig* TakeConfig(ISystem* system)

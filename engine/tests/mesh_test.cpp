@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "core/file_stream.h"
 #include "core/testing/mutation_sweep.h"
+#include "core/testing/scratch_folder.h"
 #include "engine/image_testing/loader_fixture.h"
 #include "engine/geometry/index_buffer.h"
 #include "engine/scene/mesh.h"
 #include "engine/testing/mesh_writer.h"
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
+#include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 
 namespace kv::testing {
@@ -202,6 +205,41 @@ TEST_F(MeshTest, CountsReachingPastTheFileAreRefused)
     uint32_t vertices = 0;
     std::memcpy(&vertices, valid.data() + vertexCount, 4);
     EXPECT_EQ(vertices, 3u);
+}
+
+TEST_F(MeshTest, EmptyStringsReadTheSameFromMemoryAndFromAFile)
+{
+    struct SCase {
+        const char* what;
+        std::function<void(SMeshFile&)> change;
+        std::function<const char*(CMesh*)> read;
+    };
+    const SCase cases[] = {
+        {"name", [](SMeshFile& f) { f.name.clear(); }, [](CMesh* m) { return m->GetName(); }},
+        {"texture file", [](SMeshFile& f) { f.materials = {{"", "tex0"}}; },
+         [](CMesh* m) { return m->GetFileCount() ? m->GetFile(0)->textureFile : nullptr; }},
+        {"variable", [](SMeshFile& f) { f.materials = {{"A.png", ""}}; },
+         [](CMesh* m) { return m->GetFileCount() ? m->GetFile(0)->variable : nullptr; }},
+        {"shader file", [](SMeshFile& f) { f.shaderFile.clear(); }, [](CMesh* m) { return m->GetShaderFile(); }},
+    };
+    const kv::test::CScratchFolder folder("kv_mesh_strings");
+    for (const SCase& c : cases) {
+        SMeshFile file = TriangleMesh(1);
+        c.change(file);
+        const std::vector<uint8_t> bytes = WriteMesh(file);
+        folder.Write("empty.msh", bytes);
+        IStream* streams[] = {NewByteStream(bytes), core::OpenFileStream(folder.At("empty.msh").c_str(), "empty.msh",
+                                                                         OPEN_READ, SHARE_DENY_NONE, nullptr)};
+        for (IStream* stream : streams) {
+            ASSERT_NE(stream, nullptr) << c.what;
+            auto* mesh = new CMesh(nullptr);
+            EXPECT_EQ(mesh->Load(stream), MESH_LOADED) << c.what << " from " << stream->GetName();
+            EXPECT_STREQ(c.read(mesh), "") << c.what << " from " << stream->GetName();
+            EXPECT_EQ(mesh->GetPrimitiveCount(), 1u) << c.what << " from " << stream->GetName();
+            mesh->Release();
+            stream->Release();
+        }
+    }
 }
 
 TEST_F(MeshTest, DrawsThatReachPastTheMeshesOwnDataAreRefused)

@@ -1,4 +1,4 @@
-#include "game/app/application.h"
+#include "game/state/application.h"
 
 namespace kv::game {
 

@@ -6,11 +6,12 @@
 #include "engine/draw2d/font.h"
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
-#include "game/app/application.h"
+#include "game/play/mode.h"
+#include "game/state/application.h"
 #include "game/scene/level_scene.h"
 #include "game/app/main_window.h"
 #include "game/app/startup.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "game/sound/sound_manager.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IDrawcore.h"
@@ -37,18 +38,25 @@ void DestroyGameObject(CApplication& app)
 }
 
 // The input record of --replay, played from the first frame on: the input
-// system has not been updated yet.
-void LoadReplay(CApplication& app)
+// system has not been updated yet. A record that does not open or that the
+// input system refuses ends the start: a run meant to be driven by it would
+// otherwise wait for input forever.
+bool LoadReplay(CApplication& app)
 {
     if (app.replayPath.empty() || !app.input)
-        return;
+        return true;
     IStream* stream = app.fileSystem->OpenFile(app.replayPath.c_str(), OPEN_READ, 0, CACHE_BYPASS);
     if (!stream) {
         fprintf(stderr, "Replay: %s does not open.\n", app.replayPath.c_str());
-        return;
+        return false;
     }
-    app.input->LoadRecording(stream);
+    const int32_t result = app.input->LoadRecording(stream);
     stream->Release();
+    if (result != RESULT_OK) {
+        fprintf(stderr, "Replay: %s is not an input record file.\n", app.replayPath.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Every frame draws over a back buffer cleared after the previous frame's
@@ -130,7 +138,10 @@ int32_t StartGame(CApplication& app)
     }
     CreateCamera(app);
     app.engineServices->LoadTextBase(TEXT_BASE);
-    LoadReplay(app);
+    if (!LoadReplay(app)) {
+        StopGame(app);
+        return 0;
+    }
     BeginRunning(app);
     return 1;
 }

@@ -1,6 +1,6 @@
 #include "game/app/main_window.h"
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/app/icons.h"
 #include "game/app/startup.h"
 #include "kv/IDrawcore.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
 #include "platform/files/files.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "engine/scene/camera.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/game.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/state/game.h"
 #include "game/play/play.h"
-#include "game/sound/jingles.h"
+#include "game/rules/jingles.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"

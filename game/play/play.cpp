@@ -1,13 +1,13 @@
 #include "game/play/play.h"
 
 #include "engine/scene/camera.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/game.h"
-#include "game/play/game_random.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/state/game.h"
+#include "game/rules/game_random.h"
 #include "game/scene/board_geometry.h"
 #include "game/screens/counters.h"
-#include "game/sound/jingles.h"
+#include "game/rules/jingles.h"
 
 namespace kv::game {
 
@@ -255,6 +255,23 @@ void TurnGoalMarkers(CGame& game, float frameTime)
         marker->spin += frameTime;
         marker->rotation.RotateZ(frameTime * 360);
     }
+}
+
+// The level select's "Play": the play update takes over the shown level with
+// the free camera.
+void CGame::OnPlayClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    // Without a collection, or past its levels, there is nothing to play.
+    if (!HasBoard(game))
+        return;
+    game.screens.requestedScreen = ScreenId::InGame;
+    game.mode = GameMode::Play;
+    game.board.moveHistory.Reset(0);
+    game.screens.lastShownMoveCount = 1;
+    game.playSeconds = 0;
+    game.view.cameraMode = CAMERA_START;
+    SetCameraPreset(game, CAMERA_FREE);
 }
 
 } // namespace kv::game

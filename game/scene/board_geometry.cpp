@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/play/board.h"
-#include "game/play/game.h"
+#include "game/rules/board.h"
+#include "game/state/game.h"
 
 #include "engine/geometry/stream_declaration.h"
 #include "engine/geometry/vertex_stream.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/play/board.h"
+#include "game/rules/board.h"
 #include "engine/base/math.h"
 
 namespace kv::game {

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "engine/services/engine_services.h"
-#include "game/app/application.h"
-#include "game/play/collection.h"
+#include "game/state/application.h"
+#include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/widgets/display_widgets.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/play/game.h"
+#include "game/state/game.h"
 
 namespace kv::game {
 

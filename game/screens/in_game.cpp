@@ -3,7 +3,8 @@
 
 #include <iterator>
 
-#include "game/app/application.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
 

@@ -3,10 +3,10 @@
 
 #include <iterator>
 
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/play.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/level.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
@@ -42,10 +42,10 @@ void SelectUnlockedLevel(CGame& game)
 
 void LoadSelectedCollection(CGame& game)
 {
-    FreeCollection(game, game.board.collection);
+    FreeCollection(game.board.collection);
     game.board.collection = nullptr;
     if (const CollectionEntry* entry = SelectedEntry(game))
-        game.board.collection = LoadCollection(game, entry->path);
+        game.board.collection = LoadCollection(game.fileSystem, entry->path);
 }
 
 // Shows the selected collection's selected level behind the menu.
@@ -95,21 +95,6 @@ int32_t BuildLevelSelect(CGame& game)
     game.view.pitch = 45;
     UpdateLevelSelect(game);
     return 1;
-}
-
-void CGame::OnPlayClick(CWidget*)
-{
-    CGame& game = *Application().game;
-    // Without a collection, or past its levels, there is nothing to play.
-    if (!HasBoard(game))
-        return;
-    game.screens.requestedScreen = ScreenId::InGame;
-    game.mode = GameMode::Play;
-    game.board.moveHistory.Reset(0);
-    game.screens.lastShownMoveCount = 1;
-    game.playSeconds = 0;
-    game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game, CAMERA_FREE);
 }
 
 void CGame::OnNextCollectionClick(CWidget*)

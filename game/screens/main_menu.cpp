@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/scene/camera.h"
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/screens/screens.h"
 #include "game/screens/web_page.h"
 #include "game/widgets/screen_widget.h"

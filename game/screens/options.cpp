@@ -7,8 +7,8 @@
 #include "core/module_memory.h"
 #include <iterator>
 
-#include "game/app/application.h"
-#include "game/play/settings.h"
+#include "game/state/application.h"
+#include "game/state/settings.h"
 #include "game/sound/sound.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "kv/Types.h"
 
 namespace kv::game {

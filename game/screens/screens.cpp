@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/screens/screen_controls.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
@@ -50,7 +50,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
         dialog->Attach(desktop);
 }
 
-CScreenWidget* LoadDialog(CGame&, const char* path)
+CScreenWidget* LoadDialog(const char* path)
 {
     CApplication& app = Application();
     if (!app.fileSystem || !app.config || !app.desktop)
@@ -101,7 +101,7 @@ bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uin
     char path[64];
     if (!ScreenFilePath(screen, app.settings.width, path, sizeof(path)))
         return false;
-    game.screens.dialog = LoadDialog(game, path);
+    game.screens.dialog = LoadDialog(path);
     if (!game.screens.dialog) {
         // Only the screens of this width fit the window; the game goes on
         // without this one until another screen is asked for.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/play/game.h"
+#include "game/state/game.h"
 
 namespace kv {
 class CScreenWidget;
@@ -20,7 +20,7 @@ namespace kv::game {
 // file did not load is not tried again until another one was shown.
 void SwitchScreen(CGame& game, ScreenId screen);
 // The widgets of a screen file, or null when it does not open or parse.
-CScreenWidget* LoadDialog(CGame& game, const char* path);
+CScreenWidget* LoadDialog(const char* path);
 // Detaches and deletes the current screen.
 void CloseDialog(CGame& game);
 

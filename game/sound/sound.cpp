@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/application.h"
-#include "game/play/settings.h"
+#include "game/state/application.h"
+#include "game/state/settings.h"
 #include "game/sound/sound_manager.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"

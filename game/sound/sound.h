@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "core/module_memory.h"
-#include "game/play/game.h"
-#include "game/sound/jingles.h"
+#include "game/state/game.h"
+#include "game/rules/jingles.h"
 
 namespace kv::game {
 

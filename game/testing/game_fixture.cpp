@@ -1,3 +1,4 @@
+#include "game/rules/level.h"
 #include "game/testing/game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -5,9 +6,9 @@
 #include "core/engine_session.h"
 #include "core/memory.h"
 #include "core/module_memory.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/level_source.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/level_source.h"
 #include "game/play/play.h"
 
 namespace kv::game::test {
@@ -84,7 +85,9 @@ CBoardGame::CBoardGame(const std::vector<std::string>& rows, int goalCount, bool
 {
     kv::game::levels::CollectionSource source;
     std::string error;
-    EXPECT_TRUE(kv::game::levels::ParseSource(SourceOf(rows, goalCount), &source, &error)) << error;
+    // The source's text lists the rows top down, from the board's last.
+    const std::vector<std::string> text(rows.rbegin(), rows.rend());
+    EXPECT_TRUE(kv::game::levels::ParseSource(SourceOf(text, goalCount), &source, &error)) << error;
     m_game->board.collection = source.collection;
     if (m_game->board.collection)
         BuildLevel(*m_game);

@@ -6,9 +6,9 @@
 
 #include "core/engine_session.h"
 #include "core/testing/scratch_folder.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "game/scene/board_geometry.h"
-#include "game/sound/jingles.h"
+#include "game/rules/jingles.h"
 
 struct IFileSystem;
 
@@ -57,7 +57,7 @@ private:
 };
 
 // A game on the engine's file system whose current collection holds the given maps (in
-// the standard notation; the goal count, unless given, is the smaller of
+// the standard notation, rows[y] holding cell row y; the goal count, unless given, is the smaller of
 // the boxes and the goal cells), with
 // recording seams and the first level's board built.
 class CBoardGame {
@@ -83,7 +83,8 @@ public:
     CRecordingGeometry& geometry;
 };
 
-// The source text of a collection of one level with the standard types.
+// The source text of a collection of one level with the standard types; its
+// rows are the map's text, top row first.
 std::string SourceOf(const std::vector<std::string>& rows, int goalCount);
 
 } // namespace kv::game::test

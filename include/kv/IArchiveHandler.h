@@ -18,8 +18,11 @@ using ArchiveEntryCallback = int32_t (*)(IFileSystem* fileSystem, const char* me
 
 // What a module's CreatePlugIn returns for a descriptor of category "l3d ".
 struct IArchiveHandler {
+    // Adds a reference; returns the new count.
     virtual int32_t AddRef() = 0;
+    // Drops a reference; the file system releases its one when it is destroyed.
     virtual int32_t Release() = 0;
+    // The handler's own codes, with a reference added; the file system never asks.
     virtual void* QueryInterface(uint32_t code) = 0;
     // 0 when the handler takes the archive, after calling addEntry once per
     // member file; any other result: the format is not the handler's.

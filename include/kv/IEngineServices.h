@@ -7,6 +7,7 @@
 struct IImage;
 
 struct IEngineServices {
+    // Adds a reference; returns the new count.
     virtual uint32_t AddRef() = 0;
     // Destroys the object at 0.
     virtual uint32_t Release() = 0;

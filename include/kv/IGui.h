@@ -18,6 +18,7 @@ struct SGuiImage;
 struct SScreenRect;
 
 struct IGui {
+    // Adds a reference; returns the new count.
     virtual int32_t AddRef() = 0;
     // Destroys the system at 0 (every control, resource and timer with it).
     virtual int32_t Release() = 0;
@@ -31,6 +32,7 @@ struct IGui {
                          IShader* shader) = 0;
     // Loads a description file: 2 for a null name, else 0.
     virtual int32_t LoadFile(const char* fileName) = 0;
+    // No effect; returns 0.
     virtual int32_t Reserved(int32_t unused) = 0;
     // Draws the control tree and the cursor, then flushes the batch. The clip
     // is left, top, width, height.

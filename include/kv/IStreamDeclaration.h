@@ -43,11 +43,15 @@ constexpr uint32_t MAX_DECLARATION_STREAMS = 16;
 constexpr uint32_t MAX_STREAM_COMPONENTS = 8;
 
 struct IStreamDeclaration {
+    // Adds a reference; returns the new count.
     virtual int32_t AddRef() = 0;
+    // Drops a reference; at 0 the declaration is destroyed and 0 is returned.
     virtual int32_t Release() = 0;
     // "I3SD" or 0 gives the declaration with a reference added.
     virtual void* QueryInterface(uint32_t code) = 0;
+    // The resource id, unique per declaration.
     virtual uint64_t GetId() = 0;
+    // Raised by every change of the streams.
     virtual uint32_t GetVersion() = 0;
     // Highest stream index used + 1.
     virtual uint32_t GetStreamCount() = 0;

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 struct IVertexShaderConstants {
+    // Adds a reference; returns the new count.
     virtual int32_t AddRef() = 0;
+    // Drops a reference; at 0 the object and its registers are freed and 0 is returned.
     virtual int32_t Release() = 0;
     // "IVSH" or 0 gives the object with a reference added.
     virtual void* QueryInterface(uint32_t code) = 0;

@@ -11,8 +11,8 @@ struct SInputEvent;
 using InputEventCallback = bool (*)(SInputEvent* event);
 
 // Modules exchange the record in exactly this packed form. The callback is a
-// native pointer, so the record is 23 bytes plus a pointer (27 on the 32-bit
-// original); it is never written to a file as a whole.
+// native pointer, so the record is 23 bytes plus a pointer (27 where pointers
+// are 32 bits); it is never written to a file as a whole.
 #pragma pack(push, 1)
 struct SInputEvent {
     uint32_t type;

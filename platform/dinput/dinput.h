@@ -1,7 +1,7 @@
 #pragma once
 // A DirectInput-8-shaped input layer: the calls the input module makes, with
 // DirectInput's result codes, device types, flags and state layouts, plus the
-// few window services the module took from Win32 beside it. Windows are SDL
+// few Win32 window services the module calls beside it. Windows are SDL
 // window ids. Implementations: SDL2 (sdl/) and a scripted fake (fake/).
 
 #include <cstdint>

@@ -473,7 +473,7 @@ struct DisplayMode {
 };
 static_assert(sizeof(DisplayMode) == 16);
 
-// Where a Part passes a window: the SDL window id, 0 for none.
+// Where Direct3D takes a window handle: the SDL window id, 0 for none.
 using WindowHandle = uint32_t;
 
 struct PresentParameters {

@@ -1,9 +1,10 @@
 #pragma once
-// The game window on SDL2, in the shape the game's Win32 code expects: a
-// window procedure per window that receives translated messages (activate,
-// focus, close, destroy, the Alt+Enter command, the menu key), a message
-// pump that reports the quit message, Windows' cursor show count and the
-// work area of the desktop. Windows are SDL window ids; 0 is none.
+// The game window on SDL2, reproducing the Win32 window services the game's
+// start-up and loop are written against: a window procedure per window that
+// receives translated messages (activate, focus, close, destroy, the
+// Alt+Enter command, the menu key), a message pump that reports the quit
+// message, Windows' cursor show count and the work area of the desktop.
+// Windows are SDL window ids; 0 is none.
 
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include "kv/IStream.h"
 #include "kv/PlugIn.h"
 #include "kv/Types.h"
+#include "plugins/config/document_printer.h"
 #include "plugins/config/value_text.h"
 
 namespace kv::config {
@@ -392,7 +393,7 @@ int32_t CConfigNode::Save(IStream* stream)
     if (!stream)
         return 0;
     CStreamWriter writer(stream);
-    m_node.print(writer, "\t", FORMAT_OPTIONS, pugi::encoding_utf8);
+    PrintDocument(m_node, writer);
     return writer.Complete() ? 1 : 0;
 }
 

@@ -2,4 +2,4 @@
 
 #include "plugins/ddsloader/dds_loader.h"
 
-KV_IMAGE_LOADER_MODULE(kv::dds::CDdsLoader)
+KV_PLUGIN_MODULE_EXPORTS(kv::dds::CDdsLoader::Module(), kv::dds::CDdsLoader::Create)

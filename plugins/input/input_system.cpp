@@ -11,6 +11,7 @@
 #include "plugins/input/joystick.h"
 #include "plugins/input/keyboard.h"
 #include "plugins/input/mouse.h"
+#include "plugins/input/record_file.h"
 
 namespace kv::input {
 namespace {
@@ -24,13 +25,11 @@ SPlugInDescriptor s_descriptor = {
 
 SPlugInDescriptor* s_list[] = {&s_descriptor, nullptr};
 
-constexpr char RECORD_FILE_TAG[] = "Event record file";
-
 } // namespace
 
 CPlugInModule& Module()
 {
-    static CPlugInModule module(s_list);
+    static CPlugInModule module(s_list, nullptr, EUnloadAnswer::Always);
     return module;
 }
 
@@ -265,14 +264,10 @@ int32_t CInputSystem::SaveRecording(IStream* stream)
     m_recordHook = nullptr;
     if (!stream)
         return RESULT_OK;
-    stream->WriteString(RECORD_FILE_TAG);
+    WriteRecordTag(stream);
     while (m_recorded) {
         SRecordNode* node = m_recorded;
-        const SInputEvent& event = node->event;
-        stream->WriteInt(int32_t(node->frame));
-        stream->WriteInt(int32_t(uint32_t(event.character) << 16 | uint32_t(event.modifiers) << 8 |
-                                 (event.type & 0xFF)));
-        stream->WriteInt(event.value);
+        WriteRecord(stream, node->frame, node->event);
         m_recorded = node->next;
         ModuleMemory()->Free(node);
     }
@@ -313,10 +308,7 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
             break;
         memset(node, 0, sizeof(*node));
         node->frame = uint32_t(frame);
-        node->event.type = uint32_t(packed) & 0xFF;
-        node->event.modifiers = uint8_t(uint32_t(packed) >> 8);
-        node->event.character = uint16_t(uint32_t(packed) >> 16);
-        node->event.value = value;
+        node->event = RecordedEvent(uint32_t(packed), value);
         node->next = m_playback;
         m_playback = node;
     }

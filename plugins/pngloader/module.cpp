@@ -2,4 +2,4 @@
 
 #include "plugins/pngloader/png_loader.h"
 
-KV_IMAGE_LOADER_MODULE(kv::png::CPngLoader)
+KV_PLUGIN_MODULE_EXPORTS(kv::png::CPngLoader::Module(), kv::png::CPngLoader::Create)

@@ -52,10 +52,13 @@ SPlugInDescriptor** PlugInList()
 
 IDrawcore* CreateKernel(ISystem* system, const SPlugInDescriptor* descriptor, CreateDirect3DFunction createDirect3D)
 {
+    return Module().entry.Enter(system, descriptor) ? MakeKernel(system, createDirect3D) : nullptr;
+}
+
+IDrawcore* MakeKernel(ISystem* system, CreateDirect3DFunction createDirect3D)
+{
     SModuleState& module = Module();
-    IMemory* memory = module.entry.Enter(system, descriptor);
-    if (!memory)
-        return nullptr;
+    IMemory* memory = module.entry.Memory();
     if (module.kernel) {
         module.kernel->AddRef();
         return module.kernel;

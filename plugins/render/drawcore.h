@@ -179,9 +179,13 @@ struct SModuleState {
 };
 SModuleState& Module();
 
-// CreatePlugIn's work, with the Direct3D the kernel is to use.
+// CreatePlugIn's work, with the Direct3D the kernel is to use: the shared
+// kernel with a reference added, or a new one; null for a request the
+// module's entry refuses.
 IDrawcore* CreateKernel(ISystem* system, const SPlugInDescriptor* descriptor,
                         gfx9::CreateDirect3DFunction createDirect3D);
+// The same once Module().entry.Enter has accepted the request.
+IDrawcore* MakeKernel(ISystem* system, gfx9::CreateDirect3DFunction createDirect3D);
 
 // GetPlugInList's array: the one descriptor and a null.
 SPlugInDescriptor** PlugInList();

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/game.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/level.h"
+#include "game/state/game.h"
 #include "game/play/play.h"
 
 using namespace kv::game;
@@ -86,7 +87,7 @@ bool CheckCollection(IFileSystem* fileSystem, const char* path, const std::vecto
                      std::string* report)
 {
     CGame game(fileSystem);
-    game.board.collection = LoadCollection(game, path);
+    game.board.collection = LoadCollection(fileSystem, path);
     if (!game.board.collection) {
         *report = std::string(path) + ": the game cannot load it\n";
         return false;

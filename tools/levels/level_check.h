@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 struct IFileSystem;
 

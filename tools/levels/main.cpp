@@ -15,13 +15,13 @@
 #include <sstream>
 #include <string>
 
-#include "game/play/collection.h"
-#include "game/play/game.h"
+#include "game/rules/collection.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "game/play/level_source.h"
+#include "tools/levels/level_rules.h"
+#include "game/rules/level_source.h"
 
 using namespace kv::game;
 
@@ -45,6 +45,12 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
     std::string error;
     if (!kv::levels::ParseSource(text.str(), source, &error)) {
         fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return false;
+    }
+    if (!kv::levels::CheckPlayable(*source, &error)) {
+        fprintf(stderr, "%s: %s\n", path, error.c_str());
+        FreeCollection(source->collection);
+        source->collection = nullptr;
         return false;
     }
     return true;
@@ -87,14 +93,13 @@ int Run(IFileSystem* files, int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "print" && argc == 3) {
-        CGame game(files);
-        Collection* collection = LoadCollection(game, argv[2]);
+        Collection* collection = LoadCollection(files, argv[2]);
         if (!collection) {
             fprintf(stderr, "%s: not a readable collection\n", argv[2]);
             return 1;
         }
         fputs(kv::levels::PrintCollection(*collection).c_str(), stdout);
-        FreeCollection(game, collection);
+        FreeCollection(collection);
         return 0;
     }
     if ((command == "build" && argc == 4) || (command == "check" && (argc == 4 || argc == 5))) {

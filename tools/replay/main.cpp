@@ -11,18 +11,18 @@
 //   click <control>           the pointer to the control's centre, then the
 //                             left button pressed and let go
 //   key <name>                a key pressed and let go (Up, Down, Left,
-//                             Right, Escape, Return, Space, Backspace, A-Z)
+//                             Right, Escape, Return, Space, Backspace,
+//                             F1-F5, A-Z)
 //   wait <frames>             frames without input
 //   mark <name>               prints "<name> <frame>": the frame a captured
 //                             picture of this point of the script has
 //
-// The record file holds the events newest first, each as its frame, its
-// type | modifiers << 8 | character << 16 and its value.
+// The record file is written by the input module's own writer, as the input
+// system saves a recording.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,13 +40,14 @@
 #include "kv/InputEvent.h"
 #include "kv/ScreenRect.h"
 #include "kv/Types.h"
+#include "plugins/input/record_file.h"
+#include "tools/replay/key_names.h"
 
 namespace {
 
 struct SRecord {
     uint32_t frame;
-    uint32_t packed;
-    int32_t value;
+    SInputEvent event;
 };
 
 // The engine as the game starts it, enough to read and lay out screen files.
@@ -88,6 +89,21 @@ public:
     }
 
     bool Ready() const { return m_desktop != nullptr; }
+
+    // The bytes of the record file the input module writes for the records,
+    // oldest first.
+    std::string RecordFile(const std::vector<SRecord>& records) const
+    {
+        IStream* stream = m_memory->CreateMemoryStream(0, 4096, "record");
+        if (!stream)
+            return {};
+        kv::input::WriteRecordTag(stream);
+        for (auto record = records.rbegin(); record != records.rend(); ++record)
+            kv::input::WriteRecord(stream, record->frame, record->event);
+        std::string bytes(static_cast<const char*>(stream->GetContent()), size_t(stream->GetSize()));
+        stream->Release();
+        return bytes;
+    }
 
     bool Load(const std::string& screen)
     {
@@ -141,20 +157,6 @@ private:
     kv::CWidget* m_screen = nullptr;
 };
 
-int32_t KeyByName(const std::string& name)
-{
-    static const std::map<std::string, int32_t> NAMED = {
-        {"Up", KEY_UP},         {"Down", KEY_DOWN},     {"Left", KEY_LEFT},
-        {"Right", KEY_RIGHT},   {"Escape", KEY_ESCAPE}, {"Return", KEY_RETURN},
-        {"Space", KEY_SPACE},   {"Backspace", KEY_BACKSPACE},
-    };
-    if (const auto found = NAMED.find(name); found != NAMED.end())
-        return found->second;
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
-        return KEY_A + (name[0] - 'A');
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,7 +183,12 @@ int main(int argc, char** argv)
     // the screen's top-left corner.
     uint32_t frame = 1;
     int32_t cursorX = 0, cursorY = 0;
-    const auto event = [&](uint32_t type, int32_t value) { records.push_back({frame, type, value}); };
+    const auto event = [&](uint32_t type, int32_t value) {
+        SInputEvent recorded{};
+        recorded.type = type;
+        recorded.value = value;
+        records.push_back({frame, recorded});
+    };
     std::string line;
     for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
         std::istringstream words(line);
@@ -212,7 +219,7 @@ int main(int argc, char** argv)
             event(EVENT_RELEASED, BUTTON_0);
             frame += 2;
         } else if (command == "key") {
-            const int32_t code = KeyByName(argument);
+            const int32_t code = kv::replay::KeyByName(argument);
             if (code < 0)
                 return fail("unknown key " + argument);
             event(EVENT_PRESSED, code);
@@ -231,18 +238,12 @@ int main(int argc, char** argv)
         }
     }
 
-    std::ofstream out(argv[3], std::ios::binary);
-    const auto word = [&](uint32_t value) {
-        const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-        out.write(bytes, 4);
-    };
-    static const char TAG[] = "Event record file";
-    word(sizeof(TAG) - 1);
-    out.write(TAG, sizeof(TAG) - 1);
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-        word(record->frame);
-        word(record->packed);
-        word(uint32_t(record->value));
+    const std::string bytes = screens.RecordFile(records);
+    if (bytes.empty()) {
+        fprintf(stderr, "replay: no memory for the record file\n");
+        return 1;
     }
+    std::ofstream out(argv[3], std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
     return out ? 0 : 1;
 }

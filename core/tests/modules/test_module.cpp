@@ -53,7 +53,7 @@ KV_PLUGIN_MODULE_EXPORTS(g_module, CreateTestPlugIn)
 #else
 KV_PLUGIN_EXPORT void* CreatePlugIn(ISystem* system, const SPlugInDescriptor* descriptor)
 {
-    return g_module.Enter(system, descriptor) ? CreateTestPlugIn(system, descriptor) : nullptr;
+    return g_module.CreatePlugIn(system, descriptor, CreateTestPlugIn);
 }
 
 KV_PLUGIN_EXPORT int32_t CanBeUnloaded()

@@ -8,10 +8,10 @@
 
 #include <cstdio>
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "kv/IMemory.h"
 #include "platform/files/files.h"
 #include "platform/window/testing/plain_gl_loop.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
 #include "game/app/tests/staged_game.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "engine/services/engine_services.h"
 #include "kv/IGui.h"
 #include "kv/IImage.h"

@@ -157,5 +157,43 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
     }
 }
 
+// A replay that cannot drive the run ends it before its first frame: a
+// headless run would otherwise wait for input that never comes.
+TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes; // the record file's bytes; none: no file
+        bool written;
+        const char* message;
+    } cases[] = {
+        {"no such file", {}, false, "does not open."},
+        {"empty file", {}, true, "is not an input record file."},
+        {"tag longer than the file", {0xFF, 0xFF, 0x00, 0x00, 'E', 'v'}, true, "is not an input record file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStagedGameCopy game;
+        const std::string capture = game.At("capture");
+        std::filesystem::create_directories(capture);
+        const std::string replay = game.At("input.rec");
+        if (c.written)
+            std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                          std::streamsize(c.bytes.size()));
+        std::vector<std::string> environment = HEADLESS;
+        environment.push_back("KV_FRAME_MS=16");
+        environment.push_back("KV_CAPTURE=" + capture);
+        const os::test::SChildResult result = os::test::RunChild(
+            {StagedProgram(), "--home", game.Home(), "--replay", replay}, environment, TIME_LIMIT_MS);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        EXPECT_NE(result.exitStatus, 0) << result.standardError;
+        EXPECT_NE(result.standardError.find("Replay: " + replay + " " + c.message), std::string::npos)
+            << result.standardError;
+        EXPECT_EQ(CountFiles(capture), 0u);
+    }
+}
+
 } // namespace
 } // namespace kv::game::test

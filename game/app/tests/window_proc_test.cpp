@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/app/main_window.h"
 #include "platform/window/window.h"
 

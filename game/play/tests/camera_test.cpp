@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/scene/camera.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
 #include "game/play/play.h"
 #include "game/testing/game_fixture.h"
 

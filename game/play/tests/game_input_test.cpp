@@ -2,9 +2,10 @@
 
 #include "core/testing/fake_system.h"
 #include "engine/scene/camera.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/game.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/state/game.h"
 #include "game/play/play.h"
 #include "game/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"

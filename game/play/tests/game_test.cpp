@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/game.h"
+#include "game/play/mode.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/state/game.h"
 #include "game/screens/counters.h"
 #include "game/play/play.h"
-#include "game/sound/jingles.h"
-#include "game/play/collection.h"
-#include "game/play/level_source.h"
+#include "game/rules/jingles.h"
+#include "game/rules/collection.h"
+#include "game/rules/level_source.h"
 #include "game/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/IFileSystem.h"
@@ -65,7 +67,8 @@ protected:
     ModeMachineTest()
     {
         std::string text = kv::game::test::SourceOf({"*@"}, 1);
-        text += "level Two\ngoals 1\nshader board.sha\nmap\n.\n$\n@\nend\n";
+        // The keeper above the box and the goal below it, facing down the text.
+        text += "level Two\ngoals 1\nshader board.sha\nmap\n@\n$\n.\nend\n";
         kv::game::levels::CollectionSource source;
         std::string error;
         EXPECT_TRUE(kv::game::levels::ParseSource(text, &source, &error)) << error;
@@ -90,7 +93,7 @@ protected:
         ASSERT_TRUE(GameTick(*game));
         ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
         game->board.collection =
-            LoadCollection(*game, game->board.collectionList.At<CollectionEntry*>(0)->path);
+            LoadCollection(game->fileSystem, game->board.collectionList.At<CollectionEntry*>(0)->path);
         ASSERT_NE(game->board.collection, nullptr);
         game->board.levelIndex = levelIndex;
         BuildLevel(*game);

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "game/play/board.h"
-#include "game/play/game_random.h"
+#include "game/rules/board.h"
+#include "game/rules/game_random.h"
 #include "game/play/play.h"
 #include "game/testing/game_fixture.h"
 

@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include "core/engine_session.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/game.h"
-#include "game/play/level_source.h"
+#include "game/play/mode.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/state/game.h"
+#include "game/rules/level_source.h"
 #include "game/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/InputEvent.h"
@@ -95,7 +97,7 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
     ASSERT_TRUE(GameTick(*game));
     ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
     const CollectionEntry* entry = game->board.collectionList.At<CollectionEntry*>(0);
-    game->board.collection = LoadCollection(*game, entry->path);
+    game->board.collection = LoadCollection(game->fileSystem, entry->path);
     ASSERT_NE(game->board.collection, nullptr);
     game->board.levelIndex = 0;
     BuildLevel(*game);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "game/testing/game_fixture.h"
 
 namespace {

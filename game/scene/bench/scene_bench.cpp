@@ -16,10 +16,11 @@
 #include "core/testing/staged_core.h"
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/game.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/state/game.h"
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
@@ -52,7 +53,7 @@ uint32_t BoardTriangles(CGame& game)
 bool PlayLargestLevel(CGame& game, uint32_t* width, uint32_t* height)
 {
     const std::string path = std::string(kv::test::GameFolder()) + "/Data/Collections/" + COLLECTION;
-    game.board.collection = LoadCollection(game, path.c_str());
+    game.board.collection = LoadCollection(game.fileSystem, path.c_str());
     if (!game.board.collection)
         return false;
     uint32_t best = 0, bestTriangles = 0;

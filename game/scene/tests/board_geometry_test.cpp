@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "engine/geometry/vertex_stream.h"
-#include "game/play/board.h"
+#include "game/rules/board.h"
+#include "game/rules/level.h"
 #include "game/scene/board_geometry.h"
 #include "game/play/play.h"
 #include "game/testing/game_fixture.h"

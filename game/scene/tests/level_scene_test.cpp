@@ -15,9 +15,10 @@
 #include "engine/services/engine_services.h"
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
-#include "game/app/application.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
+#include "game/rules/level.h"
+#include "game/state/application.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
 #include "game/testing/game_fixture.h"
@@ -98,7 +99,7 @@ protected:
 TEST_F(LevelSceneTest, WithoutACollectionOnlyTheStarsAreDrawn)
 {
     CBoardGame game({"@"});
-    FreeCollection(game.Get(), game->board.collection);
+    FreeCollection(game->board.collection);
     game->board.collection = nullptr;
     game->mode = GameMode::Play;
     GiveStars(game.Get());

@@ -1,3 +1,4 @@
+#include "game/rules/level.h"
 #include "game/scene/tests/scene_engine.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,11 @@
 
 #include "core/testing/staged_core.h"
 #include "engine/scene/camera.h"
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/app/startup.h"
-#include "game/play/board.h"
-#include "game/play/collection.h"
-#include "game/play/game_random.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/game_random.h"
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
@@ -81,7 +82,7 @@ CGame* CSceneEngine::NewGame(ScreenId screen)
 bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t levelIndex)
 {
     const std::string path = std::string(kv::test::GameFolder()) + "/Data/Collections/" + collectionFile;
-    game.board.collection = LoadCollection(game, path.c_str());
+    game.board.collection = LoadCollection(game.fileSystem, path.c_str());
     if (!game.board.collection)
         return false;
     game.board.levelIndex = levelIndex;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/testing/scratch_folder.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 
 namespace kv::game::test {
 

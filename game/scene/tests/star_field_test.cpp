@@ -11,8 +11,8 @@
 
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
-#include "game/app/application.h"
-#include "game/play/game_random.h"
+#include "game/state/application.h"
+#include "game/rules/game_random.h"
 #include "game/scene/star_field.h"
 #include "game/testing/game_fixture.h"
 

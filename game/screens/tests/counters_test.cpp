@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/application.h"
-#include "game/play/collection.h"
+#include "game/state/application.h"
+#include "game/rules/collection.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/screens/tests/screen_fixture.h"

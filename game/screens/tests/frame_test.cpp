@@ -14,7 +14,7 @@
 
 #include "engine/draw2d/batch2d.h"
 #include "engine/services/engine_services.h"
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/screens/tests/screen_fixture.h"

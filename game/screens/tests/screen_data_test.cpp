@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/screens/tests/screen_fixture.h"
@@ -148,7 +148,7 @@ TEST_F(ScreenDataTest, EveryScreenFileLoadsWithTheControlsTheGameLooksUpInTheirK
     for (const SMode& mode : MODES) {
         for (const SScreenFile& file : SCREEN_FILES) {
             const std::string path = FilePath(mode.width, file);
-            CScreenWidget* screen = LoadDialog(*m_game, path.c_str());
+            CScreenWidget* screen = LoadDialog(path.c_str());
             ASSERT_NE(screen, nullptr) << path;
             EXPECT_EQ(screen->GetTypeCode(), FourCC("SCRN")) << path;
             for (uint32_t i = 0; i < file.controlCount; ++i) {
@@ -192,7 +192,7 @@ TEST_F(ScreenDataTest, EveryControlLiesOnTheScreenOfItsWidthAndEveryBitmapFitsIt
     for (const SMode& mode : MODES) {
         for (const SScreenFile& file : SCREEN_FILES) {
             const std::string path = FilePath(mode.width, file);
-            CScreenWidget* screen = LoadDialog(*m_game, path.c_str());
+            CScreenWidget* screen = LoadDialog(path.c_str());
             ASSERT_NE(screen, nullptr) << path;
             CheckPlacement(screen, mode, path, &faults);
             screen->Destroy(1);
@@ -231,7 +231,7 @@ TEST_F(ScreenDataTest, EveryImageTheCountersAndOptionDisplaysCanNameExistsAtTheS
         IImage* image = Texture(named.image);
         ASSERT_NE(image, nullptr) << named.image;
         const std::string path = std::string("Gui/800/") + named.screen + ".xml";
-        CScreenWidget* screen = LoadDialog(*m_game, path.c_str());
+        CScreenWidget* screen = LoadDialog(path.c_str());
         ASSERT_NE(screen, nullptr) << path;
         CWidget* control = screen->FindByName(named.control);
         ASSERT_NE(control, nullptr) << named.control;

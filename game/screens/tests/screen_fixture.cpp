@@ -7,9 +7,9 @@
 #include "core/module_memory.h"
 #include "engine/image_testing/png_writer.h"
 #include "engine/services/engine_services.h"
-#include "game/app/application.h"
+#include "game/state/application.h"
 #include "game/app/widget_resources.h"
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/widgets/display_widgets.h"
@@ -74,7 +74,7 @@ void ScreenTest::SetUp()
     app.restartRequest = false;
     m_game = new CGame(m_fileSystem);
     app.game = m_game;
-    ScanCollections(*m_game);
+    ScanCollections(m_game->fileSystem, m_game->board);
 }
 
 void ScreenTest::TearDown()

@@ -18,7 +18,7 @@
 #include "core/testing/scratch_folder.h"
 #include "core/testing/staged_core.h"
 #include "engine/testing/recording_drawcore.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 
 struct IConfig;
 struct IDrawcore;

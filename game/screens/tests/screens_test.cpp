@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "engine/scene/camera.h"
+#include "game/rules/level.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
-#include "game/app/application.h"
-#include "game/play/collection.h"
+#include "game/state/application.h"
+#include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/screens/tests/screen_fixture.h"
@@ -93,9 +94,9 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
         {"restart confirmed stays in game and starts the level again", ScreenId::InGame, {"Restart", "DialogOk"},
          ScreenId::Unset, GameMode::Play, {}, {"DialogBack"}, {}, play,
          [](CGame& game) {
-             FreeCollection(game, game.board.collection);
+             FreeCollection(game.board.collection);
              game.board.collection =
-                 LoadCollection(game, game.board.collectionList.At<CollectionEntry*>(0)->path);
+                 LoadCollection(game.fileSystem, game.board.collectionList.At<CollectionEntry*>(0)->path);
              BuildLevel(game);
              game.board.moveHistory.AddValue(int32_t(1));
              game.playSeconds = 30;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/random.h"
-#include "game/app/application.h"
-#include "game/play/settings.h"
+#include "game/state/application.h"
+#include "game/state/settings.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
 #include "game/testing/game_fixture.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "core/testing/config_module_fixture.h"
+#include "plugins/config/config_node.h"
+#include "plugins/config/document_printer.h"
 
 namespace kv::test {
 namespace {
@@ -350,6 +353,77 @@ TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(OutlineOf(document), "E config\n  E a\n");
     EXPECT_EQ(Save(document), text);
+    document->Release();
+}
+
+// Elements nested the given number of levels, each with escaped attributes
+// and, in turn, text, a comment, character data, an instruction and an empty
+// child, so that every kind of node stands deeper than the indentation goes.
+std::string NestedDocument(unsigned levels)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<!-- top -->\n";
+    for (unsigned i = 0; i < levels; ++i) {
+        text += "<e" + std::to_string(i) + " a=\"&lt;&amp;&quot;\" b='x'>";
+        const char* const inner[] = {"text &amp; more", "<!-- c -->", "<![CDATA[raw < ]]>", "<?pi x?>", "<empty q=\"1\"/>"};
+        text += inner[i % std::size(inner)];
+    }
+    for (unsigned i = levels; i-- > 0;)
+        text += (i % 2 ? "tail" : "") + std::string("</e") + std::to_string(i) + ">";
+    return text;
+}
+
+// pugixml's own indented text with every line's leading tabs held to the limit.
+std::string ClampedPugixmlText(const std::string& text)
+{
+    pugi::xml_document tree;
+    EXPECT_TRUE(tree.load_string(text.c_str(), kv::config::PARSE_OPTIONS));
+    std::ostringstream printed;
+    tree.print(printed, "\t", kv::config::FORMAT_OPTIONS, pugi::encoding_utf8);
+    std::istringstream lines(printed.str());
+    std::string clamped;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tabs = std::min(line.find_first_not_of('\t'), size_t(kv::config::MAX_INDENT_LEVELS));
+        clamped += std::string(tabs, '\t') + line.substr(line.find_first_not_of('\t')) + "\n";
+    }
+    return clamped;
+}
+
+TEST_F(ConfigReaderTest, SaveIndentsNoDeeperThanTheLimitAndKeepsTheRestOfTheLayout)
+{
+    const unsigned limit = kv::config::MAX_INDENT_LEVELS;
+    for (const unsigned levels : {limit, limit + 1, limit + 6}) {
+        const std::string text = NestedDocument(levels);
+        IConfigNode* document = ParseText(text);
+        ASSERT_NE(document, nullptr) << levels;
+        const std::string saved = Save(document);
+        EXPECT_EQ(saved, ClampedPugixmlText(text)) << levels;
+        IConfigNode* reread = ParseText(saved);
+        ASSERT_NE(reread, nullptr) << levels;
+        EXPECT_EQ(OutlineOf(reread), OutlineOf(document)) << levels;
+        EXPECT_EQ(Save(reread), saved) << levels;
+        reread->Release();
+        document->Release();
+    }
+}
+
+TEST_F(ConfigReaderTest, DeeplyNestedDocumentSavesInProportionToItsSize)
+{
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += "<a>";
+    for (int i = 0; i < 10000; ++i)
+        text += "</a>";
+    IConfigNode* document = ParseText(text);
+    ASSERT_NE(document, nullptr);
+    // A stream that grows in large steps, so that a runaway text costs the
+    // test its size and not the square of it.
+    IStream* stream = m_memory->CreateMemoryStream(0, 1 << 24, "deep");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(document->Save(stream), 1);
+    // Each element takes two lines of at most the limit's tabs.
+    const size_t bound = 10000 * 2 * (kv::config::MAX_INDENT_LEVELS + 6);
+    EXPECT_LE(size_t(stream->GetSize()), bound);
+    stream->Release();
     document->Release();
 }
 

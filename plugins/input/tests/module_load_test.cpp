@@ -11,7 +11,9 @@
 #include "kv/IInput.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
+#include "kv/PlugIn.h"
 #include "kv/Types.h"
+#include "platform/files/files.h"
 #include "plugins/input/tests/collecting_handler.h"
 
 namespace {
@@ -79,6 +81,37 @@ TEST(InputModule, LoadsThroughTheCoreAndDeliversInjectedKeys)
     system->RemoveLogCallback(CaptureLog, 0);
     EXPECT_EQ(system->Release(), 0);
     SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    core.Close();
+}
+
+// The input module's CanBeUnloaded answers true whatever is alive: the core
+// never asks, it unloads every module at its own end.
+TEST(InputModule, AnswersUnloadableWhileTheInputSystemLives)
+{
+    const std::string gameDir = KV_GAME_DIR;
+    kv::test::CStagedCore core;
+    ISystem* system = core.Start();
+    ASSERT_NE(system, nullptr);
+    auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
+    ASSERT_NE(fileSystem, nullptr);
+    EXPECT_EQ(fileSystem->AddRootFolders((gameDir + "/Plugins").c_str()), 0);
+    // The module the plug-in manager loaded, by its file: the same copy.
+    kv::files::LibraryHandle library = kv::files::LoadLibrary((gameDir + "/Plugins/input.kvx").c_str());
+    ASSERT_NE(library, nullptr);
+    auto canBeUnloaded = reinterpret_cast<CanBeUnloadedFunction>(kv::files::GetLibraryProc(library, "CanBeUnloaded"));
+    ASSERT_NE(canBeUnloaded, nullptr);
+    EXPECT_EQ(canBeUnloaded(), 1);
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    auto* input = static_cast<IInput*>(system->GetInterface(kv::FourCC("IINP"), 1));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(canBeUnloaded(), 1);
+    EXPECT_EQ(input->Release(), 0);
+
+    kv::files::FreeLibrary(library);
+    fileSystem->Release();
+    EXPECT_EQ(system->Release(), 0);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     core.Close();
 }

@@ -10,13 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "game/play/collection.h"
-#include "game/play/game.h"
+#include "game/rules/collection.h"
+#include "game/state/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
 #include "tools/levels/level_check.h"
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 using namespace kv::game;
 
@@ -89,11 +89,12 @@ void BM_ScanTwentyCollections(benchmark::State& state)
     const std::string text = BenchSource(10);
     for (int i = 0; i < 20; ++i)
         WriteCollectionFile(folder.files, "Data/Collections/c" + std::to_string(i) + ".col", text);
-    CGame game(folder.files);
+    SBoardState board;
     for (auto _ : state) {
-        ScanCollections(game);
-        benchmark::DoNotOptimize(game.board.collectionList.GetCount());
+        ScanCollections(folder.files, board);
+        benchmark::DoNotOptimize(board.collectionList.GetCount());
     }
+    FreeCollectionList(board);
 }
 BENCHMARK(BM_ScanTwentyCollections)->Unit(benchmark::kMillisecond);
 
@@ -101,11 +102,10 @@ void BM_LoadHundredLevelsOf20x20(benchmark::State& state)
 {
     BenchFolder folder;
     WriteCollectionFile(folder.files, "Data/Collections/big.col", BenchSource(100));
-    CGame game(folder.files);
     for (auto _ : state) {
-        Collection* collection = LoadCollection(game, "Data/Collections/big.col");
+        Collection* collection = LoadCollection(folder.files, "Data/Collections/big.col");
         benchmark::DoNotOptimize(collection);
-        FreeCollection(game, collection);
+        FreeCollection(collection);
     }
 }
 BENCHMARK(BM_LoadHundredLevelsOf20x20)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "tools/levels/level_check.h"
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 #include "core/engine_session.h"
 
 using namespace kv::game;
@@ -66,8 +66,8 @@ TEST(LevelCheck, PassesSolutionsThatFillTheGoalsAsTheGameSeesThem)
 
 TEST(LevelCheck, PushesBackwardsTurnTheKeeperAround)
 {
-    // The keeper starts facing up; "D" turns it twice and pushes.
-    EXPECT_EQ(Check({"####", "#@ #", "#$ #", "#. #", "####"}, "D"), "");
+    // The keeper starts facing down the text; "U" turns it twice and pushes.
+    EXPECT_EQ(Check({"####", "#. #", "#$ #", "#@ #", "####"}, "U"), "");
     EXPECT_EQ(Check({"#####", "#.$@#", "#####"}, "L"), "");
     // Walks back are steps back; a walk across is a turn and a step.
     EXPECT_EQ(Check({"#######", "# @ $.#", "#######"}, "rlld"), "line 10: level \"One\": command 6 was refused\n");

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/testing/mutation_sweep.h"
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 using namespace kv::game;
 
@@ -88,7 +88,8 @@ TEST(LevelSource, CellsOutsideTheWallsGetTheOutsideCharacter)
 {
     CollectionSource source;
     std::string error;
-    ASSERT_TRUE(ParseSource(std::string(HEADER) + "level L\ngoals 1\nmap\n  ####\n###@ #\n#.$  #\n######\nend\n",
+    // The layers' first row is the text's last.
+    ASSERT_TRUE(ParseSource(std::string(HEADER) + "level L\ngoals 1\nmap\n######\n#.$  #\n###@ #\n  ####\nend\n",
                             &source, &error))
         << error;
     const Level* level = source.collection->GetLevel(0);
@@ -143,6 +144,30 @@ TEST(LevelSource, PrintedMapKeepsItsWidth)
     FreeCollection(again.collection);
 }
 
+TEST(LevelSource, LevelsAreStoredAsTheirTextDrawsThemAndPrintBackUnchanged)
+{
+    // The goal two rows above the keeper in the text, the box between them
+    // and a wall corner at the top left. Cell row y lies at world height y,
+    // which the cameras show at the top of the screen: the text's top row
+    // is the board's last row.
+    const std::string map = "#####\n##. #\n# $ #\n# @ #\n#####\n";
+    CollectionSource source;
+    std::string error;
+    ASSERT_TRUE(ParseSource(std::string(HEADER) + "level Drawn\ngoals 1\nmap\n" + map + "end\n", &source, &error))
+        << error;
+    const Level* level = source.collection->GetLevel(0);
+    ASSERT_EQ(level->height, 5u);
+    const auto at = [&](const uint8_t* layer, uint32_t x, uint32_t y) { return char(layer[y * level->width + x]); };
+    EXPECT_EQ(at(level->objects, 2, 1), '@');
+    EXPECT_EQ(at(level->objects, 2, 2), '$');
+    EXPECT_EQ(at(level->tiles, 2, 3), '.');
+    EXPECT_EQ(at(level->tiles, 1, 3), '#');
+    EXPECT_EQ(at(level->tiles, 3, 3), ' ');
+    const std::string printed = kv::game::levels::PrintCollection(*source.collection);
+    EXPECT_NE(printed.find("map\n" + map + "end\n"), std::string::npos) << printed;
+    FreeCollection(source.collection);
+}
+
 TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
 {
     using kv::game::levels::SolutionStep;
@@ -153,12 +178,13 @@ TEST(LevelSource, SolutionsBecomeKeeperRelativeCommands)
         std::vector<kv::game::levels::Command> commands;
         std::vector<bool> pushes;
     } cases[] = {
-        {"u", {F}, {false}},
-        {"d", {B}, {false}},
-        {"D", {L, L, F}, {false, false, true}},
+        // The keeper starts facing down the text.
+        {"d", {F}, {false}},
+        {"u", {B}, {false}},
+        {"U", {L, L, F}, {false, false, true}},
         {"r", {L, F}, {false, false}},
-        {"lU", {R, F, L, F}, {false, false, false, true}},
-        {"rrdl", {L, F, F, L, F, L, F}, {false, false, false, false, false, false, false}},
+        {"lD", {R, F, L, F}, {false, false, false, true}},
+        {"rrul", {L, F, F, L, F, L, F}, {false, false, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.solution);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "game/play/byte_order.h"
-#include "game/play/collection.h"
+#include "game/rules/byte_order.h"
+#include "game/rules/collection.h"
 #include "engine/shader/shader.h"
-#include "game/play/game.h"
+#include "game/state/game.h"
 #include "game/testing/game_fixture.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
@@ -198,7 +198,7 @@ TEST_F(CollectionFiles, FreeingACollectionReleasesTheShaderItsLevelLoaded)
     auto* shader = new kv::CShader(nullptr);
     shader->AddRef(); // the test's own reference, to see the collection's go
     collection->GetLevel(0)->shader = shader;
-    FreeCollection(*m_game, collection);
+    FreeCollection(collection);
     EXPECT_EQ(shader->Release(), 0);
 }
 
@@ -209,7 +209,7 @@ TEST_F(CollectionFiles, WriterProducesTheFixtureByteForByte)
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(WriteCollection(stream, collection));
     stream->Release();
-    FreeCollection(*m_game, collection);
+    FreeCollection(collection);
     EXPECT_EQ(m_folder.Read("written.col"), FixtureBytes());
 }
 
@@ -220,7 +220,7 @@ TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
         Fixture fixture;
         fixture.lightName = std::string(nameLength, 'n');
         m_folder.Write("fixture.col", FixtureBytes(fixture));
-        Collection* collection = LoadCollection(*m_game, FullPath("fixture.col").c_str());
+        Collection* collection = LoadCollection(m_game->fileSystem, FullPath("fixture.col").c_str());
         ASSERT_NE(collection, nullptr);
         EXPECT_STREQ(collection->title, "Rooms");
         EXPECT_STREQ(collection->secondText, "second");
@@ -246,7 +246,7 @@ TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
         EXPECT_STREQ(collection->GetFloorType(1)->textureFile, "goal.png");
         EXPECT_EQ(collection->GetWallType(0)->sideUv[0], 0.25f);
         EXPECT_EQ(collection->GetBoxType(0)->topUv[1], 0.5f);
-        FreeCollection(*m_game, collection);
+        FreeCollection(collection);
     }
 }
 
@@ -321,8 +321,8 @@ TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_folder.Write("Data/Collections/bad.col", c.bytes);
-        EXPECT_EQ(LoadCollection(*m_game, FullPath("Data/Collections/bad.col").c_str()), nullptr);
-        ScanCollections(*m_game);
+        EXPECT_EQ(LoadCollection(m_game->fileSystem, FullPath("Data/Collections/bad.col").c_str()), nullptr);
+        ScanCollections(m_game->fileSystem, m_game->board);
         EXPECT_EQ(m_game->board.collectionList.GetCount(), 0u);
     }
 }
@@ -334,27 +334,27 @@ TEST_F(CollectionFiles, EveryTruncationOfAValidFileIsRefused)
     const Bytes whole = FixtureBytes(fixture);
     for (size_t length = 0; length < whole.size(); ++length) {
         m_folder.Write("cut.col", Bytes(whole.begin(), whole.begin() + long(length)));
-        EXPECT_EQ(LoadCollection(*m_game, FullPath("cut.col").c_str()), nullptr) << "cut at " << length;
+        EXPECT_EQ(LoadCollection(m_game->fileSystem, FullPath("cut.col").c_str()), nullptr) << "cut at " << length;
     }
     m_folder.Write("cut.col", whole);
-    Collection* collection = LoadCollection(*m_game, FullPath("cut.col").c_str());
+    Collection* collection = LoadCollection(m_game->fileSystem, FullPath("cut.col").c_str());
     EXPECT_NE(collection, nullptr);
-    FreeCollection(*m_game, collection);
+    FreeCollection(collection);
 }
 
 TEST_F(CollectionFiles, MissingFileGivesNullAndFreeingNullDoesNothing)
 {
-    EXPECT_EQ(LoadCollection(*m_game, FullPath("none.col").c_str()), nullptr);
-    FreeCollection(*m_game, nullptr);
+    EXPECT_EQ(LoadCollection(m_game->fileSystem, FullPath("none.col").c_str()), nullptr);
+    FreeCollection(nullptr);
 }
 
 TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
 {
     // No folder at all, then an empty one.
-    ScanCollections(*m_game);
+    ScanCollections(m_game->fileSystem, m_game->board);
     EXPECT_EQ(m_game->board.collectionList.GetCount(), 0u);
     m_folder.MakeFolder("Data/Collections");
-    ScanCollections(*m_game);
+    ScanCollections(m_game->fileSystem, m_game->board);
     EXPECT_EQ(m_game->board.collectionList.GetCount(), 0u);
 
     m_folder.MakeFolder("Data/Collections/x.col");
@@ -364,7 +364,7 @@ TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
     m_folder.Write("Data/Collections/notes.txt", WithTitle("Text"));
     m_folder.Write("Data/Collections/b.coi", CByteBuilder().Word(3).Get());
     m_folder.Write("Data/Collections/c.coi", {9, 0});
-    ScanCollections(*m_game);
+    ScanCollections(m_game->fileSystem, m_game->board);
     EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
     const uint32_t unlocked[] = {0, 3, 0}; // none, 3, shorter than 4 bytes
     for (uint32_t i = 0; i < 3; ++i) {
@@ -376,7 +376,7 @@ TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
               FullPath("Data/Collections/b.col"));
 
     // A second scan replaces the list.
-    ScanCollections(*m_game);
+    ScanCollections(m_game->fileSystem, m_game->board);
     EXPECT_EQ(m_game->board.collectionList.GetCount(), 3u);
 }
 
@@ -397,11 +397,11 @@ TEST_F(CollectionFiles, ProgressOnlyEverGoesUp)
         SCOPED_TRACE(c.levelIndex);
         m_folder.Write("Data/Collections/p.col", FixtureBytes());
         m_folder.Write("Data/Collections/p.coi", CByteBuilder().Word(c.stored).Get());
-        ScanCollections(*m_game);
+        ScanCollections(m_game->fileSystem, m_game->board);
         ASSERT_EQ(m_game->board.collectionList.GetCount(), 1u);
         m_game->board.collectionIndex = 0;
         m_game->board.levelIndex = c.levelIndex;
-        SaveProgress(*m_game);
+        SaveProgress(m_game->fileSystem, m_game->board);
         EXPECT_EQ(m_game->board.collectionList.At<CollectionEntry*>(0)->unlockedCount, c.unlocked);
         EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), c.file);
     }
@@ -411,15 +411,15 @@ TEST_F(CollectionFiles, FirstProgressCreatesTheFileAndKeepsLongerContent)
 {
     m_folder.MakeFolder("Data/Collections");
     m_folder.Write("Data/Collections/p.col", FixtureBytes());
-    ScanCollections(*m_game);
+    ScanCollections(m_game->fileSystem, m_game->board);
     m_game->board.levelIndex = 1;
-    SaveProgress(*m_game);
+    SaveProgress(m_game->fileSystem, m_game->board);
     EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(1).Get());
 
     // Written over the start, without truncation.
     m_folder.Write("Data/Collections/p.coi", CByteBuilder().Word(1).Word(0xABCD).Get());
     m_game->board.levelIndex = 2;
-    SaveProgress(*m_game);
+    SaveProgress(m_game->fileSystem, m_game->board);
     EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(2).Word(0xABCD).Get());
 }
 
@@ -430,8 +430,8 @@ TEST_F(CollectionFiles, DamagedCollectionsAreRefusedOrLoadWhole)
     const kv::test::SSweepReport report =
         kv::test::RunMutationSweep(FixtureBytes(fixture), {}, [&](const std::vector<uint8_t>& bytes) {
             m_folder.Write("sweep.col", bytes);
-            Collection* collection = LoadCollection(*m_game, FullPath("sweep.col").c_str());
-            FreeCollection(*m_game, collection);
+            Collection* collection = LoadCollection(m_game->fileSystem, FullPath("sweep.col").c_str());
+            FreeCollection(collection);
             return collection != nullptr;
         });
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();
@@ -444,9 +444,9 @@ TEST_F(CollectionFiles, DamagedProgressFilesNeverFreeMoreThanTheCollectionHolds)
     const kv::test::SSweepReport report = kv::test::RunMutationSweep(
         CByteBuilder().Word(2).Word(0xABCD).Get(), {}, [&](const std::vector<uint8_t>& bytes) {
             m_folder.Write("Data/Collections/p.coi", bytes);
-            ScanCollections(*m_game);
+            ScanCollections(m_game->fileSystem, m_game->board);
             const bool listed = m_game->board.collectionList.GetCount() == 1;
-            FreeCollectionList(*m_game);
+            FreeCollectionList(m_game->board);
             return listed;
         });
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();

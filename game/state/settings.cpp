@@ -1,4 +1,4 @@
-#include "game/play/settings.h"
+#include "game/state/settings.h"
 
 #include <cstring>
 

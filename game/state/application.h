@@ -10,7 +10,7 @@
 
 #include "core/dynamic_array.h"
 #include "engine/base/math.h"
-#include "game/play/settings.h"
+#include "game/state/settings.h"
 #include "kv/ScreenRect.h"
 #include "platform/font/font.h"
 #include "platform/sound/sound.h"

@@ -11,7 +11,7 @@
 #include "core/testing/fake_file_system.h"
 #include "core/testing/mutation_sweep.h"
 #include "core/testing/scratch_folder.h"
-#include "game/play/settings.h"
+#include "game/state/settings.h"
 #include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"

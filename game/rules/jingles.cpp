@@ -1,6 +1,6 @@
-#include "game/sound/jingles.h"
+#include "game/rules/jingles.h"
 
-#include "game/play/game.h"
+#include "game/state/game.h"
 
 namespace kv::game {
 

@@ -1,4 +1,4 @@
-#include "game/play/game_random.h"
+#include "game/rules/game_random.h"
 
 namespace kv::game {
 

@@ -17,8 +17,10 @@
 //   light <type> pos x y z dir x y z diffuse r g b specular r g b
 //         ambient r g b range r att a0 a1 a2   (any subset, in any order)
 //   map                          followed by rows in the standard notation,
-//   end                          closed by "end"
-//   solution <lurdLURD...>       may repeat; the moves are joined
+//   end                          closed by "end"; the level shows on screen
+//                                as the rows draw it, top row at the top
+//   solution <lurdLURD...>       may repeat; the moves are joined; u is up
+//                                the text
 // A character <c> is one character or the word "space".
 
 #include <cstddef>
@@ -45,6 +47,7 @@ inline constexpr size_t MAX_MAP_SIDE = 1024;
 struct LevelSource {
     std::string name;
     int line = 0;               // line of its "level" keyword
+    int goalsLine = 0;          // line of its "goals" keyword; 0 without one
     std::string solution;       // lurd / LURD
     std::vector<std::string> rows;
 };
@@ -68,7 +71,8 @@ struct SolutionStep {
     bool push; // the step must push a box
 };
 
-// Keeper-relative commands of a solution, starting at facing 0. Returns false
+// Keeper-relative commands of a solution, starting at facing 0 (down the
+// text, as the keeper starts on the board the text builds). Returns false
 // for a character outside "lurdLURD".
 bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error);
 

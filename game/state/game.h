@@ -181,10 +181,4 @@ private:
     std::vector<std::string> m_missingControls;
 };
 
-// One step of the mode machine per frame, after input; false once the game quits.
-bool GameTick(CGame& game);
-// (Re)builds the board of the current collection and level index and resets
-// every per-level value; a move or slide still running is cancelled.
-void BuildLevel(CGame& game);
-
 } // namespace kv::game

@@ -7,12 +7,13 @@
 #include "core/module_memory.h"
 #include "kv/Light.h"
 
+struct IFileSystem;
 struct IShader;
 struct IStream;
 
 namespace kv::game {
 
-class CGame;
+struct SBoardState;
 
 struct FloorType {
     uint8_t character;
@@ -68,13 +69,16 @@ struct CollectionEntry {
 // The folder the scan lists, relative to the program's folder.
 inline constexpr const char* COLLECTION_FOLDER = "Data/Collections/";
 
-void ScanCollections(CGame& game);
-void FreeCollectionList(CGame& game);
-Collection* LoadCollection(CGame& game, const char* path);
-void FreeCollection(CGame& game, Collection* collection);
-// The same without a game object, for the tools.
+// Lists every readable collection of COLLECTION_FOLDER with its progress in
+// board.collectionList, in place of what it held.
+void ScanCollections(IFileSystem* fileSystem, SBoardState& board);
+void FreeCollectionList(SBoardState& board);
+// The collection file at path, or null when it does not open or read.
+Collection* LoadCollection(IFileSystem* fileSystem, const char* path);
 void FreeCollection(Collection* collection);
-void SaveProgress(CGame& game);
+// Raises the selected collection's progress file to the level index once
+// the player reaches a level past it.
+void SaveProgress(IFileSystem* fileSystem, SBoardState& board);
 
 // Reads a whole collection from a stream positioned at its start. A file
 // whose counts or lengths promise more than it holds, or that has no level,

@@ -1,4 +1,4 @@
-#include "game/play/level_source.h"
+#include "game/rules/level_source.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "kv/IMemory.h"
 
 namespace kv::game::levels {
@@ -197,6 +197,9 @@ bool HasFloor(const Collection& collection, uint8_t c, uint8_t goal)
 // Turns the standard notation into the two layers. Cells the keeper cannot
 // reach through floor (boxes do not block the fill) lie outside the walls
 // and get the outside character, which no type names.
+// The game places cell row y at world height y and its cameras show world +y
+// at the top of the screen, so the text's last row is cell row 0: the board
+// on screen is the map as its text draws it, not its mirror image.
 bool BuildLayers(Parser& parser, int mapLine)
 {
     const int currentLine = parser.line;
@@ -221,9 +224,10 @@ bool BuildLayers(Parser& parser, int mapLine)
     memset(level.objects, 0, cells);
     int keepers = 0, boxes = 0, goals = 0;
     size_t keeperCell = 0;
-    for (size_t y = 0; y < height; ++y) {
+    for (size_t row = 0; row < height; ++row) {
+        const size_t y = height - 1 - row;
         for (size_t x = 0; x < width; ++x) {
-            const char c = x < source.rows[y].size() ? source.rows[y][x] : ' ';
+            const char c = x < source.rows[row].size() ? source.rows[row][x] : ' ';
             const size_t cell = y * width + x;
             uint8_t tile = FLOOR_TILE, object = 0;
             switch (c) {
@@ -235,7 +239,7 @@ bool BuildLayers(Parser& parser, int mapLine)
             case '@': object = KEEPER_OBJECT; break;
             case '+': tile = GOAL_TILE; object = KEEPER_OBJECT; break;
             default:
-                parser.line = mapLine + int(y) + 1;
+                parser.line = mapLine + int(row) + 1;
                 return parser.Fail(std::string("unknown map character '") + c + "' in column " +
                                    std::to_string(x + 1));
             }
@@ -368,7 +372,7 @@ bool ParseLevel(Parser& parser, std::istringstream& words)
         return false;
     if (!FinishLevel(parser))
         return false;
-    parser.out->levels.push_back({Rest(words), parser.line, {}, {}});
+    parser.out->levels.push_back({Rest(words), parser.line, 0, {}, {}});
     parser.level = &parser.out->levels.back();
     parser.record = new Level;
     parser.out->collection->levels.AddValue(parser.record);
@@ -380,6 +384,7 @@ bool ParseGoals(Parser& parser, std::istringstream& words)
 {
     if (!ReadUnsigned(words, UINT32_MAX, &parser.record->goalCount) || !AtLineEnd(words))
         return parser.Fail("expected a goal count");
+    parser.level->goalsLine = parser.line;
     return true;
 }
 
@@ -611,7 +616,8 @@ std::string PrintCollection(const Collection& collection)
             text << '\n';
         }
         text << "map\n";
-        for (uint32_t y = 0; y < level->height; ++y) {
+        // The top row of the text is the board's last (see BuildLayers).
+        for (uint32_t y = level->height; y-- > 0;) {
             std::string row;
             for (uint32_t x = 0; x < level->width; ++x) {
                 const uint64_t cell = uint64_t(y) * level->width + x;
@@ -628,7 +634,10 @@ std::string PrintCollection(const Collection& collection)
 
 bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error)
 {
-    static const char DIRECTIONS[] = "urdl"; // facing 0 to 3
+    // The text's direction of facing 0 to 3: facing 0 looks toward cell row
+    // y - 1, which is down the text (see BuildLayers), and facing 1 toward
+    // x + 1, right in the text.
+    static const char DIRECTIONS[] = "drul";
     steps->clear();
     int facing = 0;
     for (size_t i = 0; i < solution.size(); ++i) {

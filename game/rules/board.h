@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 #include "engine/base/math.h"
 
 struct IImage;

@@ -1,9 +1,9 @@
-#include "game/play/board.h"
+#include "game/rules/board.h"
 
 #include <cstring>
 
-#include "game/play/game.h"
-#include "game/sound/jingles.h"
+#include "game/state/game.h"
+#include "game/rules/jingles.h"
 #include "kv/IMemory.h"
 
 namespace kv::game {

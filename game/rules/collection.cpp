@@ -1,11 +1,11 @@
-#include "game/play/collection.h"
+#include "game/rules/collection.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "game/play/byte_order.h"
-#include "game/play/game.h"
+#include "game/rules/byte_order.h"
+#include "game/state/game.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IShader.h"
@@ -267,9 +267,9 @@ void FreeRecords(kv::CDynamicArray& table)
     table.Clear();
 }
 
-IStream* OpenForReading(CGame& game, const char* path)
+IStream* OpenForReading(IFileSystem* fileSystem, const char* path)
 {
-    return game.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
+    return fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
 }
 
 std::string ProgressPath(const char* collectionPath)
@@ -280,9 +280,9 @@ std::string ProgressPath(const char* collectionPath)
     return path;
 }
 
-uint32_t ReadProgress(CGame& game, const char* collectionPath)
+uint32_t ReadProgress(IFileSystem* fileSystem, const char* collectionPath)
 {
-    IStream* stream = OpenForReading(game, ProgressPath(collectionPath).c_str());
+    IStream* stream = OpenForReading(fileSystem, ProgressPath(collectionPath).c_str());
     if (!stream)
         return 0;
     // A file shorter than the count reads as no progress.
@@ -430,19 +430,14 @@ bool WriteCollection(IStream* stream, const Collection* collection)
     return writer.Ok();
 }
 
-Collection* LoadCollection(CGame& game, const char* path)
+Collection* LoadCollection(IFileSystem* fileSystem, const char* path)
 {
-    IStream* stream = OpenForReading(game, path);
+    IStream* stream = OpenForReading(fileSystem, path);
     if (!stream)
         return nullptr;
     Collection* collection = ReadCollection(stream);
     stream->Release();
     return collection;
-}
-
-void FreeCollection(CGame&, Collection* collection)
-{
-    FreeCollection(collection);
 }
 
 void FreeCollection(Collection* collection)
@@ -460,9 +455,9 @@ void FreeCollection(Collection* collection)
     delete collection;
 }
 
-void ScanCollections(CGame& game)
+void ScanCollections(IFileSystem* fileSystem, SBoardState& board)
 {
-    FreeCollectionList(game);
+    FreeCollectionList(board);
     const std::string folder = COLLECTION_FOLDER;
     std::vector<kv::files::FolderEntry> entries;
     kv::files::ListFolder(folder.c_str(), "*.col", entries);
@@ -470,43 +465,43 @@ void ScanCollections(CGame& game)
         if (entry.isFolder)
             continue;
         std::string path = kv::files::FullPath((folder + entry.name).c_str());
-        game.fileSystem->NormalizePath(path.data());
+        fileSystem->NormalizePath(path.data());
         // The whole file is read so that a file the level-select screen
         // could not load is not offered.
-        Collection* collection = LoadCollection(game, path.c_str());
+        Collection* collection = LoadCollection(fileSystem, path.c_str());
         if (!collection)
             continue;
         auto* listed = static_cast<CollectionEntry*>(Memory()->Alloc(sizeof(CollectionEntry)));
         listed->path = CopyText(path.c_str());
         listed->title = collection->title;
         collection->title = nullptr;
-        FreeCollection(game, collection);
-        listed->unlockedCount = ReadProgress(game, listed->path);
-        game.board.collectionList.AddValue(listed);
+        FreeCollection(collection);
+        listed->unlockedCount = ReadProgress(fileSystem, listed->path);
+        board.collectionList.AddValue(listed);
     }
 }
 
-void FreeCollectionList(CGame& game)
+void FreeCollectionList(SBoardState& board)
 {
-    for (uint32_t i = 0; i < game.board.collectionList.GetCount(); ++i) {
-        auto* entry = game.board.collectionList.At<CollectionEntry*>(i);
+    for (uint32_t i = 0; i < board.collectionList.GetCount(); ++i) {
+        auto* entry = board.collectionList.At<CollectionEntry*>(i);
         FreeText(entry->path);
         FreeText(entry->title);
         Memory()->Free(entry);
     }
-    game.board.collectionList.Clear();
+    board.collectionList.Clear();
 }
 
-void SaveProgress(CGame& game)
+void SaveProgress(IFileSystem* fileSystem, SBoardState& board)
 {
-    if (game.board.collectionIndex >= game.board.collectionList.GetCount())
+    if (board.collectionIndex >= board.collectionList.GetCount())
         return;
-    auto* entry = game.board.collectionList.At<CollectionEntry*>(game.board.collectionIndex);
-    if (entry->unlockedCount >= game.board.levelIndex)
+    auto* entry = board.collectionList.At<CollectionEntry*>(board.collectionIndex);
+    if (entry->unlockedCount >= board.levelIndex)
         return;
-    entry->unlockedCount = game.board.levelIndex;
-    IStream* stream = game.fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
-                                                 CACHE_BYPASS);
+    entry->unlockedCount = board.levelIndex;
+    IStream* stream = fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
+                                           CACHE_BYPASS);
     if (!stream)
         return;
     // Written over the start of the file, without truncating it.

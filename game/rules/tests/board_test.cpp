@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/play/board.h"
-#include "game/play/collection.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/level.h"
 #include "game/testing/game_fixture.h"
 
 using namespace kv::game;

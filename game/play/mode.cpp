@@ -1,0 +1,84 @@
+#include "game/play/mode.h"
+
+#include <initializer_list>
+
+#include "game/play/game_input.h"
+#include "game/play/play.h"
+#include "game/rules/board.h"
+#include "game/rules/collection.h"
+#include "game/rules/jingles.h"
+#include "game/rules/level.h"
+#include "game/scene/level_scene.h"
+#include "game/screens/screens.h"
+#include "game/state/application.h"
+#include "game/state/game.h"
+
+namespace kv::game {
+namespace {
+
+// The level is solved when the goal markers equal its goal count: the
+// level-finished box opens once, with its line for the last level or not.
+void TestSolved(CGame& game)
+{
+    const Level* level = CurrentLevel(game);
+    if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
+        return;
+    CWidget* finish = FindGameControl(game, "DialogFinish");
+    if (IsControlVisible(finish))
+        return;
+    // A screen without the box counts it as hidden; the stopped clock then
+    // says that this level's solve has been handled.
+    if (!finish && !game.timerRunning)
+        return;
+    game.timerRunning = false;
+    PlayJingle(game, JINGLE_SOLVED);
+    SetVisible(finish, true);
+    const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
+    SetVisible(FindGameControl(game, "LEV_FIN_LAST"), last);
+    SetVisible(FindGameControl(game, "LEV_FIN_DID"), !last);
+    for (const char* name : {"Undo", "Restart", "Exit"})
+        SetLocked(FindGameControl(game, name), true);
+    game.screens.confirmPurpose = CONFIRM_EXIT;
+}
+
+void AdvanceLevel(CGame& game)
+{
+    const uint32_t count = game.board.collection ? game.board.collection->levels.GetCount() : 0;
+    if (game.board.levelIndex + 1 >= count) {
+        game.mode = GameMode::Menus;
+        game.screens.requestedScreen = ScreenId::MainMenu;
+        return;
+    }
+    ++game.board.levelIndex;
+    SaveProgress(game.fileSystem, game.board);
+    BuildLevel(game);
+    game.mode = GameMode::Play;
+}
+
+} // namespace
+
+bool GameTick(CGame& game)
+{
+    const float frameTime = Application().frameTime;
+    if (game.mode == GameMode::Start) {
+        ScanCollections(game.fileSystem, game.board);
+        LoadFigures(game);
+        game.mode = GameMode::Menus;
+        game.screens.requestedScreen = ScreenId::MainMenu;
+        SwitchScreen(game, ScreenId::MainMenu);
+        LoadJingles(game);
+    }
+    if (game.mode == GameMode::Menus)
+        SwitchScreen(game, game.screens.requestedScreen);
+    if (game.mode == GameMode::Play) {
+        SwitchScreen(game, ScreenId::InGame);
+        UpdatePlay(game, frameTime);
+        TestSolved(game);
+    }
+    TurnGoalMarkers(game, frameTime);
+    if (game.mode == GameMode::NextLevel)
+        AdvanceLevel(game);
+    return game.mode != GameMode::Quit;
+}
+
+} // namespace kv::game

@@ -1,0 +1,3 @@
+#pragma once
+// The play update, above the rules.
+#include "game/rules/rule.h"
