@@ -30,9 +30,7 @@ namespace fs = std::filesystem;
 void ScreenTest::SetUp()
 {
     const std::string game = kv::test::GameFolder();
-    fs::create_directories(m_scratch / "Data");
-    fs::copy_file(game + "/Data/config.txt", m_scratch / "Data" / "config.txt");
-    fs::copy(game + "/Data/Collections", m_scratch / "Data" / "Collections", fs::copy_options::recursive);
+    kv::test::CopyStagedGame(m_scratch.string(), {"Data/config.txt", "Data/Collections"});
     m_scratchFolder.Enter();
 
     m_system = m_core.Start();

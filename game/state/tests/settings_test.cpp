@@ -320,8 +320,8 @@ TEST_F(SettingsTest, WriteWithoutMusicFolderKeepsTheStoredOne)
 
 TEST_F(SettingsTest, AuthoredSettingsOpenAnEightHundredWideWindowAndWriteBackUnchanged)
 {
-    std::ifstream file(KV_GAME_DIR "/Data/config.txt", std::ios::binary);
-    ASSERT_TRUE(file) << "the data tree stages Data/config.txt";
+    std::ifstream file(KV_SOURCE_DIR "/data/Data/config.txt", std::ios::binary);
+    ASSERT_TRUE(file) << "the data tree holds Data/config.txt";
     std::stringstream authored;
     authored << file.rdbuf();
     Serve("Data/config.txt", authored.str());
@@ -365,7 +365,7 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     const std::filesystem::path game = scratch.Path();
     scratch.WriteText("Data/high/probe.txt", "high");
     scratch.WriteText("Data/low/probe.txt", "low");
-    std::string authored = ReadFile(KV_GAME_DIR "/Data/config.txt");
+    std::string authored = ReadFile(KV_SOURCE_DIR "/data/Data/config.txt");
     const std::string highDetail = "<highdetail value=\"true\"";
     authored.replace(authored.find(highDetail), highDetail.size(), "<highdetail value=\"false\"");
     scratch.WriteText("Data/config.txt", authored);
