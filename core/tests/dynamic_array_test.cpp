@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/dynamic_array.h"
 #include "core/memory.h"
 
@@ -167,4 +169,109 @@ TEST(DynamicArray, PopOnAnEmptyArrayLeavesTheTargetUntouched)
     EXPECT_TRUE(array.Pop(&out));
     EXPECT_EQ(out, 9);
     EXPECT_EQ(array.GetCount(), 0u);
+}
+
+TEST(TypedArray, TakesAndGivesElementsOfItsType)
+{
+    struct SCell {
+        int16_t x;
+        int16_t y;
+        uint8_t kind;
+    };
+    kv::CArrayOf<SCell> cells;
+    EXPECT_EQ(cells.Untyped().GetElementSize(), sizeof(SCell));
+    EXPECT_EQ(cells.GetData(), nullptr);
+    for (int16_t i = 0; i < 30; ++i)
+        EXPECT_EQ(cells.Add(SCell{i, int16_t(-i), uint8_t(i * 3)}), uint32_t(i));
+    ASSERT_EQ(cells.GetCount(), 30u);
+    EXPECT_EQ(cells.Untyped().GetCapacity(), 52u);
+    EXPECT_EQ(cells.At(29).y, -29);
+    EXPECT_EQ(cells.GetData()[4].kind, 12);
+
+    cells.RemoveAt(0, 10);
+    EXPECT_EQ(cells.At(0).x, 10);
+    const SCell last = cells.Pop();
+    EXPECT_EQ(last.x, 29);
+    EXPECT_EQ(last.kind, 87);
+    EXPECT_EQ(cells.GetCount(), 19u);
+
+    kv::CArrayOf<void*> pointers;
+    int a = 0, b = 0;
+    for (void* p : {&a, &b, &a})
+        pointers.Add(p);
+    EXPECT_EQ(pointers.RemoveValue(&a), 2u);
+    ASSERT_EQ(pointers.GetCount(), 1u);
+    EXPECT_EQ(pointers.At(0), &b);
+    pointers.Clear();
+    EXPECT_EQ(pointers.GetData(), nullptr);
+}
+
+TEST(TypedArray, ViewSeesAnArrayOfItsElementSizeOnly)
+{
+    CDynamicArray fitting(sizeof(int32_t));
+    Fill(fitting, 3);
+    kv::CArrayView<int32_t> view(fitting);
+    EXPECT_TRUE(view.IsValid());
+    EXPECT_EQ(view.GetCount(), 3u);
+    EXPECT_EQ(view.At(2), 2);
+    EXPECT_EQ(view.Add(40), 3u);
+    EXPECT_EQ(fitting.At<int32_t>(3), 40);
+    EXPECT_EQ(view.Pop(), 40);
+    EXPECT_EQ(fitting.GetCount(), 3u);
+
+    for (uint32_t elementSize : {1u, 2u, 8u, 16u}) {
+        CDynamicArray other(elementSize);
+        other.AddCount(3);
+        kv::CArrayView<int32_t> refused(other);
+        EXPECT_FALSE(refused.IsValid()) << elementSize;
+        EXPECT_EQ(refused.GetCount(), 0u) << elementSize;
+        EXPECT_EQ(refused.GetData(), nullptr) << elementSize;
+        EXPECT_EQ(refused.Add(7), CDynamicArray::ADD_FAILED) << elementSize;
+        EXPECT_EQ(refused.AddCount(2), CDynamicArray::ADD_FAILED) << elementSize;
+        EXPECT_EQ(refused.RemoveValue(7), 0u) << elementSize;
+        refused.Clear();
+        EXPECT_EQ(other.GetCount(), 3u) << elementSize;
+    }
+}
+
+// A value of another size than the element would be over-read by an
+// addition, overrun by a removal into it, or compared past its end.
+TEST(DynamicArray, ValueOfAnotherSizeIsRefusedAndLeavesTheArrayAsItWas)
+{
+    for (uint32_t elementSize : {1u, 2u, 8u, 16u}) {
+        CDynamicArray array(elementSize);
+        array.AddCount(3);
+        memset(array.ElementAt(0), 0xAB, 3 * elementSize);
+        const int32_t value = 5;
+        EXPECT_EQ(array.AddValue(value), CDynamicArray::ADD_FAILED) << elementSize;
+        EXPECT_EQ(array.PopValue<int32_t>(), 0) << elementSize;
+        EXPECT_EQ(array.RemoveEvery<int32_t>(int32_t(0xABABABAB)), 0u) << elementSize;
+        EXPECT_EQ(array.GetCount(), 3u) << elementSize;
+        EXPECT_EQ(static_cast<const uint8_t*>(array.GetData())[3 * elementSize - 1], 0xAB) << elementSize;
+    }
+}
+
+TEST(TypedArrayDeathTest, IndexPastTheCountIsCaughtWhereChecksAreCompiledIn)
+{
+#if !KV_CHECKS
+    GTEST_SKIP() << "contract checks are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    kv::CArrayOf<int32_t> typed;
+    typed.Add(1);
+    typed.Add(2);
+    CDynamicArray untyped;
+    Fill(untyped, 2);
+    const kv::CArrayOf<int32_t>& readOnly = typed;
+    EXPECT_DEATH(typed.At(2), "KV_CHECK failed: index < GetCount\\(\\)");
+    EXPECT_DEATH(readOnly.At(UINT32_MAX), "KV_CHECK failed: index < GetCount\\(\\)");
+    EXPECT_DEATH(untyped.At<int32_t>(2), "KV_CHECK failed: index < m_count");
+    EXPECT_DEATH(untyped.At<int64_t>(0), "KV_CHECK failed: sizeof\\(T\\) == m_elementSize");
+    EXPECT_DEATH(
+        {
+            kv::CArrayOf<int32_t> empty;
+            empty.Pop();
+        },
+        "KV_CHECK failed: GetCount\\(\\) > 0");
+#endif
 }

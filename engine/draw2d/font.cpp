@@ -8,6 +8,7 @@
 
 #include "engine/draw2d/batch2d.h"
 #include "kv/IMemory.h"
+#include "kv/ISystem.h"
 #include "platform/font/font.h"
 
 namespace kv {
@@ -65,6 +66,16 @@ uint8_t AlphaOr(uint32_t options, float alpha, uint32_t color)
 }
 
 } // namespace
+
+int32_t ShowableFontSize(const char* face, int32_t size, ISystem* log)
+{
+    if (size <= 0 || (size >= MIN_FONT_SIZE && size <= MAX_FONT_SIZE))
+        return size;
+    const int32_t held = std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE);
+    if (log)
+        log->Log("Font \"%s\" of size %d is built at size %d", face ? face : "", size, held);
+    return held;
+}
 
 struct CFont::SDrawState {
     float clipLeft = 0.0f, clipTop = 0.0f, clipWidth = 0.0f, clipHeight = 0.0f;

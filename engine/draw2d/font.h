@@ -7,6 +7,8 @@
 
 #include "engine/image/image.h"
 
+struct ISystem;
+
 namespace kv {
 namespace font {
 class IFontSystem;
@@ -51,6 +53,17 @@ struct STextParams {
     uint32_t bottomColor;
 };
 static_assert(sizeof(STextParams) == 56);
+
+// The pixel sizes a font asked for by a screen or GUI file is built at:
+// below it no text can be read, above it a line passes the screen and its
+// texture takes more than a font should.
+constexpr int32_t MIN_FONT_SIZE = 4;
+constexpr int32_t MAX_FONT_SIZE = 256;
+
+// A size from a file held to that range, the nearest size for one outside
+// it, with one line in the log (when there is one) saying so. Sizes of 0 and
+// below pass unchanged: they ask for no face at all.
+int32_t ShowableFontSize(const char* face, int32_t size, ISystem* log);
 
 class CFont : public CImage {
 public:

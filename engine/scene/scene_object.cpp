@@ -31,6 +31,7 @@ CSceneObject::~CSceneObject()
     m_name.Clear();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
         CSceneObject*& child = m_children.At<CSceneObject*>(i);
+        --child->m_listings;
         child->SetParent(nullptr);
         // Emptied before the release, so that nothing the child's destruction
         // does can reach it through this list again.
@@ -274,13 +275,24 @@ CSceneObject* CSceneObject::FindChild(const char* name)
 
 int32_t CSceneObject::AddChild(CSceneObject* child)
 {
-    if (!child || HasChild(child, false))
+    // An object that no list holds can be neither a child of this one nor an
+    // ancestor of it through a list, so the walks below are only made for
+    // objects already placed somewhere: reading n children from an object
+    // file costs n steps, not the square of n.
+    if (!child || (child->m_listings != 0 && HasChild(child, false)))
         return 0;
     // A child that already holds this object below it, or stands above it,
     // would close a loop that every walk of the tree would follow for ever.
-    if (IsSelfOrAncestor(child) || child->HasChild(this, true))
+    if (IsSelfOrAncestor(child) || (m_listings != 0 && child->HasChild(this, true)))
         return 0;
-    m_children.AddValue(child);
+    // Large families grow by half their size rather than by the array's
+    // fixed step, which would copy the list again every few children.
+    const uint32_t count = m_children.GetCount();
+    if (count == m_children.GetCapacity() && count >= CDynamicArray::GROW_STEP)
+        m_children.Reserve(count + count / 2);
+    if (m_children.AddValue(child) == CDynamicArray::ADD_FAILED)
+        return 0;
+    ++child->m_listings;
     child->SetParent(this);
     child->AddRef();
     return 1;
@@ -307,6 +319,7 @@ int32_t CSceneObject::RemoveChildAt(uint32_t index)
     CSceneObject* child = ChildAt(index);
     // The entry goes before the release, whose destruction may walk this list.
     m_children.RemoveAt(index, 1);
+    --child->m_listings;
     child->SetParent(nullptr);
     child->Release();
     return 1;

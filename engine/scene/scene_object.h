@@ -123,6 +123,9 @@ protected:
     COrientedBox m_worldBox;
     CSceneObject* m_parent = nullptr;
     CDynamicArray m_children{sizeof(CSceneObject*)};
+    // How many child lists hold this object (one in a tree; more when it was
+    // added under several parents).
+    uint32_t m_listings = 0;
 
 private:
     void FollowSectors(const CVector3& position);

@@ -283,7 +283,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
         return nullptr;
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
     char* copy = CopyHeapText(face);
-    if (!font->Build(face, size, flags) || !entry || !copy) {
+    if (!font->Build(face, ShowableFontSize(face, size, m_system), flags) || !entry || !copy) {
         FreeHeapText(copy);
         if (entry)
             ModuleMemory()->Free(entry);

@@ -17,7 +17,7 @@
 #include "engine/image_testing/png_writer.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/scene_object.h"
-#include "engine/testing/mesh_writer.h"
+#include "engine/testing/mesh_fixtures.h"
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
 #include "kv/IFileSystem.h"
@@ -285,6 +285,43 @@ TEST_F(EngineServicesTest, FontsAreCachedByFaceSizeAndFlags)
     EXPECT_EQ(m_services->GetFont("Verdana", 0, 0), nullptr) << "a size no face is built at";
     EXPECT_EQ(m_services->GetFontCount(), 4u);
     EXPECT_EQ(font->Release(), 1) << "the cache keeps one reference";
+}
+
+TEST_F(EngineServicesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
+{
+    struct SLogLines final : ILogListener {
+        explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
+        ~SLogLines() override { system->RemoveLogListener(this); }
+        void OnLog(const char* text) override { lines.push_back(text); }
+        ISystem* system;
+        std::vector<std::string> lines;
+    };
+    struct SCase {
+        int32_t asked;
+        int32_t built;
+        const char* logged; // null: nothing
+    };
+    const SCase cases[] = {
+        {8, 8, nullptr},
+        {MIN_FONT_SIZE, MIN_FONT_SIZE, nullptr},
+        {MAX_FONT_SIZE, MAX_FONT_SIZE, nullptr},
+        {20000, MAX_FONT_SIZE, "Font \"Verdana\" of size 20000 is built at size 256"},
+        {MAX_FONT_SIZE + 1, MAX_FONT_SIZE, "Font \"Verdana\" of size 257 is built at size 256"},
+        {INT32_MAX, MAX_FONT_SIZE, "Font \"Verdana\" of size 2147483647 is built at size 256"},
+        {1, MIN_FONT_SIZE, "Font \"Verdana\" of size 1 is built at size 4"},
+    };
+    for (const SCase& c : cases) {
+        SLogLines log(m_system);
+        CFont* font = m_services->GetFont("Verdana", c.asked, 0);
+        ASSERT_NE(font, nullptr) << c.asked;
+        EXPECT_EQ(m_fonts.Requests().back().size, c.built) << c.asked;
+        EXPECT_EQ(log.lines, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{}) << c.asked;
+        // The cache answers the same request again without another line.
+        EXPECT_EQ(m_services->GetFont("Verdana", c.asked, 0), font);
+        EXPECT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.asked;
+        font->Release();
+        font->Release();
+    }
 }
 
 TEST_F(EngineServicesTest, SceneObjectsAreMadeByTypeAndReadFromObjectFiles)

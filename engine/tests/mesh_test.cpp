@@ -15,7 +15,7 @@
 #include "engine/image_testing/loader_fixture.h"
 #include "engine/geometry/index_buffer.h"
 #include "engine/scene/mesh.h"
-#include "engine/testing/mesh_writer.h"
+#include "engine/testing/mesh_fixtures.h"
 #include "engine/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
 #include "kv/IFileSystem.h"

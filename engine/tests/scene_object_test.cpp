@@ -394,6 +394,62 @@ TEST_F(SceneTreeTest, ChildrenRefusedWhenTheyWouldCloseALoop)
     top->Release();
 }
 
+TEST_F(SceneObjectTest, ObjectListedUnderTwoParentsIsStillRefusedAsARepeatOrALoop)
+{
+    // The parent link names the last parent only: the repeat and loop checks
+    // must still see the first list.
+    CSceneObject* first = Make("first");
+    CSceneObject* second = Make("second");
+    CSceneObject* shared = Make("shared");
+    EXPECT_EQ(first->AddChild(shared), 1);
+    EXPECT_EQ(second->AddChild(shared), 1);
+    struct Case {
+        const char* what;
+        CSceneObject* parent;
+        CSceneObject* child;
+    };
+    const Case refused[] = {
+        {"a repeat under the first parent", first, shared},
+        {"a repeat under the second parent", second, shared},
+        {"the first parent under the shared child", shared, first},
+        {"the second parent under the shared child", shared, second},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(c.parent->AddChild(c.child), 0) << c.what;
+    EXPECT_EQ(first->GetChildCount(), 1u);
+    EXPECT_EQ(shared->GetRefCount(), 3u);
+
+    // Taken out of both lists it is a free object again, and its own child
+    // can hold a list that holds it once it is placed nowhere.
+    EXPECT_EQ(first->RemoveChild(shared), 1);
+    EXPECT_EQ(second->RemoveChild(shared), 1);
+    EXPECT_EQ(shared->AddChild(first), 1);
+    EXPECT_EQ(first->AddChild(second), 1);
+    EXPECT_EQ(second->AddChild(shared), 0) << "the shared object stands above the second now";
+    first->Release();
+    second->Release();
+    EXPECT_EQ(shared->Release(), 0u);
+}
+
+TEST_F(SceneObjectTest, ManyChildrenGrowTheListInProportionToTheirNumber)
+{
+    // The list would be copied again every few children if it grew by the
+    // array's fixed step: the number of blocks taken shows how it grows.
+    constexpr uint32_t count = 100000;
+    std::vector<CSceneObject*> children;
+    for (uint32_t i = 0; i < count; ++i)
+        children.push_back(Make());
+    CSceneObject* parent = Make("parent");
+    const uint32_t allocations = kv::core::StaticMemory().GetAllocationCount();
+    for (CSceneObject* child : children)
+        ASSERT_EQ(parent->AddChild(child), 1);
+    EXPECT_LT(kv::core::StaticMemory().GetAllocationCount() - allocations, 64u);
+    EXPECT_EQ(parent->GetChildCount(), count);
+    for (CSceneObject* child : children)
+        child->Release();
+    EXPECT_EQ(parent->Release(), 0u);
+}
+
 TEST_F(SceneObjectTest, ReleasingAParentReleasesItsChildrenAndUnlinksTheSurvivors)
 {
     CSceneObject* parent = Make("parent");

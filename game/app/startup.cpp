@@ -13,6 +13,7 @@
 #include "game/state/application.h"
 #include "game/state/game.h"
 #include "game/app/widget_resources.h"
+#include "game/play/play.h"
 #include "game/sound/sound_manager.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IConfig.h"
@@ -256,8 +257,8 @@ void CreateCamera(CApplication& app)
     viewport.width = uint32_t(app.settings.width);
     viewport.height = uint32_t(app.settings.height);
     app.camera->SetViewport(viewport);
-    app.camera->SetFov(45.0f);
-    app.camera->SetClip(1.0f, 1000.0f);
+    app.camera->SetFov(CAMERA_FOV_DEGREES);
+    app.camera->SetClip(CAMERA_NEAR, CAMERA_FAR);
     const CVector3 position(0.0f, 10.0f, -500.0f);
     app.camera->SetPosition(&position);
 }

@@ -47,8 +47,8 @@ CGame::~CGame()
     // The geometry holds the board stream declaration.
     delete geometry;
     geometry = nullptr;
-    ReleaseGoalBoxModel(*this);
-    ReleaseKeeperFigure(*this);
+    ReleaseGoalBoxModel(scene);
+    ReleaseKeeperFigure(scene);
     FreeCollection(board.collection);
     board.collection = nullptr;
     delete jingles;

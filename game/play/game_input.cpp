@@ -8,6 +8,7 @@
 #include "game/state/game.h"
 #include "game/play/play.h"
 #include "game/rules/jingles.h"
+#include "game/screens/control_names.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
@@ -93,7 +94,7 @@ bool OnPlayKey(CGame& game, int32_t code)
         break;
     default:
         if (code >= KEY_F1 && code <= KEY_F5)
-            SetCameraPreset(game, code - KEY_F1);
+            SetCameraPreset(game.view, code - KEY_F1);
         break;
     }
     return false;
@@ -117,7 +118,7 @@ bool OnDragOrAxis(CGame& game, const SInputEvent& event, bool boxShows)
             if (view.pitch < MIN_PITCH)
                 view.pitch = MIN_PITCH;
         }
-        SetBoardTurn(game);
+        SetBoardTurn(game.view);
         return false;
     }
     if (view.zoomDrag) {
@@ -161,8 +162,8 @@ CWidget* FindGameControl(CGame& game, const char* name)
 
 bool OnPlayInput(CGame& game, const SInputEvent& event)
 {
-    const bool confirmShows = IsControlVisible(FindGameControl(game, "DialogBack"));
-    const bool finishShows = !confirmShows && IsControlVisible(FindGameControl(game, "DialogFinish"));
+    const bool confirmShows = IsControlVisible(FindGameControl(game, controls::DIALOG_BACK));
+    const bool finishShows = !confirmShows && IsControlVisible(FindGameControl(game, controls::DIALOG_FINISH));
     const int32_t code = event.value;
     switch (event.type) {
     case EVENT_PRESSED:
@@ -215,7 +216,7 @@ int32_t CGame::OnInputEvent(const SInputEvent* event)
         PlayJingle(*this, JINGLE_CLICK);
     } else if (event->type == EVENT_PRESSED) {
         // A menu screen without the confirm box is normal: it only enables B.
-        CWidget* back = screens.dialog ? screens.dialog->FindByName("DialogBack") : nullptr;
+        CWidget* back = screens.dialog ? screens.dialog->FindByName(controls::DIALOG_BACK) : nullptr;
         const int32_t code = event->value;
         if (!back) {
             if (code == KEY_B)

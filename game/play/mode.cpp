@@ -9,6 +9,7 @@
 #include "game/rules/jingles.h"
 #include "game/rules/level.h"
 #include "game/scene/level_scene.h"
+#include "game/screens/control_names.h"
 #include "game/screens/screens.h"
 #include "game/state/application.h"
 #include "game/state/game.h"
@@ -23,7 +24,7 @@ void TestSolved(CGame& game)
     const Level* level = CurrentLevel(game);
     if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
         return;
-    CWidget* finish = FindGameControl(game, "DialogFinish");
+    CWidget* finish = FindGameControl(game, controls::DIALOG_FINISH);
     if (IsControlVisible(finish))
         return;
     // A screen without the box counts it as hidden; the stopped clock then
@@ -34,9 +35,9 @@ void TestSolved(CGame& game)
     PlayJingle(game, JINGLE_SOLVED);
     SetVisible(finish, true);
     const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
-    SetVisible(FindGameControl(game, "LEV_FIN_LAST"), last);
-    SetVisible(FindGameControl(game, "LEV_FIN_DID"), !last);
-    for (const char* name : {"Undo", "Restart", "Exit"})
+    SetVisible(FindGameControl(game, controls::LEV_FIN_LAST), last);
+    SetVisible(FindGameControl(game, controls::LEV_FIN_DID), !last);
+    for (const char* name : {controls::UNDO, controls::RESTART, controls::EXIT})
         SetLocked(FindGameControl(game, name), true);
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }
@@ -62,7 +63,7 @@ bool GameTick(CGame& game)
     const float frameTime = Application().frameTime;
     if (game.mode == GameMode::Start) {
         ScanCollections(game.fileSystem, game.board);
-        LoadFigures(game);
+        LoadFigures(game.scene);
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;
         SwitchScreen(game, ScreenId::MainMenu);
@@ -75,7 +76,7 @@ bool GameTick(CGame& game)
         UpdatePlay(game, frameTime);
         TestSolved(game);
     }
-    TurnGoalMarkers(game, frameTime);
+    TurnGoalMarkers(game.board, frameTime);
     if (game.mode == GameMode::NextLevel)
         AdvanceLevel(game);
     return game.mode != GameMode::Quit;

@@ -223,35 +223,64 @@ void UpdatePlay(CGame& game, float frameTime)
     ShowTime(game);
 }
 
-void SetBoardTurn(CGame& game)
+void SetBoardTurn(SViewState& view)
 {
-    SViewState& view = game.view;
     view.boardOrientation.SetIdentity();
     view.boardOrientation.RotateZ(view.yaw);
     view.boardOrientation.PreRotateX(view.pitch);
 }
 
-void SetCameraPreset(CGame& game, int32_t preset)
+bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth, uint32_t screenHeight)
 {
-    if (preset == game.view.cameraMode)
+    // The camera as the start makes it and the preset places it, and the
+    // board turn that play starts with.
+    CCamera* camera = new CCamera(nullptr);
+    SViewport viewport;
+    viewport.width = screenWidth;
+    viewport.height = screenHeight;
+    camera->SetViewport(viewport);
+    camera->SetFov(CAMERA_FOV_DEGREES);
+    camera->SetClip(CAMERA_NEAR, CAMERA_FAR);
+    camera->SetPosition(&PRESET_CAMERA_POSITION);
+    SViewState view;
+    SetBoardTurn(view);
+    CMatrix4 board(view.boardOrientation);
+    board.SetTranslation(view.boardPosition);
+    // The corners of the board's block: the floor at z = 0, the tops of the
+    // walls at z = -20 (see the board geometry).
+    const float left = -float(width >> 1) * 20, bottom = -float(height >> 1) * 20;
+    const float xs[2] = {left, left + float(width) * 20}, ys[2] = {bottom, bottom + float(height) * 20};
+    const CFrustum* frustum = camera->GetFrustum();
+    bool whole = frustum != nullptr;
+    for (int corner = 0; corner < 8 && whole; ++corner) {
+        const CVector3 point{xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -20.0f : 0.0f};
+        whole = frustum->ContainsPoint(board.TransformPoint(point));
+    }
+    camera->Release();
+    return whole;
+}
+
+void SetCameraPreset(SViewState& view, int32_t preset)
+{
+    if (preset == view.cameraMode)
         return;
     // Every preset resets the same way; yaw and pitch keep the board turn
     // the player dragged.
     if (preset >= CAMERA_FREE && preset <= CAMERA_FOLLOW) {
-        SetBoardTurn(game);
+        SetBoardTurn(view);
         if (CCamera* camera = Application().camera) {
             const CQuaternion identity;
             camera->SetOrientation(&identity);
             camera->SetPosition(&PRESET_CAMERA_POSITION);
         }
     }
-    game.view.cameraMode = preset;
+    view.cameraMode = preset;
 }
 
-void TurnGoalMarkers(CGame& game, float frameTime)
+void TurnGoalMarkers(SBoardState& board, float frameTime)
 {
-    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
-        GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+    for (uint32_t i = 0; i < board.goalMarkers.GetCount(); ++i) {
+        GoalMarker* marker = board.goalMarkers.At<GoalMarker*>(i);
         marker->spin += frameTime;
         marker->rotation.RotateZ(frameTime * 360);
     }
@@ -271,7 +300,7 @@ void CGame::OnPlayClick(CWidget*)
     game.screens.lastShownMoveCount = 1;
     game.playSeconds = 0;
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game, CAMERA_FREE);
+    SetCameraPreset(game.view, CAMERA_FREE);
 }
 
 } // namespace kv::game

@@ -5,6 +5,8 @@
 namespace kv::game {
 
 class CGame;
+struct SBoardState;
+struct SViewState;
 
 // One frame of play: the clock, the keeper's move, the idle tricks, the
 // background jingle and the box slides. frameTime is in seconds.
@@ -24,11 +26,21 @@ enum CameraMode : int32_t {
 
 // Resets the board turn from yaw and pitch and the camera to its preset
 // place; the current mode changes nothing.
-void SetCameraPreset(CGame& game, int32_t preset);
+void SetCameraPreset(SViewState& view, int32_t preset);
 // Board orientation = identity turned by yaw about Z, then pitch about X
 // in front.
-void SetBoardTurn(CGame& game);
+void SetBoardTurn(SViewState& view);
+
+// The play camera's lens, set when the camera is made.
+inline constexpr float CAMERA_FOV_DEGREES = 45.0f;
+inline constexpr float CAMERA_NEAR = 1.0f;
+inline constexpr float CAMERA_FAR = 1000.0f;
+
+// Whether the camera preset, over the board turn play starts with, shows
+// the whole board of a level of width x height cells on a screen of the
+// given size (the level tool warns about larger maps).
+bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth, uint32_t screenHeight);
 // One turn per second about Z for every goal marker, in every mode.
-void TurnGoalMarkers(CGame& game, float frameTime);
+void TurnGoalMarkers(SBoardState& board, float frameTime);
 
 } // namespace kv::game

@@ -412,7 +412,7 @@ bool ParseSolution(Parser& parser, std::istringstream& words)
 
 // Where a keyword may stand: before the first level, inside a level, or in
 // both places.
-enum class Place { HEADER, LEVEL, ANY };
+enum class Place { InHeader, InLevel, Anywhere };
 
 struct SKeyword {
     const char* word;
@@ -421,26 +421,26 @@ struct SKeyword {
 };
 
 const SKeyword KEYWORDS[] = {
-    {"title", Place::HEADER, ParseTitle},
-    {"text", Place::HEADER, ParseSecondText},
-    {"difficulty", Place::HEADER, ParseDifficulty},
-    {"box", Place::HEADER, ParseBoxType},
-    {"wall", Place::HEADER, ParseWallTypeLine},
-    {"floor", Place::HEADER, ParseFloorType},
-    {"outside", Place::HEADER, ParseOutside},
-    {"open", Place::HEADER, ParseOpen},
-    {"level", Place::ANY, ParseLevel},
-    {"goals", Place::LEVEL, ParseGoals},
-    {"shader", Place::LEVEL, ParseShader},
-    {"light", Place::LEVEL, ParseLight},
-    {"map", Place::LEVEL, ParseMap},
-    {"solution", Place::LEVEL, ParseSolution},
+    {"title", Place::InHeader, ParseTitle},
+    {"text", Place::InHeader, ParseSecondText},
+    {"difficulty", Place::InHeader, ParseDifficulty},
+    {"box", Place::InHeader, ParseBoxType},
+    {"wall", Place::InHeader, ParseWallTypeLine},
+    {"floor", Place::InHeader, ParseFloorType},
+    {"outside", Place::InHeader, ParseOutside},
+    {"open", Place::InHeader, ParseOpen},
+    {"level", Place::Anywhere, ParseLevel},
+    {"goals", Place::InLevel, ParseGoals},
+    {"shader", Place::InLevel, ParseShader},
+    {"light", Place::InLevel, ParseLight},
+    {"map", Place::InLevel, ParseMap},
+    {"solution", Place::InLevel, ParseSolution},
 };
 
 const SKeyword* FindKeyword(const std::string& word, bool inLevel)
 {
     for (const SKeyword& keyword : KEYWORDS)
-        if (word == keyword.word && (keyword.place == Place::ANY || (keyword.place == Place::LEVEL) == inLevel))
+        if (word == keyword.word && (keyword.place == Place::Anywhere || (keyword.place == Place::InLevel) == inLevel))
             return &keyword;
     return nullptr;
 }

@@ -302,19 +302,19 @@ void ClearTileMeshes(CGame& game)
     game.scene.tileMeshes.Clear();
 }
 
-void SlideWorldPosition(CGame& game, CVector3* out, const SlideRecord* record)
+void SlideWorldPosition(const CGame& game, CVector3* out, const SlideRecord* record)
 {
     const BoardPlacement board = Placement(game);
     *out = {WorldOf(record->position.x, board.halfWidth), WorldOf(record->position.y, board.halfHeight), 0};
 }
 
-void GoalMarkerPosition(CGame& game, CVector3* out, const GoalMarker* marker)
+void GoalMarkerPosition(const CGame& game, CVector3* out, const GoalMarker* marker)
 {
     const BoardPlacement board = Placement(game);
     *out = {WorldOf(marker->cellX, board.halfWidth) + 10, WorldOf(marker->cellY, board.halfHeight) + 10, -30};
 }
 
-CVector3* KeeperWorldPosition(CGame& game, CVector3* out)
+CVector3* KeeperWorldPosition(const CGame& game, CVector3* out)
 {
     const BoardPlacement board = Placement(game);
     *out = {WorldOf(game.keeper.keeperX, board.halfWidth) + 10, WorldOf(game.keeper.keeperY, board.halfHeight) + 10,
@@ -322,7 +322,7 @@ CVector3* KeeperWorldPosition(CGame& game, CVector3* out)
     return out;
 }
 
-CVector3* LightWorldPosition(CGame& game, CVector3* out, const SLight* light)
+CVector3* LightWorldPosition(const CGame& game, CVector3* out, const SLight* light)
 {
     const BoardPlacement board = Placement(game);
     *out = {WorldOf(light->position[0], board.halfWidth) + 10, WorldOf(light->position[1], board.halfHeight) + 10,

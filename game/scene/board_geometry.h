@@ -68,12 +68,12 @@ void ClearTileMeshes(CGame& game);
 
 // World places of what the scene draws; x and y come in cells.
 // The sliding box's world cell corner, on the floor.
-void SlideWorldPosition(CGame& game, CVector3* out, const SlideRecord* record);
+void SlideWorldPosition(const CGame& game, CVector3* out, const SlideRecord* record);
 // Over the cell centre, 10 units above the tops of walls and boxes.
-void GoalMarkerPosition(CGame& game, CVector3* out, const GoalMarker* marker);
+void GoalMarkerPosition(const CGame& game, CVector3* out, const GoalMarker* marker);
 // Over the keeper's cell centre; the feet bob between z = -6 and -4.
-CVector3* KeeperWorldPosition(CGame& game, CVector3* out);
+CVector3* KeeperWorldPosition(const CGame& game, CVector3* out);
 // A light's x and y are cells, its z a world height.
-CVector3* LightWorldPosition(CGame& game, CVector3* out, const SLight* light);
+CVector3* LightWorldPosition(const CGame& game, CVector3* out, const SLight* light);
 
 } // namespace kv::game

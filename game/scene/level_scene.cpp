@@ -39,7 +39,7 @@ void LogLine(const char* format, const char* argument)
         system->Log(format, argument);
 }
 
-Level* CurrentLevelOf(CGame& game)
+Level* CurrentLevelOf(const CGame& game)
 {
     Collection* collection = game.board.collection;
     if (!collection || game.board.levelIndex >= collection->levels.GetCount())
@@ -49,7 +49,7 @@ Level* CurrentLevelOf(CGame& game)
 
 // A script that does not load is asked for once per level build, not at
 // every frame.
-IShader* LevelShader(CGame& game, Level& level)
+IShader* LevelShader(const CGame& game, Level& level)
 {
     if (level.shader || game.scene.levelWithoutShader == &level)
         return level.shader;
@@ -93,7 +93,7 @@ void EndPass(IShader* shader)
         shader->EndPass();
 }
 
-void DrawBoard(CGame& game, IShader* shader)
+void DrawBoard(const CGame& game, IShader* shader)
 {
     const uint32_t passes = PassCount(shader);
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
@@ -104,7 +104,7 @@ void DrawBoard(CGame& game, IShader* shader)
     }
 }
 
-void DrawKeeper(CGame& game)
+void DrawKeeper(const CGame& game)
 {
     CSceneObject* keeper = game.scene.keeperFigure;
     if (!keeper)
@@ -131,7 +131,7 @@ void DrawKeeper(CGame& game)
     keeper->Render(app.drawcore, app.camera, nullptr);
 }
 
-void DrawGoalBoxes(CGame& game)
+void DrawGoalBoxes(const CGame& game)
 {
     CSceneObject* model = game.scene.goalBoxModel;
     if (!model)
@@ -151,7 +151,7 @@ void DrawGoalBoxes(CGame& game)
     }
 }
 
-void DrawSlidingBoxes(CGame& game, IShader* shader, const CMatrix4& board)
+void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
 {
     IDrawcore* kernel = Application().drawcore;
     const uint32_t passes = PassCount(shader);
@@ -224,26 +224,32 @@ void RenderScene(CGame& game)
     if (game.mode == GameMode::Menus) {
         switch (game.screens.currentScreen) {
         case ScreenId::MainMenu:
+            StepMainMenuScene(game);
             RenderMainMenuScene(game);
             break;
         case ScreenId::LevelSelect:
+            StepLevelSelectScene(game);
             RenderLevelSelectScene(game);
             break;
         case ScreenId::Options:
+            EnsureStarField(game.scene);
             RenderOptionsScene(game);
             break;
         case ScreenId::Credits:
+            EnsureStarField(game.scene);
             RenderCreditsScene(game);
             break;
         default:
             break;
         }
     }
-    if (game.mode == GameMode::Play)
+    if (game.mode == GameMode::Play) {
+        StepPlayScene(game);
         RenderPlayScene(game);
+    }
 }
 
-void RenderLevel(CGame& game)
+void RenderLevel(const CGame& game)
 {
     Level* level = CurrentLevelOf(game);
     if (!level)
@@ -284,23 +290,29 @@ void RenderLevel(CGame& game)
         kernel->SetLight(i, nullptr);
 }
 
-void RenderMainMenuScene(CGame& game)
+void StepMainMenuScene(CGame& game)
 {
-    CApplication& app = Application();
-    const float frameTime = app.frameTime;
-    g_menuSwingTime += frameTime;
-    if (!EnsureStarField(game))
+    g_menuSwingTime += Application().frameTime;
+    if (!EnsureStarField(game.scene))
         return;
     if (game.scene.menuLights.GetCount() == 0)
         game.scene.menuLights.AddValue(CreateMainMenuLight());
-    game.scene.starField->Render(frameTime);
-
     float& t = g_menuSwingTime;
     if (t > 2.0f || t < -2.0f) {
         t -= 4.0f;
         t = t < -4.0f ? -4.0f : (t > 4.0f ? 4.0f : t);
     }
-    const float swing = std::sin(t * 3.1415f);
+}
+
+void RenderMainMenuScene(const CGame& game)
+{
+    CStarField* starField = game.scene.starField;
+    if (!starField)
+        return;
+    CApplication& app = Application();
+    starField->Render(app.frameTime);
+
+    const float swing = std::sin(g_menuSwingTime * 3.1415f);
     CQuaternion orientation;
     orientation.RotateY(30.0f * swing);
 
@@ -325,7 +337,7 @@ void RenderMainMenuScene(CGame& game)
         kernel->SetLight(i, nullptr);
 }
 
-void RenderLevelSelectScene(CGame& game)
+void StepLevelSelectScene(CGame& game)
 {
     const float frameTime = Application().frameTime;
     game.keeper.bobPhase += frameTime;
@@ -336,53 +348,67 @@ void RenderLevelSelectScene(CGame& game)
         game.keeper.idleTimer = 0.0f;
     game.keeper.idleYaw = 0.0f;
     game.keeper.idleRoll = 0.0f;
-    if (!EnsureStarField(game))
+    if (!EnsureStarField(game.scene))
         return;
-    game.scene.starField->Render(frameTime);
     game.view.boardOrientation.RotateZ(frameTime * -15.0f);
+}
+
+void RenderLevelSelectScene(const CGame& game)
+{
+    CStarField* starField = game.scene.starField;
+    if (!starField)
+        return;
+    starField->Render(Application().frameTime);
     RenderLevel(game);
 }
 
-void RenderPlayScene(CGame& game)
+void StepPlayScene(CGame& game)
 {
-    if (!EnsureStarField(game))
+    if (!EnsureStarField(game.scene))
         return;
-    game.scene.starField->Render(Application().frameTime);
-    RenderLevel(game);
     if (game.screens.lastShownMoveCount != game.board.moveHistory.GetCount())
         ShowMoves(game);
 }
 
-void LoadKeeperFigure(CGame& game)
+void RenderPlayScene(const CGame& game)
 {
-    LoadFigure(game.scene.keeperFigure, KEEPER_FILE, -90.0f);
+    CStarField* starField = game.scene.starField;
+    if (!starField)
+        return;
+    starField->Render(Application().frameTime);
+    RenderLevel(game);
 }
 
-void LoadGoalBoxModel(CGame& game)
+void LoadKeeperFigure(SSceneState& scene)
 {
-    LoadFigure(game.scene.goalBoxModel, GOAL_BOX_FILE, 180.0f);
+    LoadFigure(scene.keeperFigure, KEEPER_FILE, -90.0f);
 }
 
-void LoadFigures(CGame& game)
+void LoadGoalBoxModel(SSceneState& scene)
 {
-    LoadKeeperFigure(game);
-    LoadGoalBoxModel(game);
+    LoadFigure(scene.goalBoxModel, GOAL_BOX_FILE, 180.0f);
 }
 
-void ReleaseKeeperFigure(CGame& game)
+void LoadFigures(SSceneState& scene)
 {
-    ReleaseFigure(game.scene.keeperFigure);
+    LoadKeeperFigure(scene);
+    LoadGoalBoxModel(scene);
 }
 
-void ReleaseGoalBoxModel(CGame& game)
+void ReleaseKeeperFigure(SSceneState& scene)
 {
-    ReleaseFigure(game.scene.goalBoxModel);
+    ReleaseFigure(scene.keeperFigure);
 }
 
-void ReleaseFigures(CGame& game)
+void ReleaseGoalBoxModel(SSceneState& scene)
 {
-    ReleaseKeeperFigure(game);
-    ReleaseGoalBoxModel(game);
+    ReleaseFigure(scene.goalBoxModel);
+}
+
+void ReleaseFigures(SSceneState& scene)
+{
+    ReleaseKeeperFigure(scene);
+    ReleaseGoalBoxModel(scene);
 }
 
 } // namespace kv::game

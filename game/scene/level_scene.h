@@ -8,27 +8,42 @@ struct SLight;
 namespace kv::game {
 
 class CGame;
+struct SSceneState;
 
-// By the game's mode and current screen; called once per drawn frame after
-// the camera's view and projection are set.
+// By the game's mode and current screen: the scene's animation step, then
+// its drawing. Called once per drawn frame after the camera's view and
+// projection are set.
 void RenderScene(CGame& game);
+
+// The animation steps, by the application's frame time. Each makes the star
+// field when there is none and, when it cannot be made, stops there as the
+// scene's drawing does. The main menu: the keeper's swing (and the menu's
+// light once). The level select: the preview keeper's bob and idle timers
+// and the board's turn. Play: the move counter, when the count changed.
+void StepMainMenuScene(CGame& game);
+void StepLevelSelectScene(CGame& game);
+void StepPlayScene(CGame& game);
+
+// The drawings: they change no value of the game, only the engine objects
+// it points to (the star field moves its stars as it draws them) and the
+// level's lazily loaded shader and textures. Nothing without a star field.
 // The current level: board, keeper, goal boxes and sliding boxes. Nothing
 // without a current collection.
-void RenderLevel(CGame& game);
-void RenderMainMenuScene(CGame& game);
-void RenderLevelSelectScene(CGame& game);
-void RenderPlayScene(CGame& game);
+void RenderLevel(const CGame& game);
+void RenderMainMenuScene(const CGame& game);
+void RenderLevelSelectScene(const CGame& game);
+void RenderPlayScene(const CGame& game);
 
 // The keeper figure ("Objects/Keeper.obj") and the goal-box model
 // ("Objects/GoodBox.obj"), each loaded when its field is null. A figure
 // that does not load leaves its field null (one log line) and is not drawn.
-void LoadFigures(CGame& game);
-void LoadKeeperFigure(CGame& game);
-void LoadGoalBoxModel(CGame& game);
+void LoadFigures(SSceneState& scene);
+void LoadKeeperFigure(SSceneState& scene);
+void LoadGoalBoxModel(SSceneState& scene);
 // Releases both figures and sets their fields to null.
-void ReleaseFigures(CGame& game);
-void ReleaseKeeperFigure(CGame& game);
-void ReleaseGoalBoxModel(CGame& game);
+void ReleaseFigures(SSceneState& scene);
+void ReleaseKeeperFigure(SSceneState& scene);
+void ReleaseGoalBoxModel(SSceneState& scene);
 
 // The main menu's swing time: one value for the whole process, 0 at start.
 float GetMenuSwingTime();

@@ -132,9 +132,9 @@ void CStarField::Draw(uint32_t count)
     m_shader->EndPass();
 }
 
-bool EnsureStarField(CGame& game)
+bool EnsureStarField(SSceneState& scene)
 {
-    if (game.scene.starField)
+    if (scene.starField)
         return true;
     CApplication& app = Application();
     IShader* shader = nullptr;
@@ -146,21 +146,21 @@ bool EnsureStarField(CGame& game)
         g_starFieldFailureTold = true;
         return false;
     }
-    game.scene.starField = new CStarField(app.drawcore, shader, CStarField::GAME_STAR_LIMIT);
+    scene.starField = new CStarField(app.drawcore, shader, CStarField::GAME_STAR_LIMIT);
     shader->Release();
-    return game.scene.starField != nullptr;
+    return scene.starField != nullptr;
 }
 
-void RenderOptionsScene(CGame& game)
+void RenderOptionsScene(const CGame& game)
 {
-    if (EnsureStarField(game))
-        game.scene.starField->Render(Application().frameTime);
+    if (CStarField* starField = game.scene.starField)
+        starField->Render(Application().frameTime);
 }
 
-void RenderCreditsScene(CGame& game)
+void RenderCreditsScene(const CGame& game)
 {
-    if (EnsureStarField(game))
-        game.scene.starField->Render(Application().frameTime);
+    if (CStarField* starField = game.scene.starField)
+        starField->Render(Application().frameTime);
 }
 
 } // namespace kv::game

@@ -18,6 +18,7 @@ struct IStreamDeclaration;
 namespace kv::game {
 
 class CGame;
+struct SSceneState;
 
 struct SStar {
     float x, y, z;
@@ -75,9 +76,9 @@ private:
 // Creates the game's star field from "Shader/Star.sha" when it has none.
 // False when the script does not open, parse or declare a technique: the
 // caller draws nothing more this frame, and the next frame tries again.
-bool EnsureStarField(CGame& game);
-// The two screens that show the star field alone.
-void RenderOptionsScene(CGame& game);
-void RenderCreditsScene(CGame& game);
+bool EnsureStarField(SSceneState& scene);
+// The two screens that show the star field alone, when there is one.
+void RenderOptionsScene(const CGame& game);
+void RenderCreditsScene(const CGame& game);
 
 } // namespace kv::game

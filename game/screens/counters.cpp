@@ -8,6 +8,7 @@
 #include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/rules/collection.h"
+#include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/widgets/display_widgets.h"
@@ -44,14 +45,11 @@ void SetDigit(CGame& game, const char* controlName, uint32_t digit)
     SetControlImage(game, controlName, file);
 }
 
-void ShowDots(CGame& game, const char* prefix, int32_t volume, IImage* red, IImage* blue)
+void ShowDots(CGame& game, const char* const (&dots)[VOLUME_DOT_COUNT], int32_t volume, IImage* red, IImage* blue)
 {
     const int32_t redCount = volume / 25;
-    for (int32_t i = 0; i < VOLUME_DOT_COUNT; ++i) {
-        char name[16];
-        snprintf(name, sizeof(name), "%s_%d", prefix, int(i));
-        SetImage(FindBitmap(game, name), i < redCount ? red : blue);
-    }
+    for (int32_t i = 0; i < VOLUME_DOT_COUNT; ++i)
+        SetImage(FindBitmap(game, dots[i]), i < redCount ? red : blue);
 }
 
 const CollectionEntry* Entry(CGame& game, uint32_t index)
@@ -95,17 +93,12 @@ void ShowMoves(CGame& game)
     for (; i < digits; ++i) {
         const uint32_t digit = n / divisor;
         n -= digit * divisor;
-        char name[16];
-        snprintf(name, sizeof(name), "MOVE_%d", int(i));
-        SetDigit(game, name, digit);
-        SetVisible(FindBitmap(game, name), true);
+        SetDigit(game, controls::MOVE_DIGITS[i], digit);
+        SetVisible(FindBitmap(game, controls::MOVE_DIGITS[i]), true);
         divisor /= 10;
     }
-    for (; i < MOVE_DIGIT_COUNT; ++i) {
-        char name[16];
-        snprintf(name, sizeof(name), "MOVE_%d", int(i));
-        SetVisible(FindBitmap(game, name), false);
-    }
+    for (; i < MOVE_DIGIT_COUNT; ++i)
+        SetVisible(FindBitmap(game, controls::MOVE_DIGITS[i]), false);
     game.screens.lastShownMoveCount = moveCount;
 }
 
@@ -123,10 +116,11 @@ void ShowTime(CGame& game)
     size_t start = strspn(text, "0:");
     if (start > 4)
         start = 4;
-    for (size_t k = 0; start + k < length; ++k) {
+    // From 100 hours on the text is longer than the controls: what has no
+    // control is not shown.
+    for (size_t k = 0; start + k < length && k < size_t(TIME_CHARACTER_COUNT); ++k) {
         const char character = text[start + k];
-        char name[16];
-        snprintf(name, sizeof(name), "TIME_%d", int(k));
+        const char* name = controls::TIME_CHARACTERS[k];
         char file[32];
         if (character == ':')
             snprintf(file, sizeof(file), "Bitmaps/Gui/Colon_green.png");
@@ -144,10 +138,10 @@ void ShowLevelNumbers(CGame& game, uint32_t first, uint32_t second)
         first = 99;
     if (second > 99)
         second = 99;
-    SetDigit(game, "LEVEL_1", first / 10);
-    SetDigit(game, "LEVEL_2", first % 10);
-    SetDigit(game, "LEVEL_3", second / 10);
-    SetDigit(game, "LEVEL_4", second % 10);
+    SetDigit(game, controls::LEVEL_DIGITS[0], first / 10);
+    SetDigit(game, controls::LEVEL_DIGITS[1], first % 10);
+    SetDigit(game, controls::LEVEL_DIGITS[2], second / 10);
+    SetDigit(game, controls::LEVEL_DIGITS[3], second % 10);
 }
 
 void ShowDifficulty(CGame& game)
@@ -158,7 +152,7 @@ void ShowDifficulty(CGame& game)
         return;
     char file[32];
     snprintf(file, sizeof(file), "Bitmaps/Gui/%s.png", WORDS[collection->difficulty]);
-    SetControlImage(game, "COLL_DIFF", file);
+    SetControlImage(game, controls::COLL_DIFF, file);
 }
 
 void ShowCollectionName(CGame& game, uint32_t index)
@@ -171,7 +165,7 @@ void ShowCollectionName(CGame& game, uint32_t index)
     const int written = snprintf(file, sizeof(file), "Bitmaps/Gui/%s.png", entry->title);
     if (written < 0 || size_t(written) >= sizeof(file))
         return;
-    SetControlImage(game, "COLL_NAME", file);
+    SetControlImage(game, controls::COLL_NAME, file);
 }
 
 void UpdateLevelSelect(CGame& game)
@@ -184,11 +178,11 @@ void UpdateLevelSelect(CGame& game)
     const CollectionEntry* entry = Entry(game, game.board.collectionIndex);
     // A level the collection does not hold is never offered.
     if (entry && game.board.levelIndex < levelCount && game.board.levelIndex <= entry->unlockedCount) {
-        HideControl(game, "LEVEL_FREED");
-        ShowControl(game, "Play");
+        HideControl(game, controls::LEVEL_FREED);
+        ShowControl(game, controls::PLAY);
     } else {
-        ShowControl(game, "LEVEL_FREED");
-        HideControl(game, "Play");
+        ShowControl(game, controls::LEVEL_FREED);
+        HideControl(game, controls::PLAY);
     }
 }
 
@@ -197,8 +191,8 @@ void ShowVolumes(CGame& game)
     IImage* red = Texture("Bitmaps/Gui/Red_dot.png");
     IImage* blue = Texture("Bitmaps/Gui/Blue_dot.png");
     const SSettings& settings = Application().settings;
-    ShowDots(game, "SFX", settings.effectVolume, red, blue);
-    ShowDots(game, "MUS", settings.musicVolume, red, blue);
+    ShowDots(game, controls::SFX_DOTS, settings.effectVolume, red, blue);
+    ShowDots(game, controls::MUS_DOTS, settings.musicVolume, red, blue);
     if (red)
         red->Release();
     if (blue)
@@ -210,14 +204,14 @@ void ShowDisplayMode(CGame& game)
     const SSettings& settings = Application().settings;
     char file[32];
     snprintf(file, sizeof(file), "Bitmaps/Gui/%d.png", int(settings.width));
-    SetControlImage(game, "RESOLUTION", file);
+    SetControlImage(game, controls::RESOLUTION, file);
     snprintf(file, sizeof(file), "Bitmaps/Gui/%dbit.png", int(settings.bitDepth));
-    SetControlImage(game, "BITDEPTH", file);
+    SetControlImage(game, controls::BITDEPTH, file);
 }
 
 void ShowMusicPath(CGame& game)
 {
-    auto* control = static_cast<CStaticWidget*>(FindControl(game, "MUSIC_PATH", CONTROL_STATIC));
+    auto* control = static_cast<CStaticWidget*>(FindControl(game, controls::MUSIC_PATH, CONTROL_STATIC));
     if (control)
         control->SetText(Application().settings.musicFolder);
 }

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "game/screens/control_names.h"
 #include "game/screens/main_menu.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
@@ -12,9 +13,9 @@ namespace kv::game {
 int32_t BuildCredits(CGame& game)
 {
     static const SClickHandler HANDLERS[] = {
-        {&CGame::OnBackClick, "Back"},
-        {&CGame::OnInstallerSiteClick, "Inno"},
-        {&CGame::OnHomeClick, "Home"},
+        {&CGame::OnBackClick, controls::BACK},
+        {&CGame::OnInstallerSiteClick, controls::INNO},
+        {&CGame::OnHomeClick, controls::HOME},
     };
     return LoadScreen(game, ScreenId::Credits, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/rules/level.h"
+#include "game/screens/control_names.h"
 #include "game/state/application.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
@@ -13,7 +14,7 @@ namespace kv::game {
 namespace {
 
 // The buttons the confirm boxes lock, in locking order.
-constexpr const char* PLAY_BUTTONS[] = {"Undo", "Restart", "Exit"};
+constexpr const char* PLAY_BUTTONS[] = {controls::UNDO, controls::RESTART, controls::EXIT};
 
 void UnlockPlayButtons(CGame& game)
 {
@@ -26,11 +27,11 @@ void UnlockPlayButtons(CGame& game)
 int32_t BuildInGame(CGame& game)
 {
     static const SClickHandler HANDLERS[] = {
-        {&CGame::OnGameRestartClick, "Restart"},
-        {&CGame::OnGameExitClick, "Exit"},
-        {&CGame::OnBackClick, "DialogOk"},
-        {&CGame::OnGameCancelClick, "DialogCancel"},
-        {&CGame::OnLevelFinishedOkClick, "DialogLevelOk"},
+        {&CGame::OnGameRestartClick, controls::RESTART},
+        {&CGame::OnGameExitClick, controls::EXIT},
+        {&CGame::OnBackClick, controls::DIALOG_OK},
+        {&CGame::OnGameCancelClick, controls::DIALOG_CANCEL},
+        {&CGame::OnLevelFinishedOkClick, controls::DIALOG_LEVEL_OK},
     };
     return LoadScreen(game, ScreenId::InGame, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
 }
@@ -52,21 +53,21 @@ void CGame::OnBackClick(CWidget* widget)
 void CGame::OnGameExitClick(CWidget*)
 {
     CGame& game = *Application().game;
-    ShowConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS), "Exit");
+    ShowConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS), controls::EXIT);
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }
 
 void CGame::OnGameRestartClick(CWidget*)
 {
     CGame& game = *Application().game;
-    ShowConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS), "Restart");
+    ShowConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS), controls::RESTART);
     game.screens.confirmPurpose = CONFIRM_RESTART;
 }
 
 void CGame::OnGameCancelClick(CWidget*)
 {
     CGame& game = *Application().game;
-    if (!FindControl(game, "DialogBack"))
+    if (!FindControl(game, controls::DIALOG_BACK))
         return;
     HideConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS));
 }
@@ -74,9 +75,9 @@ void CGame::OnGameCancelClick(CWidget*)
 void CGame::OnLevelFinishedOkClick(CWidget*)
 {
     CGame& game = *Application().game;
-    if (!FindControl(game, "DialogFinish"))
+    if (!FindControl(game, controls::DIALOG_FINISH))
         return;
-    HideControl(game, "DialogFinish");
+    HideControl(game, controls::DIALOG_FINISH);
     UnlockPlayButtons(game);
     game.mode = GameMode::NextLevel;
 }

@@ -7,6 +7,7 @@
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
 #include "game/rules/level.h"
+#include "game/screens/control_names.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
@@ -68,12 +69,12 @@ void AfterCollectionChange(CGame& game)
 int32_t BuildLevelSelect(CGame& game)
 {
     static const SClickHandler HANDLERS[] = {
-        {&CGame::OnPlayClick, "Play"},
-        {&CGame::OnPrevCollectionClick, "COLL_PREV"},
-        {&CGame::OnNextCollectionClick, "COLL_NEXT"},
-        {&CGame::OnPrevLevelClick, "LEVEL_PREV"},
-        {&CGame::OnNextLevelClick, "LEVEL_NEXT"},
-        {&CGame::OnBackClick, "Back"},
+        {&CGame::OnPlayClick, controls::PLAY},
+        {&CGame::OnPrevCollectionClick, controls::COLL_PREV},
+        {&CGame::OnNextCollectionClick, controls::COLL_NEXT},
+        {&CGame::OnPrevLevelClick, controls::LEVEL_PREV},
+        {&CGame::OnNextLevelClick, controls::LEVEL_NEXT},
+        {&CGame::OnBackClick, controls::BACK},
     };
     game.board.collectionIndex = 0;
     game.board.levelIndex = 0;

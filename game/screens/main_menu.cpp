@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/camera.h"
+#include "game/screens/control_names.h"
 #include "game/state/application.h"
 #include "game/screens/screens.h"
 #include "game/screens/web_page.h"
@@ -37,7 +38,7 @@ std::string FileAddress(const std::string& path)
 }
 
 // The menu's buttons that the exit confirm box locks, in locking order.
-constexpr const char* MENU_BUTTONS[] = {"Start", "Options", "Credits", "Exit"};
+constexpr const char* MENU_BUTTONS[] = {controls::START, controls::OPTIONS, controls::CREDITS, controls::EXIT};
 
 } // namespace
 
@@ -63,13 +64,13 @@ void OpenShippedPage(const char* file)
 int32_t BuildMainMenu(CGame& game)
 {
     static const SClickHandler HANDLERS[] = {
-        {&CGame::OnStartClick, "Start"},
-        {&CGame::OnOptionsClick, "Options"},
-        {&CGame::OnCreditsClick, "Credits"},
-        {&CGame::OnMenuExitCancelClick, "DialogCancel"},
-        {&CGame::OnMenuExitConfirmClick, "DialogOk"},
-        {&CGame::OnMenuExitClick, "Exit"},
-        {&CGame::OnHomeClick, "Home"},
+        {&CGame::OnStartClick, controls::START},
+        {&CGame::OnOptionsClick, controls::OPTIONS},
+        {&CGame::OnCreditsClick, controls::CREDITS},
+        {&CGame::OnMenuExitCancelClick, controls::DIALOG_CANCEL},
+        {&CGame::OnMenuExitConfirmClick, controls::DIALOG_OK},
+        {&CGame::OnMenuExitClick, controls::EXIT},
+        {&CGame::OnHomeClick, controls::HOME},
     };
     if (!LoadScreen(game, ScreenId::MainMenu, HANDLERS, std::size(HANDLERS)))
         return 0;
@@ -99,7 +100,7 @@ void CGame::OnCreditsClick(CWidget*)
 
 void CGame::OnMenuExitClick(CWidget*)
 {
-    ShowConfirmBox(*Application().game, MENU_BUTTONS, std::size(MENU_BUTTONS), "Exit");
+    ShowConfirmBox(*Application().game, MENU_BUTTONS, std::size(MENU_BUTTONS), controls::EXIT);
 }
 
 void CGame::OnMenuExitCancelClick(CWidget*)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/module_memory.h"
+#include "game/screens/control_names.h"
 #include <iterator>
 
 #include "game/state/application.h"
@@ -52,10 +53,10 @@ void ReturnToMainMenu(CGame& game)
 int32_t BuildOptions(CGame& game)
 {
     static const SClickHandler HANDLERS[] = {
-        {&CGame::OnOptionsOkClick, "OK"},
-        {&CGame::OnOptionsBackClick, "Back"},
-        {&CGame::OnSfxPrevClick, "SFX_PREV"},
-        {&CGame::OnSfxNextClick, "SFX_NEXT"},
+        {&CGame::OnOptionsOkClick, controls::OK},
+        {&CGame::OnOptionsBackClick, controls::BACK},
+        {&CGame::OnSfxPrevClick, controls::SFX_PREV},
+        {&CGame::OnSfxNextClick, controls::SFX_NEXT},
     };
     game.board.collectionIndex = 0;
     game.board.levelIndex = 0;

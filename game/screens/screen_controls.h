@@ -1,11 +1,12 @@
 #pragma once
-// Every control name the game looks up in each screen file, with the kind
-// of widget it must be. The game finds its buttons, boxes and counters by
-// these names alone, so the screen files and the data check read this
-// table; a name added to the code is added here.
+// Every control the game looks up in each screen file (control_names.h),
+// with the kind of widget it must be. The game checks a loaded screen file
+// against this table, as the data check does every shipped one; a name added
+// to the code is added here.
 
 #include <cstdint>
 
+#include "game/screens/control_names.h"
 #include "game/state/game.h"
 #include "kv/Types.h"
 
@@ -29,53 +30,96 @@ struct SScreenFile {
     uint32_t controlCount;
 };
 
-// The counters' controls: "MOVE_0" to "MOVE_3", and the play time's
-// characters "TIME_0" to "TIME_7" (hh:mm:ss).
-inline constexpr int32_t MOVE_DIGIT_COUNT = 4;
-inline constexpr int32_t TIME_CHARACTER_COUNT = 8;
-inline constexpr int32_t VOLUME_DOT_COUNT = 10;
+using controls::MOVE_DIGIT_COUNT;
+using controls::TIME_CHARACTER_COUNT;
+using controls::VOLUME_DOT_COUNT;
 
 inline constexpr SScreenControl MAIN_MENU_CONTROLS[] = {
-    {"Start", CONTROL_BUTTON},       {"Options", CONTROL_BUTTON}, {"Credits", CONTROL_BUTTON},
-    {"Exit", CONTROL_BUTTON},        {"DialogOk", CONTROL_BUTTON}, {"DialogCancel", CONTROL_BUTTON},
-    {"Home", CONTROL_BUTTON},        {"DialogBack", CONTROL_ANY},
+    {controls::START, CONTROL_BUTTON},
+    {controls::OPTIONS, CONTROL_BUTTON},
+    {controls::CREDITS, CONTROL_BUTTON},
+    {controls::EXIT, CONTROL_BUTTON},
+    {controls::DIALOG_OK, CONTROL_BUTTON},
+    {controls::DIALOG_CANCEL, CONTROL_BUTTON},
+    {controls::HOME, CONTROL_BUTTON},
+    {controls::DIALOG_BACK, CONTROL_ANY},
 };
 
 inline constexpr SScreenControl LEVEL_SELECT_CONTROLS[] = {
-    {"Play", CONTROL_BUTTON},       {"COLL_PREV", CONTROL_BUTTON},  {"COLL_NEXT", CONTROL_BUTTON},
-    {"LEVEL_PREV", CONTROL_BUTTON}, {"LEVEL_NEXT", CONTROL_BUTTON}, {"Back", CONTROL_BUTTON},
-    {"LEVEL_FREED", CONTROL_ANY},   {"COLL_NAME", CONTROL_BITMAP},  {"COLL_DIFF", CONTROL_BITMAP},
-    {"LEVEL_1", CONTROL_BITMAP},    {"LEVEL_2", CONTROL_BITMAP},    {"LEVEL_3", CONTROL_BITMAP},
-    {"LEVEL_4", CONTROL_BITMAP},
+    {controls::PLAY, CONTROL_BUTTON},
+    {controls::COLL_PREV, CONTROL_BUTTON},
+    {controls::COLL_NEXT, CONTROL_BUTTON},
+    {controls::LEVEL_PREV, CONTROL_BUTTON},
+    {controls::LEVEL_NEXT, CONTROL_BUTTON},
+    {controls::BACK, CONTROL_BUTTON},
+    {controls::LEVEL_FREED, CONTROL_ANY},
+    {controls::COLL_NAME, CONTROL_BITMAP},
+    {controls::COLL_DIFF, CONTROL_BITMAP},
+    {controls::LEVEL_DIGITS[0], CONTROL_BITMAP},
+    {controls::LEVEL_DIGITS[1], CONTROL_BITMAP},
+    {controls::LEVEL_DIGITS[2], CONTROL_BITMAP},
+    {controls::LEVEL_DIGITS[3], CONTROL_BITMAP},
 };
 
 inline constexpr SScreenControl OPTIONS_CONTROLS[] = {
-    {"OK", CONTROL_BUTTON},       {"Back", CONTROL_BUTTON},     {"SFX_PREV", CONTROL_BUTTON},
-    {"SFX_NEXT", CONTROL_BUTTON}, {"SFX_0", CONTROL_BITMAP},    {"SFX_1", CONTROL_BITMAP},
-    {"SFX_2", CONTROL_BITMAP},    {"SFX_3", CONTROL_BITMAP},    {"SFX_4", CONTROL_BITMAP},
-    {"SFX_5", CONTROL_BITMAP},    {"SFX_6", CONTROL_BITMAP},    {"SFX_7", CONTROL_BITMAP},
-    {"SFX_8", CONTROL_BITMAP},    {"SFX_9", CONTROL_BITMAP},    {"MUS_0", CONTROL_BITMAP},
-    {"MUS_1", CONTROL_BITMAP},    {"MUS_2", CONTROL_BITMAP},    {"MUS_3", CONTROL_BITMAP},
-    {"MUS_4", CONTROL_BITMAP},    {"MUS_5", CONTROL_BITMAP},    {"MUS_6", CONTROL_BITMAP},
-    {"MUS_7", CONTROL_BITMAP},    {"MUS_8", CONTROL_BITMAP},    {"MUS_9", CONTROL_BITMAP},
-    {"RESOLUTION", CONTROL_BITMAP}, {"BITDEPTH", CONTROL_BITMAP}, {"MUSIC_PATH", CONTROL_STATIC},
+    {controls::OK, CONTROL_BUTTON},
+    {controls::BACK, CONTROL_BUTTON},
+    {controls::SFX_PREV, CONTROL_BUTTON},
+    {controls::SFX_NEXT, CONTROL_BUTTON},
+    {controls::SFX_DOTS[0], CONTROL_BITMAP},
+    {controls::SFX_DOTS[1], CONTROL_BITMAP},
+    {controls::SFX_DOTS[2], CONTROL_BITMAP},
+    {controls::SFX_DOTS[3], CONTROL_BITMAP},
+    {controls::SFX_DOTS[4], CONTROL_BITMAP},
+    {controls::SFX_DOTS[5], CONTROL_BITMAP},
+    {controls::SFX_DOTS[6], CONTROL_BITMAP},
+    {controls::SFX_DOTS[7], CONTROL_BITMAP},
+    {controls::SFX_DOTS[8], CONTROL_BITMAP},
+    {controls::SFX_DOTS[9], CONTROL_BITMAP},
+    {controls::MUS_DOTS[0], CONTROL_BITMAP},
+    {controls::MUS_DOTS[1], CONTROL_BITMAP},
+    {controls::MUS_DOTS[2], CONTROL_BITMAP},
+    {controls::MUS_DOTS[3], CONTROL_BITMAP},
+    {controls::MUS_DOTS[4], CONTROL_BITMAP},
+    {controls::MUS_DOTS[5], CONTROL_BITMAP},
+    {controls::MUS_DOTS[6], CONTROL_BITMAP},
+    {controls::MUS_DOTS[7], CONTROL_BITMAP},
+    {controls::MUS_DOTS[8], CONTROL_BITMAP},
+    {controls::MUS_DOTS[9], CONTROL_BITMAP},
+    {controls::RESOLUTION, CONTROL_BITMAP},
+    {controls::BITDEPTH, CONTROL_BITMAP},
+    {controls::MUSIC_PATH, CONTROL_STATIC},
 };
 
 inline constexpr SScreenControl CREDITS_CONTROLS[] = {
-    {"Back", CONTROL_BUTTON},
-    {"Inno", CONTROL_BUTTON},
-    {"Home", CONTROL_BUTTON},
+    {controls::BACK, CONTROL_BUTTON},
+    {controls::INNO, CONTROL_BUTTON},
+    {controls::HOME, CONTROL_BUTTON},
 };
 
 inline constexpr SScreenControl IN_GAME_CONTROLS[] = {
-    {"Restart", CONTROL_BUTTON},      {"Exit", CONTROL_BUTTON},        {"DialogOk", CONTROL_BUTTON},
-    {"DialogCancel", CONTROL_BUTTON}, {"DialogLevelOk", CONTROL_BUTTON}, {"DialogBack", CONTROL_ANY},
-    {"DialogFinish", CONTROL_ANY},    {"LEV_FIN_LAST", CONTROL_ANY},   {"LEV_FIN_DID", CONTROL_ANY},
-    {"Undo", CONTROL_ANY},            {"MOVE_0", CONTROL_BITMAP},      {"MOVE_1", CONTROL_BITMAP},
-    {"MOVE_2", CONTROL_BITMAP},       {"MOVE_3", CONTROL_BITMAP},      {"TIME_0", CONTROL_BITMAP},
-    {"TIME_1", CONTROL_BITMAP},       {"TIME_2", CONTROL_BITMAP},      {"TIME_3", CONTROL_BITMAP},
-    {"TIME_4", CONTROL_BITMAP},       {"TIME_5", CONTROL_BITMAP},      {"TIME_6", CONTROL_BITMAP},
-    {"TIME_7", CONTROL_BITMAP},
+    {controls::RESTART, CONTROL_BUTTON},
+    {controls::EXIT, CONTROL_BUTTON},
+    {controls::DIALOG_OK, CONTROL_BUTTON},
+    {controls::DIALOG_CANCEL, CONTROL_BUTTON},
+    {controls::DIALOG_LEVEL_OK, CONTROL_BUTTON},
+    {controls::DIALOG_BACK, CONTROL_ANY},
+    {controls::DIALOG_FINISH, CONTROL_ANY},
+    {controls::LEV_FIN_LAST, CONTROL_ANY},
+    {controls::LEV_FIN_DID, CONTROL_ANY},
+    {controls::UNDO, CONTROL_ANY},
+    {controls::MOVE_DIGITS[0], CONTROL_BITMAP},
+    {controls::MOVE_DIGITS[1], CONTROL_BITMAP},
+    {controls::MOVE_DIGITS[2], CONTROL_BITMAP},
+    {controls::MOVE_DIGITS[3], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[0], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[1], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[2], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[3], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[4], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[5], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[6], CONTROL_BITMAP},
+    {controls::TIME_CHARACTERS[7], CONTROL_BITMAP},
 };
 
 template <class T, uint32_t N>

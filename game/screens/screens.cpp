@@ -1,3 +1,4 @@
+#include "game/screens/control_names.h"
 #include "game/screens/screens.h"
 
 #include <cstdio>
@@ -176,7 +177,7 @@ void ResetControl(CGame& game, const char* name)
 
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked)
 {
-    ShowControl(game, "DialogBack");
+    ShowControl(game, controls::DIALOG_BACK);
     for (uint32_t i = 0; i < count; ++i) {
         LockControl(game, buttons[i]);
         if (strcmp(buttons[i], clicked) == 0)
@@ -186,7 +187,7 @@ void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, con
 
 void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count)
 {
-    HideControl(game, "DialogBack");
+    HideControl(game, controls::DIALOG_BACK);
     for (uint32_t i = 0; i < count; ++i)
         UnlockControl(game, buttons[i]);
 }

@@ -96,8 +96,9 @@ struct SSceneState {
     CSceneObject* keeperFigure = nullptr;
     CSceneObject* goalBoxModel = nullptr;
     // The level whose shader script did not load since the last level build:
-    // it is not asked for again at every frame.
-    const Level* levelWithoutShader = nullptr;
+    // it is not asked for again at every frame. The drawing notes it, as it
+    // loads the level's shader on first use, through a const game object.
+    mutable const Level* levelWithoutShader = nullptr;
 };
 
 struct SViewState {

@@ -52,8 +52,15 @@ CGuiControl::CGuiControl() : classCode(0) {}
 
 CGuiControl::~CGuiControl()
 {
-    while (firstChild)
-        delete firstChild; // unlinks itself
+    // Each child leaves the list and is told it has no parent before it is
+    // destroyed, so that it does not look for itself among its siblings:
+    // a tree is released in one step per control.
+    while (CGuiControl* child = firstChild) {
+        LeaveGlobals(child);
+        Unlink(child);
+        child->parent = nullptr;
+        delete child;
+    }
     if (parent)
         parent->RemoveChild(this);
     FreeHeapText(name);
@@ -86,10 +93,8 @@ void CGuiControl::AddChild(CGuiControl* child)
         child->SetColor(color);
 }
 
-void CGuiControl::RemoveChild(CGuiControl* child)
+void CGuiControl::LeaveGlobals(CGuiControl* child)
 {
-    if (!child || child == this)
-        return;
     SGuiGlobals& globals = Globals();
     if (globals.focus == child)
         globals.focus = nullptr;
@@ -97,11 +102,27 @@ void CGuiControl::RemoveChild(CGuiControl* child)
         ReleaseGuiCapture();
     if (globals.hover == child)
         globals.hover = nullptr;
+}
+
+void CGuiControl::RemoveChild(CGuiControl* child)
+{
+    if (!child || child == this)
+        return;
+    LeaveGlobals(child);
+    // The parent link alone is not proof: only a child in this list is
+    // unlinked from it.
     bool listed = false;
-    for (CGuiControl* c = firstChild; c; c = c->nextSibling)
-        listed = listed || c == child;
+    for (CGuiControl* c = firstChild; c && !listed; c = c->nextSibling)
+        listed = c == child;
     if (!listed)
         return;
+    Unlink(child);
+    if (child->parent == this)
+        child->parent = nullptr;
+}
+
+void CGuiControl::Unlink(CGuiControl* child)
+{
     if (child->previousSibling)
         child->previousSibling->nextSibling = child->nextSibling;
     else
@@ -111,8 +132,6 @@ void CGuiControl::RemoveChild(CGuiControl* child)
     else
         lastChild = child->previousSibling;
     child->nextSibling = child->previousSibling = nullptr;
-    if (child->parent == this)
-        child->parent = nullptr;
 }
 
 void CGuiControl::CopyInto(CGuiControl* copy) const

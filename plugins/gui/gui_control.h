@@ -182,6 +182,13 @@ protected:
     // The base clone's work on a control made by the caller: the shared
     // properties and the children that may be cloned.
     void CopyInto(CGuiControl* copy) const;
+
+private:
+    // A child leaving the tree stops being the focus, the capture or the
+    // control under the mouse.
+    static void LeaveGlobals(CGuiControl* child);
+    // Takes a child of this list out of it.
+    void Unlink(CGuiControl* child);
 };
 
 // The root of the tree.

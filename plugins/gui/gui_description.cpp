@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
@@ -12,6 +13,7 @@
 #include "kv/ISystem.h"
 #include "kv/Types.h"
 #include "plugins/gui/gui_control.h"
+#include "plugins/gui/gui_file_measure.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_resources.h"
 #include "plugins/gui/gui_static.h"
@@ -336,8 +338,14 @@ int32_t LoadDescriptionFile(const char* fileName)
     stream->Release();
     if (!document)
         return 0;
-    if (Depth(document, 0) > MAX_CONTROL_DEPTH) {
+    // The file's own nesting is checked first; it bounds the measure's walk.
+    const bool nested = Depth(document, 0) > MAX_CONTROL_DEPTH;
+    const SFileMeasure measure = nested ? SFileMeasure{} : MeasureDescription(document);
+    if (nested || measure.deepest > MAX_CONTROL_DEPTH) {
         Log("GUI: \"%s\" nests its elements deeper than the limit; nothing is built", fileName);
+    } else if (measure.controls > MAX_FILE_CONTROLS) {
+        Log("GUI: \"%s\" would make more than %s controls; nothing is built", fileName,
+            std::to_string(MAX_FILE_CONTROLS).c_str());
     } else if (IConfigNode* first = document->FirstChild(nullptr)) {
         DispatchSections(first, kTopTable, gui->Desktop());
         first->Release();

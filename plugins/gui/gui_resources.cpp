@@ -268,7 +268,7 @@ int32_t ReadFontSection(IConfigNode* node)
     if (!ReadTextAttribute(node, "Face", face, sizeof(face)))
         std::strcpy(face, "Times New Roman");
     auto* built = new CFont(gui->Fonts());
-    if (built && built->Build(face, size > 0 ? size : 12, entry->style) != 1) {
+    if (built && built->Build(face, ShowableFontSize(face, size > 0 ? size : 12, Globals().system), entry->style) != 1) {
         built->Release();
         built = nullptr;
     }

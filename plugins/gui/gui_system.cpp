@@ -132,6 +132,7 @@ CGuiSystem::~CGuiSystem()
     delete m_stringPool;
     FreeHeapText(m_pendingScript);
     m_pendingScript = nullptr;
+    m_tooltipIndex.clear();
     while (m_tooltips) {
         STooltip* next = m_tooltips->next;
         FreeHeapText(m_tooltips->text);

@@ -4,6 +4,8 @@
 // which is drawn last over everything.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "core/module_memory.h"
 #include "kv/IGui.h"
@@ -155,6 +157,9 @@ private:
     CGuiControl* m_tooltipBox = nullptr;
     CStringPool* m_stringPool = nullptr;
     STooltip* m_tooltips = nullptr;
+    // The entries by id, so that a file of many tooltips, and the controls
+    // naming them, find each in one step.
+    std::unordered_map<std::string, STooltip*> m_tooltipIndex;
     CGuiCursor* m_currentCursor = nullptr;
     SGuiImage* m_images = nullptr;
     CTimerList m_timers;

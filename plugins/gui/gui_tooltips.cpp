@@ -21,10 +21,8 @@ STooltip* CGuiSystem::FindTooltip(const char* id) const
 {
     if (!id)
         return nullptr;
-    for (STooltip* entry = m_tooltips; entry; entry = entry->next)
-        if (std::strcmp(entry->id, id) == 0)
-            return entry;
-    return nullptr;
+    const auto found = m_tooltipIndex.find(id);
+    return found == m_tooltipIndex.end() ? nullptr : found->second;
 }
 
 STooltip* CGuiSystem::AddTooltip(const char* id, const char* text)
@@ -40,6 +38,7 @@ STooltip* CGuiSystem::AddTooltip(const char* id, const char* text)
         return nullptr;
     *entry = STooltip{CopyHeapText(text ? text : ""), m_tooltips, CopyHeapText(id), 1};
     m_tooltips = entry;
+    m_tooltipIndex.emplace(id, entry);
     return entry;
 }
 

@@ -117,10 +117,10 @@ void CFigureMesh::ScaleAndMove(float scale, const CVector3& offset)
     }
 }
 
-testing::SMeshFile CFigureMesh::ToFile(const std::string& name, const std::string& texture,
+SMeshFile CFigureMesh::ToFile(const std::string& name, const std::string& texture,
                                        const std::string& shaderFile) const
 {
-    testing::SMeshFile file;
+    SMeshFile file;
     file.name = name;
     file.primitiveCount = TriangleCount();
     file.primitiveType = 3; // triangle list

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
-#include "engine/testing/mesh_writer.h"
+#include "engine/scene/mesh_writer.h"
 
 namespace kv::figures {
 
@@ -45,7 +45,7 @@ public:
     uint32_t TriangleCount() const { return uint32_t(m_indices.size() / 3); }
     // The indexed triangle list as a mesh file named name, drawn through
     // shaderFile with texture bound to the variable "tdiff".
-    testing::SMeshFile ToFile(const std::string& name, const std::string& texture,
+    SMeshFile ToFile(const std::string& name, const std::string& texture,
                               const std::string& shaderFile) const;
 
 private:

@@ -38,7 +38,7 @@ bool WriteBytes(const std::string& path, const void* bytes, size_t size)
 
 COrientedBox BoxOf(const CFigureMesh& mesh)
 {
-    const kv::testing::SMeshFile file = mesh.ToFile("", "", "");
+    const kv::SMeshFile file = mesh.ToFile("", "", "");
     const float* b = file.box;
     return COrientedBox({b[0] - b[3], b[1] - b[4], b[2] - b[5]}, {b[0] + b[3], b[1] + b[4], b[2] + b[5]});
 }
@@ -75,7 +75,7 @@ bool WriteFigure(const std::string& data, const SFigure& figure)
     const std::string texture = std::string("Bitmaps/Figures/") + figure.name + ".png";
     if (!kv::paint::WritePainting(data + "/" + texture, kv::figures::TEXTURE_SIZE, figure.texture))
         return false;
-    const std::vector<uint8_t> bytes = kv::testing::WriteMesh(figure.mesh.ToFile(meshName, texture, FIGURE_SHADER));
+    const std::vector<uint8_t> bytes = kv::WriteMesh(figure.mesh.ToFile(meshName, texture, FIGURE_SHADER));
     if (!WriteBytes(data + "/" + meshName + ".msh", bytes.data(), bytes.size()))
         return false;
 

@@ -1,5 +1,6 @@
 #include "tools/levels/level_rules.h"
 
+#include "game/play/play.h"
 #include "game/rules/collection.h"
 
 namespace kv::levels {
@@ -35,6 +36,27 @@ bool CheckPlayable(const CollectionSource& source, std::string* error)
         return false;
     }
     return true;
+}
+
+std::vector<std::string> ViewWarnings(const CollectionSource& source)
+{
+    std::vector<std::string> warnings;
+    uint32_t fits = 0; // the largest square map shown whole, found once
+    for (uint32_t i = 0; i < source.levels.size(); ++i) {
+        const game::Level* level = source.collection->GetLevel(i);
+        if (game::PresetShowsWholeBoard(level->width, level->height, VIEW_CHECK_WIDTH, VIEW_CHECK_HEIGHT))
+            continue;
+        if (fits == 0)
+            while (fits < MAX_MAP_SIDE &&
+                   game::PresetShowsWholeBoard(fits + 1, fits + 1, VIEW_CHECK_WIDTH, VIEW_CHECK_HEIGHT))
+                ++fits;
+        warnings.push_back(Where(source.levels[i].line, source.levels[i]) + "the map of " +
+                           std::to_string(level->width) + " x " + std::to_string(level->height) +
+                           " cells is larger than the camera preset shows whole at " +
+                           std::to_string(VIEW_CHECK_WIDTH) + " x " + std::to_string(VIEW_CHECK_HEIGHT) +
+                           "; maps up to " + std::to_string(fits) + " x " + std::to_string(fits) + " cells fit");
+    }
+    return warnings;
 }
 
 } // namespace kv::levels

@@ -2,11 +2,13 @@
 // prints a collection back as source text, and checks a source by playing
 // every solution through the game's own board.
 //
-//   levels build <source> <collection.col>
+//   levels build <source> <collection.col> [--title-image <data folder>]
+//       with --title-image also paints the collection's title image, which
+//       the level select shows, into the data folder
 //   levels print <collection.col>
 //   levels check <source> <collection.col> [<data folder>]
 //       builds, then plays; with a data folder every texture file the type
-//       tables name must exist in it
+//       tables name and the title image must exist in it
 
 #include <sys/stat.h>
 
@@ -21,6 +23,7 @@
 #include "core/engine_session.h"
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_rules.h"
+#include "tools/screens/word_images.h"
 #include "game/rules/level_source.h"
 
 using namespace kv::game;
@@ -29,7 +32,8 @@ namespace {
 
 int Usage()
 {
-    fprintf(stderr, "usage: levels build <source> <out.col> | print <file.col> | check <source> <out.col> [<data>]\n");
+    fprintf(stderr, "usage: levels build <source> <out.col> [--title-image <data>] | print <file.col> | "
+                    "check <source> <out.col> [<data>]\n");
     return 2;
 }
 
@@ -53,6 +57,8 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
         source->collection = nullptr;
         return false;
     }
+    for (const std::string& warning : kv::levels::ViewWarnings(*source))
+        fprintf(stderr, "%s: warning: %s\n", path, warning.c_str());
     return true;
 }
 
@@ -69,17 +75,25 @@ bool Build(IFileSystem* files, const char* sourcePath, const char* outPath, kv::
     return written;
 }
 
-// Texture names are relative to the data root folder.
+// Texture names and the title image are relative to the data root folder.
 bool TexturesResolve(const Collection& collection, const std::string& dataFolder)
 {
     bool resolved = true;
-    const auto check = [&](const char* name) {
+    const auto check = [&](const std::string& name) {
         struct stat info {};
         if (stat((dataFolder + "/" + name).c_str(), &info) != 0) {
-            fprintf(stderr, "%s: missing from %s\n", name, dataFolder.c_str());
+            fprintf(stderr, "%s: missing from %s\n", name.c_str(), dataFolder.c_str());
             resolved = false;
         }
     };
+    // Without its image the level select shows no name for the collection.
+    const std::string problem = kv::screens::TitleImageProblem(collection.title);
+    if (!problem.empty()) {
+        fprintf(stderr, "title \"%s\": %s\n", collection.title, problem.c_str());
+        resolved = false;
+    } else {
+        check(kv::screens::TitleImageName(collection.title));
+    }
     for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i)
         check(collection.GetFloorType(i)->textureFile);
     for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i)
@@ -87,6 +101,20 @@ bool TexturesResolve(const Collection& collection, const std::string& dataFolder
     for (uint32_t i = 0; i < collection.boxTypes.GetCount(); ++i)
         check(collection.GetBoxType(i)->textureFile);
     return resolved;
+}
+
+// The title image in the look of the shipped titles, which the screens tool
+// paints with the same face and code.
+bool PaintTitle(const std::string& title, const std::string& dataFolder)
+{
+    // A mistyped folder is reported rather than made.
+    struct stat info {};
+    if (stat((dataFolder + "/Bitmaps/Gui").c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        fprintf(stderr, "%s: no game data folder (it has no Bitmaps/Gui)\n", dataFolder.c_str());
+        return false;
+    }
+    kv::screens::CTypeface bold;
+    return bold.Open(kv::screens::TitleFontFile()) && kv::screens::PaintTitleImage(dataFolder, title, bold);
 }
 
 int Run(IFileSystem* files, int argc, char** argv)
@@ -102,10 +130,13 @@ int Run(IFileSystem* files, int argc, char** argv)
         FreeCollection(collection);
         return 0;
     }
-    if ((command == "build" && argc == 4) || (command == "check" && (argc == 4 || argc == 5))) {
+    const bool titleImage = command == "build" && argc == 6 && std::string(argv[4]) == "--title-image";
+    if ((command == "build" && (argc == 4 || titleImage)) || (command == "check" && (argc == 4 || argc == 5))) {
         kv::levels::CollectionSource source;
         bool built = Build(files, argv[2], argv[3], &source);
-        if (built && argc == 5)
+        if (built && titleImage)
+            built = PaintTitle(source.collection->title, argv[5]);
+        else if (built && argc == 5)
             built = TexturesResolve(*source.collection, argv[4]);
         FreeCollection(source.collection);
         if (!built)

@@ -17,6 +17,7 @@
 
 #include "tools/screens/canvas.h"
 #include "tools/screens/screen_layout.h"
+#include "tools/screens/word_images.h"
 
 namespace kv::screens {
 namespace {
@@ -51,24 +52,6 @@ bool WriteText(const std::string& path, const std::string& text)
         return false;
     }
     return true;
-}
-
-// Text centred on the canvas by its ink, with a dark rim for contrast over
-// the moving scene behind the screens.
-void DrawCentred(CCanvas& canvas, CTypeface& face, const std::string& text, int32_t size, SColour top,
-                 SColour bottom, float rim, bool leftAligned = false)
-{
-    const STextExtent extent = face.Measure(text, size);
-    const float x = leftAligned ? rim + 2 : float(canvas.Width() - extent.width) * 0.5f;
-    const float baseline = float(canvas.Height() + extent.inkTop - extent.inkBottom) * 0.5f;
-    const SColour dark = {0.02f, 0.04f, 0.1f, 0.85f};
-    if (rim > 0) {
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx)
-                if (dx || dy)
-                    face.Draw(canvas, text, size, x + float(dx) * rim, baseline + float(dy) * rim, dark, dark);
-    }
-    face.Draw(canvas, text, size, x, baseline, top, bottom);
 }
 
 // Buttons: a rounded blue plate; the pointer lights it, a press darkens it.
@@ -152,17 +135,6 @@ bool PaintRequested(const std::string& data, const SScreenData& screens, SFaces&
     return true;
 }
 
-// A word image: the text on a transparent ground, centred, with a rim.
-bool PaintWord(const std::string& data, const std::string& name, int32_t width, int32_t height,
-               const std::string& text, SColour top, SColour bottom, CTypeface& face, bool leftAligned = false,
-               int32_t margin = 8, float heightShare = 0.72f)
-{
-    CCanvas canvas(width, height);
-    const int32_t size = face.FitSize(text, int32_t(float(height) * heightShare), width - margin);
-    DrawCentred(canvas, face, text, size, top, bottom, 1.5f, leftAligned);
-    return Save(data, name, canvas);
-}
-
 bool PaintFixed(const std::string& data, const std::vector<std::string>& titles, SFaces& faces)
 {
     const SColour greenTop = {0.7f, 1.0f, 0.55f, 1}, greenBottom = {0.1f, 0.75f, 0.2f, 1};
@@ -187,8 +159,7 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
                        DIFFICULTIES[i], wordColours[i][0], wordColours[i][1], faces.bold))
             return false;
     for (const std::string& title : titles)
-        if (!PaintWord(data, "Bitmaps/Gui/" + title + ".png", TITLE_WIDTH, TITLE_HEIGHT, title,
-                       {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1}, faces.bold))
+        if (!PaintTitleImage(data, title, faces.bold))
             return false;
     for (const SDisplayMode& mode : MODES)
         if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/screens/control_names.h"
+
 namespace kv::screens {
+
+namespace controls = kv::game::controls;
 
 std::string EscapeXml(const std::string& text)
 {
@@ -220,15 +224,15 @@ SElement ConfirmBox(CLayout& l, int32_t centreX, float width, const std::string&
     const int32_t boxWidth = l.S(width);
     const SRect box = {centreX - boxWidth / 2, l.Height() / 2 - l.S(twoLines ? 105 : 95), boxWidth,
                        l.S(twoLines ? 210 : 190)};
-    SElement e = l.Frame(ImageKind::Box, "DialogBack", box);
+    SElement e = l.Frame(ImageKind::Box, controls::DIALOG_BACK, box);
     e.Set("visible", "false");
     e.Add(l.Text("", {l.S(20), l.S(28), box.width - l.S(40), l.S(38)}, id1, question1, QUESTION_TEXT));
     if (twoLines)
         e.Add(l.Text("", {l.S(20), l.S(66), box.width - l.S(40), l.S(34)}, id2, question2, BODY_TEXT));
     const int32_t bw = l.S(130), bh = l.S(50), top = box.height - l.S(26) - bh;
     const int32_t side = (box.width - 2 * bw) / 4;
-    e.Add(l.Button("DialogOk", {side, top, bw, bh}, "ButtonYes", "Yes"));
-    e.Add(l.Button("DialogCancel", {box.width - side - bw, top, bw, bh}, "ButtonNo", "No"));
+    e.Add(l.Button(controls::DIALOG_OK, {side, top, bw, bh}, "ButtonYes", "Yes"));
+    e.Add(l.Button(controls::DIALOG_CANCEL, {box.width - side - bw, top, bw, bh}, "ButtonNo", "No"));
     return e;
 }
 
@@ -241,14 +245,14 @@ SElement MainMenu(CLayout& l)
     const int32_t column = l.X(595);
     const int32_t panelWidth = l.S(320), buttonWidth = l.S(250);
     screen.Add(l.Frame(ImageKind::Panel, "MenuPanel", {column - panelWidth / 2, l.Y(180), panelWidth, l.S(300)}));
-    const char* const names[4] = {"Start", "Options", "Credits", "Exit"};
+    const char* const names[4] = {controls::START, controls::OPTIONS, controls::CREDITS, controls::EXIT};
     const char* const ids[4] = {"MenuStart", "MenuOptions", "MenuCredits", "MenuExit"};
     const char* const texts[4] = {"Start", "Options", "Credits", "Quit"};
     for (int32_t i = 0; i < 4; ++i)
         screen.Add(l.Button(names[i], {column - buttonWidth / 2, l.Y(204 + 68 * float(i)), buttonWidth, l.S(52)}, ids[i],
                             texts[i]));
     const int32_t hw = l.S(180), hh = l.S(44);
-    screen.Add(l.Button("Home", {l.X(780) - hw, l.Y(580) - hh, hw, hh}, "ButtonHome", "Home page"));
+    screen.Add(l.Button(controls::HOME, {l.X(780) - hw, l.Y(580) - hh, hw, hh}, "ButtonHome", "Home page"));
     // The quit box covers the locked menu buttons.
     screen.Add(ConfirmBox(l, column, 380, "Do you really want to quit?", "", "QuitQuestion", ""));
     return screen;
@@ -265,12 +269,12 @@ SElement LevelSelect(CLayout& l)
                                 l.S(12));
     screen.Add(l.Frame(ImageKind::Panel, "CollectionPanel", top));
     const int32_t rowTop = top.top + l.S(14);
-    screen.Add(l.Arrow("COLL_PREV", {top.left + margin, rowTop + (row - arrow) / 2, arrow, arrow}, false));
-    screen.Add(l.Bitmap("COLL_NAME", {l.CentreX() - TITLE_WIDTH / 2, rowTop + (row - TITLE_HEIGHT) / 2, TITLE_WIDTH,
+    screen.Add(l.Arrow(controls::COLL_PREV, {top.left + margin, rowTop + (row - arrow) / 2, arrow, arrow}, false));
+    screen.Add(l.Bitmap(controls::COLL_NAME, {l.CentreX() - TITLE_WIDTH / 2, rowTop + (row - TITLE_HEIGHT) / 2, TITLE_WIDTH,
                                       TITLE_HEIGHT},
                         ""));
-    screen.Add(l.Arrow("COLL_NEXT", {top.Right() - margin - arrow, rowTop + (row - arrow) / 2, arrow, arrow}, true));
-    screen.Add(l.Bitmap("COLL_DIFF", {l.CentreX() - WORD_WIDTH / 2, rowTop + row + l.S(6), WORD_WIDTH, WORD_HEIGHT},
+    screen.Add(l.Arrow(controls::COLL_NEXT, {top.Right() - margin - arrow, rowTop + (row - arrow) / 2, arrow, arrow}, true));
+    screen.Add(l.Bitmap(controls::COLL_DIFF, {l.CentreX() - WORD_WIDTH / 2, rowTop + row + l.S(6), WORD_WIDTH, WORD_HEIGHT},
                         ""));
 
     // The level: "Level 01 of 12" between two arrows, then Back and Play.
@@ -280,30 +284,30 @@ SElement LevelSelect(CLayout& l)
     const int32_t groupWidth = 2 * small + labelWidth + ofWidth + 4 * DIGIT_WIDTH + 5 * space;
     const int32_t lineTop = bottom.top + l.S(14), lineHeight = std::max(small, DIGIT_HEIGHT);
     int32_t x = l.CentreX() - groupWidth / 2;
-    screen.Add(l.Arrow("LEVEL_PREV", {x, lineTop + (lineHeight - small) / 2, small, small}, false));
+    screen.Add(l.Arrow(controls::LEVEL_PREV, {x, lineTop + (lineHeight - small) / 2, small, small}, false));
     x += small + space;
     screen.Add(l.Text("", {x, lineTop, labelWidth, lineHeight}, "LevelLabel", "Level", CENTRED_LABEL_TEXT));
     x += labelWidth + space;
     const int32_t digitTop = lineTop + (lineHeight - DIGIT_HEIGHT) / 2;
-    for (int32_t i = 1; i <= 2; ++i, x += DIGIT_WIDTH)
-        screen.Add(l.Bitmap("LEVEL_" + std::to_string(i), {x, digitTop, DIGIT_WIDTH, DIGIT_HEIGHT}, Digit(i == 2)));
+    for (int32_t i = 0; i < 2; ++i, x += DIGIT_WIDTH)
+        screen.Add(l.Bitmap(controls::LEVEL_DIGITS[i], {x, digitTop, DIGIT_WIDTH, DIGIT_HEIGHT}, Digit(i == 1)));
     x += space;
     screen.Add(l.Text("", {x, lineTop, ofWidth, lineHeight}, "LevelOf", "of", CENTRED_LABEL_TEXT));
     x += ofWidth + space;
-    for (int32_t i = 3; i <= 4; ++i, x += DIGIT_WIDTH)
-        screen.Add(l.Bitmap("LEVEL_" + std::to_string(i), {x, digitTop, DIGIT_WIDTH, DIGIT_HEIGHT}, Digit(i == 4)));
+    for (int32_t i = 2; i < 4; ++i, x += DIGIT_WIDTH)
+        screen.Add(l.Bitmap(controls::LEVEL_DIGITS[i], {x, digitTop, DIGIT_WIDTH, DIGIT_HEIGHT}, Digit(i == 3)));
     x += space;
-    screen.Add(l.Arrow("LEVEL_NEXT", {x, lineTop + (lineHeight - small) / 2, small, small}, true));
+    screen.Add(l.Arrow(controls::LEVEL_NEXT, {x, lineTop + (lineHeight - small) / 2, small, small}, true));
 
     const int32_t bw = l.S(160), bh = l.S(50), buttonTop = bottom.Bottom() - l.S(16) - bh;
-    screen.Add(l.Button("Back", {bottom.left + margin, buttonTop, bw, bh}, "ButtonBack", "Back"));
+    screen.Add(l.Button(controls::BACK, {bottom.left + margin, buttonTop, bw, bh}, "ButtonBack", "Back"));
     const SRect play = {bottom.Right() - margin - bw, buttonTop, bw, bh};
     // The lock sign takes the place of Play while the level is still locked.
-    screen.Add(l.Bitmap("LEVEL_FREED",
+    screen.Add(l.Bitmap(controls::LEVEL_FREED,
                         {play.Right() - LOCKED_WIDTH, play.top + (bh - LOCKED_HEIGHT) / 2, LOCKED_WIDTH, LOCKED_HEIGHT},
                         "Bitmaps/Gui/Locked.png")
                    .Set("visible", "false"));
-    screen.Add(l.Button("Play", play, "ButtonPlay", "Play"));
+    screen.Add(l.Button(controls::PLAY, play, "ButtonPlay", "Play"));
     return screen;
 }
 
@@ -330,27 +334,27 @@ SElement Options(CLayout& l)
 
     const int32_t arrow = l.S(36), space = l.S(10);
     const int32_t dotsLeft = valueLeft + arrow + space;
-    screen.Add(l.Arrow("SFX_PREV", {valueLeft, rowTop(0) + (rowHeight - arrow) / 2, arrow, arrow}, false));
+    screen.Add(l.Arrow(controls::SFX_PREV, {valueLeft, rowTop(0) + (rowHeight - arrow) / 2, arrow, arrow}, false));
     for (int32_t row = 0; row < 2; ++row) {
-        const char* prefix = row == 0 ? "SFX_" : "MUS_";
-        for (int32_t i = 0; i < 10; ++i)
-            screen.Add(l.Bitmap(prefix + std::to_string(i),
+        const char* const* dots = row == 0 ? controls::SFX_DOTS : controls::MUS_DOTS;
+        for (int32_t i = 0; i < controls::VOLUME_DOT_COUNT; ++i)
+            screen.Add(l.Bitmap(dots[i],
                                 {dotsLeft + i * DOT_STEP, rowTop(row) + (rowHeight - DOT_SIZE) / 2, DOT_SIZE, DOT_SIZE},
                                 "Bitmaps/Gui/Blue_dot.png"));
     }
-    screen.Add(l.Arrow("SFX_NEXT",
-                       {dotsLeft + 9 * DOT_STEP + DOT_SIZE + space, rowTop(0) + (rowHeight - arrow) / 2, arrow, arrow},
+    screen.Add(l.Arrow(controls::SFX_NEXT,
+                       {dotsLeft + (controls::VOLUME_DOT_COUNT - 1) * DOT_STEP + DOT_SIZE + space, rowTop(0) + (rowHeight - arrow) / 2, arrow, arrow},
                        true));
-    screen.Add(l.Bitmap("RESOLUTION", {dotsLeft, rowTop(2) + (rowHeight - MODE_HEIGHT) / 2, MODE_WIDTH, MODE_HEIGHT},
+    screen.Add(l.Bitmap(controls::RESOLUTION, {dotsLeft, rowTop(2) + (rowHeight - MODE_HEIGHT) / 2, MODE_WIDTH, MODE_HEIGHT},
                         ""));
-    screen.Add(l.Bitmap("BITDEPTH", {dotsLeft, rowTop(3) + (rowHeight - DEPTH_HEIGHT) / 2, DEPTH_WIDTH, DEPTH_HEIGHT},
+    screen.Add(l.Bitmap(controls::BITDEPTH, {dotsLeft, rowTop(3) + (rowHeight - DEPTH_HEIGHT) / 2, DEPTH_WIDTH, DEPTH_HEIGHT},
                         ""));
-    screen.Add(l.Text("MUSIC_PATH", {dotsLeft, rowTop(4), panel.Right() - l.S(30) - dotsLeft, rowHeight}, "", "",
+    screen.Add(l.Text(controls::MUSIC_PATH, {dotsLeft, rowTop(4), panel.Right() - l.S(30) - dotsLeft, rowHeight}, "", "",
                       {12, false, "v", WHITE, PALE_BLUE}));
 
     const int32_t bw = l.S(160), bh = l.S(50), top = panel.Bottom() - l.S(24) - bh;
-    screen.Add(l.Button("OK", {l.CentreX() - l.S(20) - bw, top, bw, bh}, "ButtonOk", "OK"));
-    screen.Add(l.Button("Back", {l.CentreX() + l.S(20), top, bw, bh}, "ButtonBack", "Back"));
+    screen.Add(l.Button(controls::OK, {l.CentreX() - l.S(20) - bw, top, bw, bh}, "ButtonOk", "OK"));
+    screen.Add(l.Button(controls::BACK, {l.CentreX() + l.S(20), top, bw, bh}, "ButtonBack", "Back"));
     return screen;
 }
 
@@ -371,9 +375,9 @@ SElement Credits(CLayout& l)
         screen.Add(l.Text("", {panel.left + l.S(30), panel.top + l.S(80) + i * l.S(40), panel.width - l.S(60), l.S(36)},
                           "CreditsLine" + std::to_string(i + 1), lines[i], i == 0 ? CENTRED_LABEL_TEXT : BODY_TEXT));
     const int32_t bw = l.S(160), bh = l.S(50), top = panel.Bottom() - l.S(24) - bh;
-    screen.Add(l.Button("Home", {l.CentreX() - l.S(190) - bw / 2, top, bw, bh}, "ButtonHome", "Home page"));
-    screen.Add(l.Button("Inno", {l.CentreX() - bw / 2, top, bw, bh}, "ButtonInstaller", "Installer"));
-    screen.Add(l.Button("Back", {l.CentreX() + l.S(190) - bw / 2, top, bw, bh}, "ButtonBack", "Back"));
+    screen.Add(l.Button(controls::HOME, {l.CentreX() - l.S(190) - bw / 2, top, bw, bh}, "ButtonHome", "Home page"));
+    screen.Add(l.Button(controls::INNO, {l.CentreX() - bw / 2, top, bw, bh}, "ButtonInstaller", "Installer"));
+    screen.Add(l.Button(controls::BACK, {l.CentreX() + l.S(190) - bw / 2, top, bw, bh}, "ButtonBack", "Back"));
     return screen;
 }
 
@@ -382,25 +386,25 @@ SElement InGame(CLayout& l)
     SElement screen{"screen", {{"name", "InGame"}}, {}};
     // The counters in the top-left corner of the screen.
     const int32_t margin = l.S(16), labelWidth = l.S(96), inner = l.S(14);
-    const SRect hud = {margin, margin, 2 * inner + labelWidth + TIME_CHARACTERS * DIGIT_WIDTH,
+    const SRect hud = {margin, margin, 2 * inner + labelWidth + controls::TIME_CHARACTER_COUNT * DIGIT_WIDTH,
                        2 * inner + 2 * DIGIT_HEIGHT + l.S(8)};
     screen.Add(l.Frame(ImageKind::Panel, "CounterPanel", hud));
     const int32_t digitsLeft = hud.left + inner + labelWidth;
     const int32_t movesTop = hud.top + inner, timeTop = movesTop + DIGIT_HEIGHT + l.S(8);
     screen.Add(l.Text("", {hud.left + inner, movesTop, labelWidth, DIGIT_HEIGHT}, "GameMoves", "Moves", LABEL_TEXT));
     screen.Add(l.Text("", {hud.left + inner, timeTop, labelWidth, DIGIT_HEIGHT}, "GameTime", "Time", LABEL_TEXT));
-    for (int32_t i = 0; i < 4; ++i) {
-        SElement digit = l.Bitmap("MOVE_" + std::to_string(i),
+    for (int32_t i = 0; i < controls::MOVE_DIGIT_COUNT; ++i) {
+        SElement digit = l.Bitmap(controls::MOVE_DIGITS[i],
                                   {digitsLeft + i * DIGIT_WIDTH, movesTop, DIGIT_WIDTH, DIGIT_HEIGHT}, Digit(0));
         if (i > 0)
             digit.Set("visible", "false");
         screen.Add(std::move(digit));
     }
     const char* const start = "0:00";
-    for (int32_t i = 0; i < TIME_CHARACTERS; ++i) {
+    for (int32_t i = 0; i < controls::TIME_CHARACTER_COUNT; ++i) {
         const std::string image = i >= 4 ? "" : start[i] == ':' ? "Bitmaps/Gui/Colon_green.png" : Digit(0);
         SElement character =
-            l.Bitmap("TIME_" + std::to_string(i), {digitsLeft + i * DIGIT_WIDTH, timeTop, DIGIT_WIDTH, DIGIT_HEIGHT},
+            l.Bitmap(controls::TIME_CHARACTERS[i], {digitsLeft + i * DIGIT_WIDTH, timeTop, DIGIT_WIDTH, DIGIT_HEIGHT},
                      image);
         if (i >= 4)
             character.Set("visible", "false");
@@ -409,28 +413,28 @@ SElement InGame(CLayout& l)
 
     // The keys along the bottom edge; the buttons in the bottom-right corner.
     const int32_t bw = l.S(150), bh = l.S(46), top = l.Height() - margin - bh;
-    screen.Add(l.Text("Undo", {margin, top, l.S(400), bh}, "GameKeys", "Arrows: walk   F1 to F5: camera   Esc: exit",
+    screen.Add(l.Text(controls::UNDO, {margin, top, l.S(400), bh}, "GameKeys", "Arrows: walk   F1 to F5: camera   Esc: exit",
                       HINT_TEXT));
     const SRect exit = {l.Width() - margin - bw, top, bw, bh};
-    screen.Add(l.Button("Restart", {exit.left - l.S(12) - bw, top, bw, bh}, "ButtonRestart", "Restart"));
-    screen.Add(l.Button("Exit", exit, "ButtonExit", "Exit"));
+    screen.Add(l.Button(controls::RESTART, {exit.left - l.S(12) - bw, top, bw, bh}, "ButtonRestart", "Restart"));
+    screen.Add(l.Button(controls::EXIT, exit, "ButtonExit", "Exit"));
 
     screen.Add(ConfirmBox(l, l.CentreX(), 460, "Are you sure?", "The moves of this level are lost.", "GameQuestion1",
                           "GameQuestion2"));
 
     // The level-finished box, shown by the game when the last box is home.
     const SRect box = l.Centred(l.S(460), l.S(230), l.Height() / 2 - l.S(115));
-    SElement finish = l.Frame(ImageKind::Box, "DialogFinish", box);
+    SElement finish = l.Frame(ImageKind::Box, controls::DIALOG_FINISH, box);
     finish.Set("visible", "false");
     finish.Add(l.Text("", {0, l.S(18), box.width, l.S(50)}, "FinishHeading", "Well done!", HEADER_TEXT));
-    finish.Add(l.Text("LEV_FIN_DID", {l.S(20), l.S(80), box.width - l.S(40), l.S(34)}, "FinishNext",
+    finish.Add(l.Text(controls::LEV_FIN_DID, {l.S(20), l.S(80), box.width - l.S(40), l.S(34)}, "FinishNext",
                       "Level solved! On to the next one.", BODY_TEXT)
                    .Set("visible", "false"));
-    finish.Add(l.Text("LEV_FIN_LAST", {l.S(20), l.S(80), box.width - l.S(40), l.S(34)}, "FinishLast",
+    finish.Add(l.Text(controls::LEV_FIN_LAST, {l.S(20), l.S(80), box.width - l.S(40), l.S(34)}, "FinishLast",
                       "That was the last level of the collection!", BODY_TEXT)
                    .Set("visible", "false"));
     const int32_t ow = l.S(150), oh = l.S(50);
-    finish.Add(l.Button("DialogLevelOk", {(box.width - ow) / 2, box.height - l.S(26) - oh, ow, oh}, "ButtonOk", "OK"));
+    finish.Add(l.Button(controls::DIALOG_LEVEL_OK, {(box.width - ow) / 2, box.height - l.S(26) - oh, ow, oh}, "ButtonOk", "OK"));
     screen.Add(std::move(finish));
     return screen;
 }

@@ -20,8 +20,6 @@ constexpr int32_t DOT_SIZE = 18, DOT_STEP = 24;
 constexpr int32_t MODE_WIDTH = 190, MODE_HEIGHT = 34;   // "800 x 600"
 constexpr int32_t DEPTH_WIDTH = 110, DEPTH_HEIGHT = 34; // "32 bit"
 constexpr int32_t LOCKED_WIDTH = 200, LOCKED_HEIGHT = 50;
-// "TIME_0" onwards: hours, colon, minutes, colon, seconds.
-constexpr int32_t TIME_CHARACTERS = 8;
 
 // One element of a screen file.
 struct SElement {

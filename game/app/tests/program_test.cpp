@@ -117,6 +117,20 @@ const StartCase STARTS[] = {
     {"music folder missing", [](const CStagedGameCopy& game) { game.Remove("Data/Music"); }, nullptr},
 };
 
+// The staged program on a game copy, headless at 16 ms a frame, capturing
+// every frame into capture and playing the record file replay.
+os::test::SChildResult RunReplay(const CStagedGameCopy& game, const std::string& replay, const std::string& capture,
+                                 const char* extraEnvironment = nullptr)
+{
+    std::vector<std::string> environment = HEADLESS;
+    environment.push_back("KV_FRAME_MS=16");
+    environment.push_back("KV_CAPTURE=" + capture);
+    if (extraEnvironment)
+        environment.push_back(extraEnvironment);
+    return os::test::RunChild({StagedProgram(), "--home", game.Home(), "--replay", replay}, environment,
+                              TIME_LIMIT_MS);
+}
+
 TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
 {
     for (const StartCase& start : STARTS) {
@@ -134,14 +148,8 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
             std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                           std::streamsize(bytes.size()));
         }
-        std::vector<std::string> environment = HEADLESS;
-        environment.push_back("KV_FRAME_MS=16");
-        environment.push_back("KV_CAPTURE=" + capture);
-        if (start.environment)
-            environment.push_back(start.environment);
         // Escape opens the main menu's quit box and Y confirms it.
-        const os::test::SChildResult result = os::test::RunChild(
-            {StagedProgram(), "--home", game.Home(), "--replay", replay}, environment, TIME_LIMIT_MS);
+        const os::test::SChildResult result = RunReplay(game, replay, capture, start.environment);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_TRUE(result.exited) << result.standardError;
@@ -180,11 +188,7 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         if (c.written)
             std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                           std::streamsize(c.bytes.size()));
-        std::vector<std::string> environment = HEADLESS;
-        environment.push_back("KV_FRAME_MS=16");
-        environment.push_back("KV_CAPTURE=" + capture);
-        const os::test::SChildResult result = os::test::RunChild(
-            {StagedProgram(), "--home", game.Home(), "--replay", replay}, environment, TIME_LIMIT_MS);
+        const os::test::SChildResult result = RunReplay(game, replay, capture);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_TRUE(result.exited) << result.standardError;

@@ -158,7 +158,7 @@ TEST_F(CameraTest, PresetsResetBoardAndCameraOnlyWhenTheModeChanges)
     game->view.yaw = 30;
     game->view.pitch = 20;
     PlaceCamera({5, 5, -100});
-    SetCameraPreset(game.Get(), 0);
+    SetCameraPreset(game->view, 0);
     EXPECT_EQ(game->view.cameraMode, 0);
     ExpectNear(CameraPosition(), {0, 10, -500}, "preset position");
     CQuaternion board;
@@ -170,11 +170,11 @@ TEST_F(CameraTest, PresetsResetBoardAndCameraOnlyWhenTheModeChanges)
 
     // Pressing the same preset again keeps a camera the wheel has moved.
     PlaceCamera({0, 10, -120});
-    SetCameraPreset(game.Get(), 0);
+    SetCameraPreset(game->view, 0);
     ExpectNear(CameraPosition(), {0, 10, -120}, "kept");
     for (int32_t preset = 1; preset <= 4; ++preset) {
         PlaceCamera({1, 2, -3});
-        SetCameraPreset(game.Get(), preset);
+        SetCameraPreset(game->view, preset);
         EXPECT_EQ(game->view.cameraMode, preset);
         ExpectNear(CameraPosition(), {0, 10, -500}, "each preset");
     }
@@ -187,7 +187,7 @@ TEST(GoalMarkers, TurnOnceASecondAboutZInEveryFrame)
     const GoalMarker* marker = game->board.goalMarkers.At<GoalMarker*>(0);
     CQuaternion expected = marker->rotation;
     for (int frame = 0; frame < 25; ++frame) {
-        TurnGoalMarkers(game.Get(), 0.01f);
+        TurnGoalMarkers(game->board, 0.01f);
         expected.RotateZ(3.6f);
     }
     EXPECT_NEAR(marker->spin, 0.25f, 1e-5f);

@@ -70,7 +70,7 @@ bool PlayLargestLevel(CGame& game, uint32_t* width, uint32_t* height)
     game.mode = GameMode::Play;
     game.screens.currentScreen = ScreenId::InGame;
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game, 0);
+    SetCameraPreset(game.view, 0);
     const Level* level = CurrentLevel(game);
     *width = level->width;
     *height = level->height;
@@ -206,7 +206,7 @@ void BM_PlaySceneEngineTimeOnRecordingDevice(benchmark::State& state)
     }
     CApplication& app = Application();
     auto* game = new CGame(app.fileSystem);
-    LoadFigures(*game);
+    LoadFigures(game->scene);
     uint32_t width = 0, height = 0;
     if (!PlayLargestLevel(*game, &width, &height)) {
         state.SkipWithError("no hard collection");

@@ -1,7 +1,7 @@
-// The level scene on the recording kernel: what each scene draws, the
-// keeper's turn and the goal boxes' height, the main-menu light, and the
-// scenes going on when a level shader, a figure or the star field is
-// missing.
+// The level scene on the recording kernel: what each scene draws, each
+// scene's animation step apart from its drawing, the keeper's turn and the
+// goal boxes' height, the main-menu light, and the scenes going on when a
+// level shader, a figure or the star field is missing.
 
 #include <gtest/gtest.h>
 
@@ -199,7 +199,7 @@ TEST_F(LevelSceneTest, KeeperFacesTheWayOfItsHeading)
         EXPECT_NEAR(up.y, c.up.y, 1e-4f);
         EXPECT_NEAR(up.z, c.up.z, 1e-4f);
         EXPECT_EQ(keeper->renders, 1);
-        ReleaseFigures(game.Get());
+        ReleaseFigures(game->scene);
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(LevelSceneTest, HeadCameraHidesTheKeeperInPlayButNotInThePreview)
         CVector3 expected;
         KeeperWorldPosition(game.Get(), &expected);
         EXPECT_EQ(position.x, expected.x);
-        ReleaseFigures(game.Get());
+        ReleaseFigures(game->scene);
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(LevelSceneTest, GoalBoxesBobAboveTheirBoxesWithTheSpin)
         EXPECT_NEAR(model->heights.back(), height, 1e-4f) << spin;
     }
     EXPECT_EQ(model->renders, 4);
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, MainMenuLightIsMadeOnceAndLightsOnlyTheKeeper)
@@ -268,7 +268,7 @@ TEST_F(LevelSceneTest, MainMenuLightIsMadeOnceAndLightsOnlyTheKeeper)
                                         "SetAmbient(0xFF000000)", "SetLight(0, light)", "SetLight(0, null)",
                                         "SetAmbient(0xFF000000)", "SetLight(0, light)", "SetLight(0, null)"}));
     TakeStars(game.Get());
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, MainMenuSwingRunsBetweenMinusTwoAndTwo)
@@ -284,6 +284,59 @@ TEST_F(LevelSceneTest, MainMenuSwingRunsBetweenMinusTwoAndTwo)
         EXPECT_FLOAT_EQ(GetMenuSwingTime(), t);
     }
     TakeStars(game.Get());
+}
+
+// Each scene's step advances its animation and draws nothing; its drawing,
+// on a const game object, draws the same keeper over and over and moves no
+// value until the next step.
+TEST_F(LevelSceneTest, StepsAnimateWithoutDrawingAndDrawingsAnimateNothing)
+{
+    struct SCase {
+        const char* name;
+        GameMode mode;
+        ScreenId screen;
+        void (*step)(CGame&);
+        void (*draw)(const CGame&);
+    };
+    const SCase cases[] = {
+        {"main menu", GameMode::Menus, ScreenId::MainMenu, &StepMainMenuScene, &RenderMainMenuScene},
+        {"level select", GameMode::Menus, ScreenId::LevelSelect, &StepLevelSelectScene, &RenderLevelSelectScene},
+        {"play", GameMode::Play, ScreenId::InGame, &StepPlayScene, &RenderPlayScene},
+    };
+    // Every value a scene's step moves.
+    const auto animation = [](const CGame& game) {
+        const CQuaternion& turn = game.view.boardOrientation;
+        return std::vector<float>{GetMenuSwingTime(), game.keeper.bobPhase, game.keeper.idleTimer,
+                                  turn.x, turn.y, turn.z, turn.w, float(game.screens.lastShownMoveCount)};
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoardGame game(ROOM, -1, true);
+        game->mode = c.mode;
+        game->screens.currentScreen = c.screen;
+        GiveStars(game.Get());
+        auto* keeper = new CCountingFigure;
+        game->scene.keeperFigure = keeper;
+        SetMenuSwingTime(0.0f);
+        const std::vector<float> before = animation(game.Get());
+        kernel.ClearLog();
+        c.step(game.Get());
+        EXPECT_EQ(kernel.Count("Draw"), 0u);
+        EXPECT_EQ(keeper->renders, 0);
+        const std::vector<float> stepped = animation(game.Get());
+        EXPECT_NE(stepped, before);
+
+        const CGame& drawn = game.Get();
+        for (int frame = 0; frame < 3; ++frame)
+            c.draw(drawn);
+        EXPECT_EQ(animation(drawn), stepped);
+        EXPECT_EQ(Draws(PRIMITIVE_POINT_LIST), 3u);
+        ASSERT_EQ(keeper->heights.size(), 3u);
+        EXPECT_EQ(keeper->heights[1], keeper->heights[0]);
+        EXPECT_EQ(keeper->heights[2], keeper->heights[0]);
+        TakeStars(game.Get());
+        ReleaseFigures(game->scene);
+    }
 }
 
 TEST_F(LevelSceneTest, LevelWhoseShaderDoesNotLoadIsDrawnWithoutItAndAskedOncePerBuild)
@@ -306,7 +359,7 @@ TEST_F(LevelSceneTest, FiguresThatDoNotLoadLeaveTheirFieldsEmptyWithOneLineEach)
 {
     UseServices();
     CBoardGame game(ROOM, -1, true);
-    LoadFigures(game.Get());
+    LoadFigures(game->scene);
     EXPECT_EQ(game->scene.keeperFigure, nullptr);
     EXPECT_EQ(game->scene.goalBoxModel, nullptr);
     ASSERT_EQ(system.log.size(), 2u);
@@ -320,7 +373,7 @@ TEST_F(LevelSceneTest, FiguresThatDoNotLoadLeaveTheirFieldsEmptyWithOneLineEach)
     RenderScene(game.Get());
     EXPECT_GT(Draws(PRIMITIVE_TRIANGLE_LIST), 0u);
     TakeStars(game.Get());
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadless)
@@ -341,7 +394,7 @@ TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadle
     EXPECT_EQ(game->scene.starField, nullptr);
     EXPECT_EQ(kernel.Count("Draw"), 0u);
     EXPECT_EQ(keeper->renders, 0);
-    ReleaseFigures(game.Get());
+    ReleaseFigures(game->scene);
 }
 
 TEST_F(LevelSceneTest, LevelLightsAreMovedOntoTheBoardAndTakenBackAfterwards)

@@ -72,8 +72,8 @@ CGame* CSceneEngine::NewGame(ScreenId screen)
     auto* game = new CGame(app.fileSystem);
     game->mode = GameMode::Menus;
     game->screens.currentScreen = screen;
-    LoadFigures(*game);
-    EnsureStarField(*game);
+    LoadFigures(game->scene);
+    EnsureStarField(game->scene);
     SeedGameRandom(STAR_SEED);
     SetMenuSwingTime(0.0f);
     return game;
@@ -88,13 +88,13 @@ bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t l
     game.board.levelIndex = levelIndex;
     BuildLevel(game);
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game, 0);
+    SetCameraPreset(game.view, 0);
     return HasBoard(game);
 }
 
 void CSceneEngine::DeleteGame(CGame* game)
 {
-    ReleaseFigures(*game);
+    ReleaseFigures(game->scene);
     if (game->scene.starField)
         game->scene.starField->Release();
     game->scene.starField = nullptr;

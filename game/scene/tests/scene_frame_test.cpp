@@ -25,6 +25,8 @@
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/tests/scene_engine.h"
+#include "game/rules/level.h"
+#include "game/rules/level_source.h"
 #include "platform/gfx9/tests/golden.h"
 
 using namespace kv::game;
@@ -147,6 +149,74 @@ TEST_F(SceneFrameTest, BoxOnGoalCarriesTheGoalBox)
     ASSERT_EQ(game.board.goalMarkers.GetCount(), 1u);
     WarmUp(game);
     EXPECT_TRUE(MatchesReference("easy_level_box_on_goal"));
+}
+
+// A square room of side x side cells with the shipped board's types.
+std::string RoomSource(uint32_t side)
+{
+    std::string text = "title Room\ntext Room\ndifficulty 0\n"
+                       "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
+                       "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
+                       "floor space Bitmaps/Board/Floor.png uv 0 1 0 1\n"
+                       "floor . Bitmaps/Board/Goal.png uv 0 1 0 1 goal\n"
+                       "outside _\nlevel Room\ngoals 1\nshader Shader/Board.sha\nmap\n";
+    const std::string wall(side, '#');
+    std::string inner = "#" + std::string(side - 2, ' ') + "#";
+    text += wall + "\n";
+    for (uint32_t row = 1; row + 1 < side; ++row) {
+        std::string line = inner;
+        if (row == 1)
+            line.replace(1, 3, "@$.");
+        text += line + "\n";
+    }
+    return text + wall + "\nend\n";
+}
+
+// Pixels of the frame's outermost rows and columns that show the sand of
+// the walls (the stars are grey, the ground black).
+size_t BoardPixelsOnTheEdge(const std::vector<uint32_t>& pixels)
+{
+    size_t count = 0;
+    for (uint32_t y = 0; y < FRAME_HEIGHT; ++y) {
+        for (uint32_t x = 0; x < FRAME_WIDTH; ++x) {
+            if (x != 0 && y != 0 && x + 1 != FRAME_WIDTH && y + 1 != FRAME_HEIGHT)
+                continue;
+            const uint32_t pixel = pixels[size_t(y) * FRAME_WIDTH + x];
+            const int red = int((pixel >> 16) & 0xFF), blue = int(pixel & 0xFF);
+            count += red > 80 && red - blue > 40;
+        }
+    }
+    return count;
+}
+
+TEST_F(SceneFrameTest, TheLargestRoomThePresetShowsWholeStaysInsideTheFrame)
+{
+    uint32_t fits = 0;
+    while (fits < 100 && PresetShowsWholeBoard(fits + 1, fits + 1, FRAME_WIDTH, FRAME_HEIGHT))
+        ++fits;
+    // The shipped levels are at most 10 cells across.
+    ASSERT_GE(fits, 10u);
+    for (const uint32_t side : {fits, fits + 1}) {
+        SCOPED_TRACE(side);
+        CGame& game = Game(ScreenId::InGame);
+        kv::game::levels::CollectionSource source;
+        std::string error;
+        ASSERT_TRUE(kv::game::levels::ParseSource(RoomSource(side), &source, &error)) << error;
+        game.board.collection = source.collection;
+        game.board.levelIndex = 0;
+        BuildLevel(game);
+        game.view.cameraMode = CAMERA_START;
+        SetCameraPreset(game.view, 0);
+        game.mode = GameMode::Play;
+        const std::vector<uint32_t> pixels = s_engine->Frame(game, FRAME_TIME);
+        ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);
+        if (side == fits)
+            EXPECT_EQ(BoardPixelsOnTheEdge(pixels), 0u);
+        else
+            EXPECT_GT(BoardPixelsOnTheEdge(pixels), 0u);
+        s_engine->DeleteGame(m_game);
+        m_game = nullptr;
+    }
 }
 
 // The screen rectangle of a mesh's box under a figure's world transform.

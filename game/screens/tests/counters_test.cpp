@@ -101,6 +101,8 @@ TEST_F(CountersTest, PlayTimeShowsAtLeastMinutesAndSecondsAndHoursOnlyFromTheFir
         {60.0f, {Digit(1), colon, Digit(0), Digit(0)}},
         {61.5f, {Digit(1), colon, Digit(0), Digit(1)}},
         {3599.0f, {Digit(5), Digit(9), colon, Digit(5), Digit(9)}},
+        // "100:00:00" has one character more than there are controls.
+        {360000.0f, {Digit(1), Digit(0), Digit(0), colon, Digit(0), Digit(0), colon, Digit(0)}},
         {3600.0f, {Digit(1), colon, Digit(0), Digit(0), colon, Digit(0), Digit(0)}},
         {3661.0f, {Digit(1), colon, Digit(0), Digit(1), colon, Digit(0), Digit(1)}},
     };

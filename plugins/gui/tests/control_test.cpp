@@ -227,6 +227,38 @@ TEST_F(GuiFixture, DestroyingAControlClearsEveryLinkToIt)
     }
 }
 
+namespace {
+
+// Records, as it goes, whether it still had a parent and siblings: a child
+// that still has them looks for itself in its parent's list.
+class CRecordingControl final : public CGuiControl {
+public:
+    explicit CRecordingControl(std::vector<bool>& linked) : m_linked(linked) {}
+    ~CRecordingControl() override { m_linked.push_back(parent || previousSibling || nextSibling); }
+
+private:
+    std::vector<bool>& m_linked;
+};
+
+} // namespace
+
+TEST_F(GuiFixture, ReleasingATreeTellsEachChildFirstThatItHasNoParent)
+{
+    std::vector<bool> linked;
+    CGuiControl* parent = AddControl("parent", 0, 0, 400, 400);
+    for (int i = 0; i < 4; ++i) {
+        auto* child = new CRecordingControl(linked);
+        child->Create(parent, ("child" + std::to_string(i)).c_str(), GUI_VISIBLE);
+        auto* grandchild = new CRecordingControl(linked);
+        grandchild->Create(child, "grandchild", GUI_VISIBLE);
+    }
+    SetGuiFocus(parent->lastChild);
+    delete parent;
+    EXPECT_EQ(linked, std::vector<bool>(8, false));
+    EXPECT_EQ(Globals().focus, nullptr);
+    EXPECT_EQ(Desktop()->firstChild, nullptr);
+}
+
 TEST_F(GuiFixture, HidingTheHoverOrFocusClearsTheLinkAndSelectionReachesEveryDescendant)
 {
     CGuiControl* control = AddControl("control", 10, 10, 100, 100);

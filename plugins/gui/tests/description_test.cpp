@@ -138,6 +138,19 @@ TEST_F(DescriptionTest, HostileFilesAreLoggedAndCrashNothing)
     for (int i = 0; i < MAX_CONTROL_DEPTH + 5; ++i)
         deep += "</static>";
     deep += "</gui>";
+    // Each template copies the one before it twice: 20 lines, 2^21 controls.
+    std::string doubling = R"(<gui><classes><static Name="t0"/>)";
+    for (int i = 1; i <= 20; ++i)
+        doubling += "<static Name=\"t" + std::to_string(i) + "\"><static Class=\"t" + std::to_string(i - 1) +
+                    "\"/><static Class=\"t" + std::to_string(i - 1) + "\"/></static>";
+    doubling += R"(</classes><static Class="t20"/></gui>)";
+    // Each template holds a copy of the one before it: a chain as deep as
+    // it is long, though no element of the file nests deeper than four.
+    std::string chain = R"(<gui><classes><static Name="c0"/>)";
+    for (int i = 1; i <= MAX_CONTROL_DEPTH + 5; ++i)
+        chain += "<static Name=\"c" + std::to_string(i) + "\"><static Class=\"c" + std::to_string(i - 1) +
+                 "\"/></static>";
+    chain += "</classes><static Class=\"c" + std::to_string(MAX_CONTROL_DEPTH + 5) + "\"/></gui>";
     const struct {
         const char* name;
         std::string text;
@@ -145,6 +158,9 @@ TEST_F(DescriptionTest, HostileFilesAreLoggedAndCrashNothing)
         const char* logLine;
     } cases[] = {
         {"too deep", deep, 0, "GUI: \"test.gui\" nests its elements deeper than the limit; nothing is built"},
+        {"templates that double", doubling, 0, "GUI: \"test.gui\" would make more than 65536 controls; nothing is built"},
+        {"templates copied deeper than the limit", chain, 0,
+         "GUI: \"test.gui\" nests its elements deeper than the limit; nothing is built"},
         {"template used inside itself",
          R"(<gui><classes><static Name="loop"><static Class="loop"/></static></classes><static Class="loop"/></gui>)",
          2, "GUI: \"loop\" cannot be copied into itself"},
@@ -168,6 +184,55 @@ TEST_F(DescriptionTest, HostileFilesAreLoggedAndCrashNothing)
     ASSERT_NE(huge, nullptr);
     EXPECT_EQ(huge->width, MAX_EXTENT);
     EXPECT_EQ(huge->left, -MAX_EXTENT);
+}
+
+uint32_t TemplateCount()
+{
+    uint32_t count = 0;
+    for (SGuiTemplate* item = ClassTable()[0].templates; item; item = item->next)
+        ++count;
+    return count;
+}
+
+TEST_F(DescriptionTest, TheControlBudgetCountsEveryCopyAndARefusedFileMakesNothing)
+{
+    // The tooltip box the section makes, one template of 4096 controls, 14
+    // copies of it and the plain controls: 4095 of them make exactly the
+    // budget, one more passes it.
+    const auto file = [](int plain) {
+        std::string text = R"(<gui><resources><font Name="fntBudget" Size="30"/></resources>)"
+                           R"(<tooltips><tooltip ID="budget" Text="tip"/></tooltips><classes><static Name="block">)";
+        for (int i = 1; i < 4096; ++i)
+            text += "<static/>";
+        text += "</static></classes>";
+        for (int i = 0; i < 14; ++i)
+            text += R"(<static Class="block"/>)";
+        for (int i = 0; i < plain; ++i)
+            text += "<static/>";
+        return text + "</gui>";
+    };
+    const uint32_t templates = TemplateCount();
+    const uint32_t controls = ControlCount(Desktop());
+    // An unknown font name finds the newest entry, never one of that name.
+    const auto fontMade = [] {
+        SFontCache* entry = FindFont("fntBudget", false);
+        return entry && entry->name && std::string(entry->name) == "fntBudget";
+    };
+    system.log.clear();
+    EXPECT_EQ(Load(file(4096)), 0);
+    EXPECT_EQ(system.log, std::vector<std::string>{"GUI: \"test.gui\" would make more than 65536 controls; nothing is built"});
+    EXPECT_EQ(ControlCount(Desktop()), controls);
+    EXPECT_EQ(TemplateCount(), templates);
+    EXPECT_FALSE(fontMade());
+    EXPECT_EQ(gui->FindTooltip("budget"), nullptr);
+
+    system.log.clear();
+    EXPECT_EQ(Load(file(4095)), 0);
+    EXPECT_EQ(system.log, std::vector<std::string>{"GUI: No template \"ToolTipBox\" of class \"static\"; a plain control is made"});
+    EXPECT_EQ(ControlCount(Desktop()), controls + 65536u - 4096u) << "all but the template itself";
+    EXPECT_EQ(TemplateCount(), templates + 1);
+    EXPECT_TRUE(fontMade());
+    EXPECT_NE(gui->FindTooltip("budget"), nullptr);
 }
 
 // Everything a description file can set, compared down the tree; the names

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/draw2d/font.h"
+#include "platform/font/fake/fake_font.h"
 #include "platform/font/font.h"
 #include "kv/GuiImage.h"
 #include "kv/IImage.h"
@@ -248,6 +249,33 @@ TEST_F(ResourcesTest, FontEntriesByNameAndAStaticTextDrawnWithOne)
     RenderFrame();
     EXPECT_TRUE(Drawn().empty());
     delete text;
+}
+
+TEST_F(ResourcesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
+{
+    struct SCase {
+        const char* attributes;
+        int32_t built;
+        const char* logged; // null: nothing
+    };
+    const SCase cases[] = {
+        {R"(Name="f" Size="20")", 20, nullptr},
+        {R"(Name="f" Size="0")", 12, nullptr},
+        {R"(Name="f" Size="20000" Face="Arial")", MAX_FONT_SIZE, "Font \"Arial\" of size 20000 is built at size 256"},
+        {R"(Name="f" Size="2")", MIN_FONT_SIZE, "Font \"Times New Roman\" of size 2 is built at size 4"},
+    };
+    for (const SCase& c : cases) {
+        system.log.clear();
+        EXPECT_EQ(ReadFont(c.attributes), 0) << c.attributes;
+        SFontCache* entry = FindFont("f", false);
+        ASSERT_NE(entry, nullptr) << c.attributes;
+        ASSERT_NE(entry->font, nullptr) << c.attributes;
+        // The fixture's font system is the fake one, which keeps every request.
+        EXPECT_EQ(static_cast<font::CFakeFontSystem*>(gui->Fonts())->Requests().back().size, c.built)
+            << c.attributes;
+        EXPECT_EQ(system.log, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{})
+            << c.attributes;
+    }
 }
 
 TEST_F(ResourcesTest, TextPoolSharesTextsAndFindsThemPastAHole)

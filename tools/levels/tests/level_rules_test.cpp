@@ -4,19 +4,14 @@
 
 #include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
+#include "tools/levels/tests/source_header.h"
 #include "tools/levels/level_rules.h"
 
 using kv::game::FreeCollection;
 
 namespace {
 
-const char* HEADER =
-    "title T\ntext S\ndifficulty 0\n"
-    "box $ box.png side 0 1 0 1 top 0 1 0 1\n"
-    "wall # wall.png side 0 1 0 1 top 0 1 0 1\n"
-    "floor space floor.png uv 0 1 0 1\n"
-    "floor . goal.png uv 0 1 0 1 goal\n"
-    "outside _\n"; // 8 lines
+const char* const HEADER = kv::levels::test::SOURCE_HEADER;
 
 std::string LevelText(const std::string& name, const std::string& goalsLine)
 {
@@ -64,4 +59,39 @@ TEST(LevelRules, RefusesLevelsTheGameWouldCallSolvedAtOnceAndCollectionsPastTheC
         SCOPED_TRACE(c.body.substr(0, 40));
         EXPECT_EQ(Rules(c.body), c.error);
     }
+}
+
+namespace {
+
+// A level whose map is a closed room of width x height cells.
+std::string RoomLevel(int width, int height)
+{
+    std::string text = "level Room " + std::to_string(width) + "\ngoals 1\nmap\n" + std::string(width, '#') + "\n";
+    for (int row = 1; row + 1 < height; ++row)
+        text += (row == 1 ? "#@$." + std::string(width - 5, ' ') : "#" + std::string(width - 2, ' ')) + "#\n";
+    return text + std::string(width, '#') + "\nend\n";
+}
+
+std::vector<std::string> Warnings(const std::string& body)
+{
+    kv::levels::CollectionSource source;
+    std::string error;
+    EXPECT_TRUE(kv::levels::ParseSource(HEADER + body, &source, &error)) << error;
+    const std::vector<std::string> warnings = kv::levels::ViewWarnings(source);
+    FreeCollection(source.collection);
+    return warnings;
+}
+
+} // namespace
+
+TEST(LevelRules, WarnsOfMapsLargerThanThePresetShowsWholeNamingTheSizeThatFits)
+{
+    // The camera preset shows a room of 13 x 13 cells whole at 800 x 600
+    // (the scene's frame test draws it), not one of 14 x 14.
+    EXPECT_EQ(Warnings(RoomLevel(7, 7) + RoomLevel(13, 13)), std::vector<std::string>{});
+    const std::string tail = " cells is larger than the camera preset shows whole at 800 x 600; maps up to 13 x 13 "
+                             "cells fit";
+    EXPECT_EQ(Warnings(RoomLevel(13, 13) + RoomLevel(14, 14) + RoomLevel(29, 17)),
+              (std::vector<std::string>{"line 26: level \"Room 14\": the map of 14 x 14" + tail,
+                                        "line 44: level \"Room 29\": the map of 29 x 17" + tail}));
 }

@@ -5,6 +5,7 @@
 #include "core/testing/mutation_sweep.h"
 #include "game/rules/collection.h"
 #include "game/testing/game_fixture.h"
+#include "tools/levels/tests/source_header.h"
 #include "game/rules/level_source.h"
 
 using namespace kv::game;
@@ -14,13 +15,7 @@ using kv::game::levels::ParseSource;
 
 namespace {
 
-const char* HEADER =
-    "title T\ntext S\ndifficulty 0\n"
-    "box $ box.png side 0 1 0 1 top 0 1 0 1\n"
-    "wall # wall.png side 0 1 0 1 top 0 1 0 1\n"
-    "floor space floor.png uv 0 1 0 1\n"
-    "floor . goal.png uv 0 1 0 1 goal\n"
-    "outside _\n"; // 8 lines
+const char* const HEADER = kv::levels::test::SOURCE_HEADER;
 
 std::string Parse(const std::string& body)
 {

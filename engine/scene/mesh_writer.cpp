@@ -1,8 +1,8 @@
-#include "engine/testing/mesh_writer.h"
+#include "engine/scene/mesh_writer.h"
 
 #include <cstring>
 
-namespace kv::testing {
+namespace kv {
 
 namespace {
 
@@ -59,20 +59,4 @@ std::vector<uint8_t> WriteMesh(const SMeshFile& mesh)
     return out;
 }
 
-SMeshFile TriangleMesh(uint32_t triangles)
-{
-    SMeshFile mesh;
-    mesh.primitiveCount = triangles;
-    for (uint32_t i = 0; i < 15; ++i)
-        mesh.box[i] = float(i) * 0.5f;
-    mesh.hasIndices = true;
-    for (uint32_t i = 0; i < triangles * 3; ++i)
-        mesh.indices.push_back(uint16_t(i % 3));
-    mesh.streams = {{{COMPONENT_FLOAT3, USAGE_POSITION}, {COMPONENT_FLOAT2, USAGE_TEX1}}};
-    mesh.vertexCount = 3;
-    for (uint32_t i = 0; i < 3 * 20; ++i)
-        mesh.vertices.push_back(uint8_t(i * 7 + 1));
-    return mesh;
-}
-
-} // namespace kv::testing
+} // namespace kv

@@ -1,5 +1,7 @@
 #pragma once
-// Writes ".msh" version 3 files for the tests of the mesh resource.
+// Writes ".msh" files as the mesh resource reads them (version 3 by
+// default): the figures tool writes the game's meshes with it, and the tests
+// of the mesh resource their fixtures.
 
 #include <cstdint>
 #include <string>
@@ -8,7 +10,7 @@
 
 #include "kv/IStreamDeclaration.h"
 
-namespace kv::testing {
+namespace kv {
 
 struct SMeshFile {
     uint32_t version = 3;
@@ -28,8 +30,4 @@ struct SMeshFile {
 
 std::vector<uint8_t> WriteMesh(const SMeshFile& mesh);
 
-// A triangle list of the given count over position-and-texture vertices,
-// indexed 0, 1, 2, 0, 1, 2, ...
-SMeshFile TriangleMesh(uint32_t triangles);
-
-} // namespace kv::testing
+} // namespace kv

@@ -1,0 +1,35 @@
+#pragma once
+// Word images of the screens: lines of text painted onto a canvas.
+
+#include <cstdint>
+#include <string>
+
+#include "tools/screens/canvas.h"
+
+namespace kv::screens {
+
+// Text centred on the canvas by its ink, with a dark rim for contrast over
+// the moving scene behind the screens.
+void DrawCentred(CCanvas& canvas, CTypeface& face, const std::string& text, int32_t size, SColour top,
+                 SColour bottom, float rim, bool leftAligned = false);
+
+// A word image: the text on a transparent ground, centred, with a rim.
+bool PaintWord(const std::string& data, const std::string& name, int32_t width, int32_t height,
+               const std::string& text, SColour top, SColour bottom, CTypeface& face, bool leftAligned = false,
+               int32_t margin = 8, float heightShare = 0.72f);
+
+// A collection's title image, which the level select shows: its name in
+// the data folder, "Bitmaps/Gui/<title>.png".
+std::string TitleImageName(const std::string& title);
+// Why a title cannot name its image in "Bitmaps/Gui/", or "" when it can: it
+// must be a file name there (not empty, no '/' or '\\', which the game's
+// file system reads as '/').
+std::string TitleImageProblem(const std::string& title);
+// Paints the title image into the data folder in the look of every shipped
+// title; false, with a line on stderr, when the title names no image or the
+// file cannot be written.
+bool PaintTitleImage(const std::string& data, const std::string& title, CTypeface& bold);
+// The bold face the build found for the screens, which the titles use.
+const char* TitleFontFile();
+
+} // namespace kv::screens
