@@ -114,6 +114,11 @@ public:
         const CDynamicArray* array = Storage();
         return array ? array->GetCount() : 0;
     }
+    uint32_t GetCapacity() const
+    {
+        const CDynamicArray* array = Storage();
+        return array ? array->GetCapacity() : 0;
+    }
     T& At(uint32_t index)
     {
         KV_CHECK(index < GetCount());
@@ -163,6 +168,11 @@ public:
     {
         if (CDynamicArray* array = Storage())
             array->Reset(capacity);
+    }
+    bool Reserve(uint32_t capacity)
+    {
+        CDynamicArray* array = Storage();
+        return array && array->Reserve(capacity);
     }
     void Clear()
     {

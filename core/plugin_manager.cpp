@@ -44,10 +44,10 @@ CPlugInManager::~CPlugInManager()
     // Modules go without asking CanBeUnloaded: every object they made has
     // been released before the system object.
     for (uint32_t i = 0; i < m_entries.GetCount(); ++i)
-        ModuleMemory()->Free(m_entries.At<SPlugInEntry*>(i));
+        ModuleMemory()->Free(m_entries.At(i));
     m_entries.RemoveAt(0, m_entries.GetCount());
     for (uint32_t i = 0; i < m_libraries.GetCount(); ++i) {
-        SPlugInLibrary* library = m_libraries.At<SPlugInLibrary*>(i);
+        SPlugInLibrary* library = m_libraries.At(i);
         files::FreeLibrary(library->module);
         ModuleMemory()->Free(library);
     }
@@ -124,7 +124,7 @@ void CPlugInManager::RegisterModule(const char* folder, const char* file)
                 auto createPlugIn =
                     reinterpret_cast<CreatePlugInFunction>(files::GetLibraryProc(module, "CreatePlugIn"));
                 *library = {module, createPlugIn, internedFile, internedFolder};
-                m_libraries.AddValue(library);
+                m_libraries.Add(library);
                 m_system->Log("Successfully loaded: %s, Version: %d", descriptor->name ? descriptor->name : "",
                               descriptor->version);
             }
@@ -133,7 +133,7 @@ void CPlugInManager::RegisterModule(const char* folder, const char* file)
         if (!entry)
             break;
         *entry = {descriptor, library};
-        m_entries.AddValue(entry);
+        m_entries.Add(entry);
     }
     // A module that brings nothing new is not kept; one already on record
     // keeps the handle it was registered with.
@@ -144,7 +144,7 @@ void CPlugInManager::RegisterModule(const char* folder, const char* file)
 CPlugInManager::SPlugInEntry* CPlugInManager::FindEntry(uint32_t id, int32_t version) const
 {
     for (uint32_t i = 0; i < m_entries.GetCount(); ++i) {
-        SPlugInEntry* entry = m_entries.At<SPlugInEntry*>(i);
+        SPlugInEntry* entry = m_entries.At(i);
         if (entry->descriptor->id == id && entry->descriptor->version == version)
             return entry;
     }
@@ -154,7 +154,7 @@ CPlugInManager::SPlugInEntry* CPlugInManager::FindEntry(uint32_t id, int32_t ver
 CPlugInManager::SPlugInLibrary* CPlugInManager::FindLibrary(const char* file, const char* folder) const
 {
     for (uint32_t i = 0; i < m_libraries.GetCount(); ++i) {
-        SPlugInLibrary* library = m_libraries.At<SPlugInLibrary*>(i);
+        SPlugInLibrary* library = m_libraries.At(i);
         if (library->file == file && library->folder == folder)
             return library;
     }
@@ -184,7 +184,7 @@ SPlugInDescriptor* CPlugInManager::GetPlugInDescriptor(int32_t index)
 {
     if (index < 0 || uint32_t(index) >= m_entries.GetCount())
         return nullptr;
-    return m_entries.At<SPlugInEntry*>(uint32_t(index))->descriptor;
+    return m_entries.At(uint32_t(index))->descriptor;
 }
 
 void* CPlugInManager::CreatePlugIn(const SPlugInDescriptor* descriptor)

@@ -51,8 +51,8 @@ private:
     int32_t m_refCount = 1;
     ISystem* m_system;
     INameTable* m_names = nullptr;
-    CDynamicArray m_entries{sizeof(SPlugInEntry*)};
-    CDynamicArray m_libraries{sizeof(SPlugInLibrary*)};
+    CArrayOf<SPlugInEntry*> m_entries;
+    CArrayOf<SPlugInLibrary*> m_libraries;
 };
 
 } // namespace kv::core

@@ -57,10 +57,10 @@ void CBatch2D::Append(uint32_t count, const SVertex2D* vertices, uint32_t primit
     if (first == CDynamicArray::ADD_FAILED)
         return;
     for (uint32_t i = 0; i < count; ++i)
-        m_vertices.At<SVertex2D>(first + i) = vertices[i];
+        m_vertices.At(first + i) = vertices[i];
     m_primitives += primitives;
     m_count = m_vertices.GetCount();
-    m_data = static_cast<uint8_t*>(const_cast<void*>(m_vertices.GetData()));
+    m_data = reinterpret_cast<uint8_t*>(m_vertices.GetData());
 }
 
 void CBatch2D::DrawLine(float x1, float y1, float x2, float y2, uint32_t color)

@@ -88,7 +88,7 @@ private:
     IShader* m_shader;
     CStreamDeclaration* m_declaration;
     CMatrix4 m_projection;
-    CDynamicArray m_vertices{sizeof(SVertex2D)};
+    CArrayOf<SVertex2D> m_vertices;
 };
 
 } // namespace kv

@@ -59,11 +59,11 @@ int32_t CStreamDeclaration::AddComponents(uint32_t stream, uint32_t count, const
 {
     if (stream >= MAX_DECLARATION_STREAMS || (count && !components))
         return 0;
-    CDynamicArray& list = m_streams[stream];
+    CArrayOf<SStreamComponent>& list = m_streams[stream];
     if (uint64_t(list.GetCount()) + count > MAX_STREAM_COMPONENTS)
         return 0;
     for (uint32_t i = 0; i < count; ++i)
-        list.Add(&components[i]);
+        list.Add(components[i]);
     if (stream + 1 > m_streamsUsed)
         m_streamsUsed = stream + 1;
     return 1;
@@ -72,26 +72,27 @@ int32_t CStreamDeclaration::AddComponents(uint32_t stream, uint32_t count, const
 void CStreamDeclaration::GetStream(CDynamicArray* out, uint32_t stream)
 {
     out->Clear();
-    if (stream >= MAX_DECLARATION_STREAMS || out->GetElementSize() != sizeof(SStreamComponent))
+    CArrayView<SStreamComponent> copy(*out);
+    if (stream >= MAX_DECLARATION_STREAMS || !copy.IsValid())
         return;
-    const CDynamicArray& list = m_streams[stream];
+    const CArrayOf<SStreamComponent>& list = m_streams[stream];
     const uint32_t count = list.GetCount();
     if (count == 0)
         return;
-    out->Reset(count);
-    if (out->AddCount(count) == CDynamicArray::ADD_FAILED)
+    copy.Reset(count);
+    if (copy.AddCount(count) == CDynamicArray::ADD_FAILED)
         return;
-    memcpy(out->ElementAt(0), list.GetData(), uint64_t(count) * sizeof(SStreamComponent));
+    memcpy(copy.GetData(), list.GetData(), uint64_t(count) * sizeof(SStreamComponent));
 }
 
 int32_t CStreamDeclaration::Equals(IStreamDeclaration* other)
 {
     if (!other || other->GetStreamCount() != m_streamsUsed)
         return 0;
-    CDynamicArray theirs(sizeof(SStreamComponent));
+    CArrayOf<SStreamComponent> theirs;
     for (uint32_t stream = 0; stream < m_streamsUsed; ++stream) {
-        other->GetStream(&theirs, stream);
-        const CDynamicArray& mine = m_streams[stream];
+        other->GetStream(&theirs.Untyped(), stream);
+        const CArrayOf<SStreamComponent>& mine = m_streams[stream];
         const uint32_t count = mine.GetCount();
         if (theirs.GetCount() != count ||
             (count && memcmp(theirs.GetData(), mine.GetData(), uint64_t(count) * sizeof(SStreamComponent)) != 0))
@@ -106,12 +107,12 @@ int32_t SaveStreamDeclaration(IStream* stream, IStreamDeclaration* declaration)
         return 0;
     const uint32_t streams = declaration->GetStreamCount();
     bool written = stream->WriteInt(int32_t(streams)) == 4;
-    CDynamicArray components(sizeof(SStreamComponent));
+    CArrayOf<SStreamComponent> components;
     for (uint32_t i = 0; written && i < streams; ++i) {
-        declaration->GetStream(&components, i);
+        declaration->GetStream(&components.Untyped(), i);
         written = stream->WriteInt(int32_t(components.GetCount())) == 4;
         for (uint32_t c = 0; written && c < components.GetCount(); ++c) {
-            const auto& component = *static_cast<const SStreamComponent*>(components.ElementAt(c));
+            const SStreamComponent& component = components.At(c);
             written = stream->WriteInt(int32_t(component.type)) == 4 && stream->WriteInt(int32_t(component.usage)) == 4;
         }
     }

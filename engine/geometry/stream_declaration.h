@@ -40,13 +40,9 @@ public:
     int32_t AddComponents(uint32_t stream, uint32_t count, const SStreamComponent* components);
 
 private:
-    struct SComponentList : CDynamicArray {
-        SComponentList() : CDynamicArray(sizeof(SStreamComponent)) {}
-    };
-
     uint64_t m_id;
     uint32_t m_streamsUsed = 0;
-    SComponentList m_streams[MAX_DECLARATION_STREAMS];
+    CArrayOf<SStreamComponent> m_streams[MAX_DECLARATION_STREAMS];
 };
 
 } // namespace kv

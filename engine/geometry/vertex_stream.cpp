@@ -63,11 +63,11 @@ void CTypedVertexStream::SetStreamDecl(IStreamDeclaration* declaration)
 {
     if (!declaration)
         return;
-    CDynamicArray components(sizeof(SStreamComponent));
-    declaration->GetStream(&components, 0);
+    CArrayOf<SStreamComponent> components;
+    declaration->GetStream(&components.Untyped(), 0);
     uint32_t stride = 0;
     for (uint32_t i = 0; i < components.GetCount(); ++i)
-        stride += StreamComponentSize(components.At<SStreamComponent>(i).type);
+        stride += StreamComponentSize(components.At(i).type);
     m_stride = stride;
 }
 

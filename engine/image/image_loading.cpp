@@ -87,7 +87,7 @@ IImage* BuildImage(const SImageDesc& descriptor)
 
 } // namespace
 
-CImageLoading::CImageLoading() : m_loaders(sizeof(SLoaderEntry)) {}
+CImageLoading::CImageLoading() = default;
 
 CImageLoading::~CImageLoading()
 {
@@ -113,14 +113,14 @@ void CImageLoading::DiscoverImageLoaders(IPlugInManager* manager)
         auto* loader = static_cast<IImageLoader*>(manager->CreatePlugIn(descriptor));
         if (!loader)
             continue;
-        m_loaders.AddValue(SLoaderEntry{manager->CopyDescriptor(descriptor), loader});
+        m_loaders.Add(SLoaderEntry{manager->CopyDescriptor(descriptor), loader});
     }
 }
 
 IImageLoader* CImageLoading::FindImageLoader(const char* extension)
 {
     for (uint32_t i = 0; i < m_loaders.GetCount(); ++i) {
-        auto* loader = static_cast<IImageLoader*>(m_loaders.At<SLoaderEntry>(i).loader->QueryInterface(FourCC("ILPI")));
+        auto* loader = static_cast<IImageLoader*>(m_loaders.At(i).loader->QueryInterface(FourCC("ILPI")));
         if (!loader)
             continue;
         if (loader->CanLoad(extension))
@@ -150,7 +150,7 @@ IImage* CImageLoading::LoadImage(const char* path, IFileSystem* fileSystem, IDra
 void CImageLoading::ClearImageLoaders()
 {
     for (uint32_t i = 0; i < m_loaders.GetCount(); ++i) {
-        SLoaderEntry& entry = m_loaders.At<SLoaderEntry>(i);
+        SLoaderEntry& entry = m_loaders.At(i);
         if (entry.descriptor)
             ModuleMemory()->Free(entry.descriptor);
         entry.loader->Release();

@@ -48,7 +48,7 @@ private:
         IImageLoader* loader;
     };
 
-    CDynamicArray m_loaders;
+    CArrayOf<SLoaderEntry> m_loaders;
 };
 
 // Decodes the stream with the loader and builds the image, converting the

@@ -145,7 +145,7 @@ CMaterialSet::~CMaterialSet()
 void CMaterialSet::ClearImages()
 {
     for (uint32_t i = 0; i < m_images.GetCount(); ++i) {
-        SMaterialImage* record = m_images.At<SMaterialImage*>(i);
+        SMaterialImage* record = m_images.At(i);
         if (record->image)
             record->image->Release();
         FreeHeapText(record->variable);
@@ -157,7 +157,7 @@ void CMaterialSet::ClearImages()
 void CMaterialSet::ClearFiles()
 {
     for (uint32_t i = 0; i < m_files.GetCount(); ++i) {
-        SMaterialFile* record = m_files.At<SMaterialFile*>(i);
+        SMaterialFile* record = m_files.At(i);
         FreeHeapText(record->textureFile);
         FreeHeapText(record->variable);
         ModuleMemory()->Free(record);
@@ -170,14 +170,14 @@ void CMaterialSet::AddFile(const SMaterialFile* material)
     if (!material || !material->variable)
         return;
     for (uint32_t i = 0; i < m_files.GetCount(); ++i)
-        if (std::strcmp(m_files.At<SMaterialFile*>(i)->variable, material->variable) == 0)
+        if (std::strcmp(m_files.At(i)->variable, material->variable) == 0)
             return;
     auto* record = static_cast<SMaterialFile*>(ModuleMemory()->Alloc(sizeof(SMaterialFile)));
     if (!record)
         return;
     record->textureFile = CopyHeapText(material->textureFile ? material->textureFile : "");
     record->variable = CopyHeapText(material->variable);
-    m_files.AddValue(record);
+    m_files.Add(record);
     m_resolved = 0;
 }
 
@@ -192,7 +192,7 @@ void CMaterialSet::AddImage(const SMaterialImage* material)
     if (record->image)
         record->image->AddRef();
     record->variable = CopyHeapText(material->variable ? material->variable : "");
-    m_images.AddValue(record);
+    m_images.Add(record);
 }
 
 CMesh::CMesh(CEngineServices* services) : m_services(services)
@@ -365,7 +365,7 @@ void CMesh::ResolveMaterials()
     ClearImages();
     m_resolved = 1;
     for (uint32_t i = 0; i < m_files.GetCount(); ++i) {
-        const SMaterialFile* file = m_files.At<SMaterialFile*>(i);
+        const SMaterialFile* file = m_files.At(i);
         IImage* image = m_services ? m_services->GetTexture(file->textureFile) : nullptr;
         if (!image) {
             m_resolved = 0;
@@ -391,7 +391,7 @@ int32_t CMesh::Render(IDrawcore* kernel, IShader* shader)
     if (!m_resolved)
         ResolveMaterials();
     for (uint32_t i = 0; i < m_images.GetCount(); ++i) {
-        const SMaterialImage* record = m_images.At<SMaterialImage*>(i);
+        const SMaterialImage* record = m_images.At(i);
         shader->SetTexture(record->variable, record->image);
     }
     kernel->SetStreamDeclaration(m_declaration);

@@ -48,14 +48,14 @@ public:
     void AddImage(const SMaterialImage* material);
 
     uint32_t GetFileCount() const { return m_files.GetCount(); }
-    const SMaterialFile* GetFile(uint32_t index) const { return m_files.At<SMaterialFile*>(index); }
+    const SMaterialFile* GetFile(uint32_t index) const { return m_files.At(index); }
     uint32_t GetImageCount() const { return m_images.GetCount(); }
-    const SMaterialImage* GetImage(uint32_t index) const { return m_images.At<SMaterialImage*>(index); }
+    const SMaterialImage* GetImage(uint32_t index) const { return m_images.At(index); }
     bool IsResolved() const { return m_resolved != 0; }
 
 protected:
-    CDynamicArray m_images{sizeof(SMaterialImage*)};
-    CDynamicArray m_files{sizeof(SMaterialFile*)};
+    CArrayOf<SMaterialImage*> m_images;
+    CArrayOf<SMaterialFile*> m_files;
     int32_t m_resolved = 1;
 };
 

@@ -30,7 +30,7 @@ CSceneObject::~CSceneObject()
 {
     m_name.Clear();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        CSceneObject*& child = m_children.At<CSceneObject*>(i);
+        CSceneObject*& child = m_children.At(i);
         --child->m_listings;
         child->SetParent(nullptr);
         // Emptied before the release, so that nothing the child's destruction
@@ -290,7 +290,7 @@ int32_t CSceneObject::AddChild(CSceneObject* child)
     const uint32_t count = m_children.GetCount();
     if (count == m_children.GetCapacity() && count >= CDynamicArray::GROW_STEP)
         m_children.Reserve(count + count / 2);
-    if (m_children.AddValue(child) == CDynamicArray::ADD_FAILED)
+    if (m_children.Add(child) == CDynamicArray::ADD_FAILED)
         return 0;
     ++child->m_listings;
     child->SetParent(this);

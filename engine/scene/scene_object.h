@@ -103,7 +103,7 @@ protected:
     template <class Visit>
     void VisitChildren(Visit visit);
     void RenderChildren(IDrawcore* kernel, CCamera* camera, IShader* shader);
-    CSceneObject* ChildAt(uint32_t index) const { return m_children.At<CSceneObject*>(index); }
+    CSceneObject* ChildAt(uint32_t index) const { return m_children.At(index); }
     // Whether object is this one or one of its ancestors.
     bool IsSelfOrAncestor(const CSceneObject* object) const;
 
@@ -122,7 +122,7 @@ protected:
     COrientedBox m_localBox;
     COrientedBox m_worldBox;
     CSceneObject* m_parent = nullptr;
-    CDynamicArray m_children{sizeof(CSceneObject*)};
+    CArrayOf<CSceneObject*> m_children;
     // How many child lists hold this object (one in a tree; more when it was
     // added under several parents).
     uint32_t m_listings = 0;

@@ -119,13 +119,13 @@ uint32_t CSector::AddNeighbour(uint32_t idLow, uint32_t idHigh)
 {
     if (HasNeighbour(idLow, idHigh))
         return 1;
-    return m_neighbours.AddValue(SSectorId{idLow, idHigh});
+    return m_neighbours.Add(SSectorId{idLow, idHigh});
 }
 
 int32_t CSector::HasNeighbour(uint32_t idLow, uint32_t idHigh) const
 {
     for (uint32_t i = 0; i < m_neighbours.GetCount(); ++i) {
-        const SSectorId& id = m_neighbours.At<SSectorId>(i);
+        const SSectorId& id = m_neighbours.At(i);
         if (id.low == idLow && id.high == idHigh)
             return 1;
     }

@@ -70,7 +70,7 @@ public:
     virtual uint32_t AddNeighbour(uint32_t idLow, uint32_t idHigh);
     int32_t HasNeighbour(uint32_t idLow, uint32_t idHigh) const;
     uint32_t GetNeighbourCount() const { return m_neighbours.GetCount(); }
-    SSectorId GetNeighbour(uint32_t index) const { return m_neighbours.At<SSectorId>(index); }
+    SSectorId GetNeighbour(uint32_t index) const { return m_neighbours.At(index); }
 
     uint32_t GetIdLow() const { return m_idLow; }
     uint32_t GetIdHigh() const { return m_idHigh; }
@@ -86,7 +86,7 @@ private:
     CSector* m_nextInList = nullptr;
     CSector* m_nextInBucket = nullptr;
     uint32_t m_bucket;
-    CDynamicArray m_neighbours{sizeof(SSectorId)};
+    CArrayOf<SSectorId> m_neighbours;
     COrientedBox m_area;
 };
 

@@ -227,13 +227,13 @@ void CEngineServices::ClearMeshes()
 {
     // The meshes release this object as they go: the list is taken apart
     // first so that no release sees it half freed.
-    CDynamicArray meshes(sizeof(CMesh*));
+    CArrayOf<CMesh*> meshes;
     for (SListNode* node = m_meshes.GetHead(); node; node = node->next)
-        meshes.AddValue(static_cast<CMesh*>(node->value));
+        meshes.Add(static_cast<CMesh*>(node->value));
     m_meshes.FreeNodes();
     AddRef();
     for (uint32_t i = 0; i < meshes.GetCount(); ++i)
-        meshes.At<CMesh*>(i)->Release();
+        meshes.At(i)->Release();
     Release();
 }
 
@@ -272,7 +272,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
     if (!face)
         return nullptr;
     for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
-        SCachedFont* entry = m_fonts.At<SCachedFont*>(i);
+        SCachedFont* entry = m_fonts.At(i);
         if (entry->size == size && entry->flags == flags && std::strcmp(entry->face, face) == 0) {
             entry->font->AddRef();
             return entry->font;
@@ -291,7 +291,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
         return nullptr;
     }
     *entry = {font, copy, size, flags};
-    m_fonts.AddValue(entry);
+    m_fonts.Add(entry);
     font->AddRef();
     return font;
 }
@@ -299,7 +299,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
 void CEngineServices::ClearFonts()
 {
     for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
-        SCachedFont* entry = m_fonts.At<SCachedFont*>(i);
+        SCachedFont* entry = m_fonts.At(i);
         entry->font->Release();
         FreeHeapText(entry->face);
         ModuleMemory()->Free(entry);
@@ -323,7 +323,7 @@ void CEngineServices::LoadTextBase(const char* path)
         if (entry) {
             entry->id = text->GetString("TextID", nullptr, 0, nullptr);
             entry->text = text->GetString("TextString", nullptr, 0, nullptr);
-            m_texts.AddValue(entry);
+            m_texts.Add(entry);
         }
         IConfigNode* next = text->NextSibling("Text");
         text->Release();
@@ -343,7 +343,7 @@ const char* CEngineServices::GetText(const char* id) const
     if (!id)
         return nullptr;
     for (uint32_t i = 0; i < m_texts.GetCount(); ++i) {
-        const STextEntry* entry = m_texts.At<STextEntry*>(i);
+        const STextEntry* entry = m_texts.At(i);
         if (entry->id && std::strcmp(entry->id, id) == 0)
             return entry->text;
     }
@@ -353,7 +353,7 @@ const char* CEngineServices::GetText(const char* id) const
 void CEngineServices::ClearTextBase()
 {
     for (uint32_t i = 0; i < m_texts.GetCount(); ++i) {
-        STextEntry* entry = m_texts.At<STextEntry*>(i);
+        STextEntry* entry = m_texts.At(i);
         FreeHeapText(entry->id);
         FreeHeapText(entry->text);
         ModuleMemory()->Free(entry);

@@ -101,8 +101,8 @@ private:
     ISystem* m_system;
     IFileSystem* m_fileSystem = nullptr;
     CImageLoading m_imageLoading;
-    CDynamicArray m_fonts{sizeof(SCachedFont*)};
-    CDynamicArray m_texts{sizeof(STextEntry*)};
+    CArrayOf<SCachedFont*> m_fonts;
+    CArrayOf<STextEntry*> m_texts;
     CEngineList m_textures;
     CEngineList m_meshes;
     font::IFontSystem* m_fontSystem;

@@ -47,7 +47,7 @@ CShader::~CShader()
 void CShader::ClearVars()
 {
     for (uint32_t i = 0; i < m_vars.GetCount(); ++i) {
-        SShaderVar* var = m_vars.At<SShaderVar*>(i);
+        SShaderVar* var = m_vars.At(i);
         if (var->name)
             ModuleMemory()->Free(var->name);
         if (var->type == SHADER_VAR_TEXTURE && var->image)
@@ -62,13 +62,13 @@ void CShader::ClearVars()
 void CShader::ClearTechniques()
 {
     for (uint32_t t = 0; t < m_techniques.GetCount(); ++t) {
-        SShaderTechnique* technique = m_techniques.At<SShaderTechnique*>(t);
+        SShaderTechnique* technique = m_techniques.At(t);
         for (uint32_t p = 0; p < technique->passes.GetCount(); ++p) {
-            SShaderPass* pass = technique->passes.At<SShaderPass*>(p);
+            SShaderPass* pass = technique->passes.At(p);
             if (pass->vertexShader)
                 pass->vertexShader->Release();
             for (uint32_t s = 0; s < pass->stages.GetCount(); ++s)
-                delete pass->stages.At<SShaderStage*>(s);
+                delete pass->stages.At(s);
             delete pass;
         }
         delete technique;
@@ -78,7 +78,7 @@ void CShader::ClearTechniques()
 
 const SShaderTechnique* CShader::CurrentTechnique() const
 {
-    return m_technique < m_techniques.GetCount() ? m_techniques.At<SShaderTechnique*>(m_technique) : nullptr;
+    return m_technique < m_techniques.GetCount() ? m_techniques.At(m_technique) : nullptr;
 }
 
 uint32_t CShader::GetPassCount()
@@ -89,25 +89,25 @@ uint32_t CShader::GetPassCount()
 
 const SShaderVar* CShader::GetVar(uint32_t index) const
 {
-    return index < m_vars.GetCount() ? m_vars.At<SShaderVar*>(index) : nullptr;
+    return index < m_vars.GetCount() ? m_vars.At(index) : nullptr;
 }
 
 SShaderVar* CShader::VarAt(int32_t index) const
 {
-    return index >= 0 && uint32_t(index) < m_vars.GetCount() ? m_vars.At<SShaderVar*>(uint32_t(index)) : nullptr;
+    return index >= 0 && uint32_t(index) < m_vars.GetCount() ? m_vars.At(uint32_t(index)) : nullptr;
 }
 
 const SShaderPass* CShader::GetPass(uint32_t technique, uint32_t pass) const
 {
     if (technique >= m_techniques.GetCount())
         return nullptr;
-    const CDynamicArray& passes = m_techniques.At<SShaderTechnique*>(technique)->passes;
-    return pass < passes.GetCount() ? passes.At<SShaderPass*>(pass) : nullptr;
+    const CArrayOf<SShaderPass*>& passes = m_techniques.At(technique)->passes;
+    return pass < passes.GetCount() ? passes.At(pass) : nullptr;
 }
 
 const SShaderStage* CShader::GetStage(const SShaderPass* pass, uint32_t stage) const
 {
-    return pass && stage < pass->stages.GetCount() ? pass->stages.At<SShaderStage*>(stage) : nullptr;
+    return pass && stage < pass->stages.GetCount() ? pass->stages.At(stage) : nullptr;
 }
 
 int32_t CShader::Validate()
@@ -169,7 +169,7 @@ int32_t CShader::ApplyPass(uint32_t passIndex)
     if (!pass)
         return 0;
     for (uint32_t n = 0; n < pass->stages.GetCount(); ++n)
-        ApplyStage(n, *pass->stages.At<SShaderStage*>(n));
+        ApplyStage(n, *pass->stages.At(n));
     if (pass->alphaGroup)
         m_kernel->SetAlphaTestBlend(pass->alphaTest, pass->alphaBlending, CellOr(pass->alphaRefVar, pass->alphaRef),
                                     pass->alphaCompare);
@@ -206,7 +206,7 @@ SShaderVar* CShader::FindVar(const char* name, uint32_t typeMask) const
     if (!name)
         return nullptr;
     for (uint32_t i = 0; i < m_vars.GetCount(); ++i) {
-        SShaderVar* var = m_vars.At<SShaderVar*>(i);
+        SShaderVar* var = m_vars.At(i);
         if (var->name && std::strcmp(var->name, name) == 0)
             return var->type < SHADER_VAR_UNKNOWN && (typeMask & Bit(var->type)) ? var : nullptr;
     }

@@ -81,8 +81,8 @@ private:
     int32_t IndexOfVar(const char* name, bool last) const;
 
     IDrawcore* m_kernel;
-    CDynamicArray m_vars{sizeof(SShaderVar*)};
-    CDynamicArray m_techniques{sizeof(SShaderTechnique*)};
+    CArrayOf<SShaderVar*> m_vars;
+    CArrayOf<SShaderTechnique*> m_techniques;
     uint32_t m_technique = 0;
 };
 

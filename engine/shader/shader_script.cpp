@@ -175,7 +175,7 @@ int32_t CShader::IndexOfVar(const char* name, bool last) const
 {
     int32_t found = NO_SHADER_VAR;
     for (uint32_t i = 0; i < m_vars.GetCount(); ++i) {
-        const SShaderVar* var = m_vars.At<SShaderVar*>(i);
+        const SShaderVar* var = m_vars.At(i);
         if (var->name && std::strcmp(var->name, name) == 0) {
             found = int32_t(i);
             if (!last)
@@ -286,7 +286,7 @@ SShaderPass* CShader::ReadPass(IConfigNode* element)
 
     for (IConfigNode* child = element->FirstChild("stage"); child;) {
         if (SShaderStage* stage = ReadStage(child))
-            pass->stages.AddValue(stage);
+            pass->stages.Add(stage);
         IConfigNode* next = child->NextSibling("stage");
         child->Release();
         child = next;
@@ -325,7 +325,7 @@ int32_t CShader::ParseDeclaration(IConfigNode* document)
                 var->matrix.SetIdentity();
             else
                 std::memset(static_cast<void*>(&var->matrix), 0, sizeof(var->matrix));
-            m_vars.AddValue(var);
+            m_vars.Add(var);
         }
         IConfigNode* next = child->NextSibling("var");
         child->Release();
@@ -339,12 +339,12 @@ int32_t CShader::ParseDeclaration(IConfigNode* document)
         if (technique) {
             for (IConfigNode* passElement = child->FirstChild("pass"); passElement;) {
                 if (SShaderPass* pass = ReadPass(passElement))
-                    technique->passes.AddValue(pass);
+                    technique->passes.Add(pass);
                 IConfigNode* next = passElement->NextSibling("pass");
                 passElement->Release();
                 passElement = next;
             }
-            m_techniques.AddValue(technique);
+            m_techniques.Add(technique);
         }
         IConfigNode* next = child->NextSibling("shader");
         child->Release();

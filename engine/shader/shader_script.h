@@ -88,12 +88,12 @@ struct SShaderPass : CAllocated {
     int32_t fogEndVar = NO_SHADER_VAR;
     int32_t fogColorVar = NO_SHADER_VAR;
     IVertexShaderConstants* vertexShader = nullptr;
-    CDynamicArray stages{sizeof(SShaderStage*)};
+    CArrayOf<SShaderStage*> stages;
 };
 
 // A technique: its passes in order.
 struct SShaderTechnique : CAllocated {
-    CDynamicArray passes{sizeof(SShaderPass*)};
+    CArrayOf<SShaderPass*> passes;
 };
 
 struct SShaderKeyword {

@@ -195,10 +195,13 @@ int32_t CRecordingDrawcore::SetDisplayMode(uint32_t width, uint32_t height, uint
 int32_t CRecordingDrawcore::GetDisplayModes(kv::CDynamicArray* modes)
 {
     CArguments(Record("GetDisplayModes"));
-    if (!modes || modes->GetElementSize() != sizeof(SDisplayMode))
+    if (!modes)
+        return 0;
+    kv::CArrayView<SDisplayMode> out(*modes);
+    if (!out.IsValid())
         return 0;
     for (const SDisplayMode& mode : m_modes)
-        modes->Add(&mode);
+        out.Add(mode);
     return m_modes.empty() ? 0 : 1;
 }
 
@@ -406,11 +409,11 @@ void CRecordingDrawcore::SetStreamDeclaration(IStreamDeclaration* declaration)
                      declaration ? declaration->GetVersion() : 0);
     if (!declaration)
         return;
-    kv::CDynamicArray components(sizeof(SStreamComponent));
+    kv::CArrayOf<SStreamComponent> components;
     const uint32_t streams = declaration->GetStreamCount();
     for (uint32_t stream = 0; stream < streams; ++stream) {
-        declaration->GetStream(&components, stream);
-        const auto* bytes = static_cast<const uint8_t*>(components.GetData());
+        declaration->GetStream(&components.Untyped(), stream);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(components.GetData());
         call.data.emplace_back(bytes, bytes + uint64_t(components.GetCount()) * sizeof(SStreamComponent));
     }
 }

@@ -125,12 +125,12 @@ TEST_F(RecordingDrawcoreTest, QueriesAnswerWhatTheTestSet)
     for (const Case& c : cases)
         EXPECT_EQ(c.answer, c.expected) << c.what;
 
-    kv::CDynamicArray modes(sizeof(SDisplayMode));
-    EXPECT_EQ(m_kernel.GetDisplayModes(&modes), 1);
+    kv::CArrayOf<SDisplayMode> modes;
+    EXPECT_EQ(m_kernel.GetDisplayModes(&modes.Untyped()), 1);
     EXPECT_EQ(modes.GetCount(), 3u);
-    EXPECT_EQ(modes.At<SDisplayMode>(1).width, 800u);
+    EXPECT_EQ(modes.At(1).width, 800u);
     m_kernel.SetDisplayModeList({});
-    EXPECT_EQ(m_kernel.GetDisplayModes(&modes), 0);
+    EXPECT_EQ(m_kernel.GetDisplayModes(&modes.Untyped()), 0);
     EXPECT_EQ(modes.GetCount(), 3u);
 }
 

@@ -16,13 +16,13 @@ namespace {
 std::string Layout(CStreamDeclaration* declaration)
 {
     std::string out;
-    CDynamicArray components(sizeof(SStreamComponent));
+    CArrayOf<SStreamComponent> components;
     for (uint32_t stream = 0; stream < declaration->GetStreamCount(); ++stream) {
         if (stream > 0)
             out += " |";
-        declaration->GetStream(&components, stream);
+        declaration->GetStream(&components.Untyped(), stream);
         for (uint32_t i = 0; i < components.GetCount(); ++i) {
-            const SStreamComponent& component = components.At<SStreamComponent>(i);
+            const SStreamComponent& component = components.At(i);
             out += " " + std::to_string(component.type) + "/" + std::to_string(component.usage);
         }
     }

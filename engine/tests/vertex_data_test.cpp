@@ -280,15 +280,15 @@ TEST_F(VertexDataTest, AddComponentsRefusesANinthComponentAndStreamsPastFifteen)
     EXPECT_EQ(declaration->AddComponents(16, 1, &component), 0);
     EXPECT_EQ(declaration->GetStreamCount(), 4u);
 
-    kv::CDynamicArray list(sizeof(SStreamComponent));
-    declaration->GetStream(&list, 1);
+    kv::CArrayOf<SStreamComponent> list;
+    declaration->GetStream(&list.Untyped(), 1);
     EXPECT_EQ(list.GetCount(), 8u);
     EXPECT_EQ(list.GetCapacity(), 8u);
     for (uint32_t i = 0; i < list.GetCount(); ++i)
-        EXPECT_EQ(list.At<SStreamComponent>(i).usage, uint32_t(USAGE_TEX1));
-    declaration->GetStream(&list, 3);
+        EXPECT_EQ(list.At(i).usage, uint32_t(USAGE_TEX1));
+    declaration->GetStream(&list.Untyped(), 3);
     EXPECT_EQ(list.GetCount(), 0u);
-    declaration->GetStream(&list, 40);
+    declaration->GetStream(&list.Untyped(), 40);
     EXPECT_EQ(list.GetCount(), 0u);
     declaration->Release();
 }

@@ -169,6 +169,17 @@ void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
     }
 }
 
+// The level select's preview and the play scene draw alike: the stars,
+// then the level over them.
+void DrawStarsAndLevel(const CGame& game)
+{
+    CStarField* starField = game.scene.starField;
+    if (!starField)
+        return;
+    starField->Render(Application().frameTime);
+    RenderLevel(game);
+}
+
 void LoadFigure(CSceneObject*& figure, const char* path, float turnX)
 {
     if (figure)
@@ -355,11 +366,7 @@ void StepLevelSelectScene(CGame& game)
 
 void RenderLevelSelectScene(const CGame& game)
 {
-    CStarField* starField = game.scene.starField;
-    if (!starField)
-        return;
-    starField->Render(Application().frameTime);
-    RenderLevel(game);
+    DrawStarsAndLevel(game);
 }
 
 void StepPlayScene(CGame& game)
@@ -372,11 +379,7 @@ void StepPlayScene(CGame& game)
 
 void RenderPlayScene(const CGame& game)
 {
-    CStarField* starField = game.scene.starField;
-    if (!starField)
-        return;
-    starField->Render(Application().frameTime);
-    RenderLevel(game);
+    DrawStarsAndLevel(game);
 }
 
 void LoadKeeperFigure(SSceneState& scene)

@@ -127,7 +127,11 @@ bool CButtonWidget::OnMouseLeave()
 bool CButtonWidget::OnMouseMove(int32_t x, int32_t y)
 {
     const bool result = CWidget::OnMouseMove(x, y);
-    const bool inside = Inside(x, y);
+    // A locked button is never under the pointer: the game locks and resets
+    // a button from its own click handler while the pointer is still on it,
+    // and the move its label forwards on the release must not light it
+    // again for the whole time its confirm box shows and after.
+    const bool inside = Inside(x, y) && !(flags & WIDGET_DISABLED);
     if (inside != ((m_state & STATE_INSIDE) != 0)) {
         if (m_state & STATE_PRESSED) {
             if (inside) {

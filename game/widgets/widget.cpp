@@ -13,6 +13,7 @@ namespace kv {
 CWidget* CWidget::s_hover = nullptr;
 CWidget* CWidget::s_capture = nullptr;
 CWidget* CWidget::s_focus = nullptr;
+bool CWidget::s_hoverStale = false;
 
 namespace {
 
@@ -29,6 +30,9 @@ int32_t Subtract(int32_t a, int32_t b)
 }
 
 constexpr int32_t STRING_BUFFER = 1024;
+
+// The flags the desktop's hit test reads.
+constexpr uint32_t HIT_FLAGS = WIDGET_VISIBLE | WIDGET_DISABLED | WIDGET_NO_HIT;
 
 } // namespace
 
@@ -68,6 +72,7 @@ CWidget::~CWidget()
     children.Clear();
     if (parent)
         parent->RemoveChild(this);
+    s_hoverStale = true;
     if (s_hover == this)
         s_hover = nullptr;
     // A widget without a parent that held the focus or the capture must not
@@ -190,6 +195,7 @@ void CWidget::AddChild(CWidget* child)
     if (!child || child == this)
         return;
     children.AddValue(child);
+    s_hoverStale = true;
 }
 
 CWidget* CWidget::FindByName(const char* wanted)
@@ -222,6 +228,7 @@ void CWidget::RemoveChild(CWidget* child)
     DropSharedReferences(child);
     DropSharedReferences(this);
     children.RemoveEvery(child);
+    s_hoverStale = true;
 }
 
 void CWidget::SetParent(CWidget* newParent)
@@ -328,11 +335,15 @@ bool CWidget::IsSelected()
 
 void CWidget::SetFlags(uint32_t mask)
 {
+    if ((mask & HIT_FLAGS & ~flags) != 0)
+        s_hoverStale = true;
     flags |= mask;
 }
 
 void CWidget::ClearFlags(uint32_t mask)
 {
+    if ((mask & HIT_FLAGS & flags) != 0)
+        s_hoverStale = true;
     flags &= ~mask;
 }
 

@@ -181,6 +181,11 @@ protected:
     virtual ~CWidget();
 
     static void SetHover(CWidget* widget) { s_hover = widget; }
+    // Whether what lies under the pointer may have changed since the hover
+    // was last worked out: a widget was shown or hidden, locked or unlocked,
+    // given to a parent or taken from one, or destroyed.
+    static bool HoverIsStale() { return s_hoverStale; }
+    static void SetHoverStale(bool stale) { s_hoverStale = stale; }
     // Hover, capture and focus null, without notifying anyone.
     static void ForgetSharedWidgets() { s_hover = s_capture = s_focus = nullptr; }
     static void DropSharedReferences(const CWidget* widget);
@@ -205,6 +210,7 @@ private:
     static CWidget* s_hover;
     static CWidget* s_capture;
     static CWidget* s_focus;
+    static bool s_hoverStale;
 };
 
 } // namespace kv

@@ -23,7 +23,7 @@ IWidgetResources* CWidgetDesktop::s_resources = nullptr;
 namespace {
 
 // Float to integer toward zero, as C's conversion does, held to the 32-bit
-// range (the cursor has no upper bound).
+// range.
 int32_t Truncate(float value)
 {
     if (!(value > -2147483648.0f))
@@ -139,6 +139,11 @@ int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
     switch (event->type) {
     case EVENT_PRESSED: {
         if (IsPointerButton(value)) {
+            // The press goes to the widget under the pointer now, also when
+            // widgets were shown, hidden, made or destroyed under a pointer
+            // that has not moved since (a box that opens under it).
+            if (HoverIsStale() && !GetCapture())
+                UpdateHover();
             CWidget* hover = GetHover();
             if (!hover)
                 return 0;
@@ -183,11 +188,18 @@ int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
     case EVENT_AXIS_X_DEC:
     case EVENT_AXIS_Y_INC:
     case EVENT_AXIS_Y_DEC: {
-        // No upper bound: the cursor may pass the right and bottom edges.
-        float& axis = event->type <= EVENT_AXIS_X_DEC ? m_cursorX : m_cursorY;
+        // The pointer is held to the screen as the GUI module holds the
+        // cursor it draws: both take the same moves, so the arrow the player
+        // sees is where a press lands, and a mouse that overshoots an edge
+        // comes back at once when it turns.
+        const bool horizontal = event->type <= EVENT_AXIS_X_DEC;
+        float& axis = horizontal ? m_cursorX : m_cursorY;
         axis += float(value);
         if (axis < 0.0f)
             axis = 0.0f;
+        const float limit = float(horizontal ? width : height) - 1.0f;
+        if (limit >= 0.0f && axis > limit)
+            axis = limit;
         UpdateHover();
         return 0;
     }
@@ -215,6 +227,7 @@ void CWidgetDesktop::UpdateHover()
         capture->OnMouseMove(x, y);
         return;
     }
+    SetHoverStale(false);
     const int32_t sx = Truncate(m_cursorX);
     const int32_t sy = Truncate(m_cursorY);
     CWidget* hover = GetHover();

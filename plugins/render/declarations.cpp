@@ -65,21 +65,21 @@ DXStreamDeclarator::DXStreamDeclarator(Drawcore* kernel, IStreamDeclaration* dec
     tables.declarators = this;
     uint32_t streams = declaration->GetStreamCount();
     for (uint32_t stream = 0; stream < streams; ++stream) {
-        CDynamicArray components(sizeof(SStreamComponent));
-        declaration->GetStream(&components, stream);
+        CArrayOf<SStreamComponent> components;
+        declaration->GetStream(&components.Untyped(), stream);
         uint16_t offset = 0;
         for (uint32_t i = 0; i < components.GetCount(); ++i) {
-            const auto& component = components.At<SStreamComponent>(i);
+            const SStreamComponent& component = components.At(i);
             SComponentType type = DeviceType(component.type);
             VertexElement element{uint16_t(stream), offset, type.type, 0, 0, 0};
             DeviceUsage(component.usage, &element.usage, &element.usageIndex);
-            m_elements.AddValue(element);
+            m_elements.Add(element);
             offset = uint16_t(offset + type.bytes);
         }
     }
-    m_elements.AddValue(VertexElement{0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0});
+    m_elements.Add(VertexElement{0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0});
     if (Result result = kernel->GetDevice()->CreateVertexDeclaration(
-            static_cast<const VertexElement*>(m_elements.GetData()), &m_deviceDeclaration);
+            m_elements.GetData(), &m_deviceDeclaration);
         Failed(result))
         m_kernel->FailWithResult("DXStreamDeclarator failed (%s).", result);
 }

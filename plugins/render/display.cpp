@@ -214,13 +214,13 @@ void Drawcore::ChooseFullscreenMode(uint32_t width, uint32_t height, uint32_t bi
     uint32_t bestScore = 65535;
     uint32_t best = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const SDisplayMode& mode = m_modes.At<SDisplayMode>(i);
+        const SDisplayMode& mode = m_modes.At(i);
         uint32_t modeBits = FormatBits(m_system, mode.format);
         uint32_t score = Distance(modeBits, bits) + Distance(mode.height, height) + Distance(mode.width, width);
         if (refresh != 0)
             score += Distance(mode.refreshRate, refresh);
         bool taken = score < bestScore ||
-                     (score == bestScore && mode.refreshRate > m_modes.At<SDisplayMode>(best).refreshRate);
+                     (score == bestScore && mode.refreshRate > m_modes.At(best).refreshRate);
         if (taken && modeBits != 0) {
             bestScore = score;
             best = i;
@@ -228,7 +228,7 @@ void Drawcore::ChooseFullscreenMode(uint32_t width, uint32_t height, uint32_t bi
     }
     if (bestScore == 65535)
         system->FatalError("No acceptable display mode found.");
-    const SDisplayMode& chosen = m_modes.At<SDisplayMode>(best);
+    const SDisplayMode& chosen = m_modes.At(best);
     m_width = chosen.width < 1 ? 1 : chosen.width;
     m_height = chosen.height < 1 ? 1 : chosen.height;
     m_fullscreen = 1;
@@ -270,10 +270,11 @@ void Drawcore::SendDefaultState()
 int32_t Drawcore::GetDisplayModes(CDynamicArray* modes)
 {
     uint32_t count = m_modes.GetCount();
-    if (count == 0)
+    CArrayView<SDisplayMode> out(*modes);
+    if (count == 0 || !out.IsValid())
         return 0;
     for (uint32_t i = 0; i < count; ++i)
-        modes->Add(m_modes.ElementAt(i));
+        out.Add(m_modes.At(i));
     return 1;
 }
 

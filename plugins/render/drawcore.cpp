@@ -177,7 +177,7 @@ void Drawcore::CreateDirect3DObject()
         AdapterIdentifier identifier;
         if (Result result = m_direct3d->GetAdapterIdentifier(i, 0, &identifier); Failed(result))
             system->FatalError("GetAdapterIdentifier failed(%s).", ResultName(result).GetText());
-        m_adapters.Add(&identifier);
+        m_adapters.Add(identifier);
     }
     if (m_adapters.GetCount() == 0)
         system->FatalError("No adapters found.");
@@ -196,7 +196,7 @@ void Drawcore::BuildModeList()
             m_direct3d->EnumAdapterModes(m_adapterIndex, format, index, &mode);
             if (FormatBits(m_system, mode.format) == m_bitsPerPixel) {
                 SDisplayMode entry{mode.width, mode.height, mode.refreshRate, mode.format};
-                m_modes.Add(&entry);
+                m_modes.Add(entry);
             }
         }
     }

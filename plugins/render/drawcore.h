@@ -158,8 +158,8 @@ private:
     uint32_t m_depthStencilFormat = 0;
     uint32_t m_width = 0, m_height = 0;
     gfx9::WindowHandle m_window = 0;
-    CDynamicArray m_adapters{sizeof(gfx9::AdapterIdentifier)};
-    CDynamicArray m_modes{sizeof(SDisplayMode)};
+    CArrayOf<gfx9::AdapterIdentifier> m_adapters;
+    CArrayOf<SDisplayMode> m_modes;
     SStateBlock m_states;
     SResourceTables m_resources;
     // BeginScene failures over the kernel's life: after one, the next is fatal.

@@ -145,7 +145,7 @@ public:
 
     gfx9::VertexDeclaration* GetDeviceDeclaration() const { return m_deviceDeclaration; }
     IStreamDeclaration* GetDeclaration() const { return m_declaration; }
-    const CDynamicArray& GetElements() const { return m_elements; }
+    const CArrayOf<gfx9::VertexElement>& GetElements() const { return m_elements; }
     DXStreamDeclarator* Next() const { return m_next; }
 
 private:
@@ -153,7 +153,7 @@ private:
     DXStreamDeclarator* m_next = nullptr;
     gfx9::VertexDeclaration* m_deviceDeclaration = nullptr;
     IStreamDeclaration* m_declaration;
-    CDynamicArray m_elements{sizeof(gfx9::VertexElement)};
+    CArrayOf<gfx9::VertexElement> m_elements;
 };
 
 // A vertex-shader program found by its text. The layer's assembler answers

@@ -10,6 +10,8 @@
 //   screen <MM|LS|OP|CR|IG>   the screen file the following clicks name
 //   click <control>           the pointer to the control's centre, then the
 //                             left button pressed and let go
+//   move <dx> <dy>            the mouse moved by so many pixels in one frame;
+//                             the pointer stops at the screen's edges
 //   key <name>                a key pressed and let go (Up, Down, Left,
 //                             Right, Escape, Return, Space, Backspace,
 //                             F1-F5, A-Z)
@@ -20,6 +22,7 @@
 // The record file is written by the input module's own writer, as the input
 // system saves a recording.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -179,8 +182,10 @@ int main(int argc, char** argv)
     }
 
     std::vector<SRecord> records;
-    // The input system's frames count from 1; the desktop's cursor starts at
-    // the screen's top-left corner.
+    // The input system's frames count from 1; the pointer starts at the
+    // screen's top-left corner and, as the game holds it, stays on the
+    // screen, so a click after an overshoot starts from the edge the player
+    // sees the arrow at.
     uint32_t frame = 1;
     int32_t cursorX = 0, cursorY = 0;
     const auto event = [&](uint32_t type, int32_t value) {
@@ -188,6 +193,9 @@ int main(int argc, char** argv)
         recorded.type = type;
         recorded.value = value;
         records.push_back({frame, recorded});
+    };
+    const auto onScreen = [](int64_t position, int32_t size) {
+        return int32_t(position < 0 ? 0 : position >= size ? size - 1 : position);
     };
     std::string line;
     for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
@@ -218,6 +226,23 @@ int main(int argc, char** argv)
             ++frame;
             event(EVENT_RELEASED, BUTTON_0);
             frame += 2;
+        } else if (command == "move") {
+            std::string second;
+            words >> second;
+            char* end = nullptr;
+            const long dx = strtol(argument.c_str(), &end, 10);
+            const bool dxRead = !argument.empty() && *end == '\0';
+            const long dy = strtol(second.c_str(), &end, 10);
+            if (!dxRead || second.empty() || *end != '\0' || dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN ||
+                dy > INT32_MAX)
+                return fail("move needs two whole numbers of pixels");
+            if (dx != 0)
+                event(dx > 0 ? EVENT_AXIS_X_INC : EVENT_AXIS_X_DEC, int32_t(dx));
+            if (dy != 0)
+                event(dy > 0 ? EVENT_AXIS_Y_INC : EVENT_AXIS_Y_DEC, int32_t(dy));
+            cursorX = onScreen(int64_t(cursorX) + dx, width);
+            cursorY = onScreen(int64_t(cursorY) + dy, height);
+            ++frame;
         } else if (command == "key") {
             const int32_t code = kv::replay::KeyByName(argument);
             if (code < 0)

@@ -16,6 +16,7 @@
 #include "game/app/startup.h"
 #include "game/app/tests/staged_game.h"
 #include "game/state/game.h"
+#include "game/widgets/widget_desktop.h"
 #include "engine/services/engine_services.h"
 #include "kv/IGui.h"
 #include "kv/IImage.h"
@@ -208,6 +209,43 @@ TEST_F(EngineRunTest, ReplayPlaysFromTheFirstFrameInsteadOfTheDevices)
     ASSERT_TRUE(RunPasses(1));
     EXPECT_TRUE(playbackEnded());
     app.system->RemoveLogCallback(CaptureLog, 0);
+    app.replayPath.clear();
+    StopGame(app);
+}
+
+TEST_F(EngineRunTest, TheWidgetPointerIsTheCursorTheGuiDraws)
+{
+    // Moves past every edge of the 800 x 600 screen and back, one per frame,
+    // through the input system to both of its pointer handlers.
+    const struct {
+        uint32_t type;
+        int32_t amount;
+    } moves[] = {
+        {EVENT_AXIS_X_INC, 3000}, {EVENT_AXIS_Y_INC, 2500}, {EVENT_AXIS_X_DEC, -205}, {EVENT_AXIS_Y_DEC, -372},
+        {EVENT_AXIS_X_DEC, -5000}, {EVENT_AXIS_Y_DEC, -5000}, {EVENT_AXIS_X_INC, 17}, {EVENT_AXIS_Y_INC, 9},
+    };
+    std::vector<SRecordedKey> events;
+    for (uint32_t i = 0; i < std::size(moves); ++i)
+        events.push_back({i + 2, moves[i].type, moves[i].amount});
+    const std::string replay = game.At("moves.rec");
+    const std::vector<uint8_t> bytes = InputRecordFile(events);
+    std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  std::streamsize(bytes.size()));
+    app.replayPath = replay;
+    ASSERT_EQ(StartGame(app), 1);
+    ASSERT_NE(app.gui, nullptr);
+    ASSERT_TRUE(RunPasses(1));
+    for (const auto& move : moves) {
+        ASSERT_TRUE(RunPasses(1));
+        int32_t x = -1, y = -1;
+        app.gui->GetMousePos(&x, &y);
+        EXPECT_EQ(int32_t(app.desktop->GetCursorX()), x) << move.amount;
+        EXPECT_EQ(int32_t(app.desktop->GetCursorY()), y) << move.amount;
+    }
+    int32_t x = -1, y = -1;
+    app.gui->GetMousePos(&x, &y);
+    EXPECT_EQ(x, 17);
+    EXPECT_EQ(y, 9);
     app.replayPath.clear();
     StopGame(app);
 }

@@ -174,6 +174,56 @@ TEST_F(ControlTest, ClickHandlerThatResetsTheButtonLeavesTheChildrenPushedAndThe
     EXPECT_EQ(button->GetPushOffsetY(), 0);
 }
 
+// What the game's confirm boxes do from a button's click handler: the
+// button is locked and reset and a box opens elsewhere; its cancel hides the
+// box and unlocks the button.
+CWidget* g_confirmBox = nullptr;
+
+void LockResetAndConfirm(CWidget* widget)
+{
+    widget->SetFlags(WIDGET_DISABLED | WIDGET_NO_HIT);
+    widget->Reset();
+    g_confirmBox->SetFlags(WIDGET_VISIBLE);
+}
+
+TEST_F(ControlTest, AButtonLockedAndResetByItsClickLooksNormalUntilThePointerIsOverItAgain)
+{
+    CTestButton* restart = Place(new CTestButton, desktop, "Restart", 100, 100, 80, 40);
+    // The label forwards the pointer's moves to the button, as a screen
+    // file's static text does.
+    CWidget* label = Place(new CStaticWidget, restart, "label", 10, 10, 60, 20);
+    restart->SetClickCallback(&LockResetAndConfirm);
+    g_confirmBox = Place(new CWidget(FourCC("dlg ")), desktop, "DialogBack", 300, 100, 200, 100);
+    g_confirmBox->ClearFlags(WIDGET_VISIBLE);
+    const auto lit = [restart] { return (restart->GetState() & CButtonWidget::STATE_INSIDE) != 0; };
+
+    MoveTo(0, 0);
+    MoveTo(120, 120);
+    EXPECT_EQ(CWidget::GetHover(), label);
+    EXPECT_TRUE(lit());
+    Send(EVENT_PRESSED, BUTTON_0);
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_TRUE(g_confirmBox->GetFlagWord() & WIDGET_VISIBLE);
+    EXPECT_FALSE(lit()) << "entered again by its label's move on the release";
+    const struct {
+        int32_t x, y;
+    } whileTheBoxShows[] = {{400, 150}, {130, 125}, {20, 20}};
+    for (const auto& to : whileTheBoxShows) {
+        MoveTo(to.x, to.y);
+        EXPECT_FALSE(lit()) << to.x << "," << to.y;
+    }
+    // The box closes with the pointer away from the button.
+    g_confirmBox->ClearFlags(WIDGET_VISIBLE);
+    restart->ClearFlags(WIDGET_DISABLED | WIDGET_NO_HIT);
+    MoveTo(30, 30);
+    EXPECT_FALSE(lit());
+    MoveTo(120, 120);
+    EXPECT_TRUE(lit());
+    MoveTo(30, 30);
+    EXPECT_FALSE(lit());
+    g_confirmBox = nullptr;
+}
+
 struct SEdgeCounter {
     int32_t enters = 0, leaves = 0;
     void Enter(CWidget*) { ++enters; }

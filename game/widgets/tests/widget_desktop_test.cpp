@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/testing/screen_edge_moves.h"
 #include "engine/draw2d/font.h"
 #include "engine/tests/fake_shader.h"
 #include "engine/testing/recording_drawcore.h"
@@ -143,8 +144,8 @@ TEST_F(DesktopTest, HoverFollowsTheCursorWithEnterAndLeave)
         {EVENT_AXIS_Y_INC, 20, a, {"a:Move(5,25)"}},
         {EVENT_AXIS_X_INC, 20, inner, {"a:Move(25,25)", "a:Leave", "inner:Enter", "inner:Move(5,5)"}},
         {EVENT_AXIS_X_INC, 175, b, {"inner:Move(180,5)", "inner:Leave", "b:Enter", "b:Move(10,25)"}},
-        // Off the screen nothing is under the pointer.
-        {EVENT_AXIS_Y_INC, 500, nullptr, {"b:Move(10,525)", "b:Leave"}},
+        // The pointer stops at the bottom edge, over the bare screen.
+        {EVENT_AXIS_Y_INC, 500, desktop, {"b:Move(10,469)", "b:Leave"}},
         // Over the bare screen the desktop itself is the hover widget.
         {EVENT_AXIS_Y_DEC, -200, desktop, {}},
     };
@@ -206,27 +207,33 @@ TEST_F(DesktopTest, EventsAreConsumedOnlyWhereAWidgetTakesThem)
     for (const auto& c : cases) {
         MoveTo(20, 20);
         Take();
-        if (!c.hoverA)
-            MoveTo(700, 500);
+        // The pointer cannot leave the screen, where the desktop itself is
+        // the hover widget; a desktop that takes no hit leaves none.
+        if (!c.hoverA) {
+            desktop->SetFlags(WIDGET_DISABLED);
+            MoveTo(300, 300);
+        }
         CWidget::SetFocus(c.focusA ? a : nullptr);
         Take();
         EXPECT_EQ(Send(c.event), c.consumed) << c.name;
         EXPECT_EQ(Take(), c.calls) << c.name;
         Send(Event(EVENT_RELEASED, c.event.value));
+        desktop->ClearFlags(WIDGET_DISABLED);
         os::AdvanceManualClock(2000);
     }
 }
 
-TEST_F(DesktopTest, CursorStopsAtZeroButPassesTheFarEdges)
+TEST_F(DesktopTest, CursorStopsAtTheScreenEdges)
 {
-    Send(Event(EVENT_AXIS_X_DEC, -50));
-    Send(Event(EVENT_AXIS_Y_DEC, -50));
-    EXPECT_EQ(desktop->GetCursorX(), 0.0f);
-    EXPECT_EQ(desktop->GetCursorY(), 0.0f);
-    Send(Event(EVENT_AXIS_X_INC, 2000));
-    Send(Event(EVENT_AXIS_Y_INC, 1000));
-    EXPECT_EQ(desktop->GetCursorX(), 2000.0f);
-    EXPECT_EQ(desktop->GetCursorY(), 1000.0f);
+    // The fixture's screen is 640 x 480.
+    for (const kv::test::SPointerMove& move : kv::test::ScreenEdgeMoves(640, 480)) {
+        if (move.dx)
+            Send(Event(move.dx > 0 ? EVENT_AXIS_X_INC : EVENT_AXIS_X_DEC, move.dx));
+        if (move.dy)
+            Send(Event(move.dy > 0 ? EVENT_AXIS_Y_INC : EVENT_AXIS_Y_DEC, move.dy));
+        EXPECT_EQ(desktop->GetCursorX(), float(move.x)) << move.dx << "," << move.dy;
+        EXPECT_EQ(desktop->GetCursorY(), float(move.y)) << move.dx << "," << move.dy;
+    }
     // Far past any screen the cursor stays usable.
     for (int i = 0; i < 4; ++i)
         Send(Event(EVENT_AXIS_X_INC, INT32_MAX));
@@ -234,6 +241,24 @@ TEST_F(DesktopTest, CursorStopsAtZeroButPassesTheFarEdges)
     const float x = desktop->GetCursorX();
     EXPECT_EQ(Send(Event(EVENT_AXIS_X_INC, 1, 0, 1)), 0);
     EXPECT_EQ(desktop->GetCursorX(), x);
+}
+
+TEST_F(DesktopTest, AWidgetAtTheScreenEdgeLightsAsSoonAsTheMouseTurnsBack)
+{
+    CProbeWidget* edge = Probe(desktop, "edge", 600, 440, 40, 40);
+    MoveTo(620, 460);
+    EXPECT_EQ(CWidget::GetHover(), edge);
+    Send(Event(EVENT_AXIS_X_INC, 3000));
+    Send(Event(EVENT_AXIS_Y_INC, 3000));
+    EXPECT_EQ(CWidget::GetHover(), edge);
+    Send(Event(EVENT_AXIS_X_DEC, -100));
+    EXPECT_NE(CWidget::GetHover(), edge);
+    Take();
+    Send(Event(EVENT_AXIS_X_INC, 80));
+    EXPECT_EQ(CWidget::GetHover(), edge);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"edge:Enter", "edge:Move(19,39)"}));
+    EXPECT_EQ(Send(Event(EVENT_PRESSED, BUTTON_0)), 1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"edge:Down(19,39)"}));
 }
 
 TEST_F(DesktopTest, TheCaptureWidgetAloneFollowsThePointerUntilItLetsGo)
@@ -303,6 +328,56 @@ TEST_F(DesktopTest, HeldKeyRepeatsAfterTheDelayThenEveryInterval)
     }
     // Another key has its own slot.
     EXPECT_EQ(Send(Event(EVENT_PRESSED, KEY_RIGHT)), 1);
+}
+
+TEST_F(DesktopTest, APressGoesToTheWidgetUnderTheStillPointerAfterWidgetsAreShownHiddenMadeOrDestroyed)
+{
+    // "box" lies inside "under" at the pointer; each case changes the tree
+    // without moving the pointer, then presses.
+    enum class Change { Show, Hide, Make, Destroy, Lock, Unlock };
+    const struct {
+        const char* name;
+        bool boxAtStart;
+        uint32_t boxFlagsAtStart; // cleared from the box before the pointer comes
+        Change change;
+        const char* target;
+        const char* press; // the press as the target logs it
+    } cases[] = {
+        {"a box shown under the pointer", true, WIDGET_VISIBLE, Change::Show, "box", "box:Down(50,50)"},
+        {"the box under the pointer hidden", true, 0, Change::Hide, "under", "under:Down(100,100)"},
+        {"a box made under the pointer", false, 0, Change::Make, "box", "box:Down(50,50)"},
+        {"the box under the pointer destroyed", true, 0, Change::Destroy, "under", "under:Down(100,100)"},
+        {"the box under the pointer locked", true, 0, Change::Lock, "under", "under:Down(100,100)"},
+        {"a locked box under the pointer unlocked", true, 0, Change::Unlock, "box", "box:Down(50,50)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProbeWidget* under = Probe(desktop, "under", 0, 0, 200, 200);
+        CProbeWidget* box = c.boxAtStart ? Probe(under, "box", 50, 50, 100, 100) : nullptr;
+        if (box && c.boxFlagsAtStart)
+            box->ClearFlags(c.boxFlagsAtStart);
+        if (box && c.change == Change::Unlock)
+            box->SetFlags(WIDGET_NO_HIT);
+        MoveTo(100, 100);
+        Take();
+        switch (c.change) {
+        case Change::Show: box->SetFlags(WIDGET_VISIBLE); break;
+        case Change::Hide: box->ClearFlags(WIDGET_VISIBLE); break;
+        case Change::Make: box = Probe(under, "box", 50, 50, 100, 100); break;
+        case Change::Destroy: box->Destroy(1); break;
+        case Change::Lock: box->SetFlags(WIDGET_NO_HIT); break;
+        case Change::Unlock: box->ClearFlags(WIDGET_NO_HIT); break;
+        }
+        EXPECT_EQ(Send(Event(EVENT_PRESSED, BUTTON_0)), 1);
+        const std::vector<std::string> calls = Take();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), c.press);
+        ASSERT_NE(CWidget::GetHover(), nullptr);
+        EXPECT_STREQ(CWidget::GetHover()->GetName(), c.target);
+        Send(Event(EVENT_RELEASED, BUTTON_0));
+        under->Destroy(1);
+        Take();
+    }
 }
 
 TEST_F(DesktopTest, UpdateDropsHiddenFocusAndHoverWithoutNotice)

@@ -55,6 +55,38 @@ uint32_t StateSize(DataFormat format)
     return 0;
 }
 
+// Buttons or keys as reads of the device state see them. One that went down
+// since the last read reads pressed even when it is up again by then, so a
+// press and release that both come between two reads (a touchpad tap, a
+// fast click, a key struck within a frame) read pressed once and released
+// at the next read, as DirectInput's buffered data would have given them to
+// a polling game; one held down reads pressed until it comes up.
+template <size_t COUNT>
+class CLatchedButtons {
+public:
+    void Change(size_t index, bool down)
+    {
+        m_held[index] = down;
+        if (down)
+            m_unread[index] = true;
+    }
+    // The states as KEY_DOWN_BIT or 0; the next read starts afresh.
+    void Read(uint8_t* states)
+    {
+        for (size_t i = 0; i < COUNT; ++i) {
+            states[i] = m_held[i] || m_unread[i] ? KEY_DOWN_BIT : 0;
+            m_unread[i] = false;
+        }
+    }
+    // A device acquired again reads what is held now, not what went down
+    // and up while it was not read.
+    void ForgetTaps() { std::fill(std::begin(m_unread), std::end(m_unread), false); }
+
+private:
+    bool m_held[COUNT] = {};
+    bool m_unread[COUNT] = {};
+};
+
 class CSdlDirectInput;
 
 // What every device shares: reference count, format, cooperative level and
@@ -104,8 +136,9 @@ public:
     int32_t TranslateScanCode(uint32_t scanCode, ShiftState shift, char16_t* character) override;
 
     // Kept from the event stream, so that injected events count as input.
-    uint8_t keys[KEYBOARD_STATE_SIZE] = {};
-    DIMOUSESTATE2 mouse{};
+    CLatchedButtons<KEYBOARD_STATE_SIZE> keys;
+    DIMOUSESTATE2 mouse{}; // the axes; the buttons are in mouseButtons
+    CLatchedButtons<sizeof(DIMOUSESTATE2::rgbButtons)> mouseButtons;
     bool mouseCollecting = false;
 
 private:
@@ -195,7 +228,12 @@ public:
     explicit CSdlKeyboard(CSdlDirectInput* owner) : CSdlDevice(owner, DataFormat::Keyboard) {}
 
 private:
-    void ReadState(void* data) override { memcpy(data, m_owner->keys, KEYBOARD_STATE_SIZE); }
+    void OnAcquired(bool acquired) override
+    {
+        if (acquired)
+            m_owner->keys.ForgetTaps();
+    }
+    void ReadState(void* data) override { m_owner->keys.Read(static_cast<uint8_t*>(data)); }
 };
 
 class CSdlMouse final : public CSdlDevice {
@@ -208,12 +246,16 @@ private:
         // Movement counts from the moment of acquisition, as DirectInput's does.
         m_owner->mouseCollecting = acquired;
         m_owner->mouse.lX = m_owner->mouse.lY = m_owner->mouse.lZ = 0;
+        if (acquired)
+            m_owner->mouseButtons.ForgetTaps();
         if (Exclusive() && SDL_WasInit(SDL_INIT_VIDEO))
             SDL_SetRelativeMouseMode(acquired ? SDL_TRUE : SDL_FALSE);
     }
     void ReadState(void* data) override
     {
-        memcpy(data, &m_owner->mouse, sizeof(DIMOUSESTATE2));
+        DIMOUSESTATE2 state = m_owner->mouse;
+        m_owner->mouseButtons.Read(state.rgbButtons);
+        memcpy(data, &state, sizeof(DIMOUSESTATE2));
         m_owner->mouse.lX = m_owner->mouse.lY = m_owner->mouse.lZ = 0;
     }
 };
@@ -357,7 +399,7 @@ void CSdlDirectInput::OnEvent(const SDL_Event& event)
             break;
         const uint8_t scanCode = ScanCodeFromSdl(event.key.keysym.scancode);
         if (scanCode)
-            keys[scanCode] = event.type == SDL_KEYDOWN ? KEY_DOWN_BIT : 0;
+            keys.Change(scanCode, event.type == SDL_KEYDOWN);
         break;
     }
     case SDL_MOUSEMOTION:
@@ -384,7 +426,7 @@ void CSdlDirectInput::OnEvent(const SDL_Event& event)
         default: break;
         }
         if (button >= 0)
-            mouse.rgbButtons[button] = event.type == SDL_MOUSEBUTTONDOWN ? KEY_DOWN_BIT : 0;
+            mouseButtons.Change(size_t(button), event.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_WINDOWEVENT:

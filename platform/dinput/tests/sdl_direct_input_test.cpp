@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/dinput/dinput.h"
@@ -179,6 +180,76 @@ TEST_F(SdlDirectInputTest, MouseSumsMotionAndWheelSinceTheLastRead)
         SDL_PushEvent(&event);
         ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
         EXPECT_EQ(state.rgbButtons[button.index], 0);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST_F(SdlDirectInputTest, APressAndReleaseBetweenTwoReadsReadPressedOnceAndReleasedAtTheNext)
+{
+    IDirectInputDevice8* keyboard = Open(devices[1].guidInstance, DataFormat::Keyboard,
+                                         DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    IDirectInputDevice8* mouse = Open(devices[0].guidInstance, DataFormat::Mouse2,
+                                      DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(mouse, nullptr);
+    const Uint32 windowId = SDL_GetWindowID(window);
+    const auto pushButton = [windowId](bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = windowId;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    };
+    // The key A (scan code 0x1E) and the left mouse button, each read on
+    // its own device.
+    const auto readKey = [&] {
+        uint8_t state[KEYBOARD_STATE_SIZE] = {};
+        EXPECT_EQ(keyboard->GetDeviceState(sizeof(state), state), DI_OK);
+        return state[0x1E] == KEY_DOWN_BIT;
+    };
+    const auto readButton = [&] {
+        DIMOUSESTATE2 state{};
+        EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+        return state.rgbButtons[0] == KEY_DOWN_BIT;
+    };
+    // 'v' goes down, '^' comes up, 'P' a read that sees it pressed, '-' one
+    // that sees it released, 'a' the device acquired again.
+    const struct {
+        const char* name;
+        const char* steps;
+    } cases[] = {
+        {"a tap between two reads", "v^P-"},
+        {"held over reads", "vPPP^-"},
+        {"two taps between two reads", "v^v^P-"},
+        {"a tap, then held", "v^PvPP^-"},
+        {"released between reads after a read", "vP^-"},
+        {"a tap before the device is acquired again", "v^a-"},
+        {"held while the device is acquired again", "vaP^-"},
+    };
+    for (bool onMouse : {false, true}) {
+        IDirectInputDevice8* device = onMouse ? mouse : keyboard;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(onMouse ? "mouse: " : "keyboard: ") + c.name);
+            for (const char* step = c.steps; *step; ++step) {
+                switch (*step) {
+                case 'v':
+                case '^':
+                    if (onMouse)
+                        pushButton(*step == 'v');
+                    else
+                        PushKey(SDL_SCANCODE_A, *step == 'v');
+                    break;
+                case 'a':
+                    EXPECT_EQ(device->Unacquire(), DI_OK);
+                    EXPECT_EQ(device->Acquire(), DI_OK);
+                    break;
+                default:
+                    EXPECT_EQ(onMouse ? readButton() : readKey(), *step == 'P') << "step " << step - c.steps;
+                    break;
+                }
+            }
+        }
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }

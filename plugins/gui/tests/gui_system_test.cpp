@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/testing/screen_edge_moves.h"
 #include "kv/PlugIn.h"
 #include "kv/ScreenRect.h"
 #include "platform/font/fake/fake_font.h"
@@ -135,18 +136,16 @@ TEST_F(GuiFixture, CursorHoldsItsTextureAndItsHotSpotUntilAnotherIsSet)
 
 TEST_F(GuiFixture, MouseStopsAtTheScreenEdges)
 {
-    const struct {
-        int32_t dx, dy, x, y;
-    } moves[] = {{-5, 0, 0, 0}, {900, 0, 799, 0}, {0, 700, 799, 599}, {-300, -1000, 499, 0}};
-    for (const auto& move : moves) {
+    // The fixture's screen is 800 x 600.
+    for (const kv::test::SPointerMove& move : kv::test::ScreenEdgeMoves(800, 600)) {
         if (move.dx)
             Inject(MouseMove(move.dx, 0));
         if (move.dy)
             Inject(MouseMove(0, move.dy));
         int32_t x = -1, y = -1;
         gui->GetMousePos(&x, &y);
-        EXPECT_EQ(x, move.x);
-        EXPECT_EQ(y, move.y);
+        EXPECT_EQ(x, move.x) << move.dx << "," << move.dy;
+        EXPECT_EQ(y, move.y) << move.dx << "," << move.dy;
     }
 }
 

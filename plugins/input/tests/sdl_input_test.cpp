@@ -61,6 +61,15 @@ protected:
         event.key.keysym.scancode = scancode;
         return event;
     }
+    SDL_Event MouseButton(Uint8 button, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = windowId;
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        return event;
+    }
     SDL_Event Focus(Uint8 change)
     {
         SDL_Event event{};
@@ -112,13 +121,8 @@ TEST_F(SdlInputTest, InjectedKeysArriveAsKeyCodesWithCharacters)
 
 TEST_F(SdlInputTest, MouseButtonAndWheelArriveOnDeviceZero)
 {
+    Push(MouseButton(SDL_BUTTON_RIGHT, true));
     SDL_Event event{};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = windowId;
-    event.button.button = SDL_BUTTON_RIGHT;
-    event.button.state = SDL_PRESSED;
-    Push(event);
-    event = {};
     event.type = SDL_MOUSEWHEEL;
     event.wheel.windowID = windowId;
     event.wheel.y = -1;
@@ -130,6 +134,34 @@ TEST_F(SdlInputTest, MouseButtonAndWheelArriveOnDeviceZero)
     EXPECT_EQ(+events[0].value, -120);
     EXPECT_EQ(+events[1].type, EVENT_PRESSED);
     EXPECT_EQ(+events[1].value, BUTTON_0 + 1);
+}
+
+TEST_F(SdlInputTest, AClickOrKeyStrokeWithinOneFrameIsPressedInItAndReleasedInTheNext)
+{
+    const struct {
+        const char* name;
+        SDL_Event down, up;
+        uint32_t device;
+        int32_t code;
+    } cases[] = {
+        {"click", MouseButton(SDL_BUTTON_LEFT, true), MouseButton(SDL_BUTTON_LEFT, false), 0, BUTTON_0},
+        {"key stroke", Key(SDL_SCANCODE_P, true), Key(SDL_SCANCODE_P, false), 1, KEY_P},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Push(c.down);
+        Push(c.up);
+        auto events = Frame();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(+events[0].type, EVENT_PRESSED);
+        EXPECT_EQ(+events[0].value, c.code);
+        EXPECT_EQ(+events[0].deviceIndex, c.device);
+        events = Frame();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(+events[0].type, EVENT_RELEASED);
+        EXPECT_EQ(+events[0].value, c.code);
+        EXPECT_TRUE(Frame().empty());
+    }
 }
 
 TEST_F(SdlInputTest, LosingFocusUnacquiresUntilTheWindowIsActiveAgain)

@@ -51,9 +51,9 @@ TEST_F(GlKernelFixture, ClearedFrameReadsBackTheClearColourAndPresents)
 
 TEST_F(GlKernelFixture, FullScreenRequestTakesAModeOfTheFixedList)
 {
-    CDynamicArray modes(sizeof(SDisplayMode));
-    ASSERT_EQ(kernel->GetDisplayModes(&modes), 1);
-    const SDisplayMode& first = modes.At<SDisplayMode>(0);
+    CArrayOf<SDisplayMode> modes;
+    ASSERT_EQ(kernel->GetDisplayModes(&modes.Untyped()), 1);
+    const SDisplayMode& first = modes.At(0);
     ASSERT_EQ(kernel->SetDisplayMode(first.width, first.height, 32, 0, 1, 0), 1);
     EXPECT_EQ(kernel->GetWidth(), first.width);
     EXPECT_EQ(kernel->GetHeight(), first.height);

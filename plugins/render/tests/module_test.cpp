@@ -170,19 +170,31 @@ TEST_F(KernelFixture, TextureFormatQueryAsksTheDeviceOnTheBackBufferFormat)
 TEST_F(KernelFixture, ModeListKeepsTheModesOfTheCurrentDepthAndIsCopiedToTheCaller)
 {
     Drawcore& drawcore = Kernel();
-    CDynamicArray modes(sizeof(SDisplayMode));
-    EXPECT_EQ(drawcore.GetDisplayModes(&modes), 1);
+    CArrayOf<SDisplayMode> modes;
+    EXPECT_EQ(drawcore.GetDisplayModes(&modes.Untyped()), 1);
     ASSERT_EQ(modes.GetCount(), 3u);
-    EXPECT_EQ(modes.At<SDisplayMode>(2).width, 1024u);
-    EXPECT_EQ(modes.At<SDisplayMode>(2).format, uint32_t(D3DFMT_X8R8G8B8));
+    EXPECT_EQ(modes.At(2).width, 1024u);
+    EXPECT_EQ(modes.At(2).format, uint32_t(D3DFMT_X8R8G8B8));
 }
 
 TEST_F(KernelFixture, AnEmptyModeListGivesZero)
 {
     recorder->script.modes.clear();
-    CDynamicArray modes(sizeof(SDisplayMode));
-    EXPECT_EQ(Kernel().GetDisplayModes(&modes), 0);
+    CArrayOf<SDisplayMode> modes;
+    EXPECT_EQ(Kernel().GetDisplayModes(&modes.Untyped()), 0);
     EXPECT_EQ(modes.GetCount(), 0u);
+}
+
+// The caller's array holds records of another size: copying modes into it
+// would read past each mode or cut it short.
+TEST_F(KernelFixture, AModeArrayOfAnotherElementSizeGetsNoModes)
+{
+    Drawcore& drawcore = Kernel();
+    for (uint32_t elementSize : {4u, 8u, 32u}) {
+        CDynamicArray modes(elementSize);
+        EXPECT_EQ(drawcore.GetDisplayModes(&modes), 0) << elementSize;
+        EXPECT_EQ(modes.GetCount(), 0u) << elementSize;
+    }
 }
 
 TEST(RenderResultNames, NamedResultsAndSignedDecimalOtherwise)

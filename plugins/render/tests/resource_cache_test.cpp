@@ -344,10 +344,10 @@ TEST_F(ResourceCache, DeclarationsBecomeDeviceElementsAtTheEngineOffsets)
         kernel.SetStreamDeclaration(declaration);
         EXPECT_EQ(CountStarting(harness.TakeCalls(), "CreateVertexDeclaration("), 1u) << c.name;
         DXStreamDeclarator* declarator = kernel.FindDeclarator(declaration);
-        const CDynamicArray& elements = declarator->GetElements();
+        const CArrayOf<VertexElement>& elements = declarator->GetElements();
         std::string built;
         for (uint32_t i = 0; i < elements.GetCount(); ++i) {
-            const auto& e = elements.At<VertexElement>(i);
+            const auto& e = elements.At(i);
             built += (i ? " {" : "{") + std::to_string(e.stream) + "," + std::to_string(e.offset) + "," +
                      std::to_string(e.type) + "," + std::to_string(e.method) + "," + std::to_string(e.usage) + "," +
                      std::to_string(e.usageIndex) + "}";

@@ -1,10 +1,13 @@
 // The whole game played through as a player gets it: the staged program in
 // a copy of the staged game folder, started headless as tools/play.sh starts
-// it, driven by the input record file the replay tool wrote from
-// play_through.script. The run must end with status 0, free the second
+// it, driven by an input record file the replay tool wrote from a script.
+// play_through.script: the run must end with status 0, free the second
 // level of the easy collection, leave the settings as they were after the
 // options' Back, and draw the marked points of the script as the reference
-// frames show them (KV_UPDATE_GOLDEN=1 rewrites them).
+// frames show them (KV_UPDATE_GOLDEN=1 rewrites them). pointer_edges.script:
+// a click after the mouse overshot the screen's corner lands where the
+// arrow is. finished_boxes.script: level-finished boxes that open under a
+// still pointer close with a click on their OK.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -39,11 +42,16 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+std::string RecordOf(const std::string& script)
+{
+    return std::string(KV_PLAY_THROUGH_DIR "/") + script + ".rec";
+}
+
 // "<name> <frame>" lines of the replay tool.
-std::map<std::string, uint32_t> ReadMarks()
+std::map<std::string, uint32_t> ReadMarks(const std::string& script)
 {
     std::map<std::string, uint32_t> marks;
-    std::ifstream file(KV_PLAY_THROUGH_MARKS);
+    std::ifstream file(std::string(KV_PLAY_THROUGH_DIR "/") + script + ".marks");
     std::string name;
     uint32_t frame = 0;
     while (file >> name >> frame)
@@ -103,41 +111,42 @@ private:
     std::string m_home = m_scratch.At("game");
 };
 
-TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
-{
-    const std::map<std::string, uint32_t> marks = ReadMarks();
-    ASSERT_FALSE(marks.empty()) << "no marks in " << KV_PLAY_THROUGH_MARKS;
-    CGameCopy game;
-    const std::vector<uint8_t> settings = ReadBytes(game.At("Data/config.txt"));
-    ASSERT_FALSE(settings.empty());
-    const std::string capture = game.At("capture");
-    fs::create_directories(capture);
+enum class Capture { None, EveryFrame };
 
-    const kv::os::test::SChildResult result = kv::os::test::RunChild(
-        {game.At("tovrick3d"), "--replay", KV_PLAY_THROUGH_RECORD},
-        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1", "KV_FRAME_MS=16",
-         "KV_CAPTURE=" + capture},
-        TIME_LIMIT_MS);
+// Runs the staged program in the copy on the script's record file, headless
+// as tools/play.sh starts it, with every frame captured into the copy's
+// "capture" folder when asked for. A clean run says nothing: no start-up
+// failure, no replay complaint, and under the sanitizers no leak report of
+// the program's memory.
+void PlayScript(const CGameCopy& game, const std::string& script, Capture capture)
+{
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1",
+                                            "KV_FRAME_MS=16"};
+    if (capture == Capture::EveryFrame) {
+        fs::create_directories(game.At("capture"));
+        environment.push_back("KV_CAPTURE=" + game.At("capture"));
+    }
+    const kv::os::test::SChildResult result =
+        kv::os::test::RunChild({game.At("tovrick3d"), "--replay", RecordOf(script)}, environment, TIME_LIMIT_MS);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     ASSERT_TRUE(result.exited) << result.standardError;
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    // A clean run says nothing: no start-up failure, no replay complaint,
-    // and under the sanitizers no leak report of the program's memory.
     EXPECT_EQ(result.standardError, "");
+}
 
-    // Finishing the first level frees the second: the count 1.
-    EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_EQ(ReadBytes(game.At("Data/config.txt")), settings) << "the options' Back changed the settings";
-
-    for (const char* point : {"main_menu", "level_select", "level_start", "mid_push", "level_finished", "options"}) {
+// The captured frame of each marked point against the reference of its name.
+void ExpectMarkedFrames(const CGameCopy& game, const std::string& script, const std::vector<std::string>& points)
+{
+    const std::map<std::string, uint32_t> marks = ReadMarks(script);
+    for (const std::string& point : points) {
         SCOPED_TRACE(point);
         const auto mark = marks.find(point);
         ASSERT_NE(mark, marks.end()) << "the script has no mark " << point;
         char name[32];
         std::snprintf(name, sizeof name, "/frame%05u.png", mark->second - 1);
         uint32_t width = 0, height = 0;
-        const std::vector<uint32_t> frame = ReadFrame(capture + name, &width, &height);
+        const std::vector<uint32_t> frame = ReadFrame(game.At("capture") + name, &width, &height);
         ASSERT_FALSE(frame.empty()) << "no captured frame " << name;
         ASSERT_EQ(width, WIDTH);
         ASSERT_EQ(height, HEIGHT);
@@ -145,6 +154,39 @@ TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
                                                      Shrink(frame), WIDTH / SHRINK, HEIGHT / SHRINK,
                                                      {6, 0.01}));
     }
+}
+
+TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
+{
+    ASSERT_FALSE(ReadMarks("play_through").empty()) << "no marks in " << KV_PLAY_THROUGH_DIR;
+    CGameCopy game;
+    const std::vector<uint8_t> settings = ReadBytes(game.At("Data/config.txt"));
+    ASSERT_FALSE(settings.empty());
+
+    PlayScript(game, "play_through", Capture::EveryFrame);
+
+    // Finishing the first level frees the second: the count 1.
+    EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(ReadBytes(game.At("Data/config.txt")), settings) << "the options' Back changed the settings";
+
+    ExpectMarkedFrames(game, "play_through",
+                       {"main_menu", "level_select", "level_start", "mid_push", "level_finished", "options"});
+}
+
+TEST(PlayThrough, AClickAfterTheMouseOvershotTheCornerLandsUnderTheArrow)
+{
+    CGameCopy game;
+    PlayScript(game, "pointer_edges", Capture::EveryFrame);
+    // The level select opened from Start, drawn as in the play-through.
+    ExpectMarkedFrames(game, "pointer_edges", {"level_select"});
+}
+
+TEST(PlayThrough, EachLevelFinishedBoxUnderAStillPointerClosesWithItsOk)
+{
+    CGameCopy game;
+    PlayScript(game, "finished_boxes", Capture::None);
+    // The third level is played only when the second box's OK went on.
+    EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{3, 0, 0, 0}));
 }
 
 } // namespace
