@@ -9,17 +9,11 @@ namespace kv {
 
 CEngineSession::CEngineSession()
 {
-    m_system = kv::core::CSystem::Create(2);
+    m_system.Reset(kv::core::CSystem::Create(2));
     if (m_system)
-        m_files = static_cast<IFileSystem*>(m_system->GetInterface(kv::FourCC("FSYS"), 1));
+        m_files.Reset(static_cast<IFileSystem*>(m_system->GetInterface(kv::FourCC("FSYS"), 1)));
 }
 
-CEngineSession::~CEngineSession()
-{
-    if (m_files)
-        m_files->Release();
-    if (m_system)
-        m_system->Release();
-}
+CEngineSession::~CEngineSession() = default;
 
 } // namespace kv

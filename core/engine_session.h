@@ -2,6 +2,8 @@
 // The engine core as the tools and the game's tests use it: one system
 // object, linked in statically, and its file system.
 
+#include "kv/Ref.h"
+
 struct ISystem;
 struct IFileSystem;
 
@@ -15,11 +17,12 @@ public:
     CEngineSession& operator=(const CEngineSession&) = delete;
 
     // Null when the core could not start.
-    IFileSystem* Files() const { return m_files; }
+    IFileSystem* Files() const { return m_files.Get(); }
 
 private:
-    ISystem* m_system = nullptr;
-    IFileSystem* m_files = nullptr;
+    // Declared in this order so that the file system goes before the system.
+    CRef<ISystem> m_system;
+    CRef<IFileSystem> m_files;
 };
 
 } // namespace kv

@@ -115,19 +115,6 @@ void CFileSystem::Report()
     }
 }
 
-int32_t CFileSystem::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CFileSystem::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CFileSystem::QueryInterface(uint32_t code)
 {
     if (code != 0 && code != FourCC("FSYS"))

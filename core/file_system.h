@@ -6,6 +6,7 @@
 #include "core/module_memory.h"
 #include "kv/IArchiveHandler.h"
 #include "kv/IFileSystem.h"
+#include "kv/RefCounted.h"
 
 struct ISystem;
 struct IPlugInManager;
@@ -16,15 +17,13 @@ namespace kv::core {
 // Resolves the names the engine asks for: the name itself, then the root
 // folders in the order they were added, then archive members; keeps a cache
 // of opened streams and loads modules with the root folders as search path.
-class CFileSystem final : public IFileSystem, public CAllocated {
+class CFileSystem final : public CCounted<IFileSystem>, public CAllocated {
 public:
     static constexpr uint32_t CACHE_SIZE = 1024;
     static constexpr uint32_t HANDLER_TABLE_SIZE = 64;
 
     static CFileSystem* Create(ISystem* system);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     IStream* OpenFile(const char* path, uint32_t openMode, uint32_t shareMode, uint32_t cacheMode) override;
     int32_t Reserved(int32_t unused) override;
@@ -103,7 +102,6 @@ private:
     uint32_t m_fileTime = 0;
     uint32_t m_fileAccesses = 0;
     uint32_t m_fileHandles = 0;
-    int32_t m_refCount = 1;
     ISystem* m_system;
     IPlugInManager* m_plugInManager = nullptr;
     SArchiveHandlerEntry m_handlers[HANDLER_TABLE_SIZE] = {};

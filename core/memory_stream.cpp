@@ -5,17 +5,16 @@
 
 #include "core/streams_seam.h"
 #include "kv/IMemory.h"
+#include "kv/Ref.h"
 
 namespace kv::core {
 
 IStream* NewMemoryStream(IMemory* allocator, uint32_t initialSize, int32_t growStep, const char* name)
 {
-    auto* stream = new CMemoryStream(allocator, initialSize, growStep, name);
-    if (stream && initialSize != 0 && !stream->GetContent()) {
-        stream->Release();
+    CRef<CMemoryStream> stream(new CMemoryStream(allocator, initialSize, growStep, name));
+    if (stream && initialSize != 0 && !stream->GetContent())
         return nullptr;
-    }
-    return stream;
+    return stream.Detach();
 }
 
 CMemoryStream::CMemoryStream(IMemory* allocator, uint32_t initialSize, int32_t growStep, const char* name)

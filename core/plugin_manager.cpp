@@ -57,19 +57,6 @@ CPlugInManager::~CPlugInManager()
     m_libraries.Clear();
 }
 
-int32_t CPlugInManager::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CPlugInManager::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CPlugInManager::QueryInterface(uint32_t code)
 {
     if (code != FourCC("IPIM"))

@@ -5,6 +5,7 @@
 #include "core/module_memory.h"
 #include "kv/IPlugInManager.h"
 #include "kv/PlugIn.h"
+#include "kv/RefCounted.h"
 
 struct ISystem;
 struct INameTable;
@@ -13,12 +14,10 @@ namespace kv::core {
 
 // The registry of the descriptors that the "*.kvx" modules of the root
 // folders hand out; creates plug-in objects through the owning module.
-class CPlugInManager final : public IPlugInManager, public CAllocated {
+class CPlugInManager final : public CCounted<IPlugInManager>, public CAllocated {
 public:
     static CPlugInManager* Create(ISystem* system);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     void Init() override;
     void AddPlugInFolder(const char* folder) override;
@@ -48,7 +47,6 @@ private:
     SPlugInLibrary* FindLibrary(const char* file, const char* folder) const;
     static bool LoadLibrary(SPlugInLibrary& library);
 
-    int32_t m_refCount = 1;
     ISystem* m_system;
     INameTable* m_names = nullptr;
     CArrayOf<SPlugInEntry*> m_entries;

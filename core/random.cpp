@@ -21,19 +21,6 @@ uint32_t Twist(uint32_t upper, uint32_t lower, uint32_t far)
 
 } // namespace
 
-int32_t CRandom::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CRandom::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CRandom::QueryInterface(uint32_t code)
 {
     return code == FourCC("IRND") ? this : nullptr;

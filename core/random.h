@@ -3,18 +3,17 @@
 
 #include "core/module_memory.h"
 #include "kv/IRandom.h"
+#include "kv/RefCounted.h"
 
 namespace kv::core {
 
 // MT19937 with the seeding of its 1998 publication: for a given seed it
 // repeats the outputs of that year's reference generator.
-class CRandom final : public IRandom, public CAllocated {
+class CRandom final : public CCounted<IRandom>, public CAllocated {
 public:
     static constexpr uint32_t DEFAULT_SEED = 240973;
     static constexpr int32_t STATE_WORDS = 624;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     void Seed(uint32_t seed) override;
     uint32_t GetSeed() override;
@@ -32,7 +31,6 @@ private:
     uint32_t m_seed = DEFAULT_SEED;
     uint32_t m_state[STATE_WORDS] = {};
     int32_t m_index = STATE_WORDS + 1; // rebuild from the seed at the first draw
-    int32_t m_refCount = 1;
 };
 
 } // namespace kv::core

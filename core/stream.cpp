@@ -30,19 +30,6 @@ CStream::~CStream()
     ModuleMemory()->Free(m_name);
 }
 
-int32_t CStream::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CStream::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CStream::QueryInterface(uint32_t code)
 {
     // Streams answer only 0 and add no reference.

@@ -3,6 +3,7 @@
 
 #include "core/module_memory.h"
 #include "kv/IStream.h"
+#include "kv/RefCounted.h"
 
 namespace kv::core {
 
@@ -12,10 +13,8 @@ char* CopyText(const char* text);
 
 // The common base of every stream: name, reference count, and the
 // length-prefixed strings and typed values built on Read and Write.
-class CStream : public IStream, public CAllocated {
+class CStream : public CCounted<IStream>, public CAllocated {
 public:
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     const char* GetName() override;
     const char* GetPath() override;
@@ -49,7 +48,6 @@ private:
     int32_t ReadCounted(void** out, uint32_t unit);
 
     char* m_name = nullptr;
-    int32_t m_refCount = 1;
 };
 
 } // namespace kv::core

@@ -105,19 +105,6 @@ CSystem::~CSystem()
     s_instance = nullptr;
 }
 
-int32_t CSystem::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CSystem::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CSystem::QueryInterface(uint32_t code)
 {
     if (code != 0 && code != FourCC("ISYS"))

@@ -3,6 +3,7 @@
 
 #include "core/module_memory.h"
 #include "kv/ISystem.h"
+#include "kv/RefCounted.h"
 
 struct IMemory;
 struct IFileSystem;
@@ -13,7 +14,7 @@ namespace kv::core {
 // The process-wide system object: owns the plug-in manager and the file
 // system, hands out services by four-character code and exact version,
 // and serves the log sinks.
-class CSystem final : public ISystem, public CAllocated {
+class CSystem final : public CCounted<ISystem>, public CAllocated {
 public:
     static constexpr int32_t FORMAT_BUFFERS = 8;
     static constexpr int32_t FORMAT_BUFFER_SIZE = 9216;
@@ -23,8 +24,6 @@ public:
     static ISystem* Create(int32_t version);
     static CSystem* Instance();
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     void* GetInterface(uint32_t code, int32_t version) override;
     IRandom* CreateRandom() override;
@@ -61,7 +60,6 @@ private:
     IFileSystem* m_fileSystem = nullptr;
     IPlugInManager* m_plugInManager = nullptr;
     SLogSink m_sinks{};
-    int32_t m_refCount = 1;
     int32_t m_logDepth = 0;
     bool m_sinksRemovedInWalk = false;
 };

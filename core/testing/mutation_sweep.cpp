@@ -39,7 +39,7 @@ std::vector<std::vector<uint8_t>> MutatedInputs(const std::vector<uint8_t>& vali
 SSweepReport RunMutationSweep(const std::vector<uint8_t>& valid, const SMutationSweep& sweep,
                               const std::function<bool(const std::vector<uint8_t>&)>& read)
 {
-    core::CMemory& memory = core::StaticMemory();
+    core::CMemory& memory = sweep.memory ? *sweep.memory : core::StaticMemory();
     SSweepReport report;
     // What the sound file takes sets the scale for the damaged ones.
     memory.ResetPeak();

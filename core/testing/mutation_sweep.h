@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace kv::core {
+class CMemory;
+}
+
 namespace kv::test {
 
 struct SMutationSweep {
@@ -19,8 +23,11 @@ struct SMutationSweep {
     uint64_t memorySlack = 1u << 20;
     // A reader that takes longer than this for one input has hung.
     double secondsPerInput = 10;
-    // Readers whose memory lives elsewhere (a staged module's manager) say
-    // so; only time is checked for them then.
+    // The manager the reader takes its memory from, when it is not the
+    // core's static one (a stand-in system object's, say).
+    core::CMemory* memory = nullptr;
+    // Readers whose memory lives where no manager of the test can be watched
+    // (a staged module's) say so; only time is checked for them then.
     bool checkMemory = true;
 };
 

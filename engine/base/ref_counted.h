@@ -6,23 +6,12 @@
 #include <cstdint>
 
 #include "core/module_memory.h"
+#include "kv/RefCounted.h"
 
 namespace kv {
 
-class CRefCounted : public CAllocated {
+class CRefCounted : public CCounted<ICounted<uint32_t>>, public CAllocated {
 public:
-    CRefCounted() = default;
-    CRefCounted(const CRefCounted&) = delete;
-    CRefCounted& operator=(const CRefCounted&) = delete;
-
-    virtual uint32_t AddRef() { return ++m_refCount; }
-    virtual uint32_t Release()
-    {
-        const uint32_t count = --m_refCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     virtual void* QueryInterface(uint32_t id)
     {
         if (id != 0)
@@ -30,12 +19,6 @@ public:
         AddRef();
         return this;
     }
-    virtual ~CRefCounted() = default;
-
-    uint32_t GetRefCount() const { return m_refCount; }
-
-private:
-    uint32_t m_refCount = 1;
 };
 
 } // namespace kv

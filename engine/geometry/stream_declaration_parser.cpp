@@ -4,6 +4,7 @@
 
 #include "engine/geometry/stream_declaration.h"
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 
 namespace kv {
 namespace {
@@ -13,12 +14,8 @@ namespace {
 template <class Visit>
 void ForEachChild(IConfigNode* parent, const char* name, Visit visit)
 {
-    for (IConfigNode* child = parent->FirstChild(name); child;) {
-        visit(child);
-        IConfigNode* next = child->NextSibling(name);
-        child->Release();
-        child = next;
-    }
+    for (CRef<IConfigNode> child(parent->FirstChild(name)); child; child.Reset(child->NextSibling(name)))
+        visit(child.Get());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/image/pixel_format.h"
 #include "engine/base/resource_id.h"
 #include "kv/IMemory.h"
+#include "kv/Ref.h"
 
 namespace kv {
 namespace {
@@ -76,12 +77,10 @@ CImage* CImage::Create(ImageFormat format, uint32_t width, uint32_t height, uint
 {
     if (!ImageSizeAllowed(format, width, height, mipCount))
         return nullptr;
-    auto* image = new CImage(format, width, height, mipCount);
-    if (image && image->GetMipCount() != mipCount) {
-        image->Release();
+    CRef<CImage> image(new CImage(format, width, height, mipCount));
+    if (image && image->GetMipCount() != mipCount)
         return nullptr;
-    }
-    return image;
+    return image.Detach();
 }
 
 CImage::~CImage()

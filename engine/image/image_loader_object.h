@@ -4,7 +4,6 @@
 // count of live loader objects answers CanBeUnloaded), and the object its
 // CreatePlugIn makes.
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
+#include "kv/RefCounted.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -39,20 +39,11 @@ inline int64_t RemainingStreamBytes(IStream* stream)
 
 // Loader is the concrete class; it names its EXTENSION and its module's
 // PlugInList(). Each loader class, and so each module, has its own object
-// count.
+// count. Each object counts its own references: one shared count would let
+// the first objects released stay alive for ever.
 template <class Loader>
-class CImageLoaderObject : public IImageLoader, public CAllocated {
+class CImageLoaderObject : public CCounted<IImageLoader, CAtomicCount>, public CAllocated {
 public:
-    // Each object counts its own references: one shared count would let the
-    // first objects released stay alive for ever.
-    int32_t AddRef() override { return ++m_refCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --m_refCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     void* QueryInterface(uint32_t code) override
     {
         if (code != 0 && code != FourCC("ILPI"))
@@ -93,9 +84,6 @@ protected:
     CImageLoaderObject& operator=(const CImageLoaderObject&) = delete;
 
     ISystem* m_system;
-
-private:
-    std::atomic<int32_t> m_refCount{1};
 };
 
 } // namespace kv

@@ -14,6 +14,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
+#include "kv/Ref.h"
 
 namespace kv {
 namespace {
@@ -71,18 +72,16 @@ bool LevelFits(const CImage& image, uint32_t index, const SImageLevel& level)
 IImage* BuildImage(const SImageDesc& descriptor)
 {
     const SImageLevel& top = descriptor.levels[0];
-    CImage* image = CImage::Create(descriptor.format, top.width, top.height, descriptor.levelCount);
+    CRef<CImage> image(CImage::Create(descriptor.format, top.width, top.height, descriptor.levelCount));
     if (!image)
         return nullptr;
     for (uint32_t i = 0; i < descriptor.levelCount; ++i) {
         const SImageLevel& level = descriptor.levels[i];
-        if (!LevelFits(*image, i, level)) {
-            image->Release();
+        if (!LevelFits(*image, i, level))
             return nullptr;
-        }
         image->CopyMipIn(i, level.pixels, level.pitch, descriptor.format);
     }
-    return image;
+    return image.Detach();
 }
 
 } // namespace
@@ -96,11 +95,10 @@ CImageLoading::~CImageLoading()
 
 void CImageLoading::DiscoverImageLoaders(ISystem* system)
 {
-    auto* manager = system ? static_cast<IPlugInManager*>(system->GetInterface(FourCC("IPIM"), 1)) : nullptr;
-    if (!manager)
-        return;
-    DiscoverImageLoaders(manager);
-    manager->Release();
+    CRef<IPlugInManager> manager(system ? static_cast<IPlugInManager*>(system->GetInterface(FourCC("IPIM"), 1))
+                                        : nullptr);
+    if (manager)
+        DiscoverImageLoaders(manager.Get());
 }
 
 void CImageLoading::DiscoverImageLoaders(IPlugInManager* manager)
@@ -120,12 +118,10 @@ void CImageLoading::DiscoverImageLoaders(IPlugInManager* manager)
 IImageLoader* CImageLoading::FindImageLoader(const char* extension)
 {
     for (uint32_t i = 0; i < m_loaders.GetCount(); ++i) {
-        auto* loader = static_cast<IImageLoader*>(m_loaders.At(i).loader->QueryInterface(FourCC("ILPI")));
-        if (!loader)
-            continue;
-        if (loader->CanLoad(extension))
-            return loader;
-        loader->Release();
+        CRef<IImageLoader> loader(
+            static_cast<IImageLoader*>(m_loaders.At(i).loader->QueryInterface(FourCC("ILPI"))));
+        if (loader && loader->CanLoad(extension))
+            return loader.Detach();
     }
     return nullptr;
 }
@@ -135,16 +131,11 @@ IImage* CImageLoading::LoadImage(const char* path, IFileSystem* fileSystem, IDra
     const char* extension = path ? strrchr(path, '.') : nullptr;
     if (!extension || !fileSystem || !kernel)
         return nullptr;
-    IImageLoader* loader = FindImageLoader(extension);
+    CRef<IImageLoader> loader(FindImageLoader(extension));
     if (!loader)
         return nullptr;
-    IImage* image = nullptr;
-    if (IStream* stream = fileSystem->OpenFile(path, OPEN_READ, 0x100, CACHE_BYPASS)) {
-        image = DecodeImage(loader, stream, kernel);
-        stream->Release();
-    }
-    loader->Release();
-    return image;
+    CRef<IStream> stream(fileSystem->OpenFile(path, OPEN_READ, 0x100, CACHE_BYPASS));
+    return stream ? DecodeImage(loader.Get(), stream.Get(), kernel) : nullptr;
 }
 
 void CImageLoading::ClearImageLoaders()

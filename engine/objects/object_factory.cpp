@@ -7,6 +7,7 @@
 #include "engine/scene/scene_services.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -33,30 +34,23 @@ CSceneObject* ReadObject(SObjectContext* context, IStream* stream)
     int32_t type = 0;
     if (!stream || stream->Read(&type, 4) != 4)
         return nullptr;
-    CSceneObject* object = CreateSceneObject(context, uint32_t(type));
-    if (object && object->LoadBinary(context, stream) != 0) {
-        object->Release();
-        object = nullptr;
-    }
-    return object;
+    CRef<CSceneObject> object(CreateSceneObject(context, uint32_t(type)));
+    if (object && object->LoadBinary(context, stream) != 0)
+        return nullptr;
+    return object.Detach();
 }
 
 CSceneObject* LoadObjectFile(const SObjectContext* context, IFileSystem* fileSystem, const char* path)
 {
     if (!fileSystem || !path)
         return nullptr;
-    IStream* stream = fileSystem->OpenFile(path, 0, 0, 0);
+    CRef<IStream> stream(fileSystem->OpenFile(path, 0, 0, 0));
     if (!stream)
         return nullptr;
+    const CRef<ISceneServices> services = CRef<ISceneServices>::Share(context ? context->services : nullptr);
     SObjectContext fileContext;
-    fileContext.services = context ? context->services : nullptr;
-    if (fileContext.services)
-        fileContext.services->AddRef();
-    CSceneObject* root = ReadObject(&fileContext, stream);
-    if (fileContext.services)
-        fileContext.services->Release();
-    stream->Release();
-    return root;
+    fileContext.services = services.Get();
+    return ReadObject(&fileContext, stream.Get());
 }
 
 } // namespace kv

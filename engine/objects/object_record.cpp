@@ -15,6 +15,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 
 namespace kv {
 namespace {
@@ -179,11 +180,10 @@ int32_t CSceneObject::ReadRecordChildren(SObjectContext* context, IStream* strea
         return RECORD_BAD_CHILD;
     SDepthGuard depth;
     for (int32_t i = 0; i < count; ++i) {
-        CSceneObject* child = ReadObject(context, stream);
+        const CRef<CSceneObject> child(ReadObject(context, stream));
         if (!child)
             return RECORD_BAD_CHILD;
-        AddChild(child);
-        child->Release();
+        AddChild(child.Get());
     }
     return RECORD_OK;
 }
@@ -219,8 +219,7 @@ IConfigNode* CSceneObject::SaveText(IConfigNode* parent)
     AddInt(element, "flags", int32_t(m_flags));
     AddBox(element, "boundingbox", m_localBox);
     VisitChildren([&](CSceneObject* child) {
-        if (IConfigNode* written = child->SaveText(element))
-            written->Release();
+        const CRef<IConfigNode> written(child->SaveText(element));
         return false;
     });
     return element;
@@ -246,27 +245,21 @@ IConfigNode* CSceneObject::LoadText(SObjectContext* context, IConfigNode* elemen
     // The writer names object elements "Object"; child records are taken
     // whatever the case of their name, so that what is written reads back
     // with a reader that compares names exactly.
-    IConfigNode* node = element->FirstChild(nullptr);
-    while (node) {
-        if (node->GetType() == CONFIG_NODE_ELEMENT && strcasecmp(node->GetName(), "object") == 0) {
-            if (IConfigNode* type = Find(node, "type")) {
-                const int32_t childType = type->GetInt("value", 0);
-                type->Release();
-                if (CSceneObject* child = CreateSceneObject(context, uint32_t(childType))) {
-                    const bool read = child->LoadText(context, node) != nullptr;
-                    if (read)
-                        AddChild(child);
-                    child->Release();
-                    if (!read) {
-                        node->Release();
-                        return nullptr;
-                    }
-                }
-            }
+    for (CRef<IConfigNode> node(element->FirstChild(nullptr)); node; node.Reset(node->NextSibling(nullptr))) {
+        if (node->GetType() != CONFIG_NODE_ELEMENT || strcasecmp(node->GetName(), "object") != 0)
+            continue;
+        int32_t childType = 0;
+        {
+            const CRef<IConfigNode> type(Find(node.Get(), "type"));
+            if (!type)
+                continue;
+            childType = type->GetInt("value", 0);
         }
-        IConfigNode* next = node->NextSibling(nullptr);
-        node->Release();
-        node = next;
+        if (const CRef<CSceneObject> child{CreateSceneObject(context, uint32_t(childType))}) {
+            if (!child->LoadText(context, node.Get()))
+                return nullptr;
+            AddChild(child.Get());
+        }
     }
     return element;
 }

@@ -5,6 +5,7 @@
 #include "engine/base/math.h"
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
+#include "kv/Ref.h"
 
 namespace kv::text_record {
 void AddInt(IConfigNode* element, const char* name, int32_t value)
@@ -81,24 +82,13 @@ void AddBox(IConfigNode* element, const char* name, const COrientedBox& box)
 void ReadBox(IConfigNode* element, const char* name, COrientedBox& box)
 {
     ReadElement(element, name, [&](IConfigNode* boxElement) {
-        IConfigNode* axis = boxElement->FirstChild("axis");
-        for (uint32_t i = 0; i < 3 && axis; ++i) {
+        CRef<IConfigNode> axis(boxElement->FirstChild("axis"));
+        for (uint32_t i = 0; i < 3 && axis; ++i, axis.Reset(axis->NextSibling("axis")))
             axis->GetVector3("value", &box.axes[i].x);
-            IConfigNode* next = axis->NextSibling("axis");
-            axis->Release();
-            axis = next;
-        }
-        if (axis)
-            axis->Release();
-        IConfigNode* extend = boxElement->FirstChild("extend");
-        for (uint32_t i = 0; i < 3 && extend; ++i) {
+        axis.Reset();
+        CRef<IConfigNode> extend(boxElement->FirstChild("extend"));
+        for (uint32_t i = 0; i < 3 && extend; ++i, extend.Reset(extend->NextSibling("extend")))
             box.halfExtents[i] = extend->GetFloat("value", box.halfExtents[i]);
-            IConfigNode* next = extend->NextSibling("extend");
-            extend->Release();
-            extend = next;
-        }
-        if (extend)
-            extend->Release();
         ReadVector3(boxElement, "center", &box.centre.x);
     });
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -24,20 +25,16 @@ inline IConfigNode* Find(IConfigNode* element, const char* name)
 template <class Fill>
 void AddElement(IConfigNode* element, const char* name, Fill fill)
 {
-    if (IConfigNode* child = element->AddChild(name, 0)) {
-        fill(child);
-        child->Release();
-    }
+    if (const CRef<IConfigNode> child{element->AddChild(name, 0)})
+        fill(child.Get());
 }
 
 // Lets take read the first element of that name when there is one.
 template <class Take>
 void ReadElement(IConfigNode* element, const char* name, Take take)
 {
-    if (IConfigNode* child = Find(element, name)) {
-        take(child);
-        child->Release();
-    }
+    if (const CRef<IConfigNode> child{Find(element, name)})
+        take(child.Get());
 }
 
 void AddInt(IConfigNode* element, const char* name, int32_t value);

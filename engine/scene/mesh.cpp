@@ -11,6 +11,7 @@
 #include "kv/IMemory.h"
 #include "kv/IShader.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -259,13 +260,12 @@ int32_t CMesh::ReadBody(IStream* stream)
         CTemporaryBlock block;
         if (!reader.Word(count) || !reader.Records(block, count, 2))
             return MESH_DAMAGED;
-        auto* indices = new CIndexBuffer();
+        const CRef<CIndexBuffer> indices(new CIndexBuffer());
         if (!indices)
             return MESH_DAMAGED;
         indices->SetData(count, reinterpret_cast<const uint16_t*>(block.Get()));
-        SetIndexBuffer(indices);
-        indices->Release();
-        readIndices = indices;
+        SetIndexBuffer(indices.Get());
+        readIndices = indices.Get();
     }
 
     uint32_t materials = 0;
@@ -289,7 +289,7 @@ int32_t CMesh::ReadBody(IStream* stream)
     uint32_t streams = 0;
     if (!m_shaderFile || !reader.Word(streams) || !reader.CanHold(streams, 4))
         return MESH_DAMAGED;
-    auto* declaration = new CStreamDeclaration();
+    const CRef<CStreamDeclaration> declaration(new CStreamDeclaration());
     if (!declaration)
         return MESH_DAMAGED;
     bool read = true;
@@ -300,13 +300,10 @@ int32_t CMesh::ReadBody(IStream* stream)
         if (read && count != 0)
             declaration->AddComponents(i, count, reinterpret_cast<const SStreamComponent*>(block.Get()));
     }
-    if (read) {
-        SetStreamDecl(declaration);
-        SetStreamDeclaration(declaration);
-    }
-    declaration->Release();
     if (!read)
         return MESH_DAMAGED;
+    SetStreamDecl(declaration.Get());
+    SetStreamDeclaration(declaration.Get());
 
     uint32_t vertices = 0;
     CTemporaryBlock block;
@@ -366,14 +363,13 @@ void CMesh::ResolveMaterials()
     m_resolved = 1;
     for (uint32_t i = 0; i < m_files.GetCount(); ++i) {
         const SMaterialFile* file = m_files.At(i);
-        IImage* image = m_services ? m_services->GetTexture(file->textureFile) : nullptr;
+        const CRef<IImage> image(m_services ? m_services->GetTexture(file->textureFile) : nullptr);
         if (!image) {
             m_resolved = 0;
             continue;
         }
-        const SMaterialImage pair{image, file->variable};
+        const SMaterialImage pair{image.Get(), file->variable};
         AddImage(&pair);
-        image->Release();
     }
 }
 

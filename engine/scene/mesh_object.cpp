@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene_services.h"
 #include "kv/IDrawcore.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -37,13 +38,12 @@ IMesh* CMeshObject::GetMesh()
 
 int32_t CMeshObject::Render(IDrawcore* kernel, CCamera* camera, IShader* shader)
 {
-    if (IMesh* mesh = GetMesh()) {
+    if (const CRef<IMesh> mesh{GetMesh()}) {
         CMatrix4 world(m_worldOrientation);
         world.ScaleRows(m_worldScaling);
         world.SetRow(3, m_worldPosition.x, m_worldPosition.y, m_worldPosition.z);
         kernel->SetTransform(0, &world);
         mesh->Render(kernel, shader);
-        mesh->Release();
     }
     RenderChildren(kernel, camera, shader);
     return 1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/scene/sector_map.h"
+#include "kv/Ref.h"
 
 namespace kv {
 namespace {
@@ -110,13 +111,13 @@ void CSceneObject::FollowSectors(const CVector3& position)
     // taken out of one sector with nowhere to go.
     if (!next)
         return;
-    AddRef();
+    // The old sector's reference may be the last until the new one has its own.
+    const CRef<CSceneObject> keep = CRef<CSceneObject>::Share(this);
     current->RemoveChild(this);
     next->AddChild(this);
     // The sector's own scene-object sector id is never set (it reads 0), so
     // the object takes the sector's id, which FindSector finds it by again.
     m_sectorId = next->GetIdLow();
-    Release();
 }
 
 void CSceneObject::GetOrientation(CQuaternion* orientation)

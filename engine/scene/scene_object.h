@@ -9,6 +9,7 @@
 #include "engine/base/engine_string.h"
 #include "engine/base/math.h"
 #include "engine/base/ref_counted.h"
+#include "kv/Ref.h"
 
 struct IConfigNode;
 struct IDrawcore;
@@ -136,12 +137,10 @@ void CSceneObject::VisitChildren(Visit visit)
 {
     uint32_t index = 0;
     while (index < GetChildCount()) {
-        CSceneObject* child = ChildAt(index);
-        child->AddRef();
-        const bool stop = visit(child);
+        const CRef<CSceneObject> child = CRef<CSceneObject>::Share(ChildAt(index));
+        const bool stop = visit(child.Get());
         // When the visit took the child out, the next one has moved into its place.
-        const bool stayed = index < m_children.GetCount() && ChildAt(index) == child;
-        child->Release();
+        const bool stayed = index < m_children.GetCount() && ChildAt(index) == child.Get();
         if (stop)
             return;
         if (stayed)

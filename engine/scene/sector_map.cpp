@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/scene/scene_services.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -63,13 +64,12 @@ void CSectorMap::Clear()
     // When the sectors hold the map's last references, the last sector's
     // release would destroy the map in the middle of the walk; the map keeps
     // itself alive until the walk is done.
-    AddRef();
+    const CRef<CSectorMap> keep = CRef<CSectorMap>::Share(this);
     while (m_sectors) {
         CSector* sector = m_sectors;
         Unlink(sector);
         sector->Release();
     }
-    Release();
 }
 
 namespace {

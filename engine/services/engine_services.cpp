@@ -18,6 +18,7 @@
 #include "kv/IImage.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -73,14 +74,6 @@ CEngineServices::~CEngineServices()
         m_system->Release();
 }
 
-uint32_t CEngineServices::Release()
-{
-    const uint32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CEngineServices::QueryInterface(uint32_t code)
 {
     if (code != 0 && code != FourCC("IBSE"))
@@ -119,7 +112,7 @@ int32_t CEngineServices::LoadTexture(const char* path)
 {
     if (FindTexture(path))
         return 1;
-    IImage* image = LoadImage(path);
+    CRef<IImage> image(LoadImage(path));
     if (!image)
         return 0;
     auto* entry = static_cast<STextureEntry*>(ModuleMemory()->Alloc(sizeof(STextureEntry)));
@@ -128,10 +121,9 @@ int32_t CEngineServices::LoadTexture(const char* path)
         FreeHeapText(name);
         if (entry)
             ModuleMemory()->Free(entry);
-        image->Release();
         return 0;
     }
-    entry->image = image;
+    entry->image = image.Detach();
     entry->name = name;
     return 1;
 }
@@ -189,13 +181,11 @@ int32_t CEngineServices::AddMesh(const char* name)
 {
     if (FindMesh(name))
         return 1;
-    CMesh* mesh = LoadMesh(name);
-    if (!mesh)
+    CRef<CMesh> mesh(LoadMesh(name));
+    if (!mesh || !m_meshes.PushFront(mesh.Get()))
         return 0;
-    if (!m_meshes.PushFront(mesh)) {
-        mesh->Release();
-        return 0;
-    }
+    // The cache keeps the loading's reference.
+    (void)mesh.Detach();
     return 1;
 }
 
@@ -205,17 +195,13 @@ CMesh* CEngineServices::LoadMesh(const char* name)
         return nullptr;
     CEngineString path(name);
     path.Append(".msh");
-    IStream* stream = m_fileSystem->OpenFile(path.GetText(), OPEN_READ, 0, CACHE_CLONE);
+    CRef<IStream> stream(m_fileSystem->OpenFile(path.GetText(), OPEN_READ, 0, CACHE_CLONE));
     if (!stream)
         return nullptr;
-    auto* mesh = new CMesh(this);
-    const int32_t result = mesh ? mesh->Load(stream) : MESH_DAMAGED;
-    stream->Release();
-    if (result == MESH_DAMAGED && mesh) {
-        mesh->Release();
+    CRef<CMesh> mesh(new CMesh(this));
+    if (!mesh || mesh->Load(stream.Get()) == MESH_DAMAGED)
         return nullptr;
-    }
-    return mesh;
+    return mesh.Detach();
 }
 
 uint32_t CEngineServices::GetMeshCount() const
@@ -231,22 +217,17 @@ void CEngineServices::ClearMeshes()
     for (SListNode* node = m_meshes.GetHead(); node; node = node->next)
         meshes.Add(static_cast<CMesh*>(node->value));
     m_meshes.FreeNodes();
-    AddRef();
+    const CRef<CEngineServices> keep = CRef<CEngineServices>::Share(this);
     for (uint32_t i = 0; i < meshes.GetCount(); ++i)
         meshes.At(i)->Release();
-    Release();
 }
 
 IShader* CEngineServices::LoadShaderFile(const char* path)
 {
-    IConfig* config = TakeConfig(m_system);
-    if (!config)
+    CRef<IConfig> config(TakeConfig(m_system));
+    if (!config || !path || !m_fileSystem)
         return nullptr;
-    IShader* shader = nullptr;
-    if (path && m_fileSystem)
-        shader = LoadShaderScript(m_fileSystem, config, m_kernel, path, SCRIPT_SHARE_MODE);
-    config->Release();
-    return shader;
+    return LoadShaderScript(m_fileSystem, config.Get(), m_kernel, path, SCRIPT_SHARE_MODE);
 }
 
 CSceneObject* CEngineServices::LoadObjectFile(const char* path)
@@ -278,7 +259,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
             return entry->font;
         }
     }
-    auto* font = new CFont(m_fontSystem);
+    CRef<CFont> font(new CFont(m_fontSystem));
     if (!font)
         return nullptr;
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
@@ -287,13 +268,13 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
         FreeHeapText(copy);
         if (entry)
             ModuleMemory()->Free(entry);
-        font->Release();
         return nullptr;
     }
-    *entry = {font, copy, size, flags};
+    // The cache keeps the creation's reference; the caller gets one more.
+    *entry = {font.Detach(), copy, size, flags};
     m_fonts.Add(entry);
-    font->AddRef();
-    return font;
+    entry->font->AddRef();
+    return entry->font;
 }
 
 void CEngineServices::ClearFonts()
@@ -309,33 +290,21 @@ void CEngineServices::ClearFonts()
 
 void CEngineServices::LoadTextBase(const char* path)
 {
-    IConfig* config = TakeConfig(m_system);
-    if (!config || !m_fileSystem || !path) {
-        if (config)
-            config->Release();
+    CRef<IConfig> config(TakeConfig(m_system));
+    if (!config || !m_fileSystem || !path)
         return;
-    }
-    IStream* stream = m_fileSystem->OpenFile(path, OPEN_READ, SCRIPT_SHARE_MODE, CACHE_BYPASS);
-    IConfigNode* document = stream ? config->Parse(stream) : nullptr;
-    IConfigNode* base = document ? document->FirstChild("Textbase") : nullptr;
-    for (IConfigNode* text = base ? base->FirstChild("Text") : nullptr; text;) {
+    CRef<IStream> stream(m_fileSystem->OpenFile(path, OPEN_READ, SCRIPT_SHARE_MODE, CACHE_BYPASS));
+    CRef<IConfigNode> document(stream ? config->Parse(stream.Get()) : nullptr);
+    CRef<IConfigNode> base(document ? document->FirstChild("Textbase") : nullptr);
+    for (CRef<IConfigNode> text(base ? base->FirstChild("Text") : nullptr); text;
+         text.Reset(text->NextSibling("Text"))) {
         auto* entry = static_cast<STextEntry*>(ModuleMemory()->Alloc(sizeof(STextEntry)));
         if (entry) {
             entry->id = text->GetString("TextID", nullptr, 0, nullptr);
             entry->text = text->GetString("TextString", nullptr, 0, nullptr);
             m_texts.Add(entry);
         }
-        IConfigNode* next = text->NextSibling("Text");
-        text->Release();
-        text = next;
     }
-    if (base)
-        base->Release();
-    if (document)
-        document->Release();
-    if (stream)
-        stream->Release();
-    config->Release();
 }
 
 const char* CEngineServices::GetText(const char* id) const

@@ -14,6 +14,7 @@
 #include "engine/objects/object_context.h"
 #include "engine/scene/scene_services.h"
 #include "kv/IEngineServices.h"
+#include "kv/RefCounted.h"
 
 struct IDrawcore;
 struct IFileSystem;
@@ -45,7 +46,7 @@ struct STextEntry {
     char* text;
 };
 
-class CEngineServices final : public IEngineServices, public ISceneServices, public CAllocated {
+class CEngineServices final : public CCounted<IEngineServices>, public ISceneServices, public CAllocated {
 public:
     // The font system builds the cached fonts and must outlive them; without
     // one no font builds.
@@ -53,8 +54,9 @@ public:
     CEngineServices(const CEngineServices&) = delete;
     CEngineServices& operator=(const CEngineServices&) = delete;
 
-    uint32_t AddRef() override { return ++m_refCount; }
-    uint32_t Release() override;
+    // One count answers both interfaces.
+    uint32_t AddRef() override { return CCounted::AddRef(); }
+    uint32_t Release() override { return CCounted::Release(); }
     void* QueryInterface(uint32_t code) override;
     IImage* LoadImage(const char* path) override;
     IImage* GetTexture(const char* path) override;
@@ -85,7 +87,6 @@ public:
     void ClearTextBase();
 
     IDrawcore* GetKernel() const { return m_kernel; }
-    uint32_t GetRefCount() const { return m_refCount; }
     uint32_t GetTextureCount() const;
     uint32_t GetMeshCount() const;
     uint32_t GetFontCount() const { return m_fonts.GetCount(); }
@@ -96,7 +97,6 @@ private:
     STextureEntry* FindTextureEntry(const char* path) const;
     CMesh* FindMeshEntry(const char* name) const;
 
-    uint32_t m_refCount = 1;
     IDrawcore* m_kernel;
     ISystem* m_system;
     IFileSystem* m_fileSystem = nullptr;

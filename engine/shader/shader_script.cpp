@@ -10,6 +10,7 @@
 #include "engine/geometry/vertex_shader_constants.h"
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
+#include "kv/Ref.h"
 
 namespace kv {
 namespace {
@@ -71,21 +72,19 @@ constexpr SShaderKeyword OP_ROWS[] = {
 // when there is no such child.
 bool ReadValueText(IConfigNode* element, const char* key, char (&text)[VALUE_BUFFER])
 {
-    IConfigNode* child = element->FirstChild(key);
+    const CRef<IConfigNode> child(element->FirstChild(key));
     if (!child)
         return false;
     child->GetString("value", text, VALUE_BUFFER, nullptr);
-    child->Release();
     return true;
 }
 
 int32_t ReadBool(IConfigNode* element, const char* key, int32_t& field)
 {
-    IConfigNode* child = element->FirstChild(key);
+    const CRef<IConfigNode> child(element->FirstChild(key));
     if (!child)
         return 0;
     field = child->GetBool("value", 0) ? 1 : 0;
-    child->Release();
     return 1;
 }
 
@@ -100,7 +99,7 @@ int32_t ReadKeyword(IConfigNode* element, const char* key, const SShaderKeywordT
 
 int32_t ReadAddresses(IConfigNode* element, SShaderStage& stage)
 {
-    IConfigNode* child = element->FirstChild("texadress");
+    const CRef<IConfigNode> child(element->FirstChild("texadress"));
     if (!child)
         return 0;
     const char* const axes[] = {"u", "v", "w"};
@@ -110,7 +109,6 @@ int32_t ReadAddresses(IConfigNode* element, SShaderStage& stage)
         child->GetString(axes[i], text, VALUE_BUFFER, nullptr);
         LookUpShaderKeyword(SHADER_ADDRESSES, text, *fields[i]);
     }
-    child->Release();
     return 1;
 }
 
@@ -284,33 +282,28 @@ SShaderPass* CShader::ReadPass(IConfigNode* element)
                      ReadFloatOrVar(element, "fogend", pass->fogEnd, pass->fogEndVar) |
                      ReadIntegerOrVar(element, "fogcolor", pass->fogColor, pass->fogColorVar);
 
-    for (IConfigNode* child = element->FirstChild("stage"); child;) {
-        if (SShaderStage* stage = ReadStage(child))
+    for (CRef<IConfigNode> child(element->FirstChild("stage")); child; child.Reset(child->NextSibling("stage"))) {
+        if (SShaderStage* stage = ReadStage(child.Get()))
             pass->stages.Add(stage);
-        IConfigNode* next = child->NextSibling("stage");
-        child->Release();
-        child = next;
     }
 
-    if (IConfigNode* declarationElement = element->FirstChild("streamdecl")) {
-        auto* declaration = new CStreamDeclaration();
-        if (declaration) {
-            ParseStreamDecl(declaration, declarationElement);
-            pass->vertexShader = new CVertexShaderConstants(m_kernel, declaration);
-            declaration->Release();
+    if (const CRef<IConfigNode> declarationElement{element->FirstChild("streamdecl")}) {
+        // The constants hold a reference of their own on the declaration.
+        if (const CRef<CStreamDeclaration> declaration{new CStreamDeclaration()}) {
+            ParseStreamDecl(declaration.Get(), declarationElement.Get());
+            pass->vertexShader = new CVertexShaderConstants(m_kernel, declaration.Get());
         }
-        declarationElement->Release();
     }
     return pass;
 }
 
 int32_t CShader::ParseDeclaration(IConfigNode* document)
 {
-    IConfigNode* root = document ? document->FirstChild("shaderdeclaration") : nullptr;
+    const CRef<IConfigNode> root(document ? document->FirstChild("shaderdeclaration") : nullptr);
     if (!root)
         return 0;
 
-    for (IConfigNode* child = root->FirstChild("var"); child;) {
+    for (CRef<IConfigNode> child(root->FirstChild("var")); child; child.Reset(child->NextSibling("var"))) {
         char type[VALUE_BUFFER];
         char name[VALUE_BUFFER];
         child->GetString("type", type, VALUE_BUFFER, nullptr);
@@ -327,30 +320,21 @@ int32_t CShader::ParseDeclaration(IConfigNode* document)
                 std::memset(static_cast<void*>(&var->matrix), 0, sizeof(var->matrix));
             m_vars.Add(var);
         }
-        IConfigNode* next = child->NextSibling("var");
-        child->Release();
-        child = next;
     }
 
     bool anyTechnique = false;
-    for (IConfigNode* child = root->FirstChild("shader"); child;) {
+    for (CRef<IConfigNode> child(root->FirstChild("shader")); child; child.Reset(child->NextSibling("shader"))) {
         anyTechnique = true;
         auto* technique = new SShaderTechnique();
         if (technique) {
-            for (IConfigNode* passElement = child->FirstChild("pass"); passElement;) {
-                if (SShaderPass* pass = ReadPass(passElement))
+            for (CRef<IConfigNode> passElement(child->FirstChild("pass")); passElement;
+                 passElement.Reset(passElement->NextSibling("pass"))) {
+                if (SShaderPass* pass = ReadPass(passElement.Get()))
                     technique->passes.Add(pass);
-                IConfigNode* next = passElement->NextSibling("pass");
-                passElement->Release();
-                passElement = next;
             }
             m_techniques.Add(technique);
         }
-        IConfigNode* next = child->NextSibling("shader");
-        child->Release();
-        child = next;
     }
-    root->Release();
     return anyTechnique ? 1 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IInput.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 #include "platform/os/os.h"
 
 namespace kv::game {
@@ -45,14 +46,12 @@ bool LoadReplay(CApplication& app)
 {
     if (app.replayPath.empty() || !app.input)
         return true;
-    IStream* stream = app.fileSystem->OpenFile(app.replayPath.c_str(), OPEN_READ, 0, CACHE_BYPASS);
+    const CRef<IStream> stream(app.fileSystem->OpenFile(app.replayPath.c_str(), OPEN_READ, 0, CACHE_BYPASS));
     if (!stream) {
         fprintf(stderr, "Replay: %s does not open.\n", app.replayPath.c_str());
         return false;
     }
-    const int32_t result = app.input->LoadRecording(stream);
-    stream->Release();
-    if (result != RESULT_OK) {
+    if (app.input->LoadRecording(stream.Get()) != RESULT_OK) {
         fprintf(stderr, "Replay: %s is not an input record file.\n", app.replayPath.c_str());
         return false;
     }

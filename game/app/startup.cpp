@@ -27,6 +27,7 @@
 #include "kv/IRandom.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 #include "platform/font/freetype/freetype_font.h"
 #include "platform/os/os.h"
 #include "platform/sound/sound.h"
@@ -150,16 +151,12 @@ void EndProgram(CApplication& app)
 
 int32_t LoadScreenShader(CApplication& app)
 {
-    IStream* stream = app.fileSystem->OpenFile("Shader/2d.sha", OPEN_READ, 0, CACHE_BYPASS);
+    const CRef<IStream> stream(app.fileSystem->OpenFile("Shader/2d.sha", OPEN_READ, 0, CACHE_BYPASS));
     if (!stream)
         return Fail("Couldn't load important component (Shader).");
-    IConfigNode* document = app.config->Parse(stream);
+    const CRef<IConfigNode> document(app.config->Parse(stream.Get()));
     app.screenShader = new CShader(app.drawcore);
-    const int32_t parsed = document && app.screenShader ? app.screenShader->ParseDeclaration(document) : 0;
-    if (document)
-        document->Release();
-    stream->Release();
-    if (!parsed)
+    if (!document || !app.screenShader || !app.screenShader->ParseDeclaration(document.Get()))
         return Fail("Couldn't load important component (Shaderfile).");
     return 1;
 }
@@ -221,10 +218,8 @@ int32_t InitCursor(CApplication& app)
     if (!app.gui)
         return 1;
     app.gui->Init(app.engineServices, app.drawcore, &app.screenRect, app.screenShader);
-    IImage* cursor = app.engineServices->GetTexture("Bitmaps/Gui/Cursor1.png");
-    app.gui->SetCursor(cursor, 0, 0);
-    if (cursor)
-        cursor->Release();
+    const CRef<IImage> cursor(app.engineServices->GetTexture("Bitmaps/Gui/Cursor1.png"));
+    app.gui->SetCursor(cursor.Get(), 0, 0);
     return 1;
 }
 

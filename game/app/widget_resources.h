@@ -3,6 +3,7 @@
 // text base. One lives beside each widget desktop.
 
 #include "core/module_memory.h"
+#include "kv/RefCounted.h"
 #include "game/widgets/widget_resources.h"
 
 namespace kv {
@@ -17,15 +18,15 @@ public:
     ~CWidgetResources() override = default;
 
     // The program owns this object; the widgets' references only count.
-    int32_t AddRef() override { return ++m_refCount; }
-    int32_t Release() override { return --m_refCount; }
+    int32_t AddRef() override { return m_refCount.Add(); }
+    int32_t Release() override { return m_refCount.Drop(); }
     IImage* GetTexture(const char* fileName) override;
     CFont* GetFont(const char* face, int32_t size, uint32_t flags) override;
     const char* GetText(const char* textId) override;
 
 private:
     CEngineServices* m_services;
-    int32_t m_refCount = 1;
+    CPlainCount m_refCount;
 };
 
 } // namespace kv::game

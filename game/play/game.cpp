@@ -42,7 +42,7 @@ CGame::~CGame()
     for (uint32_t i = 0; i < scene.menuLights.GetCount(); ++i)
         ModuleMemory()->Free(scene.menuLights.At<void*>(i));
     scene.menuLights.Clear();
-    FreeBoard(*this);
+    FreeBoard(board);
     geometry->ClearTileMeshes(*this);
     // The geometry holds the board stream declaration.
     delete geometry;

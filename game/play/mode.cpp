@@ -21,7 +21,7 @@ namespace {
 // level-finished box opens once, with its line for the last level or not.
 void TestSolved(CGame& game)
 {
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(game.board);
     if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
         return;
     CWidget* finish = FindGameControl(game, controls::DIALOG_FINISH);

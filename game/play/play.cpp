@@ -8,6 +8,7 @@
 #include "game/scene/board_geometry.h"
 #include "game/screens/counters.h"
 #include "game/rules/jingles.h"
+#include "kv/Ref.h"
 
 namespace kv::game {
 
@@ -74,7 +75,7 @@ void RemoveFinishedSlides(CGame& game)
             ++i;
         }
     }
-    MarkBoardChanged(game, CHANGE_WALLS | CHANGE_BOXES);
+    MarkBoardChanged(game, CHANGE_BOXES);
     // Geometry is rebuilt once per finished slide, not in every idle frame
     // after it; a slide that ends later sets the flag again.
     game.keeper.slideEnded = false;
@@ -234,7 +235,7 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
 {
     // The camera as the start makes it and the preset places it, and the
     // board turn that play starts with.
-    CCamera* camera = new CCamera(nullptr);
+    const CRef<CCamera> camera(new CCamera(nullptr));
     SViewport viewport;
     viewport.width = screenWidth;
     viewport.height = screenHeight;
@@ -256,7 +257,6 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
         const CVector3 point{xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -20.0f : 0.0f};
         whole = frustum->ContainsPoint(board.TransformPoint(point));
     }
-    camera->Release();
     return whole;
 }
 
@@ -292,7 +292,7 @@ void CGame::OnPlayClick(CWidget*)
 {
     CGame& game = *Application().game;
     // Without a collection, or past its levels, there is nothing to play.
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     game.screens.requestedScreen = ScreenId::InGame;
     game.mode = GameMode::Play;

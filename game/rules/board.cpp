@@ -1,6 +1,7 @@
 #include "game/rules/board.h"
 
 #include <cstring>
+#include <vector>
 
 #include "game/state/game.h"
 #include "game/rules/jingles.h"
@@ -27,9 +28,9 @@ int32_t Trunc(float value)
     return int32_t(value);
 }
 
-bool OnBoard(const CGame& game, int32_t x, int32_t y)
+bool OnBoard(const SBoardState& board, int32_t x, int32_t y)
 {
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(board);
     return x >= 0 && y >= 0 && x < int32_t(level->width) && y < int32_t(level->height);
 }
 
@@ -80,48 +81,48 @@ Type* FindType(const kv::CDynamicArray& table, uint8_t c)
 
 } // namespace
 
-const Level* CurrentLevel(const CGame& game)
+const Level* CurrentLevel(const SBoardState& board)
 {
-    const Collection* collection = game.board.collection;
-    if (!collection || game.board.levelIndex >= collection->levels.GetCount())
+    const Collection* collection = board.collection;
+    if (!collection || board.levelIndex >= collection->levels.GetCount())
         return nullptr;
-    return collection->GetLevel(game.board.levelIndex);
+    return collection->GetLevel(board.levelIndex);
 }
 
-void BuildBoard(CGame& game)
+void BuildBoard(SBoardState& board)
 {
-    FreeBoard(game);
-    const Level* level = CurrentLevel(game);
+    FreeBoard(board);
+    const Level* level = CurrentLevel(board);
     if (!level)
         return;
     const uint32_t size = level->width * level->height;
-    game.board.workingTiles = static_cast<uint8_t*>(Memory()->Alloc(size));
-    game.board.workingObjects = static_cast<uint8_t*>(Memory()->Alloc(size));
-    memcpy(game.board.workingTiles, level->tiles, size);
-    memcpy(game.board.workingObjects, level->objects, size);
+    board.workingTiles = static_cast<uint8_t*>(Memory()->Alloc(size));
+    board.workingObjects = static_cast<uint8_t*>(Memory()->Alloc(size));
+    memcpy(board.workingTiles, level->tiles, size);
+    memcpy(board.workingObjects, level->objects, size);
 }
 
-void FreeBoard(CGame& game)
+void FreeBoard(SBoardState& board)
 {
-    Memory()->FreeRef(reinterpret_cast<void**>(&game.board.workingTiles));
-    Memory()->FreeRef(reinterpret_cast<void**>(&game.board.workingObjects));
+    Memory()->FreeRef(reinterpret_cast<void**>(&board.workingTiles));
+    Memory()->FreeRef(reinterpret_cast<void**>(&board.workingObjects));
 }
 
-bool IsWallChar(const CGame& game, uint8_t c)
+bool IsWallChar(const SBoardState& board, uint8_t c)
 {
-    return FindType<WallType>(game.board.collection->wallTypes, c) != nullptr;
+    return FindType<WallType>(board.collection->wallTypes, c) != nullptr;
 }
 
-bool IsBoxChar(const CGame& game, uint8_t c)
+bool IsBoxChar(const SBoardState& board, uint8_t c)
 {
-    return FindBoxType(game, c) != nullptr;
+    return FindBoxType(board, c) != nullptr;
 }
 
-bool IsGoalChar(const CGame& game, uint8_t c)
+bool IsGoalChar(const SBoardState& board, uint8_t c)
 {
     // A floor type of the character without the goal flag does not end the
     // search: a later one with the flag still makes it a goal.
-    const kv::CDynamicArray& floors = game.board.collection->floorTypes;
+    const kv::CDynamicArray& floors = board.collection->floorTypes;
     for (uint32_t i = 0; i < floors.GetCount(); ++i) {
         const FloorType* type = floors.At<FloorType*>(i);
         if (type->character == c && type->goal == 1)
@@ -130,42 +131,42 @@ bool IsGoalChar(const CGame& game, uint8_t c)
     return false;
 }
 
-BoxType* FindBoxType(const CGame& game, uint8_t c)
+BoxType* FindBoxType(const SBoardState& board, uint8_t c)
 {
-    return FindType<BoxType>(game.board.collection->boxTypes, c);
+    return FindType<BoxType>(board.collection->boxTypes, c);
 }
 
-int32_t CellIndex(const CGame& game, int32_t x, int32_t y)
+int32_t CellIndex(const SBoardState& board, int32_t x, int32_t y)
 {
-    return int32_t(CurrentLevel(game)->width) * y + x;
+    return int32_t(CurrentLevel(board)->width) * y + x;
 }
 
-bool IsWallAt(const CGame& game, int32_t x, int32_t y)
+bool IsWallAt(const SBoardState& board, int32_t x, int32_t y)
 {
-    return IsWallChar(game, game.board.workingTiles[CellIndex(game, x, y)]);
+    return IsWallChar(board, board.workingTiles[CellIndex(board, x, y)]);
 }
 
-bool IsBoxAt(const CGame& game, int32_t x, int32_t y)
+bool IsBoxAt(const SBoardState& board, int32_t x, int32_t y)
 {
-    return IsBoxChar(game, game.board.workingObjects[CellIndex(game, x, y)]);
+    return IsBoxChar(board, board.workingObjects[CellIndex(board, x, y)]);
 }
 
-bool CanEnter(const CGame& game, int32_t x, int32_t y)
+bool CanEnter(const SBoardState& board, int32_t x, int32_t y)
 {
-    return OnBoard(game, x, y) && !IsWallAt(game, x, y) && !IsBoxAt(game, x, y);
+    return OnBoard(board, x, y) && !IsWallAt(board, x, y) && !IsBoxAt(board, x, y);
 }
 
-void FindKeeperStart(const CGame& game, float* x, float* y)
+void FindKeeperStart(const SBoardState& board, float* x, float* y)
 {
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(board);
     // Without a level (no collection, or an index past its levels) there is
     // no board to scan, as BuildBoard leaves no layers then.
-    if (!level || !game.board.workingObjects)
+    if (!level || !board.workingObjects)
         return;
     // Column by column: the first '@' of the first column that has one.
     for (int32_t cx = 0; cx < int32_t(level->width); ++cx) {
         for (int32_t cy = 0; cy < int32_t(level->height); ++cy) {
-            if (game.board.workingObjects[CellIndex(game, cx, cy)] == KEEPER_CHAR) {
+            if (board.workingObjects[CellIndex(board, cx, cy)] == KEEPER_CHAR) {
                 *x = float(cx);
                 *y = float(cy);
                 return;
@@ -174,29 +175,66 @@ void FindKeeperStart(const CGame& game, float* x, float* y)
     }
 }
 
+StepResult StepResultOf(const SBoardState& board, float x, float y, float dx, float dy, bool mayPush)
+{
+    const int32_t nx = Trunc(x + dx), ny = Trunc(y + dy);
+    if (CanEnter(board, nx, ny))
+        return StepResult::Walk;
+    const int32_t bx = Trunc(x + 2 * dx), by = Trunc(y + 2 * dy);
+    if (mayPush && OnBoard(board, nx, ny) && IsBoxAt(board, nx, ny) && CanEnter(board, bx, by))
+        return StepResult::Push;
+    return StepResult::Refused;
+}
+
+int32_t FacingAfterTurn(int32_t facing, MoveCode turn)
+{
+    return (facing + (turn == MOVE_TURN_LEFT ? 1 : 3)) % 4;
+}
+
+void ForwardOf(int32_t facing, float* dx, float* dy)
+{
+    *dx = FORWARD[facing].dx;
+    *dy = FORWARD[facing].dy;
+}
+
+uint32_t CountBoxesOnGoals(const SBoardState& board)
+{
+    const Level* level = CurrentLevel(board);
+    if (!level || !board.workingTiles || !board.workingObjects)
+        return 0;
+    uint32_t count = 0;
+    const uint32_t cells = level->width * level->height;
+    for (uint32_t cell = 0; cell < cells; ++cell) {
+        if (IsGoalChar(board, board.workingTiles[cell]) && IsBoxChar(board, board.workingObjects[cell]))
+            ++count;
+    }
+    return count;
+}
+
 void TurnLeft(CGame& game)
 {
-    if (game.keeper.busy || !HasBoard(game))
+    if (game.keeper.busy || !HasBoard(game.board))
         return;
-    game.keeper.facing = (game.keeper.facing + 1) % 4;
+    game.keeper.facing = FacingAfterTurn(game.keeper.facing, MOVE_TURN_LEFT);
     StartTurn(game, -90, MOVE_TURN_LEFT);
 }
 
 void TurnRight(CGame& game)
 {
-    if (game.keeper.busy || !HasBoard(game))
+    if (game.keeper.busy || !HasBoard(game.board))
         return;
-    game.keeper.facing = (game.keeper.facing + 3) % 4;
+    game.keeper.facing = FacingAfterTurn(game.keeper.facing, MOVE_TURN_RIGHT);
     StartTurn(game, 90, MOVE_TURN_RIGHT);
 }
 
 void StepBack(CGame& game)
 {
-    if (game.keeper.busy || !HasBoard(game))
+    if (game.keeper.busy || !HasBoard(game.board))
         return;
     const Offset forward = FORWARD[game.keeper.facing];
     StartMove(game, {-forward.dx, -forward.dy});
-    if (CanEnter(game, Trunc(game.keeper.keeperX + game.keeper.dx), Trunc(game.keeper.keeperY + game.keeper.dy))) {
+    const SKeeperState& keeper = game.keeper;
+    if (StepResultOf(game.board, keeper.keeperX, keeper.keeperY, keeper.dx, keeper.dy, false) == StepResult::Walk) {
         PlayStepSound(game);
         game.keeper.busy = true;
         game.board.moveHistory.AddValue<int32_t>(MOVE_BACK);
@@ -207,32 +245,35 @@ void StepBack(CGame& game)
 
 void StepForward(CGame& game)
 {
-    if (game.keeper.busy || !HasBoard(game))
+    if (game.keeper.busy || !HasBoard(game.board))
         return;
     StartMove(game, FORWARD[game.keeper.facing]);
     game.keeper.busy = true;
     const float x = game.keeper.keeperX, y = game.keeper.keeperY;
     const float dx = game.keeper.dx, dy = game.keeper.dy;
-    const int32_t nx = Trunc(x + dx), ny = Trunc(y + dy);
-    if (CanEnter(game, nx, ny)) {
+    const StepResult result = StepResultOf(game.board, x, y, dx, dy, true);
+    if (result == StepResult::Walk) {
         PlayStepSound(game);
         game.board.moveHistory.AddValue<int32_t>(MOVE_FORWARD);
         return;
     }
-    const int32_t bx = Trunc(x + 2 * dx), by = Trunc(y + 2 * dy);
-    if (OnBoard(game, nx, ny) && IsBoxAt(game, nx, ny) && CanEnter(game, bx, by)) {
+    if (result == StepResult::Push) {
+        const int32_t nx = Trunc(x + dx), ny = Trunc(y + dy);
+        const int32_t bx = Trunc(x + 2 * dx), by = Trunc(y + 2 * dy);
         bool created = false;
         SlideRecord* record = GetSlideRecord(game, x + dx, y + dy, &created);
         if (record) {
-            game.board.workingObjects[CellIndex(game, nx, ny)] = 0;
-            record->targetCellIndex = CellIndex(game, bx, by);
+            game.board.workingObjects[CellIndex(game.board, nx, ny)] = 0;
+            record->targetCellIndex = CellIndex(game.board, bx, by);
             record->startPosition = record->position = {x + dx, y + dy, 0};
             record->direction = {dx, dy, 0};
             record->progress = 0;
             PlayStepSound(game);
             PlayJingle(game, JINGLE_PUSH);
             if (created) {
-                MarkBoardChanged(game, CHANGE_WALLS | CHANGE_BOXES);
+                // The walls never change with the boxes: only the box the
+                // push lifted off the board leaves its type's mesh.
+                MarkBoardChanged(game, CHANGE_BOXES);
                 game.board.slideList.AddValue(record);
             }
             game.board.moveHistory.AddValue<int32_t>(MOVE_FORWARD);
@@ -246,23 +287,40 @@ void StepForward(CGame& game)
 uint32_t UpdateGoalMarkers(CGame& game)
 {
     const uint32_t before = game.board.goalMarkers.GetCount();
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(game.board);
     if (!level || !game.board.workingTiles)
         return before;
+    // The cells that hold a marker, found once: asking the marker list for
+    // every goal cell would cost the square of the goal count at every push.
+    std::vector<bool> marked(size_t(level->width) * level->height, false);
+    for (uint32_t i = 0; i < before; ++i) {
+        const GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        const int32_t x = int32_t(marker->cellX), y = int32_t(marker->cellY);
+        if (OnBoard(game.board, x, y))
+            marked[size_t(CellIndex(game.board, x, y))] = true;
+    }
     for (int32_t x = 0; x < int32_t(level->width); ++x) {
         for (int32_t y = 0; y < int32_t(level->height); ++y) {
-            const int32_t cell = CellIndex(game, x, y);
-            if (!IsGoalChar(game, game.board.workingTiles[cell]))
+            const int32_t cell = CellIndex(game.board, x, y);
+            if (!IsGoalChar(game.board, game.board.workingTiles[cell]))
                 continue;
-            const int32_t marker = FindMarker(game, x, y);
-            if (IsBoxChar(game, game.board.workingObjects[cell])) {
-                if (marker >= 0)
+            const bool hasMarker = marked[size_t(cell)];
+            if (IsBoxChar(game.board, game.board.workingObjects[cell])) {
+                if (hasMarker)
                     continue;
                 auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
                 *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
                 created->rotation.RotateX(180);
-                game.board.goalMarkers.AddValue(created);
-            } else if (marker >= 0) {
+                // A level of many goals grows the list in proportion rather
+                // than copying it again every few markers.
+                CDynamicArray& markers = game.board.goalMarkers;
+                if (markers.GetCount() == markers.GetCapacity() && markers.GetCount() >= CDynamicArray::GROW_STEP)
+                    markers.Reserve(markers.GetCount() + markers.GetCount() / 2);
+                markers.AddValue(created);
+            } else if (hasMarker) {
+                // A box left this goal: one marker to find, at most one per
+                // slide's end.
+                const int32_t marker = FindMarker(game, x, y);
                 Memory()->Free(game.board.goalMarkers.At<GoalMarker*>(uint32_t(marker)));
                 game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
             }
@@ -290,8 +348,8 @@ void MarkBoardChanged(CGame& game, uint32_t changes)
 
 SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created)
 {
-    const uint8_t c = game.board.workingObjects[CellIndex(game, int32_t(x), int32_t(y))];
-    const BoxType* type = FindBoxType(game, c);
+    const uint8_t c = game.board.workingObjects[CellIndex(game.board, int32_t(x), int32_t(y))];
+    const BoxType* type = FindBoxType(game.board, c);
     if (!type)
         return nullptr;
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
@@ -321,9 +379,9 @@ void ClearSlideList(CGame& game)
     game.board.slideList.Clear();
 }
 
-bool HasBoard(const CGame& game)
+bool HasBoard(const SBoardState& board)
 {
-    return CurrentLevel(game) && game.board.workingTiles && game.board.workingObjects;
+    return CurrentLevel(board) && board.workingTiles && board.workingObjects;
 }
 
 } // namespace kv::game

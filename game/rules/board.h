@@ -18,6 +18,7 @@ class CVertexBuffer;
 namespace kv::game {
 
 class CGame;
+struct SBoardState;
 
 // Move history codes: the input codes of the keys that make each move.
 enum MoveCode : int32_t {
@@ -85,17 +86,30 @@ public:
     virtual CStreamDeclaration* StreamDeclaration() = 0;
 };
 
-void BuildBoard(CGame& game);
-void FreeBoard(CGame& game);
-bool IsWallChar(const CGame& game, uint8_t c);
-bool IsBoxChar(const CGame& game, uint8_t c);
-bool IsGoalChar(const CGame& game, uint8_t c);
-BoxType* FindBoxType(const CGame& game, uint8_t c);
-bool IsWallAt(const CGame& game, int32_t x, int32_t y);
-bool IsBoxAt(const CGame& game, int32_t x, int32_t y);
-bool CanEnter(const CGame& game, int32_t x, int32_t y);
-int32_t CellIndex(const CGame& game, int32_t x, int32_t y);
-void FindKeeperStart(const CGame& game, float* x, float* y);
+void BuildBoard(SBoardState& board);
+void FreeBoard(SBoardState& board);
+bool IsWallChar(const SBoardState& board, uint8_t c);
+bool IsBoxChar(const SBoardState& board, uint8_t c);
+bool IsGoalChar(const SBoardState& board, uint8_t c);
+BoxType* FindBoxType(const SBoardState& board, uint8_t c);
+bool IsWallAt(const SBoardState& board, int32_t x, int32_t y);
+bool IsBoxAt(const SBoardState& board, int32_t x, int32_t y);
+bool CanEnter(const SBoardState& board, int32_t x, int32_t y);
+int32_t CellIndex(const SBoardState& board, int32_t x, int32_t y);
+void FindKeeperStart(const SBoardState& board, float* x, float* y);
+// What a step of the keeper on cell (x, y) by one cell (dx, dy) does on a
+// built board: a walk into a free cell, or, where it may push, a push of the
+// box in front into the free cell beyond. Steps forward push, steps back
+// never do.
+enum class StepResult : int32_t { Refused, Walk, Push };
+StepResult StepResultOf(const SBoardState& board, float x, float y, float dx, float dy, bool mayPush);
+// The keeper's facing after a turn (MOVE_TURN_LEFT or MOVE_TURN_RIGHT), and
+// one cell forward for a facing: 0 looks toward y - 1, 1 toward x + 1.
+int32_t FacingAfterTurn(int32_t facing, MoveCode turn);
+void ForwardOf(int32_t facing, float* dx, float* dy);
+// The goal cells whose working object is a box: the goal markers the board
+// shows once every slide has ended.
+uint32_t CountBoxesOnGoals(const SBoardState& board);
 // The move commands do nothing without a built board.
 void StepForward(CGame& game);
 void StepBack(CGame& game);
@@ -116,8 +130,8 @@ void ClearSlideList(CGame& game);
 
 // The level the board plays: the current collection's level at the level
 // index, or null without a collection or past its levels.
-const Level* CurrentLevel(const CGame& game);
+const Level* CurrentLevel(const SBoardState& board);
 // A board is built and the commands may act on it.
-bool HasBoard(const CGame& game);
+bool HasBoard(const SBoardState& board);
 
 } // namespace kv::game

@@ -10,6 +10,7 @@
 #include "kv/IMemory.h"
 #include "kv/IShader.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 #include "platform/files/files.h"
 
 namespace kv::game {
@@ -137,8 +138,12 @@ public:
 
     bool Ok() const { return m_ok; }
 
-    void Bytes(const void* data, uint32_t count)
+    // A field longer than one stream write takes (the layers of a level whose
+    // cells pass 31 bits) fails the file: written cut short, it would not read back.
+    void Bytes(const void* data, uint64_t count)
     {
+        if (count > uint64_t(INT32_MAX))
+            m_ok = false;
         if (m_ok && count && m_stream->Write(data, int32_t(count)) != int32_t(count))
             m_ok = false;
     }
@@ -282,14 +287,12 @@ std::string ProgressPath(const char* collectionPath)
 
 uint32_t ReadProgress(IFileSystem* fileSystem, const char* collectionPath)
 {
-    IStream* stream = OpenForReading(fileSystem, ProgressPath(collectionPath).c_str());
+    const CRef<IStream> stream(OpenForReading(fileSystem, ProgressPath(collectionPath).c_str()));
     if (!stream)
         return 0;
     // A file shorter than the count reads as no progress.
     uint8_t bytes[4] = {};
-    const uint32_t count = stream->Read(bytes, 4) == 4 ? LoadLE32(bytes) : 0;
-    stream->Release();
-    return count;
+    return stream->Read(bytes, 4) == 4 ? LoadLE32(bytes) : 0;
 }
 
 } // namespace
@@ -432,12 +435,8 @@ bool WriteCollection(IStream* stream, const Collection* collection)
 
 Collection* LoadCollection(IFileSystem* fileSystem, const char* path)
 {
-    IStream* stream = OpenForReading(fileSystem, path);
-    if (!stream)
-        return nullptr;
-    Collection* collection = ReadCollection(stream);
-    stream->Release();
-    return collection;
+    const CRef<IStream> stream(OpenForReading(fileSystem, path));
+    return stream ? ReadCollection(stream.Get()) : nullptr;
 }
 
 void FreeCollection(Collection* collection)
@@ -500,15 +499,14 @@ void SaveProgress(IFileSystem* fileSystem, SBoardState& board)
     if (entry->unlockedCount >= board.levelIndex)
         return;
     entry->unlockedCount = board.levelIndex;
-    IStream* stream = fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0,
-                                           CACHE_BYPASS);
+    const CRef<IStream> stream(
+        fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS));
     if (!stream)
         return;
     // Written over the start of the file, without truncating it.
     uint8_t bytes[4];
     StoreLE32(bytes, entry->unlockedCount);
     stream->Write(bytes, 4);
-    stream->Release();
 }
 
 } // namespace kv::game

@@ -23,14 +23,14 @@ void CancelMotion(CGame& game)
 void BuildLevel(CGame& game)
 {
     CancelMotion(game);
-    BuildBoard(game);
+    BuildBoard(game.board);
     game.geometry->ClearTileMeshes(game);
     game.geometry->Rebuild(game, CHANGE_ALL);
     game.scene.levelWithoutShader = nullptr;
     ClearGoalMarkers(game);
     UpdateGoalMarkers(game);
     SKeeperState& keeper = game.keeper;
-    FindKeeperStart(game, &keeper.keeperX, &keeper.keeperY);
+    FindKeeperStart(game.board, &keeper.keeperX, &keeper.keeperY);
     keeper.targetX = keeper.keeperX;
     keeper.targetY = keeper.keeperY;
     keeper.heading = keeper.headingAtMoveStart = 0;

@@ -31,7 +31,7 @@ struct BoardPlacement {
 
 BoardPlacement Placement(const CGame& game)
 {
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(game.board);
     if (!level)
         return {0, 0, 0, 0};
     return {int32_t(level->width), int32_t(level->height), level->width >> 1, level->height >> 1};
@@ -61,29 +61,34 @@ void ReleaseMesh(TileMesh* mesh)
     mesh->vertexBuffer = nullptr;
 }
 
-bool SideOpen(const CGame& game, const BoardPlacement& board, int32_t x, int32_t y)
+// Whether the side toward cell (x, y) is built. A wall's side is left out
+// only toward another wall: a side a box hides is built too, so that the
+// walls, built once per level, need nothing when the box moves away (the
+// box in front of the side draws over it while it stands there).
+bool SideOpen(const CGame& game, const BoardPlacement& board, int32_t x, int32_t y, bool boxesHide)
 {
     if (x < 0 || y < 0 || x >= board.width || y >= board.height)
         return true;
-    const int32_t cell = CellIndex(game, x, y);
-    return !IsWallChar(game, game.board.workingTiles[cell]) && !IsBoxChar(game, game.board.workingObjects[cell]);
+    const int32_t cell = CellIndex(game.board, x, y);
+    return !IsWallChar(game.board, game.board.workingTiles[cell]) &&
+           !(boxesHide && IsBoxChar(game.board, game.board.workingObjects[cell]));
 }
 
 // The top and the open sides of a block standing on cell (x, y).
 void AppendBlock(TileMesh* mesh, const CGame& game, const BoardPlacement& board, int32_t x, int32_t y,
-                 const WallType& type)
+                 const WallType& type, bool boxesHide)
 {
     const float cx = WorldOf(float(x), board.halfWidth);
     const float cy = WorldOf(float(y), board.halfHeight);
     const float top = -CELL_SIZE;
     AppendQuad(mesh, 0, cx, cy, top, type.topUv);
-    if (SideOpen(game, board, x, y - 1))
+    if (SideOpen(game, board, x, y - 1, boxesHide))
         AppendQuad(mesh, 1, cx, cy, top, type.sideUv);
-    if (SideOpen(game, board, x, y + 1))
+    if (SideOpen(game, board, x, y + 1, boxesHide))
         AppendQuad(mesh, 4, cx, cy + CELL_SIZE, top, type.sideUv);
-    if (SideOpen(game, board, x - 1, y))
+    if (SideOpen(game, board, x - 1, y, boxesHide))
         AppendQuad(mesh, 2, cx, cy, top, type.sideUv);
-    if (SideOpen(game, board, x + 1, y))
+    if (SideOpen(game, board, x + 1, y, boxesHide))
         AppendQuad(mesh, 5, cx + CELL_SIZE, cy, top, type.sideUv);
 }
 
@@ -165,7 +170,7 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
                 if (TileMesh* stale = FindTileMesh(game, character))
                     RemoveTileMesh(game, stale);
             }
-            if (layer[CellIndex(game, x, y)] != character)
+            if (layer[CellIndex(game.board, x, y)] != character)
                 continue;
             if (!mesh)
                 mesh = TakeMesh(game, kind, character, textureFile, clear, &created);
@@ -179,7 +184,7 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
 void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
 {
     const BoardPlacement board = Placement(game);
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->floorTypes.GetCount(); ++t) {
         const FloorType& type = *game.board.collection->GetFloorType(t);
@@ -196,24 +201,24 @@ void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
 void CBoardGeometry::BuildWallMeshes(CGame& game, bool clear)
 {
     const BoardPlacement board = Placement(game);
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->wallTypes.GetCount(); ++t) {
         const WallType& type = *game.board.collection->GetWallType(t);
         BuildCharacterMesh(game, game.board.workingTiles, TILE_WALL, type.character, type.textureFile, clear,
-                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type); });
+                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type, false); });
     }
 }
 
 void CBoardGeometry::BuildBoxMeshes(CGame& game, bool clear)
 {
     const BoardPlacement board = Placement(game);
-    if (!HasBoard(game))
+    if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->boxTypes.GetCount(); ++t) {
         const BoxType& type = *game.board.collection->GetBoxType(t);
         BuildCharacterMesh(game, game.board.workingObjects, TILE_BOX, type.character, type.textureFile, clear,
-                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type); });
+                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type, true); });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/rules/game_random.h"
 #include "kv/IDrawcore.h"
 #include "kv/IShader.h"
+#include "kv/Ref.h"
 #include "platform/os/os.h"
 
 namespace kv::game {
@@ -137,17 +138,17 @@ bool EnsureStarField(SSceneState& scene)
     if (scene.starField)
         return true;
     CApplication& app = Application();
-    IShader* shader = nullptr;
+    CRef<IShader> shader;
     if (app.fileSystem && app.config && app.drawcore)
-        shader = LoadShaderScript(app.fileSystem, app.config, app.drawcore, "Shader/Star.sha", 0);
+        shader.Reset(LoadShaderScript(app.fileSystem, app.config, app.drawcore, "Shader/Star.sha", 0));
     if (!shader) {
         if (os::CanShowMessageBox() || !g_starFieldFailureTold)
             os::ShowMessageBox("Serious error.", "Couldn't load important component (Shader).", os::BoxIcon::Error);
         g_starFieldFailureTold = true;
         return false;
     }
-    scene.starField = new CStarField(app.drawcore, shader, CStarField::GAME_STAR_LIMIT);
-    shader->Release();
+    // The star field keeps a reference of its own on the shader.
+    scene.starField = new CStarField(app.drawcore, shader.Get(), CStarField::GAME_STAR_LIMIT);
     return scene.starField != nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "game/screens/screens.h"
 #include "game/widgets/display_widgets.h"
 #include "kv/IImage.h"
+#include "kv/Ref.h"
 
 namespace kv::game {
 
@@ -63,10 +64,8 @@ const CollectionEntry* Entry(CGame& game, uint32_t index)
 
 void SetControlImage(CGame& game, const char* controlName, const char* imageFile)
 {
-    IImage* image = Texture(imageFile);
-    SetImage(FindBitmap(game, controlName), image);
-    if (image)
-        image->Release();
+    const CRef<IImage> image(Texture(imageFile));
+    SetImage(FindBitmap(game, controlName), image.Get());
 }
 
 void ShowMoves(CGame& game)
@@ -188,15 +187,11 @@ void UpdateLevelSelect(CGame& game)
 
 void ShowVolumes(CGame& game)
 {
-    IImage* red = Texture("Bitmaps/Gui/Red_dot.png");
-    IImage* blue = Texture("Bitmaps/Gui/Blue_dot.png");
+    const CRef<IImage> red(Texture("Bitmaps/Gui/Red_dot.png"));
+    const CRef<IImage> blue(Texture("Bitmaps/Gui/Blue_dot.png"));
     const SSettings& settings = Application().settings;
-    ShowDots(game, controls::SFX_DOTS, settings.effectVolume, red, blue);
-    ShowDots(game, controls::MUS_DOTS, settings.musicVolume, red, blue);
-    if (red)
-        red->Release();
-    if (blue)
-        blue->Release();
+    ShowDots(game, controls::SFX_DOTS, settings.effectVolume, red.Get(), blue.Get());
+    ShowDots(game, controls::MUS_DOTS, settings.musicVolume, red.Get(), blue.Get());
 }
 
 void ShowDisplayMode(CGame& game)

@@ -13,6 +13,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 
 namespace kv::game {
 
@@ -56,15 +57,14 @@ CScreenWidget* LoadDialog(const char* path)
     CApplication& app = Application();
     if (!app.fileSystem || !app.config || !app.desktop)
         return nullptr;
-    IStream* stream = app.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS);
-    if (!stream)
-        return nullptr;
     CWidget* built = nullptr;
-    if (IConfigNode* document = app.config->Parse(stream)) {
-        built = app.desktop->CreateFromXml(nullptr, document);
-        document->Release();
+    {
+        const CRef<IStream> stream(app.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS));
+        if (!stream)
+            return nullptr;
+        if (const CRef<IConfigNode> document{app.config->Parse(stream.Get())})
+            built = app.desktop->CreateFromXml(nullptr, document.Get());
     }
-    stream->Release();
     // The first element of a screen file is its "screen"; a file whose first
     // element is another kind of widget is not a screen.
     if (built && built->GetTypeCode() != FourCC("SCRN")) {

@@ -8,6 +8,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 
 namespace kv::game {
 namespace {
@@ -75,37 +76,14 @@ bool ReadHex(const char* p, int32_t* out)
     return true;
 }
 
-// Holds one node reference and releases it at the end of the scope.
-class CNodeRef {
-public:
-    explicit CNodeRef(IConfigNode* node) : m_node(node) {}
-    ~CNodeRef()
-    {
-        if (m_node)
-            m_node->Release();
-    }
-    CNodeRef(const CNodeRef&) = delete;
-    CNodeRef& operator=(const CNodeRef&) = delete;
-    IConfigNode* operator->() const { return m_node; }
-    IConfigNode* Get() const { return m_node; }
-    explicit operator bool() const { return m_node != nullptr; }
-
-private:
-    IConfigNode* m_node;
-};
-
 // The document of "config.txt" found through the root folders, or null. The
 // stream is released as soon as it is parsed.
 IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config)
 {
     if (!fileSystem || !config)
         return nullptr;
-    IStream* stream = fileSystem->OpenFile(SETTINGS_NAME, OPEN_READ, 0, CACHE_BYPASS);
-    if (!stream)
-        return nullptr;
-    IConfigNode* document = config->Parse(stream);
-    stream->Release();
-    return document;
+    const CRef<IStream> stream(fileSystem->OpenFile(SETTINGS_NAME, OPEN_READ, 0, CACHE_BYPASS));
+    return stream ? config->Parse(stream.Get()) : nullptr;
 }
 
 // A window cannot be made at a size or depth of 0: a screen group or key the
@@ -123,7 +101,7 @@ void ApplyDefaultMode(SSettings& settings)
 // Every key of the document's "config" element, and the detail root folder.
 void ApplyDocument(SSettings& settings, IConfigNode* root, IFileSystem* fileSystem)
 {
-    if (CNodeRef screen(root->FirstChild("screen")); screen) {
+    if (CRef<IConfigNode> screen(root->FirstChild("screen")); screen) {
         ReadSettingInt(screen.Get(), "width", &settings.width);
         ReadSettingInt(screen.Get(), "height", &settings.height);
         ReadSettingInt(screen.Get(), "bitdepth", &settings.bitDepth);
@@ -139,7 +117,7 @@ void ApplyDocument(SSettings& settings, IConfigNode* root, IFileSystem* fileSyst
         fileSystem->RemoveRootFolders("data/high");
         fileSystem->AddRootFolders(highDetail ? "data/high" : "data/low");
     }
-    if (CNodeRef sound(root->FirstChild("sound")); sound) {
+    if (CRef<IConfigNode> sound(root->FirstChild("sound")); sound) {
         ReadSettingInt(sound.Get(), "FXVolume", &settings.effectVolume);
         ReadSettingInt(sound.Get(), "MusicVolume", &settings.musicVolume);
         ReadSettingText(sound.Get(), "MusicPath", &settings.musicFolder);
@@ -161,7 +139,7 @@ int32_t ParseSettingInteger(const char* text)
 void ReadSettingInt(IConfigNode* parent, const char* key, int32_t* out)
 {
     *out = 0;
-    CNodeRef element(parent->FirstChild(key));
+    CRef<IConfigNode> element(parent->FirstChild(key));
     if (!element)
         return;
     char text[256];
@@ -171,14 +149,14 @@ void ReadSettingInt(IConfigNode* parent, const char* key, int32_t* out)
 
 void ReadSettingBool(IConfigNode* parent, const char* key, int32_t* out)
 {
-    CNodeRef element(parent->FirstChild(key));
+    CRef<IConfigNode> element(parent->FirstChild(key));
     if (element)
         *out = element->GetBool("value", 0) ? 1 : 0;
 }
 
 void ReadSettingText(IConfigNode* parent, const char* key, char** out)
 {
-    CNodeRef element(parent->FirstChild(key));
+    CRef<IConfigNode> element(parent->FirstChild(key));
     if (!element)
         return;
     char text[1024];
@@ -199,29 +177,29 @@ void ReadSettingText(IConfigNode* parent, const char* key, char** out)
 
 void WriteSettingInt(IConfigNode* parent, const char* key, int32_t value)
 {
-    CNodeRef element(parent->FirstChild(key));
+    CRef<IConfigNode> element(parent->FirstChild(key));
     if (element)
         element->SetInt("value", value);
 }
 
 void WriteSettingBool(IConfigNode* parent, const char* key, int32_t value)
 {
-    CNodeRef element(parent->FirstChild(key));
+    CRef<IConfigNode> element(parent->FirstChild(key));
     if (element)
         element->SetBool("value", value != 0);
 }
 
 void WriteSettingText(IConfigNode* parent, const char* key, const char* text)
 {
-    CNodeRef element(parent->FirstChild(key));
+    CRef<IConfigNode> element(parent->FirstChild(key));
     if (element)
         element->SetString("value", text);
 }
 
 void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
 {
-    CNodeRef document(ParseSettingsDocument(fileSystem, config));
-    CNodeRef root(document ? document->FirstChild("config") : nullptr);
+    CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config));
+    CRef<IConfigNode> root(document ? document->FirstChild("config") : nullptr);
     if (root)
         ApplyDocument(settings, root.Get(), fileSystem);
     ApplyDefaultMode(settings);
@@ -229,29 +207,26 @@ void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
 
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config)
 {
-    CNodeRef document(ParseSettingsDocument(fileSystem, config));
+    CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config));
     if (!document)
         return 1;
-    if (CNodeRef root(document->FirstChild("config")); root) {
-        if (CNodeRef screen(root->FirstChild("screen")); screen) {
+    if (CRef<IConfigNode> root(document->FirstChild("config")); root) {
+        if (CRef<IConfigNode> screen(root->FirstChild("screen")); screen) {
             WriteSettingInt(screen.Get(), "width", settings.width);
             WriteSettingInt(screen.Get(), "height", settings.height);
             WriteSettingInt(screen.Get(), "bitdepth", settings.bitDepth);
             WriteSettingBool(screen.Get(), "fullscreen", settings.fullscreen);
             WriteSettingBool(screen.Get(), "highdetail", (settings.flags & APP_FLAG_LOW_DETAIL) == 0);
         }
-        if (CNodeRef sound(root->FirstChild("sound")); sound) {
+        if (CRef<IConfigNode> sound(root->FirstChild("sound")); sound) {
             WriteSettingInt(sound.Get(), "FXVolume", settings.effectVolume);
             WriteSettingInt(sound.Get(), "MusicVolume", settings.musicVolume);
             WriteSettingText(sound.Get(), "MusicPath", settings.musicFolder);
         }
     }
-    IStream* stream =
-        fileSystem->OpenFile(SETTINGS_SAVE_PATH, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS);
-    if (stream) {
-        document->Save(stream);
-        stream->Release();
-    }
+    if (const CRef<IStream> stream{
+            fileSystem->OpenFile(SETTINGS_SAVE_PATH, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS)})
+        document->Save(stream.Get());
     return 1;
 }
 

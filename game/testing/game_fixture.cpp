@@ -102,7 +102,7 @@ CBoardGame::~CBoardGame()
 
 uint8_t CBoardGame::ObjectAt(int x, int y)
 {
-    return m_game->board.workingObjects[CellIndex(*m_game, x, y)];
+    return m_game->board.workingObjects[CellIndex(m_game->board, x, y)];
 }
 
 int CBoardGame::Settle(float frameTime)

@@ -8,6 +8,7 @@
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IImage.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -90,14 +91,14 @@ IImage* CButtonWidget::LookFrom(IImage* const images[IMAGE_COUNT]) const
 
 void CButtonWidget::DrawLook(IImage* image, int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
-    if (!(flags & WIDGET_VISIBLE))
+    if (!(m_flags & WIDGET_VISIBLE))
         return;
-    const float own[4] = {float(x), float(y), float(width), float(height)};
+    const float own[4] = {float(x), float(y), float(m_width), float(m_height)};
     float r[4];
     IntersectRect(own, clip, r);
     if (image && batch)
-        batch->DrawTexturedRect(image, int32_t(r[0]), int32_t(r[1]), uint32_t(width), uint32_t(height), depth, 0,
-                                alpha, 0, 0, int32_t(image->GetWidth()), int32_t(image->GetHeight()));
+        batch->DrawTexturedRect(image, int32_t(r[0]), int32_t(r[1]), uint32_t(m_width), uint32_t(m_height), m_depth, 0,
+                                m_alpha, 0, 0, int32_t(image->GetWidth()), int32_t(image->GetHeight()));
     CWidget::Render(x, y, r, batch);
 }
 
@@ -109,8 +110,8 @@ void CButtonWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
 bool CButtonWidget::OnMouseEnter()
 {
     const bool result = CWidget::OnMouseEnter();
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->OnMouseEnter();
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->OnMouseEnter();
     m_state |= STATE_INSIDE;
     return result;
 }
@@ -118,8 +119,8 @@ bool CButtonWidget::OnMouseEnter()
 bool CButtonWidget::OnMouseLeave()
 {
     const bool result = CWidget::OnMouseLeave();
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->OnMouseLeave();
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->OnMouseLeave();
     m_state &= ~uint32_t(STATE_INSIDE);
     return result;
 }
@@ -131,7 +132,7 @@ bool CButtonWidget::OnMouseMove(int32_t x, int32_t y)
     // a button from its own click handler while the pointer is still on it,
     // and the move its label forwards on the release must not light it
     // again for the whole time its confirm box shows and after.
-    const bool inside = Inside(x, y) && !(flags & WIDGET_DISABLED);
+    const bool inside = Inside(x, y) && !(m_flags & WIDGET_DISABLED);
     if (inside != ((m_state & STATE_INSIDE) != 0)) {
         if (m_state & STATE_PRESSED) {
             if (inside) {
@@ -170,8 +171,8 @@ bool CButtonWidget::OnMouseDown(int32_t x, int32_t y, int32_t button)
 bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 {
     if (button == WIDGET_CLICK_BUTTON) {
-        if (Inside(x, y) && clickCallback)
-            clickCallback(this);
+        if (Inside(x, y) && m_clickCallback)
+            m_clickCallback(this);
         if (m_pressCount != 0) {
             --m_pressCount;
             ApplyPushOffset();
@@ -185,8 +186,8 @@ bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 void CButtonWidget::ApplyPushOffset()
 {
     const int32_t sign = m_pressCount != 0 ? 1 : -1;
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
                                          int32_t(uint32_t(m_pushY) * uint32_t(sign)));
 }
 
@@ -205,10 +206,8 @@ void CButtonWidget::LoadImages(IConfigNode* element, const char* const keys[IMAG
     for (int32_t i = 0; i < IMAGE_COUNT; ++i) {
         if (!ReadAttribute(element, keys[i], text, IMAGE_KEY_BUFFER))
             continue;
-        IImage* texture = resources ? resources->GetTexture(text) : nullptr;
-        set(i, texture);
-        if (texture)
-            texture->Release();
+        const CRef<IImage> texture(resources ? resources->GetTexture(text) : nullptr);
+        set(i, texture.Get());
     }
 }
 

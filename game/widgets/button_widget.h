@@ -48,7 +48,7 @@ public:
 protected:
     ~CButtonWidget() override;
 
-    bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
     // The image for the current pressed and inside bits out of three looks.
     IImage* LookFrom(IImage* const images[IMAGE_COUNT]) const;
     void DrawLook(IImage* image, int32_t x, int32_t y, const float clip[4], CBatch2D* batch);

@@ -27,8 +27,8 @@ CDialogWidget::CDialogWidget() : CWidget(FourCC("dlg ")) {}
 void CDialogWidget::UpdateZone(int32_t x, int32_t y)
 {
     const int64_t b = m_borderSize;
-    const int64_t right = int64_t(width) - b;
-    const int64_t bottom = int64_t(height) - b;
+    const int64_t right = int64_t(m_width) - b;
+    const int64_t bottom = int64_t(m_height) - b;
     if (b == 0)
         m_zone = ZONE_MOVE;
     else if (x <= b)
@@ -70,14 +70,14 @@ bool CDialogWidget::OnMouseMove(int32_t x, int32_t y)
     }
     const double dx = double(x) - s_pressX;
     const double dy = double(y) - s_pressY;
-    double newLeft = left, newTop = top, newWidth = width, newHeight = height;
+    double newLeft = m_left, newTop = m_top, newWidth = m_width, newHeight = m_height;
     const bool movesLeft = m_zone == ZONE_LEFT || m_zone == ZONE_TOP_LEFT || m_zone == ZONE_BOTTOM_LEFT;
     const bool movesTop = m_zone == ZONE_TOP || m_zone == ZONE_TOP_LEFT || m_zone == ZONE_TOP_RIGHT;
     const bool growsRight = m_zone == ZONE_RIGHT || m_zone == ZONE_TOP_RIGHT || m_zone == ZONE_BOTTOM_RIGHT;
     const bool growsBottom = m_zone == ZONE_BOTTOM || m_zone == ZONE_BOTTOM_LEFT || m_zone == ZONE_BOTTOM_RIGHT;
     switch (m_zone) {
     case ZONE_MOVE:
-        SetPosition(Truncate(left + dx), Truncate(top + dy));
+        SetPosition(Truncate(m_left + dx), Truncate(m_top + dy));
         return result;
     case ZONE_NONE:
         return result;
@@ -119,7 +119,7 @@ int32_t CDialogWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
 void CDialogWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
     float rect[4];
-    IntersectClip(x, y, width, height, clip, rect);
+    IntersectClip(x, y, m_width, m_height, clip, rect);
     CWidget::Render(x, y, rect, batch);
 }
 

@@ -11,6 +11,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -34,7 +35,7 @@ char* CopyString(const char* text)
 
 CStaticWidget::CStaticWidget() : CWidget(FourCC("stat"))
 {
-    flags |= WIDGET_MOUSE_TO_PARENT;
+    m_flags |= WIDGET_MOUSE_TO_PARENT;
 }
 
 CStaticWidget::~CStaticWidget()
@@ -121,22 +122,22 @@ int32_t CStaticWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
 
 void CStaticWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
-    const float own[4] = {float(x), float(y), float(width), float(height)};
+    const float own[4] = {float(x), float(y), float(m_width), float(m_height)};
     float r[4];
     IntersectRect(own, clip, r);
     if (m_font && m_text && m_text[0] && batch) {
-        if (autoSize & AUTOSIZE_WIDTH)
+        if (m_autoSize & AUTOSIZE_WIDTH)
             r[2] = clip[0] + clip[2] - r[0];
-        if (autoSize & AUTOSIZE_HEIGHT)
+        if (m_autoSize & AUTOSIZE_HEIGHT)
             r[3] = clip[1] + clip[3] - r[1];
         STextParams params{};
         params.options = TEXT_OPTIONS;
-        params.alpha = alpha;
+        params.alpha = m_alpha;
         params.clipLeft = r[0];
         params.clipTop = r[1];
         params.clipWidth = r[2];
         params.clipHeight = r[3];
-        const bool selected = (flags & WIDGET_SELECTED) != 0;
+        const bool selected = (m_flags & WIDGET_SELECTED) != 0;
         params.topColor = selected ? m_selectedColour : m_topColour;
         params.bottomColor = selected ? m_selectedColour : m_bottomColour;
         if (CWidgetDesktop* desktop = CWidgetDesktop::Current())
@@ -148,7 +149,7 @@ void CStaticWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
 
 CBitmapWidget::CBitmapWidget() : CWidget(FourCC("bitm"))
 {
-    flags |= WIDGET_MOUSE_TO_PARENT | WIDGET_NO_HIT;
+    m_flags |= WIDGET_MOUSE_TO_PARENT | WIDGET_NO_HIT;
 }
 
 CBitmapWidget::~CBitmapWidget()
@@ -181,41 +182,39 @@ int32_t CBitmapWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
 {
     if (CWidget::LoadFromXml(desktop, element) != 0)
         return 3;
-    if (children.GetCount() != 0)
-        flags &= ~uint32_t(WIDGET_NO_HIT);
+    if (m_children.GetCount() != 0)
+        m_flags &= ~uint32_t(WIDGET_NO_HIT);
     char text[ATTRIBUTE_BUFFER];
     if (ReadAttribute(element, "Image", text, ATTRIBUTE_BUFFER)) {
         IWidgetResources* resources = CWidgetDesktop::Resources();
-        IImage* texture = resources ? resources->GetTexture(text) : nullptr;
-        SetImage(texture);
-        if (texture)
-            texture->Release();
+        const CRef<IImage> texture(resources ? resources->GetTexture(text) : nullptr);
+        SetImage(texture.Get());
     }
     return 0;
 }
 
 void CBitmapWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
-    const float own[4] = {float(x), float(y), float(width), float(height)};
+    const float own[4] = {float(x), float(y), float(m_width), float(m_height)};
     float r[4];
     IntersectRect(own, clip, r);
     if (m_image && batch) {
         const float imageWidth = float(m_image->GetWidth());
         const float imageHeight = float(m_image->GetHeight());
-        float w = float(width), h = float(height);
+        float w = float(m_width), h = float(m_height);
         float sourceRight = imageWidth + 0.5f, sourceBottom = imageHeight + 0.5f;
-        if (autoSize == 0) {
+        if (m_autoSize == 0) {
             // Another size shows a widget-sized window from the image's
             // top-left corner, not a scaled image.
             sourceRight = w + 0.5f;
             sourceBottom = h + 0.5f;
         } else {
-            if (autoSize & AUTOSIZE_WIDTH)
+            if (m_autoSize & AUTOSIZE_WIDTH)
                 w = float(int32_t(clip[2]));
-            if (autoSize & AUTOSIZE_HEIGHT)
+            if (m_autoSize & AUTOSIZE_HEIGHT)
                 h = float(int32_t(clip[3]));
         }
-        batch->DrawImage(r[0], r[1], r[0] + w, r[1] + h, 0.5f, 0.5f, sourceRight, sourceBottom, depth, m_image,
+        batch->DrawImage(r[0], r[1], r[0] + w, r[1] + h, 0.5f, 0.5f, sourceRight, sourceBottom, m_depth, m_image,
                          0xFFFFFFFFu);
     }
     CWidget::Render(x, y, r, batch);

@@ -13,6 +13,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
 #include "kv/InputEvent.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "platform/clipboard/clipboard.h"
 
@@ -116,7 +117,7 @@ void CEditWidget::ScrollToCaret()
 {
     m_scroll = std::clamp(m_scroll, 0, m_length);
     // Wide enough that a screen file's absurd size cannot overflow it.
-    const int64_t avail = int64_t(width) - m_leftMargin - m_rightMargin;
+    const int64_t avail = int64_t(m_width) - m_leftMargin - m_rightMargin;
     const int64_t px = IndexToPixel(m_caret);
     if (px > m_leftMargin && px <= avail)
         return;
@@ -319,10 +320,8 @@ int32_t CEditWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
             }
         }
         IWidgetResources* resources = CWidgetDesktop::Resources();
-        CFont* font = resources ? resources->GetFont(face, height, fontFlags) : nullptr;
-        SetFont(font);
-        if (font)
-            font->Release();
+        const CRef<CFont> font(resources ? resources->GetFont(face, height, fontFlags) : nullptr);
+        SetFont(font.Get());
     }
     return CWidget::LoadFromXml(desktop, element) != 0 ? 3 : 0;
 }
@@ -330,7 +329,7 @@ int32_t CEditWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
 void CEditWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
     float r[4];
-    IntersectClip(x, y, width, height, clip, r);
+    IntersectClip(x, y, m_width, m_height, clip, r);
     // A field without a font has nothing to measure or draw its text with.
     if (m_font) {
         STextParams params{};
@@ -346,7 +345,7 @@ void CEditWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* ba
         m_font->DrawText(shown, params, *batch);
         params.x = 0;
         params.y = 0;
-        params.topColor = params.bottomColor = colour;
+        params.topColor = params.bottomColor = m_colour;
         m_font->DrawText(shown, params, *batch);
         if (GetFocus() == this) {
             // Before the first visible character the caret is drawn at the
@@ -354,7 +353,7 @@ void CEditWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* ba
             const int32_t scroll = std::clamp(m_scroll, 0, m_length);
             params.x = m_caret >= scroll ? GetTextWidth(shown, m_caret - scroll) : 0;
             params.clipLeft -= 2.0f;
-            params.topColor = params.bottomColor = Lighten(Lighten(colour));
+            params.topColor = params.bottomColor = Lighten(Lighten(m_colour));
             m_font->DrawChar('|', params, *batch);
         }
     }

@@ -5,6 +5,7 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -28,11 +29,11 @@ void CProgressBarWidget::SetSize(int32_t newWidth, int32_t newHeight)
     if (range > 0)
         fraction = std::clamp(double(int64_t(m_value) - m_minimum) / range, 0.0, 1.0);
     if (m_horizontal) {
-        m_symbol->SetSize(int32_t(double(width) * fraction), height);
+        m_symbol->SetSize(int32_t(double(m_width) * fraction), m_height);
     } else {
-        const int32_t h = int32_t(double(height) * fraction);
-        m_symbol->SetPosition(m_symbol->GetLeft(), int32_t(int64_t(height) - h));
-        m_symbol->SetSize(width, h);
+        const int32_t h = int32_t(double(m_height) * fraction);
+        m_symbol->SetPosition(m_symbol->GetLeft(), int32_t(int64_t(m_height) - h));
+        m_symbol->SetSize(m_width, h);
     }
 }
 
@@ -63,15 +64,12 @@ int32_t CProgressBarWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* el
         else if (text[0] == 'V' || text[0] == 'v')
             m_horizontal = false;
     }
-    if (IConfigNode* elements = element->FirstChild("elements")) {
-        if (IConfigNode* symbol = elements->FirstChild("symbol")) {
-            if (desktop)
-                m_symbol = desktop->CreateFromXml(this, symbol);
-            symbol->Release();
-        }
-        elements->Release();
+    if (const CRef<IConfigNode> elements{element->FirstChild("elements")}) {
+        const CRef<IConfigNode> symbol(elements->FirstChild("symbol"));
+        if (symbol && desktop)
+            m_symbol = desktop->CreateFromXml(this, symbol.Get());
     }
-    SetSize(width, height);
+    SetSize(m_width, m_height);
     return 0;
 }
 

@@ -38,8 +38,8 @@ void CScreenWidget::Attach(CWidgetDesktop* desktop)
         return;
     // The children keep the screen as their parent: the desktop's list only
     // lends them its drawing and hit testing.
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        desktop->AddChild(children.At<CWidget*>(i));
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        desktop->AddChild(m_children.At<CWidget*>(i));
     m_attached = true;
     desktop->UpdateHover();
 }
@@ -48,8 +48,8 @@ void CScreenWidget::Detach(CWidgetDesktop* desktop)
 {
     if (!m_attached || !desktop)
         return;
-    for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        CWidget* child = children.At<CWidget*>(i);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        CWidget* child = m_children.At<CWidget*>(i);
         child->Reset();
         desktop->RemoveChild(child);
     }
@@ -106,8 +106,8 @@ void CScreenWidget::RemoveHandler(const char* name)
 
 void CScreenWidget::ClearHandlers()
 {
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->SetClickCallback(nullptr);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->SetClickCallback(nullptr);
     for (uint32_t i = 0; i < m_handlers.GetCount(); ++i)
         FreeHandler(m_handlers.At<SClickHandler*>(i));
     m_handlers.Clear();
@@ -117,8 +117,8 @@ void CScreenWidget::BindHandlers()
 {
     for (uint32_t h = 0; h < m_handlers.GetCount(); ++h) {
         const SClickHandler* record = m_handlers.At<SClickHandler*>(h);
-        for (uint32_t i = 0; i < children.GetCount(); ++i) {
-            if (CWidget* target = children.At<CWidget*>(i)->FindByName(record->name)) {
+        for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+            if (CWidget* target = m_children.At<CWidget*>(i)->FindByName(record->name)) {
                 target->SetClickCallback(record->callback);
                 break;
             }

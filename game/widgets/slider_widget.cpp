@@ -7,6 +7,7 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -40,9 +41,9 @@ void CSliderWidget::UpdateKnob()
         return;
     if (IsHorizontal())
         m_knob->SetPosition(Saturate(int64_t(m_position) - (m_knob->GetWidth() >> 1)),
-                            (height >> 1) - (m_knob->GetHeight() >> 1));
+                            (m_height >> 1) - (m_knob->GetHeight() >> 1));
     else
-        m_knob->SetPosition((width >> 1) - (m_knob->GetWidth() >> 1),
+        m_knob->SetPosition((m_width >> 1) - (m_knob->GetWidth() >> 1),
                             Saturate(int64_t(m_position) - (m_knob->GetHeight() >> 1)));
 }
 
@@ -64,7 +65,7 @@ void CSliderWidget::SetValueFromPos()
 void CSliderWidget::SetSize(int32_t newWidth, int32_t newHeight)
 {
     CWidget::SetSize(newWidth, newHeight);
-    m_length = IsHorizontal() ? width : height;
+    m_length = IsHorizontal() ? m_width : m_height;
     const int64_t usable = int64_t(m_length) - m_knobLength - 2;
     m_usableLength = int32_t(std::max<int64_t>(std::min<int64_t>(usable, int64_t(m_length) - 1), 1));
     UpdateKnob();
@@ -105,9 +106,9 @@ void CSliderWidget::AttachKnob(CWidget* knob)
     int32_t knobWidth = knob->GetWidth();
     int32_t knobHeight = knob->GetHeight();
     if (knobHeight == 0)
-        knobHeight = IsHorizontal() ? height : 12;
+        knobHeight = IsHorizontal() ? m_height : 12;
     if (knobWidth == 0)
-        knobWidth = IsHorizontal() ? 12 : width;
+        knobWidth = IsHorizontal() ? 12 : m_width;
     knob->SetSize(knobWidth, knobHeight);
     m_knobLength = IsHorizontal() ? knob->GetWidth() : knob->GetHeight();
 }
@@ -193,7 +194,7 @@ int32_t CSliderWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
 {
     if (CWidget::LoadFromXml(desktop, element) != 0)
         return 3;
-    IConfigNode* elements = element->FirstChild("elements");
+    const CRef<IConfigNode> elements(element->FirstChild("elements"));
     m_tickColour = element->GetColor("TicksColor", m_tickColour);
     m_knobLength = element->GetInt("Margin", m_knobLength);
     m_tickSpace = element->GetInt("TicksSpace", m_tickSpace);
@@ -213,14 +214,11 @@ int32_t CSliderWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
         else if (text[0] == 'N' || text[0] == 'n')
             m_tickType = 0;
     }
-    m_length = IsHorizontal() ? width : height;
+    m_length = IsHorizontal() ? m_width : m_height;
     m_usableLength = int32_t(std::max<int64_t>(int64_t(m_length) - m_knobLength, 1));
     if (elements) {
-        IConfigNode* knobElement = elements->FirstChild("knob");
-        SetKnob(knobElement);
-        if (knobElement)
-            knobElement->Release();
-        elements->Release();
+        const CRef<IConfigNode> knobElement(elements->FirstChild("knob"));
+        SetKnob(knobElement.Get());
     }
     UpdateKnob();
     return 0;
@@ -233,11 +231,11 @@ void CSliderWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
         return;
     }
     float r[4];
-    IntersectClip(x, y, width, height, clip, r);
+    IntersectClip(x, y, m_width, m_height, clip, r);
     const bool horizontal = IsHorizontal();
     const int64_t along = horizontal ? x : y;
     const int64_t across = horizontal ? y : x;
-    const int64_t extent = horizontal ? height : width;
+    const int64_t extent = horizontal ? m_height : m_width;
     const int64_t half = (int64_t(m_length) - m_usableLength) >> 1;
     const int64_t range = std::max<int64_t>(Range(), 1);
     const float start = float(along + half);

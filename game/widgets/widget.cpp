@@ -48,7 +48,7 @@ bool ReadAttribute(IConfigNode* element, const char* key, char* buffer, int32_t 
     return true;
 }
 
-CWidget::CWidget(uint32_t typeCode) : typeCode(typeCode) {}
+CWidget::CWidget(uint32_t typeCode) : m_typeCode(typeCode) {}
 
 CWidget::~CWidget()
 {
@@ -56,22 +56,22 @@ CWidget::~CWidget()
     // does not search this list to take itself out: tearing down n children
     // costs n steps. A child that names another parent (or none) is listed
     // here all the same and goes too; one listed twice goes once.
-    if (children.GetCount() != 0)
+    if (m_children.GetCount() != 0)
         DropSharedReferences(this);
     std::unordered_set<CWidget*> destroyed;
-    destroyed.reserve(children.GetCount());
-    for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        CWidget* child = children.At<CWidget*>(i);
+    destroyed.reserve(m_children.GetCount());
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        CWidget* child = m_children.At<CWidget*>(i);
         if (!destroyed.insert(child).second)
             continue;
         DropSharedReferences(child);
-        if (child->parent == this)
-            child->parent = nullptr;
+        if (child->m_parent == this)
+            child->m_parent = nullptr;
         child->Destroy(1);
     }
-    children.Clear();
-    if (parent)
-        parent->RemoveChild(this);
+    m_children.Clear();
+    if (m_parent)
+        m_parent->RemoveChild(this);
     s_hoverStale = true;
     if (s_hover == this)
         s_hover = nullptr;
@@ -81,8 +81,8 @@ CWidget::~CWidget()
         s_focus = nullptr;
     if (s_capture == this)
         s_capture = nullptr;
-    if (name)
-        ModuleMemory()->Free(name);
+    if (m_name)
+        ModuleMemory()->Free(m_name);
 }
 
 void CWidget::Destroy(uint32_t deleteFlag)
@@ -96,11 +96,11 @@ void CWidget::Destroy(uint32_t deleteFlag)
 
 void CWidget::Render(int32_t, int32_t, const float clip[4], CBatch2D* batch)
 {
-    if (!(flags & WIDGET_VISIBLE))
+    if (!(m_flags & WIDGET_VISIBLE))
         return;
-    for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        CWidget* child = children.At<CWidget*>(i);
-        if (!(child->flags & WIDGET_VISIBLE))
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        CWidget* child = m_children.At<CWidget*>(i);
+        if (!(child->m_flags & WIDGET_VISIBLE))
             continue;
         int32_t x = 0, y = 0;
         LocalToScreen(child, &x, &y);
@@ -131,27 +131,27 @@ void ToParent(const CWidget* widget, int32_t* x, int32_t* y)
 
 bool CWidget::OnMouseMove(int32_t x, int32_t y)
 {
-    if (parent && (flags & WIDGET_MOUSE_TO_PARENT)) {
+    if (m_parent && (m_flags & WIDGET_MOUSE_TO_PARENT)) {
         ToParent(this, &x, &y);
-        parent->OnMouseMove(x, y);
+        m_parent->OnMouseMove(x, y);
     }
     return onMouseMove.Invoke(this, x, y);
 }
 
 bool CWidget::OnMouseDown(int32_t x, int32_t y, int32_t button)
 {
-    if (parent && (flags & WIDGET_MOUSE_TO_PARENT)) {
+    if (m_parent && (m_flags & WIDGET_MOUSE_TO_PARENT)) {
         ToParent(this, &x, &y);
-        parent->OnMouseDown(x, y, button);
+        m_parent->OnMouseDown(x, y, button);
     }
     return onMouseDown.Invoke(this, x, y, button);
 }
 
 bool CWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 {
-    if (parent && (flags & WIDGET_MOUSE_TO_PARENT)) {
+    if (m_parent && (m_flags & WIDGET_MOUSE_TO_PARENT)) {
         ToParent(this, &x, &y);
-        parent->OnMouseUp(x, y, button);
+        m_parent->OnMouseUp(x, y, button);
     }
     return onMouseUp.Invoke(this, x, y, button);
 }
@@ -177,7 +177,7 @@ bool CWidget::OnChar(int32_t, int32_t)
 
 void CWidget::SetClickCallback(ClickCallback callback)
 {
-    clickCallback = callback;
+    m_clickCallback = callback;
 }
 
 bool CWidget::OnWheelUp()
@@ -194,7 +194,7 @@ void CWidget::AddChild(CWidget* child)
 {
     if (!child || child == this)
         return;
-    children.AddValue(child);
+    m_children.AddValue(child);
     s_hoverStale = true;
 }
 
@@ -202,10 +202,10 @@ CWidget* CWidget::FindByName(const char* wanted)
 {
     if (!wanted)
         return nullptr;
-    if (strcmp(name ? name : "", wanted) == 0)
+    if (strcmp(m_name ? m_name : "", wanted) == 0)
         return this;
-    for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        if (CWidget* found = children.At<CWidget*>(i)->FindByName(wanted))
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        if (CWidget* found = m_children.At<CWidget*>(i)->FindByName(wanted))
             return found;
     }
     return nullptr;
@@ -227,17 +227,17 @@ void CWidget::RemoveChild(CWidget* child)
         return;
     DropSharedReferences(child);
     DropSharedReferences(this);
-    children.RemoveEvery(child);
+    m_children.RemoveEvery(child);
     s_hoverStale = true;
 }
 
 void CWidget::SetParent(CWidget* newParent)
 {
-    if (newParent == parent)
+    if (newParent == m_parent)
         return;
-    if (parent)
-        parent->RemoveChild(this);
-    parent = newParent;
+    if (m_parent)
+        m_parent->RemoveChild(this);
+    m_parent = newParent;
     if (newParent)
         newParent->AddChild(this);
 }
@@ -246,57 +246,57 @@ int32_t CWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
 {
     char text[STRING_BUFFER];
     if (ReadAttribute(element, "AutoSize", text, STRING_BUFFER)) {
-        autoSize = 0;
+        m_autoSize = 0;
         for (const char* c = text; *c; ++c) {
             if (*c == 'W' || *c == 'w')
-                autoSize |= AUTOSIZE_WIDTH;
+                m_autoSize |= AUTOSIZE_WIDTH;
             else if (*c == 'H' || *c == 'h')
-                autoSize |= AUTOSIZE_HEIGHT;
+                m_autoSize |= AUTOSIZE_HEIGHT;
         }
     }
-    int32_t w = element->GetInt("width", width);
-    int32_t h = element->GetInt("height", height);
-    top = element->GetInt("top", top);
-    left = element->GetInt("left", left);
-    depth = element->GetFloat("depth", depth);
+    int32_t w = element->GetInt("width", m_width);
+    int32_t h = element->GetInt("height", m_height);
+    m_top = element->GetInt("top", m_top);
+    m_left = element->GetInt("left", m_left);
+    m_depth = element->GetFloat("depth", m_depth);
     if (!element->GetBool("visible", 1))
-        flags &= ~uint32_t(WIDGET_VISIBLE);
+        m_flags &= ~uint32_t(WIDGET_VISIBLE);
     const bool relative = element->GetBool("Relative", 0) != 0;
-    if (parent) {
+    if (m_parent) {
         if (h < 0)
-            h = relative ? Subtract(Add(h, parent->height), top) : parent->height;
+            h = relative ? Subtract(Add(h, m_parent->m_height), m_top) : m_parent->m_height;
         if (w < 0)
-            w = relative ? Subtract(Add(w, parent->width), left) : parent->width;
+            w = relative ? Subtract(Add(w, m_parent->m_width), m_left) : m_parent->m_width;
     }
     SetSize(w, h);
 
     if (ReadAttribute(element, "Anchors", text, STRING_BUFFER)) {
-        anchors = 0;
+        m_anchors = 0;
         for (const char* c = text; *c; ++c) {
             switch (*c) {
-            case 'l': anchors |= ANCHOR_LEFT; break;
-            case 't': anchors |= ANCHOR_TOP; break;
-            case 'r': anchors |= ANCHOR_RIGHT; break;
-            case 'b': anchors |= ANCHOR_BOTTOM; break;
+            case 'l': m_anchors |= ANCHOR_LEFT; break;
+            case 't': m_anchors |= ANCHOR_TOP; break;
+            case 'r': m_anchors |= ANCHOR_RIGHT; break;
+            case 'b': m_anchors |= ANCHOR_BOTTOM; break;
             default: break;
             }
         }
     }
-    if (!(anchors & ANCHOR_RIGHT))
-        anchors |= ANCHOR_LEFT;
-    if (!(anchors & ANCHOR_BOTTOM))
-        anchors |= ANCHOR_TOP;
+    if (!(m_anchors & ANCHOR_RIGHT))
+        m_anchors |= ANCHOR_LEFT;
+    if (!(m_anchors & ANCHOR_BOTTOM))
+        m_anchors |= ANCHOR_TOP;
 
-    if (parent && ReadAttribute(element, "Placement", text, STRING_BUFFER)) {
+    if (m_parent && ReadAttribute(element, "Placement", text, STRING_BUFFER)) {
         for (const char* c = text; *c; ++c) {
             if (*c == 'B' || *c == 'b')
-                top = Subtract(Subtract(parent->height, height), top);
+                m_top = Subtract(Subtract(m_parent->m_height, m_height), m_top);
             else if (*c == 'R' || *c == 'r')
-                left = Subtract(Subtract(parent->width, left), width);
+                m_left = Subtract(Subtract(m_parent->m_width, m_left), m_width);
         }
     }
-    colour = element->GetColor("color", colour);
-    alpha = element->GetFloat("alpha", alpha);
+    m_colour = element->GetColor("color", m_colour);
+    m_alpha = element->GetFloat("alpha", m_alpha);
     if (ReadAttribute(element, "name", text, STRING_BUFFER))
         SetName(text);
     if (desktop)
@@ -306,14 +306,14 @@ int32_t CWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
 
 void CWidget::SetPosition(int32_t newLeft, int32_t newTop)
 {
-    left = newLeft;
-    top = newTop;
+    m_left = newLeft;
+    m_top = newTop;
 }
 
 void CWidget::MoveBy(int32_t dx, int32_t dy)
 {
-    left = Add(left, dx);
-    top = Add(top, dy);
+    m_left = Add(m_left, dx);
+    m_top = Add(m_top, dy);
 }
 
 void CWidget::SetSelected(bool selected)
@@ -321,47 +321,47 @@ void CWidget::SetSelected(bool selected)
     if (IsSelected() == selected)
         return;
     if (selected)
-        flags |= WIDGET_SELECTED;
+        m_flags |= WIDGET_SELECTED;
     else
-        flags &= ~uint32_t(WIDGET_SELECTED);
-    for (uint32_t i = 0; i < children.GetCount(); ++i)
-        children.At<CWidget*>(i)->SetSelected(selected);
+        m_flags &= ~uint32_t(WIDGET_SELECTED);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At<CWidget*>(i)->SetSelected(selected);
 }
 
 bool CWidget::IsSelected()
 {
-    return (flags & WIDGET_SELECTED) != 0;
+    return (m_flags & WIDGET_SELECTED) != 0;
 }
 
 void CWidget::SetFlags(uint32_t mask)
 {
-    if ((mask & HIT_FLAGS & ~flags) != 0)
+    if ((mask & HIT_FLAGS & ~m_flags) != 0)
         s_hoverStale = true;
-    flags |= mask;
+    m_flags |= mask;
 }
 
 void CWidget::ClearFlags(uint32_t mask)
 {
-    if ((mask & HIT_FLAGS & flags) != 0)
+    if ((mask & HIT_FLAGS & m_flags) != 0)
         s_hoverStale = true;
-    flags &= ~mask;
+    m_flags &= ~mask;
 }
 
 void CWidget::LayoutChildren(int32_t newWidth, int32_t newHeight)
 {
-    const int32_t dW = Subtract(newWidth, width);
-    const int32_t dH = Subtract(newHeight, height);
-    for (uint32_t i = 0; i < children.GetCount(); ++i) {
-        CWidget* child = children.At<CWidget*>(i);
-        int32_t cw = child->width == -1 ? Subtract(width, child->left) : child->width;
-        int32_t ch = child->height == -1 ? Subtract(height, child->top) : child->height;
-        if (!(child->anchors & ANCHOR_LEFT))
-            child->left = Add(child->left, dW);
-        if (!(child->anchors & ANCHOR_TOP))
-            child->top = Add(child->top, dH);
-        if ((child->anchors & (ANCHOR_LEFT | ANCHOR_RIGHT)) == (ANCHOR_LEFT | ANCHOR_RIGHT))
+    const int32_t dW = Subtract(newWidth, m_width);
+    const int32_t dH = Subtract(newHeight, m_height);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        CWidget* child = m_children.At<CWidget*>(i);
+        int32_t cw = child->m_width == -1 ? Subtract(m_width, child->m_left) : child->m_width;
+        int32_t ch = child->m_height == -1 ? Subtract(m_height, child->m_top) : child->m_height;
+        if (!(child->m_anchors & ANCHOR_LEFT))
+            child->m_left = Add(child->m_left, dW);
+        if (!(child->m_anchors & ANCHOR_TOP))
+            child->m_top = Add(child->m_top, dH);
+        if ((child->m_anchors & (ANCHOR_LEFT | ANCHOR_RIGHT)) == (ANCHOR_LEFT | ANCHOR_RIGHT))
             cw = Add(cw, dW);
-        if ((child->anchors & (ANCHOR_TOP | ANCHOR_BOTTOM)) == (ANCHOR_TOP | ANCHOR_BOTTOM))
+        if ((child->m_anchors & (ANCHOR_TOP | ANCHOR_BOTTOM)) == (ANCHOR_TOP | ANCHOR_BOTTOM))
             ch = Add(ch, dH);
         child->SetSize(cw < 0 ? 0 : cw, ch < 0 ? 0 : ch);
     }
@@ -369,11 +369,11 @@ void CWidget::LayoutChildren(int32_t newWidth, int32_t newHeight)
 
 void CWidget::SetSize(int32_t newWidth, int32_t newHeight)
 {
-    if (newWidth == width && newHeight == height)
+    if (newWidth == m_width && newHeight == m_height)
         return;
     LayoutChildren(newWidth, newHeight);
-    width = newWidth;
-    height = newHeight;
+    m_width = newWidth;
+    m_height = newHeight;
 }
 
 void CWidget::Reset() {}
@@ -402,7 +402,7 @@ CWidget* CWidget::SetFocus(CWidget* widget)
     CWidget* previous = s_focus;
     if (!widget)
         s_focus = nullptr;
-    else if ((widget->flags & WIDGET_VISIBLE) && !(widget->flags & WIDGET_DISABLED))
+    else if ((widget->m_flags & WIDGET_VISIBLE) && !(widget->m_flags & WIDGET_DISABLED))
         s_focus = widget;
     return previous;
 }
@@ -411,9 +411,9 @@ void CWidget::LocalToScreen(const CWidget* widget, int32_t* x, int32_t* y)
 {
     if (!x || !y)
         return;
-    for (const CWidget* w = widget; w; w = w->parent) {
-        *x = Add(*x, w->left);
-        *y = Add(*y, w->top);
+    for (const CWidget* w = widget; w; w = w->m_parent) {
+        *x = Add(*x, w->m_left);
+        *y = Add(*y, w->m_top);
     }
 }
 
@@ -421,9 +421,9 @@ void CWidget::ScreenToLocal(const CWidget* widget, int32_t* x, int32_t* y)
 {
     if (!x || !y)
         return;
-    for (const CWidget* w = widget; w; w = w->parent) {
-        *x = Subtract(*x, w->left);
-        *y = Subtract(*y, w->top);
+    for (const CWidget* w = widget; w; w = w->m_parent) {
+        *x = Subtract(*x, w->m_left);
+        *y = Subtract(*y, w->m_top);
     }
 }
 
@@ -433,16 +433,16 @@ bool CWidget::ContainsPoint(const CWidget* widget, int32_t x, int32_t y)
     LocalToScreen(widget, &sx, &sy);
     // The far edges in 64 bits: a widget reaching past 2^31 still holds the
     // points inside it.
-    return x >= sx && y >= sy && int64_t(x) < int64_t(sx) + widget->width &&
-           int64_t(y) < int64_t(sy) + widget->height;
+    return x >= sx && y >= sy && int64_t(x) < int64_t(sx) + widget->m_width &&
+           int64_t(y) < int64_t(sy) + widget->m_height;
 }
 
 void CWidget::BringToFront(CWidget* widget)
 {
-    CWidget* owner = widget->parent;
+    CWidget* owner = widget->m_parent;
     if (!owner)
         return;
-    CDynamicArray& list = owner->children;
+    CDynamicArray& list = owner->m_children;
     const uint32_t count = list.GetCount();
     if (count == 0 || list.At<CWidget*>(count - 1) == widget)
         return;
@@ -457,16 +457,16 @@ void CWidget::BringToFront(CWidget* widget)
 
 void CWidget::SetName(const char* newName)
 {
-    if (name) {
-        ModuleMemory()->Free(name);
-        name = nullptr;
+    if (m_name) {
+        ModuleMemory()->Free(m_name);
+        m_name = nullptr;
     }
     if (!newName)
         return;
     const size_t size = strlen(newName) + 1;
-    name = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(size)));
-    if (name)
-        memcpy(name, newName, size);
+    m_name = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(size)));
+    if (m_name)
+        memcpy(m_name, newName, size);
 }
 
 } // namespace kv

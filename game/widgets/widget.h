@@ -149,23 +149,23 @@ public:
     static CWidget* GetCapture() { return s_capture; }
     static CWidget* GetFocus() { return s_focus; }
 
-    int32_t GetTop() const { return top; }
-    int32_t GetLeft() const { return left; }
-    int32_t GetWidth() const { return width; }
-    int32_t GetHeight() const { return height; }
-    float GetDepth() const { return depth; }
-    const char* GetName() const { return name; }
-    uint32_t GetTypeCode() const { return typeCode; }
-    uint32_t GetFlagWord() const { return flags; }
-    uint32_t GetAutoSize() const { return autoSize; }
-    uint32_t GetAnchors() const { return anchors; }
-    void SetAnchors(uint32_t bits) { anchors = bits; }
-    uint32_t GetColour() const { return colour; }
-    float GetAlpha() const { return alpha; }
-    CWidget* GetParent() const { return parent; }
-    uint32_t GetChildCount() const { return children.GetCount(); }
-    CWidget* GetChild(uint32_t index) const { return children.At<CWidget*>(index); }
-    ClickCallback GetClickCallback() const { return clickCallback; }
+    int32_t GetTop() const { return m_top; }
+    int32_t GetLeft() const { return m_left; }
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    float GetDepth() const { return m_depth; }
+    const char* GetName() const { return m_name; }
+    uint32_t GetTypeCode() const { return m_typeCode; }
+    uint32_t GetFlagWord() const { return m_flags; }
+    uint32_t GetAutoSize() const { return m_autoSize; }
+    uint32_t GetAnchors() const { return m_anchors; }
+    void SetAnchors(uint32_t bits) { m_anchors = bits; }
+    uint32_t GetColour() const { return m_colour; }
+    float GetAlpha() const { return m_alpha; }
+    CWidget* GetParent() const { return m_parent; }
+    uint32_t GetChildCount() const { return m_children.GetCount(); }
+    CWidget* GetChild(uint32_t index) const { return m_children.At<CWidget*>(index); }
+    ClickCallback GetClickCallback() const { return m_clickCallback; }
 
     CWidgetDelegate onMouseMove;
     CWidgetDelegate onMouseDown;
@@ -190,21 +190,21 @@ protected:
     static void ForgetSharedWidgets() { s_hover = s_capture = s_focus = nullptr; }
     static void DropSharedReferences(const CWidget* widget);
 
-    int32_t top = 0;
-    int32_t left = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    float depth = 0.0f;
-    char* name = nullptr;
-    uint32_t typeCode;
-    uint32_t flags = WIDGET_VISIBLE;
-    uint32_t autoSize = 0;
-    uint32_t anchors = 0;
-    uint32_t colour = 0xFFFFFFFFu;
-    float alpha = 1.0f;
-    CWidget* parent = nullptr;
-    CDynamicArray children{sizeof(CWidget*)};
-    ClickCallback clickCallback = nullptr;
+    int32_t m_top = 0;
+    int32_t m_left = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    float m_depth = 0.0f;
+    char* m_name = nullptr;
+    uint32_t m_typeCode;
+    uint32_t m_flags = WIDGET_VISIBLE;
+    uint32_t m_autoSize = 0;
+    uint32_t m_anchors = 0;
+    uint32_t m_colour = 0xFFFFFFFFu;
+    float m_alpha = 1.0f;
+    CWidget* m_parent = nullptr;
+    CDynamicArray m_children{sizeof(CWidget*)};
+    ClickCallback m_clickCallback = nullptr;
 
 private:
     static CWidget* s_hover;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
@@ -11,6 +12,7 @@
 #include "kv/IInput.h"
 #include "kv/IMemory.h"
 #include "kv/InputEvent.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "platform/dinput/keyboard_repeat.h"
 #include "platform/os/os.h"
@@ -56,8 +58,8 @@ CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D*
     if (m_rect && rect)
         *m_rect = *rect;
     if (rect) {
-        left = rect->left;
-        top = rect->top;
+        m_left = rect->left;
+        m_top = rect->top;
         SetSize(rect->width, rect->height);
     }
     memset(m_repeatSlots, 0, sizeof(m_repeatSlots));
@@ -197,7 +199,7 @@ int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
         axis += float(value);
         if (axis < 0.0f)
             axis = 0.0f;
-        const float limit = float(horizontal ? width : height) - 1.0f;
+        const float limit = float(horizontal ? m_width : m_height) - 1.0f;
         if (limit >= 0.0f && axis > limit)
             axis = limit;
         UpdateHover();
@@ -304,7 +306,7 @@ void CWidgetDesktop::Update(float)
 
 void CWidgetDesktop::RenderAll(const float clip[4])
 {
-    CWidget::Render(left, top, clip, m_batch);
+    CWidget::Render(m_left, m_top, clip, m_batch);
 }
 
 CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
@@ -313,9 +315,8 @@ CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
         return nullptr;
     ++m_nesting;
     CWidget* last = nullptr;
-    IConfigNode* n = node->FirstChild(nullptr);
-    while (n) {
-        IConfigNode* next = owner ? n->NextSibling(nullptr) : nullptr;
+    for (CRef<IConfigNode> n(node->FirstChild(nullptr)); n;) {
+        CRef<IConfigNode> next(owner ? n->NextSibling(nullptr) : nullptr);
         if (n->GetType() == CONFIG_NODE_ELEMENT) {
             const char* element = n->GetName();
             for (const SWidgetType& type : WidgetTypeTable) {
@@ -324,7 +325,7 @@ CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
                 CWidget* widget = type.create();
                 if (!widget)
                     break;
-                if (widget->LoadFromXml(this, n) != 0) {
+                if (widget->LoadFromXml(this, n.Get()) != 0) {
                     widget->Destroy(1);
                     last = nullptr;
                 } else {
@@ -335,8 +336,7 @@ CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
                 break;
             }
         }
-        n->Release();
-        n = next;
+        n = std::move(next);
     }
     --m_nesting;
     return last;

@@ -88,12 +88,18 @@ public:
 
 protected:
     CCounted() = default;
-    ~CCounted() override = default;
+    // Pure, so that a count is never a whole object of its own: the compiler
+    // then never guesses that the last release destroys a bare base and
+    // frees it through the global operator delete instead of the class's.
+    ~CCounted() override = 0;
     CCounted(const CCounted&) = delete;
     CCounted& operator=(const CCounted&) = delete;
 
 private:
     Count m_count;
 };
+
+template <class Interface, class Count>
+CCounted<Interface, Count>::~CCounted() = default;
 
 } // namespace kv

@@ -5,30 +5,16 @@
 
 #include <cstdint>
 
+#include "kv/RefCounted.h"
 #include "platform/gfx9/types.h"
 
 namespace kv::gfx9 {
 
 // COM-style lifetime: created with one reference, destroyed at zero.
-class Object {
-public:
-    uint32_t AddRef() { return ++m_references; }
-    uint32_t Release()
-    {
-        uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
+class Object : public CCounted<ICounted<uint32_t>> {
 protected:
     Object() = default;
-    virtual ~Object() = default;
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-
-private:
-    uint32_t m_references = 1;
+    ~Object() override = default;
 };
 
 class Surface : public Object {};

@@ -119,12 +119,6 @@ CConfigDocument::~CConfigDocument()
     Module().Drop();
 }
 
-void CConfigDocument::Release()
-{
-    if (--m_refCount == 0)
-        delete this;
-}
-
 IConfigNode* CConfigNode::Wrap(CConfigDocument* document, pugi::xml_node node)
 {
     if (!node)
@@ -140,19 +134,6 @@ CConfigNode::CConfigNode(CConfigDocument* document, pugi::xml_node node) : m_doc
 CConfigNode::~CConfigNode()
 {
     m_document->Release();
-}
-
-int32_t CConfigNode::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CConfigNode::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 void* CConfigNode::QueryInterface(uint32_t code)

@@ -8,29 +8,26 @@
 #include "core/module_memory.h"
 #include "core/plugin_module.h"
 #include "kv/IConfigNode.h"
+#include "kv/RefCounted.h"
 
 namespace kv::config {
 
-class CConfigDocument : public CAllocated {
+class CConfigDocument final : public CCounted<ICounted<int32_t>>, public CAllocated {
 public:
     CConfigDocument();
-    ~CConfigDocument();
-    void AddRef() { ++m_refCount; }
-    void Release();
     pugi::xml_document& Tree() { return m_tree; }
 
 private:
-    int32_t m_refCount = 1;
+    ~CConfigDocument() override;
+
     pugi::xml_document m_tree;
 };
 
-class CConfigNode final : public IConfigNode, public CAllocated {
+class CConfigNode final : public CCounted<IConfigNode>, public CAllocated {
 public:
     // Null for an empty node; otherwise a node with one reference.
     static IConfigNode* Wrap(CConfigDocument* document, pugi::xml_node node);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     int32_t GetType() override;
     const char* GetName() override;
@@ -72,7 +69,6 @@ private:
     int32_t SetFloats(const char* name, const float* values, int32_t count);
     IConfigNode* Wrap(pugi::xml_node node) { return Wrap(m_document, node); }
 
-    int32_t m_refCount = 1;
     CConfigDocument* m_document;
     pugi::xml_node m_node;
 };

@@ -4,6 +4,7 @@
 
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "plugins/config/config_node.h"
 
@@ -87,19 +88,6 @@ CConfigReader::~CConfigReader()
     Module().Drop();
 }
 
-int32_t CConfigReader::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CConfigReader::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CConfigReader::QueryInterface(uint32_t code)
 {
     if (code != 0 && code != FourCC("ICFG"))
@@ -116,7 +104,7 @@ IConfigNode* CConfigReader::Parse(IStream* stream)
     char* text = ReadRest(stream, &length);
     if (!text)
         return nullptr;
-    CConfigDocument* document = new CConfigDocument();
+    const CRef<CConfigDocument> document(new CConfigDocument());
     if (!document) {
         ModuleMemory()->Free(text);
         return nullptr;
@@ -130,19 +118,13 @@ IConfigNode* CConfigReader::Parse(IStream* stream)
     // it as lacking an element but keeps the tree.
     const bool whole = result.status == pugi::status_ok ||
                        (result.status == pugi::status_no_document_element && HasVisibleChild(document->Tree()));
-    IConfigNode* node = whole ? CConfigNode::Wrap(document, document->Tree()) : nullptr;
-    document->Release();
-    return node;
+    return whole ? CConfigNode::Wrap(document.Get(), document->Tree()) : nullptr;
 }
 
 IConfigNode* CConfigReader::CreateDocument()
 {
-    CConfigDocument* document = new CConfigDocument();
-    if (!document)
-        return nullptr;
-    IConfigNode* node = CConfigNode::Wrap(document, document->Tree());
-    document->Release();
-    return node;
+    const CRef<CConfigDocument> document(new CConfigDocument());
+    return document ? CConfigNode::Wrap(document.Get(), document->Tree()) : nullptr;
 }
 
 } // namespace kv::config

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
@@ -11,6 +12,7 @@
 #include "kv/IScriptEngine.h"
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_file_measure.h"
@@ -68,13 +70,11 @@ int32_t Depth(IConfigNode* node, int32_t depth)
     if (depth > MAX_CONTROL_DEPTH + 1)
         return depth;
     int32_t deepest = depth;
-    for (IConfigNode* child = node->FirstChild(nullptr); child;) {
-        const int32_t below = Depth(child, depth + 1);
+    for (CRef<IConfigNode> child(node->FirstChild(nullptr)); child;) {
+        const int32_t below = Depth(child.Get(), depth + 1);
         if (below > deepest)
             deepest = below;
-        IConfigNode* next = deepest > MAX_CONTROL_DEPTH + 1 ? nullptr : child->NextSibling(nullptr);
-        child->Release();
-        child = next;
+        child.Reset(deepest > MAX_CONTROL_DEPTH + 1 ? nullptr : child->NextSibling(nullptr));
     }
     return deepest;
 }
@@ -128,10 +128,8 @@ const SSectionEntry kResourcesTable[] = {
 
 int32_t DispatchChildren(IConfigNode* node, const SSectionEntry* table, void* user)
 {
-    if (IConfigNode* first = node->FirstChild(nullptr)) {
-        DispatchSections(first, table, user);
-        first->Release();
-    }
+    if (const CRef<IConfigNode> first{node->FirstChild(nullptr)})
+        DispatchSections(first.Get(), table, user);
     return 0;
 }
 
@@ -147,10 +145,8 @@ int32_t OnResources(IConfigNode* node, void*, void* user)
 
 int32_t OnClasses(IConfigNode* node, void*, void*)
 {
-    if (IConfigNode* first = node->FirstChild(nullptr)) {
-        CreateControlsFromNode(first, nullptr, true);
-        first->Release();
-    }
+    if (const CRef<IConfigNode> first{node->FirstChild(nullptr)})
+        CreateControlsFromNode(first.Get(), nullptr, true);
     return 0;
 }
 
@@ -201,26 +197,18 @@ void ResetClassTable()
     }
 }
 
-int32_t DispatchSections(IConfigNode* node, const SSectionEntry* table, void* user)
+int32_t DispatchSections(IConfigNode* first, const SSectionEntry* table, void* user)
 {
-    if (!node)
-        return 0;
-    node->AddRef();
-    while (node) {
-        IConfigNode* next = node->NextSibling(nullptr);
+    for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node;) {
+        CRef<IConfigNode> next(node->NextSibling(nullptr));
         for (const SSectionEntry* entry = table; entry->name; ++entry) {
-            if (entry->kind != node->GetType() || (entry->name[0] && !NameIs(node, entry->name)))
+            if (entry->kind != node->GetType() || (entry->name[0] && !NameIs(node.Get(), entry->name)))
                 continue;
-            if (const int32_t result = entry->handler(node, entry->data, user)) {
-                if (next)
-                    next->Release();
-                node->Release();
+            if (const int32_t result = entry->handler(node.Get(), entry->data, user))
                 return result;
-            }
             break;
         }
-        node->Release();
-        node = next;
+        node = std::move(next);
     }
     return 0;
 }
@@ -267,22 +255,21 @@ CGuiControl* CreateControlsFromNode(IConfigNode* node, CGuiControl* parent, bool
 
 namespace {
 
-CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMode)
+CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateMode)
 {
     CGuiControl* result = nullptr;
-    node->AddRef();
-    while (node) {
-        IConfigNode* next = node->NextSibling(nullptr);
+    for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node;) {
+        CRef<IConfigNode> next(node->NextSibling(nullptr));
         if (node->GetType() == SECTION_INSTRUCTION) {
-            if (NameIs(node, "lua"))
-                RunScript(node);
+            if (NameIs(node.Get(), "lua"))
+                RunScript(node.Get());
         } else if (SGuiClassEntry* entry = ClassNamed(node->GetName())) {
             char templateName[257] = "", name[257] = "";
-            ReadTextAttribute(node, "Class", templateName, sizeof(templateName));
-            ReadTextAttribute(node, "Name", name, sizeof(name));
+            ReadTextAttribute(node.Get(), "Class", templateName, sizeof(templateName));
+            ReadTextAttribute(node.Get(), "Name", name, sizeof(name));
             const uint32_t flags = templateMode ? CONTROL_FLAGS | GUI_TEMPLATE : CONTROL_FLAGS;
             CGuiControl* control = CreateControlOfClass(flags, entry->classCode, parent, templateName, name);
-            if (control && control->ReadProperties(node) != 0) {
+            if (control && control->ReadProperties(node.Get()) != 0) {
                 delete control;
                 control = nullptr;
             } else if (control) {
@@ -300,17 +287,14 @@ CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMo
                         entry->templates = item;
                     }
                 }
-                if (IConfigNode* child = node->FirstChild(nullptr)) {
-                    CreateLevel(child, control, templateMode);
-                    child->Release();
-                }
+                if (const CRef<IConfigNode> child{node->FirstChild(nullptr)})
+                    CreateLevel(child.Get(), control, templateMode);
             }
             result = control;
         } else if (node->GetType() == SECTION_ELEMENT) {
             Log("GUI: Element \"%s\" names no control class and is skipped", node->GetName());
         }
-        node->Release();
-        node = next;
+        node = std::move(next);
     }
     if (parent) {
         if (parent->autoSize == 0)
@@ -331,26 +315,26 @@ int32_t LoadDescriptionFile(const char* fileName)
     // Controls need the desktop Init makes.
     if (!gui || !gui->Desktop())
         return 0;
-    IStream* stream = gui->FileSystem()->OpenFile(fileName, OPEN_READ, 0, CACHE_CLONE);
-    if (!stream)
-        return 0;
-    IConfigNode* document = gui->Config()->Parse(stream);
-    stream->Release();
+    CRef<IConfigNode> document;
+    {
+        const CRef<IStream> stream(gui->FileSystem()->OpenFile(fileName, OPEN_READ, 0, CACHE_CLONE));
+        if (!stream)
+            return 0;
+        document.Reset(gui->Config()->Parse(stream.Get()));
+    }
     if (!document)
         return 0;
     // The file's own nesting is checked first; it bounds the measure's walk.
-    const bool nested = Depth(document, 0) > MAX_CONTROL_DEPTH;
-    const SFileMeasure measure = nested ? SFileMeasure{} : MeasureDescription(document);
+    const bool nested = Depth(document.Get(), 0) > MAX_CONTROL_DEPTH;
+    const SFileMeasure measure = nested ? SFileMeasure{} : MeasureDescription(document.Get());
     if (nested || measure.deepest > MAX_CONTROL_DEPTH) {
         Log("GUI: \"%s\" nests its elements deeper than the limit; nothing is built", fileName);
     } else if (measure.controls > MAX_FILE_CONTROLS) {
         Log("GUI: \"%s\" would make more than %s controls; nothing is built", fileName,
             std::to_string(MAX_FILE_CONTROLS).c_str());
-    } else if (IConfigNode* first = document->FirstChild(nullptr)) {
-        DispatchSections(first, kTopTable, gui->Desktop());
-        first->Release();
+    } else if (const CRef<IConfigNode> first{document->FirstChild(nullptr)}) {
+        DispatchSections(first.Get(), kTopTable, gui->Desktop());
     }
-    document->Release();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_description.h"
@@ -68,13 +69,11 @@ public:
 
 private:
     template <class Visit>
-    static void ForEachSibling(IConfigNode* node, Visit visit)
+    static void ForEachSibling(IConfigNode* first, Visit visit)
     {
-        while (node) {
-            const bool more = visit(node);
-            IConfigNode* next = more ? node->NextSibling(nullptr) : nullptr;
-            node->Release();
-            node = next;
+        for (CRef<IConfigNode> node(first); node;) {
+            const bool more = visit(node.Get());
+            node.Reset(more ? node->NextSibling(nullptr) : nullptr);
         }
     }
 
@@ -107,10 +106,9 @@ private:
     // system has none, a copy of the "ToolTipBox" template or a plain one.
     void Tooltips(IConfigNode* tooltips, int32_t depth)
     {
-        if (IConfigNode* box = tooltips->FirstChild("ToolTipBox")) {
+        if (const CRef<IConfigNode> box{tooltips->FirstChild("ToolTipBox")}) {
             if (Level(box->FirstChild(nullptr), depth + 2, false).controls)
                 m_hasTooltipBox = true;
-            box->Release();
         }
         SGuiClassEntry* entry = ClassOfCode(FourCC("stat"));
         if (m_hasTooltipBox || Over() || !entry)

@@ -10,6 +10,7 @@
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
 #include "kv/IScriptEngine.h"
+#include "kv/Ref.h"
 #include "platform/font/font.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
@@ -267,12 +268,10 @@ int32_t ReadFontSection(IConfigNode* node)
     char face[65];
     if (!ReadTextAttribute(node, "Face", face, sizeof(face)))
         std::strcpy(face, "Times New Roman");
-    auto* built = new CFont(gui->Fonts());
-    if (built && built->Build(face, ShowableFontSize(face, size > 0 ? size : 12, Globals().system), entry->style) != 1) {
-        built->Release();
-        built = nullptr;
-    }
-    entry->font = built;
+    CRef<CFont> built(new CFont(gui->Fonts()));
+    if (built && built->Build(face, ShowableFontSize(face, size > 0 ? size : 12, Globals().system), entry->style) != 1)
+        built.Reset();
+    entry->font = built.Detach();
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "kv/IScriptEngine.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
+#include "kv/Ref.h"
 #include "kv/ScreenRect.h"
 #include "engine/base/resource_id.h"
 #include "platform/dinput/keyboard_repeat.h"
@@ -50,28 +51,22 @@ IGui* CreateGuiSystem(ISystem* system, const SPlugInDescriptor* descriptor, Font
         globals.gui->AddRef();
         return globals.gui;
     }
-    auto* memory = TakeInterface<IMemory>(system, FourCC("IMEM"), 1);
-    auto* input = TakeInterface<IInput>(system, FourCC("IINP"), 1);
-    auto* fileSystem = TakeInterface<IFileSystem>(system, FourCC("FSYS"), 1);
-    auto* config = TakeInterface<IConfig>(system, FourCC("ICFG"), 3);
+    CRef<IMemory> memory(TakeInterface<IMemory>(system, FourCC("IMEM"), 1));
+    CRef<IInput> input(TakeInterface<IInput>(system, FourCC("IINP"), 1));
+    CRef<IFileSystem> fileSystem(TakeInterface<IFileSystem>(system, FourCC("FSYS"), 1));
+    CRef<IConfig> config(TakeInterface<IConfig>(system, FourCC("ICFG"), 3));
     globals.clock = system->GetTimer();
     font::IFontSystem* fontSystem = input && fileSystem && config && fonts ? fonts() : nullptr;
-    if (!input || !fileSystem || !config || !memory || !fontSystem) {
-        // Nothing is kept of a system that could not be made.
-        if (config)
-            config->Release();
-        if (fileSystem)
-            fileSystem->Release();
-        if (input)
-            input->Release();
-        if (memory)
-            memory->Release();
+    // Nothing is kept of a system that could not be made.
+    if (!input || !fileSystem || !config || !memory || !fontSystem)
         return nullptr;
-    }
     // Ids of the module's images and streams never meet the game's in the
     // render kernel's cache.
     SetResourceOwner(RESOURCE_OWNER_GUI);
-    return new CGuiSystem(fileSystem, config, input, fontSystem);
+    // The system keeps the four references; its destructor gives the
+    // manager's back last.
+    (void)memory.Detach();
+    return new CGuiSystem(fileSystem.Detach(), config.Detach(), input.Detach(), fontSystem);
 }
 
 CGuiSystem::CGuiSystem(IFileSystem* fileSystem, IConfig* config, IInput* input, font::IFontSystem* fonts)
@@ -154,14 +149,6 @@ CGuiSystem::~CGuiSystem()
     memory->Release();
 }
 
-int32_t CGuiSystem::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CGuiSystem::QueryInterface(uint32_t code)
 {
     return code == 0 || code == FourCC("IGUI") ? static_cast<IGui*>(this) : nullptr;
@@ -199,11 +186,10 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
         m_fontList = next;
     }
     if (SFontCache* entry = AddFont("fntDefault")) {
-        entry->font = new CFont(m_fonts);
-        if (entry->font && entry->font->Build("Times", 8, 0) != 1) {
-            entry->font->Release();
-            entry->font = nullptr;
-        }
+        CRef<CFont> font(new CFont(m_fonts));
+        if (font && font->Build("Times", 8, 0) != 1)
+            font.Reset();
+        entry->font = font.Detach();
     }
 
     if (!m_cursors.cursor) {

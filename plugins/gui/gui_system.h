@@ -11,6 +11,7 @@
 #include "kv/IGui.h"
 #include "kv/IInputHandler.h"
 #include "kv/ScriptObject.h"
+#include "kv/RefCounted.h"
 #include "plugins/gui/gui_cursor.h"
 #include "plugins/gui/gui_timers.h"
 
@@ -51,15 +52,13 @@ struct STooltip {
     int32_t useCount;
 };
 
-class CGuiSystem final : public IGui, public CScriptObject, public IInputHandler, public CAllocated {
+class CGuiSystem final : public CCounted<IGui>, public CScriptObject, public IInputHandler, public CAllocated {
 public:
     static constexpr uint32_t KEY_CODES = 256;
 
     CGuiSystem(IFileSystem* fileSystem, IConfig* config, IInput* input, font::IFontSystem* fonts);
     ~CGuiSystem() override;
 
-    int32_t AddRef() override { return ++m_refCount; }
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     int32_t Init(IEngineServices* textures, IDrawcore* kernel, const SScreenRect* screen, IShader* shader) override;
     int32_t LoadFile(const char* fileName) override;
@@ -147,7 +146,6 @@ private:
     int32_t OnKeyReleased(const SInputEvent& event);
     bool HideTooltipTimer(float elapsed, int32_t user);
 
-    int32_t m_refCount = 1;
     IInput* m_input;
     IFileSystem* m_fileSystem;
     IConfig* m_config;

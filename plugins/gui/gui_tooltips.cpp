@@ -7,6 +7,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IImage.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "kv/IMemory.h"
 #include "plugins/gui/gui_control.h"
@@ -46,13 +47,11 @@ int32_t CGuiSystem::ReadTooltipsSection(IConfigNode* node)
 {
     m_tooltipDelay = uint32_t(node->GetInt("TooltipDelay", int32_t(m_tooltipDelay)));
     m_tooltipHideDelay = uint32_t(node->GetInt("TooltipHideDelay", int32_t(m_tooltipHideDelay)));
-    if (IConfigNode* boxNode = node->FirstChild("ToolTipBox")) {
-        if (IConfigNode* first = boxNode->FirstChild(nullptr)) {
-            if (CGuiControl* made = CreateControlsFromNode(first, m_desktop, false))
+    if (const CRef<IConfigNode> boxNode{node->FirstChild("ToolTipBox")}) {
+        if (const CRef<IConfigNode> first{boxNode->FirstChild(nullptr)}) {
+            if (CGuiControl* made = CreateControlsFromNode(first.Get(), m_desktop, false))
                 m_tooltipBox = made;
-            first->Release();
         }
-        boxNode->Release();
     }
     if (!m_tooltipBox) {
         m_tooltipBox = CreateControlOfClass(GUI_VISIBLE | GUI_PARENT_COLOR, FourCC("stat"), m_desktop, "ToolTipBox",
@@ -64,17 +63,14 @@ int32_t CGuiSystem::ReadTooltipsSection(IConfigNode* node)
         m_tooltipBox->HandleMessage(1, 0, 0);
         m_tooltipBox->Show(false, false);
     }
-    for (IConfigNode* entry = node->FirstChild("tooltip"); entry;) {
+    for (CRef<IConfigNode> entry(node->FirstChild("tooltip")); entry; entry.Reset(entry->NextSibling("tooltip"))) {
         char text[257] = "", id[257] = "";
-        ReadTextAttribute(entry, "Text", text, sizeof(text));
-        ReadTextAttribute(entry, "ID", id, sizeof(id));
+        ReadTextAttribute(entry.Get(), "Text", text, sizeof(text));
+        ReadTextAttribute(entry.Get(), "ID", id, sizeof(id));
         if (id[0])
             AddTooltip(id, text);
         else if (Globals().system)
             Globals().system->Log("GUI: A tooltip without \"ID\" is skipped");
-        IConfigNode* next = entry->NextSibling("tooltip");
-        entry->Release();
-        entry = next;
     }
     return 0;
 }

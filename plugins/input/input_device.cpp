@@ -20,19 +20,6 @@ CInputDevice::~CInputDevice()
     m_device->Release();
 }
 
-int32_t CInputDevice::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CInputDevice::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void* CInputDevice::QueryInterface(uint32_t code)
 {
     if (code != 0)

@@ -4,6 +4,7 @@
 #include "core/module_memory.h"
 #include "kv/IInputDevice.h"
 #include "kv/InputEvent.h"
+#include "kv/RefCounted.h"
 
 namespace kv::dinput {
 struct IDirectInputDevice8;
@@ -16,10 +17,8 @@ class CInputSystem;
 
 // What the keyboard, mouse and joystick share: the reference count, the
 // DirectInput device, the filter callback and the acquired flag.
-class CInputDevice : public IInputDevice, public CAllocated {
+class CInputDevice : public CCounted<IInputDevice>, public CAllocated {
 public:
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     InputEventCallback SetCallback(InputEventCallback callback) override;
 
@@ -38,7 +37,6 @@ protected:
     dinput::IDirectInputDevice8* m_device;
     InputEventCallback m_callback = nullptr;
     int32_t m_deviceIndex;
-    int32_t m_refCount = 1;
     bool m_acquired = false;
 };
 

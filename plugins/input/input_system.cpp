@@ -93,22 +93,9 @@ CInputSystem::~CInputSystem()
     m_system->Release();
     s_inputSystem = nullptr;
     Module().Drop();
-}
-
-int32_t CInputSystem::AddRef()
-{
-    return ++m_refCount;
-}
-
-int32_t CInputSystem::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0) {
-        IMemory* memory = ModuleMemory();
-        delete this;
-        memory->Release();
-    }
-    return count;
+    // The reference Create took on the manager; the manager never goes, so
+    // the storage of this object is still freed through it afterwards.
+    ModuleMemory()->Release();
 }
 
 void* CInputSystem::QueryInterface(uint32_t code)

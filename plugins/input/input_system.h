@@ -7,6 +7,7 @@
 #include "kv/IInputDevice.h"
 #include "kv/IInputHandler.h"
 #include "kv/InputEvent.h"
+#include "kv/RefCounted.h"
 
 struct ISystem;
 struct IMemory;
@@ -30,7 +31,7 @@ CPlugInModule& Module();
 
 // The one input system of the process. Its IInputHandler face is the record
 // hook that sees every dispatched event while recording.
-class CInputSystem final : public IInput, public IInputHandler, public CAllocated {
+class CInputSystem final : public CCounted<IInput>, public IInputHandler, public CAllocated {
 public:
     static constexpr int32_t MAX_DEVICES = 12;
     static constexpr int32_t MAX_HANDLERS = 31;
@@ -41,8 +42,6 @@ public:
     // or a new one; null when the input services or the memory are missing.
     static CInputSystem* Create(ISystem* system);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
     void SetAcquired(bool acquired) override;
     bool Update() override;
@@ -93,7 +92,6 @@ private:
     SRecordNode* m_playback = nullptr; // oldest first
     SRecordNode* m_cursor = nullptr;
     int32_t m_exclusiveMouse = 1;
-    int32_t m_refCount = 1;
     bool m_windowHooked = false;
 };
 

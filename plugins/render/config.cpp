@@ -6,24 +6,26 @@
 #include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 #include "plugins/render/drawcore.h"
 
 namespace kv::render {
 
 void ReadConfigBool(IConfigNode* section, const char* key, int32_t* setting, int32_t defaultValue)
 {
-    IConfigNode* child = section->FirstChild(key);
+    const CRef<IConfigNode> child(section->FirstChild(key));
     if (!child)
         return;
     *setting = child->GetBool("value", defaultValue != 0) ? 1 : 0;
-    child->Release();
 }
 
 void Drawcore::ReadConfiguration(IFileSystem* fileSystem, IConfig* config)
 {
-    if (IStream* stream = fileSystem->OpenFile("Drawcore.cfg", OPEN_READ, 0, CACHE_BYPASS)) {
-        if (IConfigNode* document = config->Parse(stream)) {
-            if (IConfigNode* section = document->FirstChild("drawcore")) {
+    // The caller hands over its reference on the reader.
+    const CRef<IConfig> reader(config);
+    if (const CRef<IStream> stream{fileSystem->OpenFile("Drawcore.cfg", OPEN_READ, 0, CACHE_BYPASS)}) {
+        if (const CRef<IConfigNode> document{reader->Parse(stream.Get())}) {
+            if (const CRef<IConfigNode> section{document->FirstChild("drawcore")}) {
                 const struct {
                     const char* key;
                     int32_t* setting;
@@ -31,14 +33,10 @@ void Drawcore::ReadConfiguration(IFileSystem* fileSystem, IConfig* config)
                             {"trifilter", &m_settings.trifilter},       {"triplebuffer", &m_settings.triplebuffer},
                             {"usevsync", &m_settings.usevsync},         {"usestencil", &m_settings.usestencil}};
                 for (const auto& entry : keys)
-                    ReadConfigBool(section, entry.key, entry.setting, *entry.setting);
-                section->Release();
+                    ReadConfigBool(section.Get(), entry.key, entry.setting, *entry.setting);
             }
-            document->Release();
         }
-        stream->Release();
     }
-    config->Release();
 }
 
 } // namespace kv::render

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kv/IMemory.h"
+#include "kv/Ref.h"
 #include "plugins/render/drawcore.h"
 
 namespace kv::render {
@@ -138,12 +139,11 @@ void CVertexShaderResource::Build()
         return;
     // An assembler failure leaves the resource without a device shader,
     // which selects none.
-    Buffer* code = nullptr;
-    if (Failed(AssembleShader(m_text, uint32_t(std::strlen(m_text)), &code)) || !code)
+    CRef<Buffer> code;
+    if (Failed(AssembleShader(m_text, uint32_t(std::strlen(m_text)), code.Put())) || !code)
         return;
     m_kernel->GetDevice()->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()),
                                               &m_deviceShader);
-    code->Release();
 }
 
 CVertexShaderResource* Drawcore::FindVertexShader(IVertexShaderConstants* constants)

@@ -10,6 +10,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "platform/os/os.h"
 
@@ -120,20 +121,20 @@ void* Drawcore::QueryInterface(uint32_t code)
 int32_t Drawcore::Init()
 {
     ISystem* system = m_system;
-    auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(FourCC("FSYS"), 1));
-    if (!fileSystem) {
-        os::ShowMessageBox("Serious error.", "(Drawcore::Init) Couldn't create important component (IFileSystem).",
-                           os::BoxIcon::Error);
-        return 0;
+    {
+        const CRef<IFileSystem> fileSystem(static_cast<IFileSystem*>(system->GetInterface(FourCC("FSYS"), 1)));
+        if (!fileSystem) {
+            os::ShowMessageBox("Serious error.", "(Drawcore::Init) Couldn't create important component (IFileSystem).",
+                               os::BoxIcon::Error);
+            return 0;
+        }
+        auto* config = static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3));
+        if (!config) {
+            os::ShowMessageBox("Serious error.", "Couldn't load important component (IConfig).", os::BoxIcon::Error);
+            return 0;
+        }
+        ReadConfiguration(fileSystem.Get(), config);
     }
-    auto* config = static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3));
-    if (!config) {
-        os::ShowMessageBox("Serious error.", "Couldn't load important component (IConfig).", os::BoxIcon::Error);
-        fileSystem->Release();
-        return 0;
-    }
-    ReadConfiguration(fileSystem, config);
-    fileSystem->Release();
 
     if (!m_direct3d)
         CreateDirect3DObject();

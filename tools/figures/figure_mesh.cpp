@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "kv/Check.h"
+
 namespace kv::figures {
 
 namespace {
@@ -32,15 +34,22 @@ void CFigureMesh::CellRect(STextureCell cell, float& u0, float& v0, float& u1, f
     v1 = (float((cell.row + 1) * m_cellTexels) - 1.5f) / size;
 }
 
+uint16_t CFigureMesh::FirstIndexFor(size_t count) const
+{
+    // The mesh file's indices are 16-bit: no vertex of a figure may lie past them.
+    KV_CHECK(m_vertices.size() + count <= size_t(UINT16_MAX) + 1);
+    return uint16_t(m_vertices.size());
+}
+
 void CFigureMesh::Quad(const CVector3 corners[4], const CVector3& normal, float u0, float v0, float u1, float v1)
 {
-    const uint16_t first = uint16_t(m_vertices.size());
+    const uint16_t first = FirstIndexFor(4);
     const float us[4] = {u0, u1, u1, u0};
     const float vs[4] = {v1, v1, v0, v0};
     for (int i = 0; i < 4; ++i)
         m_vertices.push_back({corners[i].x, corners[i].y, corners[i].z, normal.x, normal.y, normal.z, us[i], vs[i]});
-    for (uint16_t index : {0, 1, 2, 0, 2, 3})
-        m_indices.push_back(uint16_t(first + index));
+    for (int corner : {0, 1, 2, 0, 2, 3})
+        m_indices.push_back(uint16_t(first + corner));
 }
 
 void CFigureMesh::Box(const CVector3& c, const CVector3& h, STextureCell cell)
@@ -81,7 +90,7 @@ void CFigureMesh::Ellipsoid(const CVector3& c, const CVector3& r, STextureCell c
 {
     float u0, v0, u1, v1;
     CellRect(cell, u0, v0, u1, v1);
-    const uint16_t first = uint16_t(m_vertices.size());
+    const uint16_t first = FirstIndexFor(size_t(rings + 1) * size_t(segments + 1));
     for (int ring = 0; ring <= rings; ++ring) {
         const float latitude = (latFrom + (latTo - latFrom) * float(ring) / float(rings)) * DEGREES;
         for (int segment = 0; segment <= segments; ++segment) {

@@ -49,6 +49,8 @@ public:
                               const std::string& shaderFile) const;
 
 private:
+    // The index of the next vertex, for a part that adds count vertices.
+    uint16_t FirstIndexFor(size_t count) const;
     void Quad(const CVector3 corners[4], const CVector3& normal, float u0, float v0, float u1, float v1);
     // The cell's rectangle in texture coordinates, a texel inside its edges
     // so that filtering never reaches the neighbour.

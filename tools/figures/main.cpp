@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "engine/scene/mesh_object.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 #include "tools/figures/figure_designs.h"
 
 namespace {
@@ -54,12 +55,11 @@ CMeshObject* MeshPart(const char* name, const char* meshName, const COrientedBox
 
 bool WriteObject(CSceneObject* object, const std::string& path)
 {
-    IStream* stream = kv::core::StaticMemory().CreateMemoryStream(0, 1024, path.c_str());
+    const kv::CRef<IStream> stream(kv::core::StaticMemory().CreateMemoryStream(0, 1024, path.c_str()));
     if (!stream)
         return false;
-    const bool saved = object->SaveBinary(stream) == 0;
+    const bool saved = object->SaveBinary(stream.Get()) == 0;
     const bool written = WriteBytes(path, stream->GetContent(), size_t(stream->GetSize()));
-    stream->Release();
     return saved && written;
 }
 
@@ -82,20 +82,17 @@ bool WriteFigure(const std::string& data, const SFigure& figure)
     // The keeper is a plain root over its mesh, so the scene can turn the
     // figure without touching the part; the goal box is its mesh object.
     const COrientedBox box = BoxOf(figure.mesh);
-    CSceneObject* root = nullptr;
+    kv::CRef<CSceneObject> root;
     if (std::string(figure.name) == "Keeper") {
-        root = new CSceneObject(nullptr);
+        root.Reset(new CSceneObject(nullptr));
         root->SetName(figure.name);
         root->SetLocalBox(box);
-        CMeshObject* part = MeshPart("Body", meshName.c_str(), box);
-        root->AddChild(part);
-        part->Release();
+        const kv::CRef<CMeshObject> part(MeshPart("Body", meshName.c_str(), box));
+        root->AddChild(part.Get());
     } else {
-        root = MeshPart(figure.name, meshName.c_str(), box);
+        root.Reset(MeshPart(figure.name, meshName.c_str(), box));
     }
-    const bool ok = WriteObject(root, data + "/Objects/" + figure.name + ".obj");
-    root->Release();
-    return ok;
+    return WriteObject(root.Get(), data + "/Objects/" + figure.name + ".obj");
 }
 
 } // namespace

@@ -57,7 +57,7 @@ std::vector<uint32_t> PaintIcon(int size)
     std::vector<uint32_t> pixels(size_t(size) * size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x)
-            pixels[size_t(y) * size + x] = Paint((x + 0.5f) / size, (y + 0.5f) / size);
+            pixels[size_t(y) * size + x] = Paint((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size));
     }
     return pixels;
 }

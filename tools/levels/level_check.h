@@ -1,5 +1,7 @@
 #pragma once
-// Plays every level's solution through the game's own board and play update.
+// Plays every level's solution through the board's own move rules, on the
+// board record alone: the moves end as the game's do once their animation
+// has, so no game object, scene or sound is made.
 
 #include <string>
 #include <vector>
@@ -12,9 +14,6 @@ namespace kv::levels {
 
 // The level tool speaks the game's source notation.
 using namespace game::levels;
-
-// Frame time of the check, in seconds.
-inline constexpr float CHECK_FRAME_TIME = 0.02f;
 
 // Loads the collection at path with the game's reader and plays each level
 // with its solution (levels in collection order). Returns false, with one

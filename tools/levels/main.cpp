@@ -20,6 +20,7 @@
 #include "game/rules/collection.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 #include "core/engine_session.h"
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_rules.h"
@@ -66,10 +67,9 @@ bool Build(IFileSystem* files, const char* sourcePath, const char* outPath, kv::
 {
     if (!ReadSource(sourcePath, source))
         return false;
-    IStream* stream = files->OpenFile(outPath, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS);
-    const bool written = stream && WriteCollection(stream, source->collection);
-    if (stream)
-        stream->Release();
+    kv::CRef<IStream> stream(files->OpenFile(outPath, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS));
+    const bool written = stream && WriteCollection(stream.Get(), source->collection);
+    stream.Reset();
     if (!written)
         fprintf(stderr, "%s: cannot be written\n", outPath);
     return written;

@@ -41,6 +41,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
+#include "kv/Ref.h"
 #include "kv/ScreenRect.h"
 #include "kv/Types.h"
 #include "plugins/input/record_file.h"
@@ -97,29 +98,26 @@ public:
     // oldest first.
     std::string RecordFile(const std::vector<SRecord>& records) const
     {
-        IStream* stream = m_memory->CreateMemoryStream(0, 4096, "record");
+        const kv::CRef<IStream> stream(m_memory->CreateMemoryStream(0, 4096, "record"));
         if (!stream)
             return {};
-        kv::input::WriteRecordTag(stream);
+        kv::input::WriteRecordTag(stream.Get());
         for (auto record = records.rbegin(); record != records.rend(); ++record)
-            kv::input::WriteRecord(stream, record->frame, record->event);
-        std::string bytes(static_cast<const char*>(stream->GetContent()), size_t(stream->GetSize()));
-        stream->Release();
-        return bytes;
+            kv::input::WriteRecord(stream.Get(), record->frame, record->event);
+        return std::string(static_cast<const char*>(stream->GetContent()), size_t(stream->GetSize()));
     }
 
     bool Load(const std::string& screen)
     {
         Close();
         const std::string path = "Gui/" + std::to_string(m_width) + "/" + screen + ".xml";
-        IStream* stream = m_files->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS);
-        if (!stream)
-            return false;
-        if (IConfigNode* document = m_config->Parse(stream)) {
-            m_screen = m_desktop->CreateFromXml(nullptr, document);
-            document->Release();
+        {
+            const kv::CRef<IStream> stream(m_files->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS));
+            if (!stream)
+                return false;
+            if (const kv::CRef<IConfigNode> document{m_config->Parse(stream.Get())})
+                m_screen = m_desktop->CreateFromXml(nullptr, document.Get());
         }
-        stream->Release();
         if (m_screen && m_screen->GetTypeCode() == kv::FourCC("SCRN"))
             static_cast<kv::CScreenWidget*>(m_screen)->Attach(m_desktop);
         return m_screen != nullptr;

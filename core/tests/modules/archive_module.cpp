@@ -13,6 +13,7 @@
 #include "kv/IArchiveHandler.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
+#include "kv/RefCounted.h"
 
 namespace {
 
@@ -90,23 +91,13 @@ bool Parse(IFileSystem* fileSystem, const char* path, Archive& archive)
     return true;
 }
 
-class CTestArchiveHandler final : public IArchiveHandler, public kv::CAllocated {
+class CTestArchiveHandler final : public kv::CCounted<IArchiveHandler>, public kv::CAllocated {
 public:
     CTestArchiveHandler(ISystem* system, const SPlugInDescriptor* descriptor)
         : m_system(system), m_name(descriptor->name)
     {
         g_module.Acquire();
         m_system->Log("%s: created", m_name);
-    }
-    int32_t AddRef() override { return ++m_refCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --m_refCount;
-        if (count == 0) {
-            m_system->Log("%s: released", m_name);
-            delete this;
-        }
-        return count;
     }
     void* QueryInterface(uint32_t) override { return nullptr; }
 
@@ -142,12 +133,15 @@ public:
     }
 
 private:
-    ~CTestArchiveHandler() override { g_module.Drop(); }
+    ~CTestArchiveHandler() override
+    {
+        m_system->Log("%s: released", m_name);
+        g_module.Drop();
+    }
 
     ISystem* m_system;
     const char* m_name;
     IFileSystem* m_fileSystem = nullptr;
-    int32_t m_refCount = 1;
 };
 
 void* CreateHandler(ISystem* system, const SPlugInDescriptor* descriptor)

@@ -2,6 +2,7 @@
 
 #include "core/plugin_module.h"
 #include "core/tests/modules/test_plugin.h"
+#include "kv/RefCounted.h"
 
 namespace {
 
@@ -15,19 +16,11 @@ void ResetSerials()
 
 kv::CPlugInModule g_module(g_testDescriptors, ResetSerials);
 
-class CTestPlugIn final : public ITestPlugIn, public kv::CAllocated {
+class CTestPlugIn final : public kv::CCounted<ITestPlugIn>, public kv::CAllocated {
 public:
     explicit CTestPlugIn(const SPlugInDescriptor* descriptor) : m_descriptor(descriptor), m_serial(g_nextSerial++)
     {
         g_module.Acquire();
-    }
-    int32_t AddRef() override { return ++m_refCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --m_refCount;
-        if (count == 0)
-            delete this;
-        return count;
     }
     void* QueryInterface(uint32_t code) override { return code == 0 ? this : nullptr; }
     const SPlugInDescriptor* GetDescriptor() override { return m_descriptor; }
@@ -38,7 +31,6 @@ private:
 
     const SPlugInDescriptor* m_descriptor;
     int32_t m_serial;
-    int32_t m_refCount = 1;
 };
 
 void* CreateTestPlugIn(ISystem*, const SPlugInDescriptor* descriptor)

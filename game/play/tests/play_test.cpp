@@ -82,7 +82,7 @@ TEST(Play, PushOntoGoalCreatesMarkerWhenSlideEnds)
     game.jingles.calls.clear();
     UpdatePlay(game.Get(), 0.02f);
     EXPECT_EQ(game->board.slideList.GetCount(), 0u);
-    EXPECT_EQ(game.geometry.calls, (Strings{"release mesh", "walls", "boxes"}));
+    EXPECT_EQ(game.geometry.calls, (Strings{"release mesh", "boxes"}));
     ASSERT_EQ(game->board.goalMarkers.GetCount(), 1u);
     EXPECT_EQ(game->board.goalMarkers.At<GoalMarker*>(0)->cellY, 1.0f);
     ASSERT_FALSE(game.jingles.calls.empty());

@@ -105,7 +105,7 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
     game->screens.dialog = InGameControls();
     game->screens.currentScreen = ScreenId::InGame;
     game->mode = GameMode::Play;
-    const uint32_t goalCount = CurrentLevel(*game)->goalCount;
+    const uint32_t goalCount = CurrentLevel(game->board)->goalCount;
 
     CWidget* finish = game->screens.dialog->FindByName("DialogFinish");
     size_t next = 0;

@@ -5,6 +5,8 @@
 #include "game/rules/level.h"
 #include "game/testing/game_fixture.h"
 
+#include "core/memory.h"
+
 using namespace kv::game;
 
 using kv::game::test::CBoardGame;
@@ -56,7 +58,7 @@ TEST(Board, MoveCommandsChangeHistoryBusySoundsAndLayers)
         {"box before the edge", {"$", "@"}, Command::Forward, {}, 0, {}, {}, 0},
         {"forward onto floor", {" ", "@"}, Command::Forward, {MOVE_FORWARD}, 1, step, {}, 0},
         {"push onto a goal", {".", "$", "@"}, Command::Forward, {MOVE_FORWARD}, 1, push,
-         {"slide mesh", "walls", "boxes"}, 1},
+         {"slide mesh", "boxes"}, 1},
         {"back into a wall", {"@", "#"}, Command::Back, {}, 0, {}, {}, 0},
         {"back off the board", {"@"}, Command::Back, {}, 0, {}, {}, 0},
         {"back against a box", {"@", "$", " "}, Command::Back, {}, 0, {}, {}, 0},
@@ -153,21 +155,21 @@ TEST(Board, FloorTypeWithoutGoalFlagDoesNotEndTheGoalSearch)
     for (uint32_t i = floors.GetCount() - 1; i > 0; --i)
         floors.At<FloorType*>(i) = floors.At<FloorType*>(i - 1);
     floors.At<FloorType*>(0) = plain;
-    EXPECT_TRUE(IsGoalChar(game.Get(), '.'));
-    EXPECT_FALSE(IsGoalChar(game.Get(), ' '));
-    EXPECT_TRUE(IsWallChar(game.Get(), '#'));
-    EXPECT_FALSE(IsWallChar(game.Get(), '_'));
-    EXPECT_TRUE(IsBoxChar(game.Get(), '$'));
-    EXPECT_FALSE(IsBoxChar(game.Get(), KEEPER_CHAR));
+    EXPECT_TRUE(IsGoalChar(game->board, '.'));
+    EXPECT_FALSE(IsGoalChar(game->board, ' '));
+    EXPECT_TRUE(IsWallChar(game->board, '#'));
+    EXPECT_FALSE(IsWallChar(game->board, '_'));
+    EXPECT_TRUE(IsBoxChar(game->board, '$'));
+    EXPECT_FALSE(IsBoxChar(game->board, KEEPER_CHAR));
 }
 
 TEST(Board, ALevelWithoutKeeperKeepsThePositionFromBefore)
 {
     CBoardGame game({" @", "  "});
     EXPECT_EQ(game->keeper.keeperX, 1.0f);
-    game->board.workingObjects[CellIndex(game.Get(), 1, 0)] = 0;
+    game->board.workingObjects[CellIndex(game->board, 1, 0)] = 0;
     float x = 7, y = 9;
-    FindKeeperStart(game.Get(), &x, &y);
+    FindKeeperStart(game->board, &x, &y);
     EXPECT_EQ(x, 7.0f);
     EXPECT_EQ(y, 9.0f);
 
@@ -184,12 +186,12 @@ TEST(Board, CellsThatNoTypeNamesCanBeEntered)
 {
     // Column 0 lies outside the walls and gets the outside character.
     CBoardGame game({" #@", " ##"});
-    EXPECT_EQ(game->board.workingTiles[CellIndex(game.Get(), 0, 0)], '_');
-    EXPECT_TRUE(CanEnter(game.Get(), 0, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), 1, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), -1, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), 3, 0));
-    EXPECT_FALSE(CanEnter(game.Get(), 0, 2));
+    EXPECT_EQ(game->board.workingTiles[CellIndex(game->board, 0, 0)], '_');
+    EXPECT_TRUE(CanEnter(game->board, 0, 0));
+    EXPECT_FALSE(CanEnter(game->board, 1, 0));
+    EXPECT_FALSE(CanEnter(game->board, -1, 0));
+    EXPECT_FALSE(CanEnter(game->board, 3, 0));
+    EXPECT_FALSE(CanEnter(game->board, 0, 2));
 }
 
 TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
@@ -201,10 +203,28 @@ TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
     EXPECT_EQ(first->cellY, 0.0f);
     EXPECT_NEAR(first->rotation.x, 1.0f, 1e-6);
     EXPECT_NEAR(first->rotation.w, 0.0f, 1e-6);
-    game->board.workingObjects[CellIndex(game.Get(), 0, 0)] = 0;
+    game->board.workingObjects[CellIndex(game->board, 0, 0)] = 0;
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 1u);
     EXPECT_TRUE(game.jingles.calls.empty());
-    game->board.workingObjects[CellIndex(game.Get(), 1, 0)] = '$';
+    game->board.workingObjects[CellIndex(game->board, 1, 0)] = '$';
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 2u);
     EXPECT_EQ(game.jingles.calls, Strings{"play 1"});
+}
+
+TEST(Board, GoalMarkersOfALevelOfManyGoalsGrowTheirListInProportion)
+{
+    // 100 x 100 boxes on goals but the keeper's cell.
+    std::vector<std::string> rows(100, std::string(100, '*'));
+    rows[0][0] = '@';
+    CBoardGame game(rows);
+    ASSERT_EQ(game->board.goalMarkers.GetCount(), 9999u);
+    ClearGoalMarkers(game.Get());
+    // One block per marker, and the list copied only a few times over.
+    const uint32_t allocations = kv::core::StaticMemory().GetAllocationCount();
+    EXPECT_EQ(UpdateGoalMarkers(game.Get()), 9999u);
+    EXPECT_LT(kv::core::StaticMemory().GetAllocationCount() - allocations, 9999u + 64u);
+    // A second pass over a board that did not change makes and drops nothing.
+    const uint32_t settled = kv::core::StaticMemory().GetAllocationCount();
+    EXPECT_EQ(UpdateGoalMarkers(game.Get()), 9999u);
+    EXPECT_EQ(kv::core::StaticMemory().GetAllocationCount(), settled);
 }

@@ -213,6 +213,23 @@ TEST_F(CollectionFiles, WriterProducesTheFixtureByteForByte)
     EXPECT_EQ(m_folder.Read("written.col"), FixtureBytes());
 }
 
+TEST_F(CollectionFiles, WriterRefusesALevelWhoseCellsPassThirtyTwoBits)
+{
+    Collection* collection = FixtureCollection();
+    Level* level = collection->GetLevel(0);
+    const uint32_t width = level->width;
+    const uint32_t height = level->height;
+    // 65536 x 65536 cells: cut to 32 bits the layers would be written empty.
+    level->width = level->height = 0x10000;
+    IStream* stream = m_files->OpenFile("written.col", OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(WriteCollection(stream, collection));
+    stream->Release();
+    level->width = width;
+    level->height = height;
+    FreeCollection(collection);
+}
+
 TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
 {
     for (size_t nameLength : {size_t(0), size_t(3), size_t(300)}) {

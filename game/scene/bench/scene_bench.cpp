@@ -71,7 +71,7 @@ bool PlayLargestLevel(CGame& game, uint32_t* width, uint32_t* height)
     game.screens.currentScreen = ScreenId::InGame;
     game.view.cameraMode = CAMERA_START;
     SetCameraPreset(game.view, 0);
-    const Level* level = CurrentLevel(game);
+    const Level* level = CurrentLevel(game.board);
     *width = level->width;
     *height = level->height;
     return true;

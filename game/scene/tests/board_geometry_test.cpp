@@ -145,7 +145,7 @@ TEST(BoardGeometry, OnlyCharactersOnTheBoardGetMeshesInCreationOrder)
     }
 }
 
-TEST(BoardGeometry, WallSidesFaceOnlyFloorOrTheBoardEdge)
+TEST(BoardGeometry, WallSidesFaceEverythingButAnotherWall)
 {
     struct Case {
         std::vector<std::string> rows;
@@ -153,7 +153,7 @@ TEST(BoardGeometry, WallSidesFaceOnlyFloorOrTheBoardEdge)
     } cases[] = {
         {{"#@"}, 2 * 5},          // edge on three sides, floor on the fourth
         {{"##", "@ "}, 2 * 8},    // no sides between the two walls
-        {{"  ", "#$", " @"}, 2 * 4}, // no side toward the box
+        {{"  ", "#$", " @"}, 2 * 5}, // the side toward the box too: the box hides it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows[0]);
@@ -173,13 +173,18 @@ TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
     CGame& game = board.board.Get();
     ASSERT_NE(board.Mesh('$'), nullptr);
     EXPECT_EQ(board.Mesh('$')->triangleCount, 2 * 4); // the wall hides one side
-    EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 4);
+    // The walls are built once per level: a push and the end of its slide
+    // leave their mesh as it is.
+    const TileMesh* walls = board.Mesh('#');
+    EXPECT_EQ(walls->triangleCount, 2 * 5);
+    const uint32_t wallVersion = walls->vertexBuffer->GetVersion();
 
     StepForward(game);
     ASSERT_EQ(game.board.slideList.GetCount(), 1u);
-    // The type's last box is sliding: no mesh, and the wall shows its side.
+    // The type's last box is sliding: no mesh.
     EXPECT_EQ(board.Mesh('$'), nullptr);
-    EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 5);
+    EXPECT_EQ(board.Mesh('#'), walls);
+    EXPECT_EQ(walls->vertexBuffer->GetVersion(), wallVersion);
     const TileMesh* sliding = game.board.slideList.At<SlideRecord*>(0)->mesh;
     EXPECT_EQ(sliding->kind, TILE_BOX);
     EXPECT_EQ(sliding->triangleCount, 10);
@@ -197,7 +202,8 @@ TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
     ASSERT_NE(board.Mesh('$'), nullptr);
     // At (1, 0): the top and all four sides, two of them on the edge.
     EXPECT_EQ(board.Mesh('$')->triangleCount, 2 * 5);
-    EXPECT_EQ(board.Mesh('#')->triangleCount, 2 * 5);
+    EXPECT_EQ(board.Mesh('#'), walls);
+    EXPECT_EQ(walls->vertexBuffer->GetVersion(), wallVersion);
     const std::vector<BoardVertex> box = VerticesOf(board.Mesh('$'));
     EXPECT_EQ(box.front().x, 0.0f);
     EXPECT_EQ(box.front().y, -20.0f);

@@ -89,7 +89,7 @@ bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t l
     BuildLevel(game);
     game.view.cameraMode = CAMERA_START;
     SetCameraPreset(game.view, 0);
-    return HasBoard(game);
+    return HasBoard(game.board);
 }
 
 void CSceneEngine::DeleteGame(CGame* game)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memory.h"
+#include "core/module_memory.h"
 #include "core/testing/config_module_fixture.h"
 #include "core/testing/fake_file_system.h"
 #include "core/testing/mutation_sweep.h"
@@ -16,6 +18,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "plugins/config/config_reader.h"
 
 using namespace kv::game;
 
@@ -422,6 +425,40 @@ TEST_F(SettingsTest, DamagedSettingsDocumentsNeverBreakTheStart)
         return settings.width != 0 && settings.height != 0 && settings.bitDepth != 0;
     });
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+}
+
+TEST(SettingsDocument, DamagedDocumentsAreReadAndSavedWithinTheSweepsCeilings)
+{
+    // The configuration reader linked into the test rather than the staged
+    // module, so that the sweep watches the memory the document takes while
+    // it is read and while it is saved again, as Options does.
+    std::ifstream file(std::string(KV_SOURCE_DIR) + "/data/Data/config.txt", std::ios::binary);
+    const std::vector<uint8_t> valid{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(valid.empty());
+    IMemory* const previous = ModuleMemory();
+    SetModuleMemory(&core::StaticMemory());
+    config::RouteAllocations();
+    IConfig* config = new config::CConfigReader();
+    CFakeFileSystem files;
+    files.memory = ModuleMemory();
+    files.roots = {"Data"};
+    const SSweepReport report = RunMutationSweep(valid, {}, [&](const std::vector<uint8_t>& bytes) {
+        files.AddText("Data/config.txt", std::string(bytes.begin(), bytes.end()));
+        SSettings settings;
+        ReadConfig(settings, &files, config);
+        // The screen group, when the document was read, chose the data folders.
+        const bool read = !files.rootLog.empty();
+        WriteConfig(settings, &files, config);
+        if (settings.musicFolder)
+            ModuleMemory()->Free(settings.musicFolder);
+        files.Reset();
+        return read;
+    });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    EXPECT_GT(report.accepted, 0u);
+    EXPECT_LT(report.accepted, report.inputs);
+    config->Release();
+    SetModuleMemory(previous);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ class CTestCheckbox final : public CCheckboxWidget {};
 // Only a screen file sets the auto-size bits otherwise.
 class CTestBitmap final : public CBitmapWidget {
 public:
-    void SetAutoSize(uint32_t bits) { autoSize = bits; }
+    void SetAutoSize(uint32_t bits) { m_autoSize = bits; }
 };
 
 struct ControlTest : ::testing::Test {

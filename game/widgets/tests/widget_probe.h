@@ -29,8 +29,8 @@ public:
     void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch) override
     {
         Log("Render", x, y);
-        batch->DrawImage(float(x), float(y), float(x + width), float(y + height), 0, 0, 1, 1, depth, nullptr,
-                         colour);
+        batch->DrawImage(float(x), float(y), float(x + m_width), float(y + m_height), 0, 0, 1, 1, m_depth, nullptr,
+                         m_colour);
         CWidget::Render(x, y, clip, batch);
     }
     bool OnMouseEnter() override { return Log("Enter"), CWidget::OnMouseEnter(); }

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "kv/Ref.h"
+#include "kv/RefCounted.h"
+
 namespace kv::dinput::sdl {
 namespace {
 
@@ -91,11 +94,10 @@ class CSdlDirectInput;
 
 // What every device shares: reference count, format, cooperative level and
 // the acquired state that gates reading.
-class CSdlDevice : public IDirectInputDevice8 {
+class CSdlDevice : public CCounted<IDirectInputDevice8> {
 public:
     CSdlDevice(CSdlDirectInput* owner, DataFormat expected);
 
-    int32_t AddRef() override { return ++m_refCount; }
     int32_t Release() override;
     Result SetCooperativeLevel(uint32_t window, uint32_t flags) override;
     Result SetDataFormat(DataFormat format) override;
@@ -114,18 +116,15 @@ protected:
 
 private:
     DataFormat m_expected;
-    int32_t m_refCount = 1;
     uint32_t m_cooperativeFlags = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
     bool m_formatSet = false;
     bool m_acquired = false;
 };
 
-class CSdlDirectInput final : public IDirectInput8 {
+class CSdlDirectInput final : public CCounted<IDirectInput8> {
 public:
     bool Start();
 
-    int32_t AddRef() override { return ++m_refCount; }
-    int32_t Release() override;
     Result Initialize(uint32_t version) override { return version >= DIRECTINPUT_VERSION ? DI_OK : DIERR_GENERIC; }
     Result EnumDevices(uint32_t deviceClass, EnumDevicesCallback callback, void* context, uint32_t flags) override;
     Result CreateDevice(uint32_t guidInstance, IDirectInputDevice8** device) override;
@@ -146,7 +145,6 @@ private:
     static int EventWatch(void* user, SDL_Event* event);
     void OnEvent(const SDL_Event& event);
 
-    int32_t m_refCount = 1;
     bool m_events = false;
     bool m_watching = false;
     bool m_controllers = false;
@@ -167,12 +165,11 @@ CSdlDevice::~CSdlDevice()
 
 int32_t CSdlDevice::Release()
 {
-    const int32_t count = --m_refCount;
-    if (count == 0) {
+    // The last reference gives the input back while the device's own kind
+    // still answers OnAcquired, which its destructor no longer would.
+    if (GetRefCount() == 1)
         Unacquire();
-        delete this;
-    }
-    return count;
+    return CCounted::Release();
 }
 
 Result CSdlDevice::SetCooperativeLevel(uint32_t, uint32_t flags)
@@ -376,14 +373,6 @@ CSdlDirectInput::~CSdlDirectInput()
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
-int32_t CSdlDirectInput::Release()
-{
-    const int32_t count = --m_refCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 int CSdlDirectInput::EventWatch(void* user, SDL_Event* event)
 {
     static_cast<CSdlDirectInput*>(user)->OnEvent(*event);
@@ -567,12 +556,8 @@ int32_t CSdlDirectInput::TranslateScanCode(uint32_t scanCode, ShiftState shift, 
 
 IDirectInput8* CreateSdlDirectInput()
 {
-    auto* directInput = new CSdlDirectInput();
-    if (!directInput->Start()) {
-        directInput->Release();
-        return nullptr;
-    }
-    return directInput;
+    CRef<CSdlDirectInput> directInput(new CSdlDirectInput());
+    return directInput->Start() ? directInput.Detach() : nullptr;
 }
 
 } // namespace kv::dinput::sdl

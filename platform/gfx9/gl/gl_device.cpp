@@ -1,6 +1,7 @@
 #include "platform/gfx9/gl/gl_device.h"
 #include "platform/gfx9/gl/gl_device_create.h"
 #include "platform/gfx9/gl/gl_draw.h"
+#include "platform/gfx9/gl/gl_window_size.h"
 
 #include <SDL.h>
 #include <png.h>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "kv/Ref.h"
 
 namespace kv::gfx9 {
 namespace {
@@ -332,18 +335,20 @@ public:
 
     bool ReadBack(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height)
     {
-        pixels->assign(size_t(m_width) * m_height, 0);
-        m_renderer->Gl().BindReadFramebuffer(m_framebuffer);
-        KV_GL(glPixelStorei)(GL_PACK_ALIGNMENT, 4);
-        KV_GL(glReadPixels)(0, 0, GLsizei(m_width), GLsizei(m_height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                            pixels->data());
-        // GL reads bottom row first; Direct3D callers count from the top.
-        for (uint32_t row = 0; row < m_height / 2; ++row)
-            std::swap_ranges(pixels->begin() + row * m_width, pixels->begin() + (row + 1) * m_width,
-                             pixels->begin() + (m_height - 1 - row) * m_width);
         *width = m_width;
         *height = m_height;
-        return KV_GL(glGetError)() == GL_NO_ERROR;
+        return ReadPixels(m_framebuffer, m_width, m_height, pixels);
+    }
+
+    bool ReadWindow(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height)
+    {
+        int drawableWidth = 0, drawableHeight = 0;
+        DrawableSize(&drawableWidth, &drawableHeight);
+        *width = uint32_t(std::max(0, drawableWidth));
+        *height = uint32_t(std::max(0, drawableHeight));
+        bool read = ReadPixels(0, *width, *height, pixels);
+        m_renderer->Gl().BindReadFramebuffer(m_framebuffer);
+        return read;
     }
 
     bool DrawsIntoWindow() const { return m_framebuffer == 0; }
@@ -388,6 +393,21 @@ private:
         Matrix identity{};
         identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
         return identity;
+    }
+
+    // The pixels of a framebuffer, top row first as Direct3D callers count.
+    bool ReadPixels(GLuint framebuffer, uint32_t width, uint32_t height, std::vector<uint32_t>* pixels)
+    {
+        pixels->assign(size_t(width) * height, 0);
+        m_renderer->Gl().BindReadFramebuffer(framebuffer);
+        KV_GL(glPixelStorei)(GL_PACK_ALIGNMENT, 4);
+        KV_GL(glReadPixels)(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                            pixels->data());
+        // GL reads bottom row first.
+        for (uint32_t row = 0; row < height / 2; ++row)
+            std::swap_ranges(pixels->begin() + row * width, pixels->begin() + (row + 1) * width,
+                             pixels->begin() + (height - 1 - row) * width);
+        return KV_GL(glGetError)() == GL_NO_ERROR;
     }
 
     // Test hook: with KV_CAPTURE=DIR every presented back buffer is written
@@ -441,7 +461,7 @@ private:
         if (m_framebufferForced)
             return false;
         int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+        DrawableSize(&drawableWidth, &drawableHeight);
         return uint32_t(drawableWidth) == m_width && uint32_t(drawableHeight) == m_height && m_windowAlphaBits >= 8 &&
                m_windowDepthBits >= m_depthStencil.depthBits && m_windowStencilBits >= m_depthStencil.stencilBits;
     }
@@ -487,17 +507,23 @@ private:
         m_framebuffer = m_colorBuffer = m_depthBuffer = 0;
     }
 
-    // The framebuffer object onto the window: 1:1 in a window, scaled in
-    // full screen. Only what the copy leaves uncovered is cleared.
+    // Full screen that did not get the mode's size (a desktop-sized window,
+    // or one the display left as it was) is measured by the display.
+    void DrawableSize(int* width, int* height) const { WindowPixelSize(m_window, !m_windowed, width, height); }
+
+    // The framebuffer object onto the window: 1:1 in a window; in full
+    // screen as large as it fits with its aspect kept, centred, as a
+    // display showing another mode does. Only what the copy leaves
+    // uncovered is cleared, to black.
     void CopyToWindow(const Rect* source, const Rect* destination)
     {
         GlStateMirror& gl = m_renderer->Gl();
         int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+        DrawableSize(&drawableWidth, &drawableHeight);
         Rect from = source ? *source : Rect{0, 0, int32_t(m_width), int32_t(m_height)};
         Rect to = destination ? *destination
                   : m_windowed ? Rect{0, 0, int32_t(m_width), int32_t(m_height)}
-                               : Rect{0, 0, drawableWidth, drawableHeight};
+                               : LetterboxRect(m_width, m_height, drawableWidth, drawableHeight);
         gl.BindReadFramebuffer(m_framebuffer);
         gl.BindDrawFramebuffer(0);
         gl.Enable(GL_SCISSOR_TEST, false);
@@ -560,12 +586,10 @@ void RequestDeviceContext() { RequestContext({24, 8, GL_DEPTH24_STENCIL8}); }
 Result CreateGlDevice(WindowHandle window, PresentParameters* parameters, int32_t* liveDefaultPool, Device** device)
 {
     *device = nullptr;
-    auto* created = new GlDevice(liveDefaultPool);
-    if (Result result = created->Create(window, parameters); Failed(result)) {
-        created->Release();
+    CRef<GlDevice> created(new GlDevice(liveDefaultPool));
+    if (Result result = created->Create(window, parameters); Failed(result))
         return result;
-    }
-    *device = created;
+    *device = created.Detach();
     return D3D_OK;
 }
 
@@ -573,6 +597,12 @@ bool ReadBackBuffer(Device* device, std::vector<uint32_t>* pixels, uint32_t* wid
 {
     auto* glDevice = dynamic_cast<GlDevice*>(device);
     return glDevice && glDevice->ReadBack(pixels, width, height);
+}
+
+bool ReadWindowPixels(Device* device, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height)
+{
+    auto* glDevice = dynamic_cast<GlDevice*>(device);
+    return glDevice && glDevice->ReadWindow(pixels, width, height);
 }
 
 bool UseFramebufferBackBuffer(bool use)

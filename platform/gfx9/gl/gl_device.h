@@ -3,7 +3,8 @@
 // buffer is the window's own whenever it has the mode's size and the depth
 // and stencil asked for, and Present swaps; otherwise it is a framebuffer
 // object of exactly the mode's size, which Present copies to the window
-// (1:1 in a window, scaled in full screen).
+// (1:1 in a window; in full screen scaled with its aspect kept, centred
+// between black bars).
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,10 @@ Direct3D* CreateGlDirect3D(uint32_t sdkVersion);
 // Test hook: the back buffer of a device made by CreateGlDirect3D as
 // 0xAARRGGBB pixels, top row first. False for any other device.
 bool ReadBackBuffer(Device* device, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
+
+// Test hook: the device's window as the last Present left it, 0xAARRGGBB,
+// top row first, at the window's size in pixels. False for any other device.
+bool ReadWindowPixels(Device* device, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height);
 
 // Test hook: devices made or reset while set draw into a framebuffer object
 // even where the window's own back buffer would do.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kv/Ref.h"
+
 namespace kv::gfx9 {
 namespace {
 
@@ -166,12 +168,10 @@ Result GlRenderer::CreateIndexBuffer(uint32_t length, uint32_t format, uint32_t 
 Result GlRenderer::CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration)
 {
     *declaration = nullptr;
-    auto* built = new GlVertexDeclaration(m_bindings);
-    if (!elements || !built->Build(elements)) {
-        built->Release();
+    CRef<GlVertexDeclaration> built(new GlVertexDeclaration(m_bindings));
+    if (!elements || !built->Build(elements))
         return D3DERR_INVALIDCALL;
-    }
-    *declaration = built;
+    *declaration = built.Detach();
     return D3D_OK;
 }
 

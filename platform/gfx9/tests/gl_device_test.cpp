@@ -213,6 +213,75 @@ TEST_F(GlFixture, AGameWindowMadeAfterTheDirect3DObjectIsDrawnIntoDirectly)
     UseFramebufferBackBuffer(kept);
 }
 
+// Full screen where the window did not take the mode's size (the desktop's
+// size, or left as it was): the picture fills the window as far as its
+// aspect lets, centred between black bars, and captures keep the mode's size.
+TEST_F(GlFixture, FullScreenInAWindowOfAnotherSizeShowsThePictureWholeBetweenBlackBars)
+{
+    struct SCase {
+        const char* name;
+        uint32_t width, height;
+        int windowWidth, windowHeight;
+        Rect picture;
+    };
+    const SCase cases[] = {
+        {"window of the mode's size", 32, 24, 32, 24, {0, 0, 32, 24}},
+        {"taller window: bars above and below", 32, 24, 64, 64, {0, 8, 64, 56}},
+        {"wider window: bars left and right", 24, 24, 64, 48, {8, 0, 56, 48}},
+        {"larger window of the same aspect", 32, 24, 64, 48, {0, 0, 64, 48}},
+    };
+    constexpr uint32_t BLACK = 0xFF000000, RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF;
+    constexpr uint32_t WHITE = 0xFFFFFFFF;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Window* window =
+            SDL_CreateWindow("game", 0, 0, c.windowWidth, c.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr);
+        PresentParameters parameters = Windowed(c.width, c.height);
+        parameters.windowed = 0;
+        parameters.swapEffect = D3DSWAPEFFECT_DISCARD;
+        ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, SDL_GetWindowID(window),
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device),
+                  D3D_OK);
+        // One colour per quarter, so that each corner of the picture shows where it went.
+        const int32_t w = int32_t(c.width), h = int32_t(c.height);
+        const Rect quarters[] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+        const uint32_t colours[] = {RED, GREEN, BLUE, WHITE};
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        for (int quarter = 0; quarter < 4; ++quarter)
+            device->Clear(1, &quarters[quarter], D3DCLEAR_TARGET, colours[quarter], 1.0f, 0);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, 0, nullptr), D3D_OK);
+
+        std::vector<uint32_t> shown;
+        uint32_t shownWidth = 0, shownHeight = 0;
+        ASSERT_TRUE(ReadWindowPixels(device, &shown, &shownWidth, &shownHeight));
+        ASSERT_EQ(shownWidth, uint32_t(c.windowWidth));
+        ASSERT_EQ(shownHeight, uint32_t(c.windowHeight));
+        auto at = [&](int x, int y) { return shown[size_t(y) * shownWidth + size_t(x)]; };
+        const Rect& p = c.picture;
+        EXPECT_EQ(at(p.left, p.top), RED);
+        EXPECT_EQ(at(p.right - 1, p.top), GREEN);
+        EXPECT_EQ(at(p.left, p.bottom - 1), BLUE);
+        EXPECT_EQ(at(p.right - 1, p.bottom - 1), WHITE);
+        int litBarPixels = 0;
+        for (int x = 0; x < c.windowWidth; ++x) {
+            for (int y = 0; y < c.windowHeight; ++y) {
+                bool inPicture = x >= p.left && x < p.right && y >= p.top && y < p.bottom;
+                litBarPixels += !inPicture && at(x, y) != BLACK;
+            }
+        }
+        EXPECT_EQ(litBarPixels, 0);
+        // Captures and read-backs keep the mode's size.
+        std::vector<uint32_t> backBuffer = Pixels(c.width, c.height);
+        EXPECT_EQ(backBuffer.front(), RED);
+        EXPECT_EQ(backBuffer.back(), WHITE);
+        device->Release();
+        device = nullptr;
+        SDL_DestroyWindow(window);
+    }
+}
+
 TEST_F(GlFixture, StateCallsAreAcceptedAndOutOfRangeOnesRefused)
 {
     Open(16, 16);

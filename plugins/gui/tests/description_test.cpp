@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/mutation_sweep.h"
 #include "engine/draw2d/font.h"
 #include "plugins/gui/gui_description.h"
 #include "plugins/gui/gui_resources.h"
@@ -184,6 +185,29 @@ TEST_F(DescriptionTest, HostileFilesAreLoggedAndCrashNothing)
     ASSERT_NE(huge, nullptr);
     EXPECT_EQ(huge->width, MAX_EXTENT);
     EXPECT_EQ(huge->left, -MAX_EXTENT);
+}
+
+TEST_F(DescriptionTest, DamagedFilesStayWithinTheSweepsCeilingsAndLeaveNothingBehind)
+{
+    // Each input is loaded into a GUI system of its own, which gives back
+    // everything it took when it is released: the controls, templates,
+    // tooltips, fonts and images the file made.
+    const std::string fixture = Fixture("every_section.xml");
+    kv::test::SMutationSweep sweep;
+    sweep.memory = &system.memory;
+    const kv::test::SSweepReport report = kv::test::RunMutationSweep(
+        std::vector<uint8_t>(fixture.begin(), fixture.end()), sweep, [&](const std::vector<uint8_t>& bytes) {
+            textures.Add("panel.png", 32, 64);
+            const uint32_t before = ControlCount(Desktop());
+            Load(std::string(bytes.begin(), bytes.end()));
+            const bool built = ControlCount(Desktop()) != before;
+            ReleaseGui();
+            StartGui();
+            return built;
+        });
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    EXPECT_GT(report.accepted, 0u);
+    EXPECT_LT(report.accepted, report.inputs);
 }
 
 uint32_t TemplateCount()
