@@ -95,7 +95,7 @@ void AppendBlock(TileMesh* mesh, const CGame& game, const BoardPlacement& board,
 void RemoveTileMesh(CGame& game, TileMesh* mesh)
 {
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        if (game.scene.tileMeshes.At<TileMesh*>(i) == mesh) {
+        if (game.scene.tileMeshes.At(i) == mesh) {
             game.scene.tileMeshes.RemoveAt(i, 1);
             break;
         }
@@ -106,11 +106,8 @@ void RemoveTileMesh(CGame& game, TileMesh* mesh)
 
 } // namespace
 
-CBoardGeometry::~CBoardGeometry()
-{
-    if (m_declaration)
-        m_declaration->Release();
-}
+CBoardGeometry::CBoardGeometry() = default;
+CBoardGeometry::~CBoardGeometry() = default;
 
 void CBoardGeometry::Rebuild(CGame& game, uint32_t changes)
 {
@@ -131,11 +128,11 @@ CVertexBuffer* CBoardGeometry::NewVertexBuffer()
             {COMPONENT_COLOR, USAGE_DIFFUSE},
             {COMPONENT_FLOAT2, USAGE_TEX1},
         };
-        m_declaration = new CStreamDeclaration;
+        m_declaration.Reset(new CStreamDeclaration);
         m_declaration->AddComponents(0, 4, components);
     }
     auto* buffer = new CVertexBuffer;
-    buffer->SetStreamDecl(m_declaration);
+    buffer->SetStreamDecl(m_declaration.Get());
     return buffer;
 }
 
@@ -178,7 +175,7 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
         }
     }
     if (created)
-        game.scene.tileMeshes.Add(&mesh);
+        game.scene.tileMeshes.Add(mesh);
 }
 
 void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
@@ -290,7 +287,7 @@ BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
 TileMesh* FindTileMesh(CGame& game, uint8_t c)
 {
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
+        TileMesh* mesh = game.scene.tileMeshes.At(i);
         if (mesh->character == c)
             return mesh;
     }
@@ -300,7 +297,7 @@ TileMesh* FindTileMesh(CGame& game, uint8_t c)
 void ClearTileMeshes(CGame& game)
 {
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
+        TileMesh* mesh = game.scene.tileMeshes.At(i);
         ReleaseMesh(mesh);
         ModuleMemory()->Free(mesh);
     }
