@@ -15,10 +15,9 @@ constexpr uint32_t REGISTER_BYTES = 16;
 } // namespace
 
 CVertexShaderConstants::CVertexShaderConstants(IDrawcore* kernel, IStreamDeclaration* declaration)
-    : m_declaration(declaration), m_id(NewResourceId(RESOURCE_VERTEX_SHADER_CONSTANTS)), m_kernel(kernel)
+    : m_declaration(CRef<IStreamDeclaration>::Share(declaration)), m_id(NewResourceId(RESOURCE_VERTEX_SHADER_CONSTANTS)),
+      m_kernel(kernel)
 {
-    if (m_declaration)
-        m_declaration->AddRef();
     AllocateRegisters();
 }
 
@@ -26,8 +25,6 @@ CVertexShaderConstants::~CVertexShaderConstants()
 {
     if (m_registers)
         ModuleMemory()->Free(m_registers);
-    if (m_declaration)
-        m_declaration->Release();
 }
 
 void CVertexShaderConstants::AllocateRegisters()

@@ -6,6 +6,7 @@
 
 #include "engine/base/data_object.h"
 #include "kv/IVertexShaderConstants.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 struct IDrawcore;
@@ -26,7 +27,7 @@ public:
     uint64_t GetId() const { return m_id; }
     uint32_t GetRegisterCount() const { return m_registerCount; }
     const float* GetRegisters() const { return m_registers; }
-    IStreamDeclaration* GetDeclaration() const { return m_declaration; }
+    IStreamDeclaration* GetDeclaration() const { return m_declaration.Get(); }
 
 protected:
     ~CVertexShaderConstants() override;
@@ -36,7 +37,7 @@ private:
     void AllocateRegisters();
 
     float* m_registers = nullptr;
-    IStreamDeclaration* m_declaration;
+    CRef<IStreamDeclaration> m_declaration;
     uint64_t m_id;
     IDrawcore* m_kernel;
     uint32_t m_registerCount = 0;

@@ -131,8 +131,6 @@ CCamera::CCamera(CSectorMap* world) : CSceneObject(world), m_frustum(new CFrustu
 
 CCamera::~CCamera()
 {
-    if (m_frustum)
-        m_frustum->Release();
     delete m_panCurve;
 }
 
@@ -189,7 +187,7 @@ const CMatrix4* CCamera::GetProjection()
 CFrustum* CCamera::GetFrustum()
 {
     CameraUpdate();
-    return m_frustum;
+    return m_frustum.Get();
 }
 
 void CCamera::CameraUpdate()

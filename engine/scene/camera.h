@@ -9,6 +9,7 @@
 #include "core/module_memory.h"
 #include "engine/base/ref_counted.h"
 #include "engine/scene/scene_object.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -137,7 +138,7 @@ private:
     void CameraUpdate();
     void BuildPanCurve();
 
-    CFrustum* m_frustum;
+    CRef<CFrustum> m_frustum;
     bool m_dirty = true;
     uint32_t m_rebuilds = 0;
     SViewport m_viewport;

@@ -7,17 +7,9 @@
 
 namespace kv {
 
-CSectorMap::CSectorMap(ISceneServices* services) : m_services(services)
-{
-    if (m_services)
-        m_services->AddRef();
-}
+CSectorMap::CSectorMap(ISceneServices* services) : m_services(CRef<ISceneServices>::Share(services)) {}
 
-CSectorMap::~CSectorMap()
-{
-    if (m_services)
-        m_services->Release();
-}
+CSectorMap::~CSectorMap() = default;
 
 const char* CSectorMap::GetName()
 {

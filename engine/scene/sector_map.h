@@ -11,6 +11,7 @@
 #include "engine/base/math.h"
 #include "engine/base/ref_counted.h"
 #include "engine/scene/scene_object.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 namespace kv {
@@ -50,7 +51,7 @@ private:
 
     CSector* m_sectors = nullptr;
     CSector* m_buckets[SECTOR_BUCKET_COUNT] = {};
-    ISceneServices* m_services;
+    CRef<ISceneServices> m_services;
     CEngineString m_name;
 };
 

@@ -106,11 +106,8 @@ void RemoveTileMesh(CGame& game, TileMesh* mesh)
 
 } // namespace
 
-CBoardGeometry::~CBoardGeometry()
-{
-    if (m_declaration)
-        m_declaration->Release();
-}
+CBoardGeometry::CBoardGeometry() = default;
+CBoardGeometry::~CBoardGeometry() = default;
 
 void CBoardGeometry::Rebuild(CGame& game, uint32_t changes)
 {
@@ -131,11 +128,11 @@ CVertexBuffer* CBoardGeometry::NewVertexBuffer()
             {COMPONENT_COLOR, USAGE_DIFFUSE},
             {COMPONENT_FLOAT2, USAGE_TEX1},
         };
-        m_declaration = new CStreamDeclaration;
+        m_declaration.Reset(new CStreamDeclaration);
         m_declaration->AddComponents(0, 4, components);
     }
     auto* buffer = new CVertexBuffer;
-    buffer->SetStreamDecl(m_declaration);
+    buffer->SetStreamDecl(m_declaration.Get());
     return buffer;
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/rules/board.h"
 #include "engine/base/math.h"
+#include "kv/Ref.h"
 
 namespace kv::game {
 
@@ -25,7 +26,7 @@ constexpr float CELL_SIZE = 20.0f;
 // declaration, created with the first mesh.
 class CBoardGeometry final : public IBoardGeometry, public CAllocated {
 public:
-    CBoardGeometry() = default;
+    CBoardGeometry();
     ~CBoardGeometry() override;
     CBoardGeometry(const CBoardGeometry&) = delete;
     CBoardGeometry& operator=(const CBoardGeometry&) = delete;
@@ -34,7 +35,7 @@ public:
     TileMesh* CreateSlideMesh(CGame& game, const BoxType& type) override;
     void FreeTileMesh(TileMesh* mesh) override;
     void ClearTileMeshes(CGame& game) override;
-    CStreamDeclaration* StreamDeclaration() override { return m_declaration; }
+    CStreamDeclaration* StreamDeclaration() override { return m_declaration.Get(); }
 
     // The three builders. The box builder rebuilds each box type whole;
     // the board updates the goal markers after it.
@@ -54,7 +55,7 @@ private:
                             const char* textureFile, bool clear, AppendCell append);
     CVertexBuffer* NewVertexBuffer();
 
-    CStreamDeclaration* m_declaration = nullptr;
+    CRef<CStreamDeclaration> m_declaration;
 };
 
 // Six board vertices of one square, allocated through IMemory: the caller

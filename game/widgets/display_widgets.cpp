@@ -44,8 +44,6 @@ CStaticWidget::~CStaticWidget()
         ModuleMemory()->Free(m_textId);
     if (m_text)
         ModuleMemory()->Free(m_text);
-    if (m_font)
-        m_font->Release();
 }
 
 void CStaticWidget::Destroy(uint32_t deleteFlag)
@@ -99,10 +97,7 @@ int32_t CStaticWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
                     fontFlags |= 0x4;
             }
         }
-        CFont* font = resources ? resources->GetFont(text, height, fontFlags) : nullptr;
-        if (m_font)
-            m_font->Release();
-        m_font = font;
+        m_font.Reset(resources ? resources->GetFont(text, height, fontFlags) : nullptr);
     }
     if (char* id = element->GetString("TextID", nullptr, 0, nullptr)) {
         if (m_textId)
@@ -141,7 +136,7 @@ void CStaticWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
         params.topColor = selected ? m_selectedColour : m_topColour;
         params.bottomColor = selected ? m_selectedColour : m_bottomColour;
         if (CWidgetDesktop* desktop = CWidgetDesktop::Current())
-            desktop->AlignText(m_text, m_align, m_font, r, &params.x, &params.y);
+            desktop->AlignText(m_text, m_align, m_font.Get(), r, &params.x, &params.y);
         m_font->DrawText(m_text, params, *batch);
     }
     CWidget::Render(x, y, r, batch);
@@ -152,11 +147,7 @@ CBitmapWidget::CBitmapWidget() : CWidget(FourCC("bitm"))
     m_flags |= WIDGET_MOUSE_TO_PARENT | WIDGET_NO_HIT;
 }
 
-CBitmapWidget::~CBitmapWidget()
-{
-    if (m_image)
-        m_image->Release();
-}
+CBitmapWidget::~CBitmapWidget() = default;
 
 void CBitmapWidget::Destroy(uint32_t deleteFlag)
 {
@@ -169,13 +160,8 @@ void CBitmapWidget::Destroy(uint32_t deleteFlag)
 
 void CBitmapWidget::SetImage(IImage* image)
 {
-    if (image == m_image)
-        return;
-    if (m_image)
-        m_image->Release();
-    m_image = image;
-    if (image)
-        image->AddRef();
+    if (image != m_image.Get())
+        m_image = CRef<IImage>::Share(image);
 }
 
 int32_t CBitmapWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
@@ -214,7 +200,7 @@ void CBitmapWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
             if (m_autoSize & AUTOSIZE_HEIGHT)
                 h = float(int32_t(clip[3]));
         }
-        batch->DrawImage(r[0], r[1], r[0] + w, r[1] + h, 0.5f, 0.5f, sourceRight, sourceBottom, m_depth, m_image,
+        batch->DrawImage(r[0], r[1], r[0] + w, r[1] + h, 0.5f, 0.5f, sourceRight, sourceBottom, m_depth, m_image.Get(),
                          0xFFFFFFFFu);
     }
     CWidget::Render(x, y, r, batch);

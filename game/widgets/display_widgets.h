@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/widgets/widget.h"
+#include "kv/Ref.h"
 
 struct IImage;
 
@@ -31,7 +32,7 @@ public:
     uint32_t GetTopColour() const { return m_topColour; }
     uint32_t GetBottomColour() const { return m_bottomColour; }
     uint32_t GetSelectedColour() const { return m_selectedColour; }
-    CFont* GetFont() const { return m_font; }
+    CFont* GetFont() const { return m_font.Get(); }
 
 protected:
     ~CStaticWidget() override;
@@ -42,7 +43,7 @@ protected:
     uint32_t m_topColour = 0xFFFFFFFFu;
     uint32_t m_bottomColour = 0xFFFFFFFFu;
     uint32_t m_selectedColour = 0xFFFFFFFFu;
-    CFont* m_font = nullptr;
+    CRef<CFont> m_font;
 };
 
 class CBitmapWidget : public CWidget {
@@ -54,13 +55,13 @@ public:
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;
 
     void SetImage(IImage* image);
-    IImage* GetImage() const { return m_image; }
+    IImage* GetImage() const { return m_image.Get(); }
 
 protected:
     ~CBitmapWidget() override;
 
 private:
-    IImage* m_image = nullptr;
+    CRef<IImage> m_image;
 };
 
 CWidget* CreateStaticWidget();

@@ -40,17 +40,12 @@ CEditWidget::CEditWidget() : CWidget(FourCC("edit"))
 
 CEditWidget::~CEditWidget()
 {
-    SetFont(nullptr);
     ModuleMemory()->Free(m_text);
 }
 
 void CEditWidget::SetFont(CFont* font)
 {
-    if (font)
-        font->AddRef();
-    if (m_font)
-        m_font->Release();
-    m_font = font;
+    m_font = CRef<CFont>::Share(font);
 }
 
 int32_t CEditWidget::GlyphWidth(uint8_t character) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/widgets/widget.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -50,7 +51,7 @@ public:
     int32_t GetCaret() const { return m_caret; }
     int32_t GetAnchor() const { return m_anchor; }
     int32_t GetScroll() const { return m_scroll; }
-    CFont* GetFont() const { return m_font; }
+    CFont* GetFont() const { return m_font.Get(); }
 
     // (widget, key code, modifier bits) on every key press.
     CWidgetDelegate onKey;
@@ -67,7 +68,7 @@ private:
     int32_t m_caret = 0;
     int32_t m_leftMargin = 20;
     int32_t m_rightMargin = 20;
-    CFont* m_font = nullptr;
+    CRef<CFont> m_font;
     char* m_text = nullptr;
     int32_t m_capacity = 512;
     int32_t m_length = 0;

@@ -126,15 +126,12 @@ IConfigNode* CConfigNode::Wrap(CConfigDocument* document, pugi::xml_node node)
     return new CConfigNode(document, node);
 }
 
-CConfigNode::CConfigNode(CConfigDocument* document, pugi::xml_node node) : m_document(document), m_node(node)
+CConfigNode::CConfigNode(CConfigDocument* document, pugi::xml_node node)
+    : m_document(CRef<CConfigDocument>::Share(document)), m_node(node)
 {
-    m_document->AddRef();
 }
 
-CConfigNode::~CConfigNode()
-{
-    m_document->Release();
-}
+CConfigNode::~CConfigNode() = default;
 
 void* CConfigNode::QueryInterface(uint32_t code)
 {

@@ -8,6 +8,7 @@
 #include "core/module_memory.h"
 #include "core/plugin_module.h"
 #include "kv/IConfigNode.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 namespace kv::config {
@@ -67,9 +68,9 @@ private:
     const char* Attribute(const char* name) const;
     int32_t SetAttribute(const char* name, const char* text);
     int32_t SetFloats(const char* name, const float* values, int32_t count);
-    IConfigNode* Wrap(pugi::xml_node node) { return Wrap(m_document, node); }
+    IConfigNode* Wrap(pugi::xml_node node) { return Wrap(m_document.Get(), node); }
 
-    CConfigDocument* m_document;
+    CRef<CConfigDocument> m_document;
     pugi::xml_node m_node;
 };
 

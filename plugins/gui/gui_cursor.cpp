@@ -5,11 +5,7 @@
 
 namespace kv::gui {
 
-CGuiCursor::~CGuiCursor()
-{
-    if (texture)
-        texture->Release();
-}
+CGuiCursor::~CGuiCursor() = default;
 
 void CGuiCursor::Draw(CBatch2D& batch, int32_t x, int32_t y)
 {
@@ -19,18 +15,14 @@ void CGuiCursor::Draw(CBatch2D& batch, int32_t x, int32_t y)
     params.flags = SPRITE_POSITION;
     params.x = int32_t(float(x) - hotSpotX);
     params.y = int32_t(float(y) - hotSpotY);
-    batch.DrawSprite(params, texture);
+    batch.DrawSprite(params, texture.Get());
 }
 
 void CGuiCursor::SetImage(IImage* newTexture, int32_t hotX, int32_t hotY)
 {
-    if (newTexture == texture)
+    if (newTexture == texture.Get())
         return;
-    if (newTexture)
-        newTexture->AddRef();
-    if (texture)
-        texture->Release();
-    texture = newTexture;
+    texture = CRef<IImage>::Share(newTexture);
     hotSpotX = float(hotX);
     hotSpotY = float(hotY);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/module_memory.h"
+#include "kv/Ref.h"
 
 struct IImage;
 
@@ -22,7 +23,7 @@ public:
     // The texture already held changes nothing, the hot spot neither.
     virtual void SetImage(IImage* newTexture, int32_t hotX, int32_t hotY);
 
-    IImage* texture = nullptr; // one reference held
+    CRef<IImage> texture;
     float hotSpotX = 0.0f;
     float hotSpotY = 0.0f;
 };

@@ -38,9 +38,7 @@ CGuiImage::CGuiImage()
 
 CGuiImage::~CGuiImage()
 {
-    if (heldTexture)
-        heldTexture->Release();
-    heldTexture = nullptr;
+    heldTexture.Reset();
     LeaveImage(image);
     image = nullptr;
     if (CGuiSystem* gui = Globals().gui)
@@ -83,12 +81,7 @@ void CGuiImage::SetImage(SGuiImage* newImage)
 {
     // The reference given back is the one taken, even when the entry's
     // texture was replaced in between.
-    IImage* texture = newImage ? newImage->texture : nullptr;
-    if (texture)
-        texture->AddRef();
-    if (heldTexture)
-        heldTexture->Release();
-    heldTexture = texture;
+    heldTexture = CRef<IImage>::Share(newImage ? newImage->texture : nullptr);
     UseImage(newImage);
     LeaveImage(image);
     image = newImage;
@@ -148,7 +141,7 @@ void CGuiImage::Draw(float x, float y, const SGuiRect& clip)
                          int32_t srcH, float depth) {
             if (dw <= 0 || dh <= 0)
                 return;
-            batch->DrawTexturedRect(heldTexture, dx, dy, uint32_t(dw), uint32_t(dh), depth, 0, alpha, srcX, srcY,
+            batch->DrawTexturedRect(heldTexture.Get(), dx, dy, uint32_t(dw), uint32_t(dh), depth, 0, alpha, srcX, srcY,
                                     srcW, srcH);
         };
         switch (image->mode) {

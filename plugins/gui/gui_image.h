@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kv/Ref.h"
 #include "plugins/gui/gui_control.h"
 
 struct IImage;
@@ -41,7 +42,7 @@ public:
     int32_t part = 0;
     uint32_t playMode = PLAY_LOOP;
     uint32_t direction = 0; // ping-pong: 0 forwards, 1 backwards
-    IImage* heldTexture = nullptr; // the reference SetImage took
+    CRef<IImage> heldTexture; // the reference SetImage took
 };
 
 } // namespace kv::gui

@@ -17,7 +17,6 @@ CInputDevice::CInputDevice(CInputSystem* inputSystem, dinput::IDirectInputDevice
 CInputDevice::~CInputDevice()
 {
     m_device->Unacquire();
-    m_device->Release();
 }
 
 void* CInputDevice::QueryInterface(uint32_t code)

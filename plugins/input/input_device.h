@@ -4,6 +4,7 @@
 #include "core/module_memory.h"
 #include "kv/IInputDevice.h"
 #include "kv/InputEvent.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 namespace kv::dinput {
@@ -34,7 +35,7 @@ protected:
     static dinput::IDirectInputDevice8* CreateDevice(dinput::IDirectInput8* directInput, uint32_t guidInstance);
 
     CInputSystem* m_inputSystem; // no reference
-    dinput::IDirectInputDevice8* m_device;
+    CRef<dinput::IDirectInputDevice8> m_device;
     InputEventCallback m_callback = nullptr;
     int32_t m_deviceIndex;
     bool m_acquired = false;

@@ -62,19 +62,19 @@ public:
     {
         if (!m_core.Open((gameFolder + "/Plugins/base.kv").c_str()))
             return;
-        m_system = m_core.CreateSystem(2);
+        m_system.Reset(m_core.CreateSystem(2));
         if (!m_system)
             return;
         m_memory = static_cast<IMemory*>(m_system->GetInterface(kv::FourCC("IMEM"), 1));
         kv::SetModuleMemory(m_memory);
-        m_files = static_cast<IFileSystem*>(m_system->GetInterface(kv::FourCC("FSYS"), 1));
+        m_files.Reset(static_cast<IFileSystem*>(m_system->GetInterface(kv::FourCC("FSYS"), 1)));
         if (!m_files)
             return;
         for (const char* folder : {"/Plugins", "/Data"}) {
             std::string path = gameFolder + folder;
             m_files->AddRootFolders(path.data());
         }
-        m_config = static_cast<IConfig*>(m_system->GetInterface(kv::FourCC("ICFG"), 3));
+        m_config.Reset(static_cast<IConfig*>(m_system->GetInterface(kv::FourCC("ICFG"), 3)));
         if (m_config)
             m_desktop = new kv::CWidgetDesktop(&m_rect, nullptr, nullptr, nullptr);
     }
@@ -84,12 +84,6 @@ public:
         Close();
         if (m_desktop)
             m_desktop->Destroy(1);
-        if (m_config)
-            m_config->Release();
-        if (m_files)
-            m_files->Release();
-        if (m_system)
-            m_system->Release();
     }
 
     bool Ready() const { return m_desktop != nullptr; }
@@ -150,10 +144,12 @@ private:
     int32_t m_width;
     SScreenRect m_rect;
     kv::CCoreLibrary m_core;
-    ISystem* m_system = nullptr;
+    // Released after the desktop, the configuration reader first, while the
+    // core library is still loaded.
+    kv::CRef<ISystem> m_system;
     IMemory* m_memory = nullptr;
-    IFileSystem* m_files = nullptr;
-    IConfig* m_config = nullptr;
+    kv::CRef<IFileSystem> m_files;
+    kv::CRef<IConfig> m_config;
     kv::CWidgetDesktop* m_desktop = nullptr;
     kv::CWidget* m_screen = nullptr;
 };

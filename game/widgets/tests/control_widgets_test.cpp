@@ -297,8 +297,7 @@ class CTestStatic final : public CStaticWidget {
 public:
     void Style(CFont* font, uint32_t top, uint32_t bottom, uint32_t selected)
     {
-        font->AddRef();
-        m_font = font;
+        m_font = CRef<CFont>::Share(font);
         m_topColour = top;
         m_bottomColour = bottom;
         m_selectedColour = selected;

@@ -112,7 +112,7 @@ protected:
     virtual void ReadState(void* data) = 0;
     bool Exclusive() const { return (m_cooperativeFlags & DISCL_EXCLUSIVE) != 0; }
 
-    CSdlDirectInput* m_owner;
+    CRef<CSdlDirectInput> m_owner;
 
 private:
     DataFormat m_expected;
@@ -153,15 +153,12 @@ private:
     void* m_activationContext = nullptr;
 };
 
-CSdlDevice::CSdlDevice(CSdlDirectInput* owner, DataFormat expected) : m_owner(owner), m_expected(expected)
+CSdlDevice::CSdlDevice(CSdlDirectInput* owner, DataFormat expected)
+    : m_owner(CRef<CSdlDirectInput>::Share(owner)), m_expected(expected)
 {
-    m_owner->AddRef();
 }
 
-CSdlDevice::~CSdlDevice()
-{
-    m_owner->Release();
-}
+CSdlDevice::~CSdlDevice() = default;
 
 int32_t CSdlDevice::Release()
 {
