@@ -174,6 +174,11 @@ public:
         CDynamicArray* array = Storage();
         return array && array->Reserve(capacity);
     }
+    void FreeData()
+    {
+        if (CDynamicArray* array = Storage())
+            array->FreeData();
+    }
     void Clear()
     {
         if (CDynamicArray* array = Storage())

@@ -105,7 +105,7 @@ int32_t InitEngine(CApplication& app)
     if (!app.drawcore)
         return Fail("Couldn't load important component (IDrawcore).");
     app.drawcore->Init();
-    app.drawcore->GetDisplayModes(&app.displayModes);
+    app.drawcore->GetDisplayModes(&app.displayModes.Untyped());
 
     app.fontSystem = font::CreateFreeTypeFontSystem();
     app.engineServices = new CEngineServices(app.drawcore, app.system, app.fontSystem.get());

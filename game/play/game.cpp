@@ -40,7 +40,7 @@ CGame::~CGame()
     ClearGoalMarkers(*this);
     ClearSlideList(*this);
     for (uint32_t i = 0; i < scene.menuLights.GetCount(); ++i)
-        ModuleMemory()->Free(scene.menuLights.At<void*>(i));
+        ModuleMemory()->Free(scene.menuLights.At(i));
     scene.menuLights.Clear();
     FreeBoard(board);
     geometry->ClearTileMeshes(*this);

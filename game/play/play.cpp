@@ -65,9 +65,9 @@ void AdvanceMove(CGame& game, float frameTime)
 
 void RemoveFinishedSlides(CGame& game)
 {
-    CDynamicArray& slides = game.board.slideList;
+    CArrayOf<SlideRecord*>& slides = game.board.slideList;
     for (uint32_t i = 0; i < slides.GetCount();) {
-        SlideRecord* record = slides.At<SlideRecord*>(i);
+        SlideRecord* record = slides.At(i);
         if (record->progress >= 1) {
             FreeSlideRecord(game, record);
             slides.RemoveAt(i, 1);
@@ -117,7 +117,7 @@ void Idle(CGame& game, float frameTime)
 void AdvanceSlides(CGame& game, float frameTime)
 {
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
-        SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
+        SlideRecord* record = game.board.slideList.At(i);
         record->progress += frameTime * SLIDES_PER_SECOND;
         record->position.x = record->startPosition.x + record->progress * record->direction.x;
         record->position.y = record->startPosition.y + record->progress * record->direction.y;
@@ -280,7 +280,7 @@ void SetCameraPreset(SViewState& view, int32_t preset)
 void TurnGoalMarkers(SBoardState& board, float frameTime)
 {
     for (uint32_t i = 0; i < board.goalMarkers.GetCount(); ++i) {
-        GoalMarker* marker = board.goalMarkers.At<GoalMarker*>(i);
+        GoalMarker* marker = board.goalMarkers.At(i);
         marker->spin += frameTime;
         marker->rotation.RotateZ(frameTime * 360);
     }

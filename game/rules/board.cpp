@@ -49,7 +49,7 @@ void StartTurn(CGame& game, float delta, MoveCode code)
     game.keeper.headingAtMoveStart = game.keeper.heading;
     game.keeper.turnDelta = delta;
     game.keeper.busy = true;
-    game.board.moveHistory.AddValue<int32_t>(code);
+    game.board.moveHistory.Add(code);
 }
 
 void PlayStepSound(CGame& game)
@@ -61,7 +61,7 @@ void PlayStepSound(CGame& game)
 int32_t FindMarker(const CGame& game, int32_t x, int32_t y)
 {
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
-        const GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        const GoalMarker* marker = game.board.goalMarkers.At(i);
         if (marker->cellX == float(x) && marker->cellY == float(y))
             return int32_t(i);
     }
@@ -69,10 +69,10 @@ int32_t FindMarker(const CGame& game, int32_t x, int32_t y)
 }
 
 template <class Type>
-Type* FindType(const kv::CDynamicArray& table, uint8_t c)
+Type* FindType(const kv::CArrayOf<Type*>& table, uint8_t c)
 {
     for (uint32_t i = 0; i < table.GetCount(); ++i) {
-        Type* type = table.At<Type*>(i);
+        Type* type = table.At(i);
         if (type->character == c)
             return type;
     }
@@ -122,9 +122,9 @@ bool IsGoalChar(const SBoardState& board, uint8_t c)
 {
     // A floor type of the character without the goal flag does not end the
     // search: a later one with the flag still makes it a goal.
-    const kv::CDynamicArray& floors = board.collection->floorTypes;
+    const kv::CArrayOf<FloorType*>& floors = board.collection->floorTypes;
     for (uint32_t i = 0; i < floors.GetCount(); ++i) {
-        const FloorType* type = floors.At<FloorType*>(i);
+        const FloorType* type = floors.At(i);
         if (type->character == c && type->goal == 1)
             return true;
     }
@@ -237,7 +237,7 @@ void StepBack(CGame& game)
     if (StepResultOf(game.board, keeper.keeperX, keeper.keeperY, keeper.dx, keeper.dy, false) == StepResult::Walk) {
         PlayStepSound(game);
         game.keeper.busy = true;
-        game.board.moveHistory.AddValue<int32_t>(MOVE_BACK);
+        game.board.moveHistory.Add(MOVE_BACK);
         return;
     }
     game.keeper.dx = game.keeper.dy = 0;
@@ -254,7 +254,7 @@ void StepForward(CGame& game)
     const StepResult result = StepResultOf(game.board, x, y, dx, dy, true);
     if (result == StepResult::Walk) {
         PlayStepSound(game);
-        game.board.moveHistory.AddValue<int32_t>(MOVE_FORWARD);
+        game.board.moveHistory.Add(MOVE_FORWARD);
         return;
     }
     if (result == StepResult::Push) {
@@ -274,9 +274,9 @@ void StepForward(CGame& game)
                 // The walls never change with the boxes: only the box the
                 // push lifted off the board leaves its type's mesh.
                 MarkBoardChanged(game, CHANGE_BOXES);
-                game.board.slideList.AddValue(record);
+                game.board.slideList.Add(record);
             }
-            game.board.moveHistory.AddValue<int32_t>(MOVE_FORWARD);
+            game.board.moveHistory.Add(MOVE_FORWARD);
             return;
         }
     }
@@ -294,7 +294,7 @@ uint32_t UpdateGoalMarkers(CGame& game)
     // every goal cell would cost the square of the goal count at every push.
     std::vector<bool> marked(size_t(level->width) * level->height, false);
     for (uint32_t i = 0; i < before; ++i) {
-        const GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        const GoalMarker* marker = game.board.goalMarkers.At(i);
         const int32_t x = int32_t(marker->cellX), y = int32_t(marker->cellY);
         if (OnBoard(game.board, x, y))
             marked[size_t(CellIndex(game.board, x, y))] = true;
@@ -313,15 +313,15 @@ uint32_t UpdateGoalMarkers(CGame& game)
                 created->rotation.RotateX(180);
                 // A level of many goals grows the list in proportion rather
                 // than copying it again every few markers.
-                CDynamicArray& markers = game.board.goalMarkers;
+                kv::CArrayOf<GoalMarker*>& markers = game.board.goalMarkers;
                 if (markers.GetCount() == markers.GetCapacity() && markers.GetCount() >= CDynamicArray::GROW_STEP)
                     markers.Reserve(markers.GetCount() + markers.GetCount() / 2);
-                markers.AddValue(created);
+                markers.Add(created);
             } else if (hasMarker) {
                 // A box left this goal: one marker to find, at most one per
                 // slide's end.
                 const int32_t marker = FindMarker(game, x, y);
-                Memory()->Free(game.board.goalMarkers.At<GoalMarker*>(uint32_t(marker)));
+                Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
                 game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
             }
         }
@@ -335,7 +335,7 @@ uint32_t UpdateGoalMarkers(CGame& game)
 void ClearGoalMarkers(CGame& game)
 {
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i)
-        Memory()->Free(game.board.goalMarkers.At<GoalMarker*>(i));
+        Memory()->Free(game.board.goalMarkers.At(i));
     game.board.goalMarkers.Clear();
 }
 
@@ -353,7 +353,7 @@ SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created)
     if (!type)
         return nullptr;
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
-        SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
+        SlideRecord* record = game.board.slideList.At(i);
         if (record->position.x == x && record->position.y == y) {
             *created = false;
             return record;
@@ -375,7 +375,7 @@ void FreeSlideRecord(CGame& game, SlideRecord* record)
 void ClearSlideList(CGame& game)
 {
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i)
-        FreeSlideRecord(game, game.board.slideList.At<SlideRecord*>(i));
+        FreeSlideRecord(game, game.board.slideList.At(i));
     game.board.slideList.Clear();
 }
 

@@ -217,18 +217,18 @@ void ReadLevel(CFieldReader& reader, Level* level)
         // Names are not kept, whatever their length.
         reader.Skip(reader.Word());
         SLight* light = NewLight();
-        level->lights.AddValue(light);
+        level->lights.Add(light);
         ReadLight(reader, light);
     }
     level->ambient = AmbientColour(*level);
 }
 
-void ReadWallTypes(CFieldReader& reader, kv::CDynamicArray& table)
+void ReadWallTypes(CFieldReader& reader, kv::CArrayOf<WallType*>& table)
 {
     const uint32_t count = reader.Count(MIN_WALL_TYPE_BYTES);
     for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
         WallType* type = NewWallType();
-        table.AddValue(type);
+        table.Add(type);
         type->character = reader.Byte();
         type->textureFile = reader.Text();
         reader.Floats(type->sideUv, 4);
@@ -236,12 +236,12 @@ void ReadWallTypes(CFieldReader& reader, kv::CDynamicArray& table)
     }
 }
 
-void ReadFloorTypes(CFieldReader& reader, kv::CDynamicArray& table)
+void ReadFloorTypes(CFieldReader& reader, kv::CArrayOf<FloorType*>& table)
 {
     const uint32_t count = reader.Count(MIN_FLOOR_TYPE_BYTES);
     for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
         FloorType* type = NewFloorType();
-        table.AddValue(type);
+        table.Add(type);
         type->character = reader.Byte();
         type->goal = reader.Byte();
         type->textureFile = reader.Text();
@@ -249,11 +249,11 @@ void ReadFloorTypes(CFieldReader& reader, kv::CDynamicArray& table)
     }
 }
 
-void WriteWallTypes(CFieldWriter& writer, const kv::CDynamicArray& table)
+void WriteWallTypes(CFieldWriter& writer, const kv::CArrayOf<WallType*>& table)
 {
     writer.Word(table.GetCount());
     for (uint32_t i = 0; i < table.GetCount(); ++i) {
-        const WallType* type = table.At<WallType*>(i);
+        const WallType* type = table.At(i);
         writer.Byte(type->character);
         writer.Text(type->textureFile);
         writer.Floats(type->sideUv, 4);
@@ -262,10 +262,10 @@ void WriteWallTypes(CFieldWriter& writer, const kv::CDynamicArray& table)
 }
 
 template <class Record>
-void FreeRecords(kv::CDynamicArray& table)
+void FreeRecords(kv::CArrayOf<Record*>& table)
 {
     for (uint32_t i = 0; i < table.GetCount(); ++i) {
-        Record* record = table.At<Record*>(i);
+        Record* record = table.At(i);
         FreeText(record->textureFile);
         Memory()->Free(record);
     }
@@ -336,7 +336,7 @@ uint32_t AmbientColour(const Level& level)
 {
     if (level.lights.GetCount() == 0)
         return NO_LIGHT_AMBIENT;
-    const SLight* first = level.lights.At<SLight*>(0);
+    const SLight* first = level.lights.At(0);
     // Truncated, not rounded, as the levels' ambient colours were made. The
     // light comes from a file, so a channel outside 0..1 (or NaN) is held to
     // the byte's range before the conversion instead of being undefined.
@@ -355,7 +355,7 @@ void FreeLevel(Level* level)
     if (level->shader)
         level->shader->Release();
     for (uint32_t i = 0; i < level->lights.GetCount(); ++i)
-        Memory()->Free(level->lights.At<SLight*>(i));
+        Memory()->Free(level->lights.At(i));
     level->lights.Clear();
     FreeText(level->shaderFile);
     FreeText(level->name);
@@ -377,7 +377,7 @@ Collection* ReadCollection(IStream* stream)
     const uint32_t levelCount = reader.Count(MIN_LEVEL_BYTES);
     for (uint32_t i = 0; i < levelCount && reader.Ok(); ++i) {
         auto* level = new Level;
-        collection->levels.AddValue(level);
+        collection->levels.Add(level);
         ReadLevel(reader, level);
     }
     ReadWallTypes(reader, collection->boxTypes);
@@ -414,7 +414,7 @@ bool WriteCollection(IStream* stream, const Collection* collection)
         writer.Word(level->lights.GetCount());
         for (uint32_t l = 0; l < level->lights.GetCount(); ++l) {
             uint32_t words[LIGHT_WORDS];
-            memcpy(words, level->lights.At<SLight*>(l), sizeof(SLight));
+            memcpy(words, level->lights.At(l), sizeof(SLight));
             writer.Word(0); // lights are stored without names
             for (uint32_t word : words)
                 writer.Word(word);
@@ -476,14 +476,14 @@ void ScanCollections(IFileSystem* fileSystem, SBoardState& board)
         collection->title = nullptr;
         FreeCollection(collection);
         listed->unlockedCount = ReadProgress(fileSystem, listed->path);
-        board.collectionList.AddValue(listed);
+        board.collectionList.Add(listed);
     }
 }
 
 void FreeCollectionList(SBoardState& board)
 {
     for (uint32_t i = 0; i < board.collectionList.GetCount(); ++i) {
-        auto* entry = board.collectionList.At<CollectionEntry*>(i);
+        auto* entry = board.collectionList.At(i);
         FreeText(entry->path);
         FreeText(entry->title);
         Memory()->Free(entry);
@@ -495,7 +495,7 @@ void SaveProgress(IFileSystem* fileSystem, SBoardState& board)
 {
     if (board.collectionIndex >= board.collectionList.GetCount())
         return;
-    auto* entry = board.collectionList.At<CollectionEntry*>(board.collectionIndex);
+    auto* entry = board.collectionList.At(board.collectionIndex);
     if (entry->unlockedCount >= board.levelIndex)
         return;
     entry->unlockedCount = board.levelIndex;

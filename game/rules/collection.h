@@ -40,7 +40,7 @@ struct Level : CAllocated {
     char* shaderFile = nullptr;
     IShader* shader = nullptr; // loaded by the level scene on first use
     uint32_t ambient = 0;      // 0xAARRGGBB
-    CDynamicArray lights{sizeof(void*)}; // SLight*
+    CArrayOf<SLight*> lights;
     uint8_t* tiles = nullptr;
     uint8_t* objects = nullptr;
 };
@@ -49,15 +49,15 @@ struct Collection : CAllocated {
     char* title = nullptr;
     char* secondText = nullptr;
     uint32_t difficulty = 0; // 0 easy, 1 normal, 2 hard
-    CDynamicArray floorTypes{sizeof(void*)}; // FloorType*
-    CDynamicArray wallTypes{sizeof(void*)};  // WallType*
-    CDynamicArray boxTypes{sizeof(void*)};   // BoxType*
-    CDynamicArray levels{sizeof(void*)};     // Level*
+    CArrayOf<FloorType*> floorTypes;
+    CArrayOf<WallType*> wallTypes;
+    CArrayOf<BoxType*> boxTypes;
+    CArrayOf<Level*> levels;
 
-    Level* GetLevel(uint32_t index) const { return levels.At<Level*>(index); }
-    FloorType* GetFloorType(uint32_t index) const { return floorTypes.At<FloorType*>(index); }
-    WallType* GetWallType(uint32_t index) const { return wallTypes.At<WallType*>(index); }
-    BoxType* GetBoxType(uint32_t index) const { return boxTypes.At<BoxType*>(index); }
+    Level* GetLevel(uint32_t index) const { return levels.At(index); }
+    FloorType* GetFloorType(uint32_t index) const { return floorTypes.At(index); }
+    WallType* GetWallType(uint32_t index) const { return wallTypes.At(index); }
+    BoxType* GetBoxType(uint32_t index) const { return boxTypes.At(index); }
 };
 
 struct CollectionEntry {

@@ -107,7 +107,7 @@ bool ReadFloats(std::istringstream& words, const char* keyword, float* values, i
     return true;
 }
 
-bool ParseWallType(Parser& parser, std::istringstream& words, kv::CDynamicArray& table)
+bool ParseWallType(Parser& parser, std::istringstream& words, kv::CArrayOf<WallType*>& table)
 {
     uint8_t c = 0;
     std::string texture;
@@ -120,7 +120,7 @@ bool ParseWallType(Parser& parser, std::istringstream& words, kv::CDynamicArray&
     type->textureFile = CopyText(texture.c_str());
     memcpy(type->sideUv, side, sizeof side);
     memcpy(type->topUv, top, sizeof top);
-    table.AddValue(type);
+    table.Add(type);
     return true;
 }
 
@@ -139,7 +139,7 @@ bool ParseFloorType(Parser& parser, std::istringstream& words)
     type->textureFile = CopyText(texture.c_str());
     memcpy(type->uv, uv, sizeof uv);
     type->goal = goal ? 1 : 0;
-    parser.out->collection->floorTypes.AddValue(type);
+    parser.out->collection->floorTypes.Add(type);
     return true;
 }
 
@@ -172,14 +172,14 @@ bool ParseLight(Parser& parser, std::istringstream& words)
     }
     SLight* stored = NewLight();
     *stored = light;
-    parser.record->lights.AddValue(stored);
+    parser.record->lights.Add(stored);
     return true;
 }
 
-bool HasType(const kv::CDynamicArray& table, uint8_t c)
+bool HasType(const kv::CArrayOf<WallType*>& table, uint8_t c)
 {
     for (uint32_t i = 0; i < table.GetCount(); ++i)
-        if (table.At<WallType*>(i)->character == c)
+        if (table.At(i)->character == c)
             return true;
     return false;
 }
@@ -375,7 +375,7 @@ bool ParseLevel(Parser& parser, std::istringstream& words)
     parser.out->levels.push_back({Rest(words), parser.line, 0, {}, {}});
     parser.level = &parser.out->levels.back();
     parser.record = new Level;
-    parser.out->collection->levels.AddValue(parser.record);
+    parser.out->collection->levels.Add(parser.record);
     parser.record->name = CopyText(parser.level->name.c_str());
     return true;
 }
@@ -507,10 +507,10 @@ void PrintFloats(std::ostringstream& text, const char* keyword, const float* val
         text << ' ' << values[i];
 }
 
-void PrintWallTypes(std::ostringstream& text, const char* keyword, const kv::CDynamicArray& table)
+void PrintWallTypes(std::ostringstream& text, const char* keyword, const kv::CArrayOf<WallType*>& table)
 {
     for (uint32_t i = 0; i < table.GetCount(); ++i) {
-        const WallType* type = table.At<WallType*>(i);
+        const WallType* type = table.At(i);
         text << keyword << ' ';
         PrintCharacter(text, type->character);
         text << ' ' << type->textureFile;
@@ -601,7 +601,7 @@ std::string PrintCollection(const Collection& collection)
         text << "\nlevel " << level->name << "\ngoals " << level->goalCount << "\nshader " << level->shaderFile
              << '\n';
         for (uint32_t l = 0; l < level->lights.GetCount(); ++l) {
-            const SLight* light = level->lights.At<SLight*>(l);
+            const SLight* light = level->lights.At(l);
             text << "light " << (light->type < 3 ? LIGHT_TYPES[light->type] : "point");
             PrintFloats(text, "pos", light->position, 3);
             PrintFloats(text, "dir", light->direction, 3);

@@ -95,7 +95,7 @@ void AppendBlock(TileMesh* mesh, const CGame& game, const BoardPlacement& board,
 void RemoveTileMesh(CGame& game, TileMesh* mesh)
 {
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        if (game.scene.tileMeshes.At<TileMesh*>(i) == mesh) {
+        if (game.scene.tileMeshes.At(i) == mesh) {
             game.scene.tileMeshes.RemoveAt(i, 1);
             break;
         }
@@ -175,7 +175,7 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
         }
     }
     if (created)
-        game.scene.tileMeshes.Add(&mesh);
+        game.scene.tileMeshes.Add(mesh);
 }
 
 void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
@@ -287,7 +287,7 @@ BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
 TileMesh* FindTileMesh(CGame& game, uint8_t c)
 {
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
+        TileMesh* mesh = game.scene.tileMeshes.At(i);
         if (mesh->character == c)
             return mesh;
     }
@@ -297,7 +297,7 @@ TileMesh* FindTileMesh(CGame& game, uint8_t c)
 void ClearTileMeshes(CGame& game)
 {
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
+        TileMesh* mesh = game.scene.tileMeshes.At(i);
         ReleaseMesh(mesh);
         ModuleMemory()->Free(mesh);
     }

@@ -97,7 +97,7 @@ void DrawBoard(const CGame& game, IShader* shader)
 {
     const uint32_t passes = PassCount(shader);
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At<TileMesh*>(i);
+        TileMesh* mesh = game.scene.tileMeshes.At(i);
         for (uint32_t pass = 0; pass < passes; ++pass)
             DrawTileMesh(*mesh, shader, pass);
         EndPass(shader);
@@ -139,7 +139,7 @@ void DrawGoalBoxes(const CGame& game)
     CApplication& app = Application();
     const CVector3 unit(1.0f, 1.0f, 1.0f);
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
-        const GoalMarker* marker = game.board.goalMarkers.At<GoalMarker*>(i);
+        const GoalMarker* marker = game.board.goalMarkers.At(i);
         CVector3 position;
         GoalMarkerPosition(game, &position, marker);
         const double angle = 360.0 * (double(marker->spin) * 0.01);
@@ -157,7 +157,7 @@ void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
     const uint32_t passes = PassCount(shader);
     CMatrix4 turned(game.view.boardOrientation);
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
-        const SlideRecord* record = game.board.slideList.At<SlideRecord*>(i);
+        const SlideRecord* record = game.board.slideList.At(i);
         for (uint32_t pass = 0; pass < passes; ++pass) {
             CVector3 position;
             SlideWorldPosition(game, &position, record);
@@ -278,7 +278,7 @@ void RenderLevel(const CGame& game)
 
     const uint32_t lightCount = level->lights.GetCount();
     for (uint32_t i = 0; i < lightCount; ++i) {
-        SLight light = *level->lights.At<SLight*>(i);
+        SLight light = *level->lights.At(i);
         CVector3 position;
         LightWorldPosition(game, &position, &light);
         position = board.TransformPoint(position);
@@ -307,7 +307,7 @@ void StepMainMenuScene(CGame& game)
     if (!EnsureStarField(game.scene))
         return;
     if (game.scene.menuLights.GetCount() == 0)
-        game.scene.menuLights.AddValue(CreateMainMenuLight());
+        game.scene.menuLights.Add(CreateMainMenuLight());
     float& t = g_menuSwingTime;
     if (t > 2.0f || t < -2.0f) {
         t -= 4.0f;
@@ -331,7 +331,7 @@ void RenderMainMenuScene(const CGame& game)
     kernel->SetAmbient(0xFF000000u);
     const uint32_t lightCount = game.scene.menuLights.GetCount();
     for (uint32_t i = 0; i < lightCount; ++i)
-        kernel->SetLight(i, game.scene.menuLights.At<SLight*>(i));
+        kernel->SetLight(i, game.scene.menuLights.At(i));
 
     if (CSceneObject* keeper = game.scene.keeperFigure) {
         const CVector3 position(-10.0f, 2.5f * swing, -450.0f);

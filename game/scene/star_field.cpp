@@ -84,8 +84,8 @@ void CStarField::Spawn()
         star.x = DrawCentred();
         star.speed = float(GameRandom() % 1000);
         star.z = STAR_SPAWN_Z;
-        m_stars.AddValue(star);
-        m_starVertices.AddValue(SStarVertex{star.x, star.y, star.z, 0xFF000000u});
+        m_stars.Add(star);
+        m_starVertices.Add(SStarVertex{star.x, star.y, star.z, 0xFF000000u});
     }
 }
 
@@ -94,17 +94,17 @@ uint32_t CStarField::Move(float frameTime)
     uint32_t count = m_stars.GetCount();
     uint32_t i = 0;
     while (i < count) {
-        SStar& star = m_stars.At<SStar>(i);
+        SStar& star = m_stars.At(i);
         star.z -= star.speed * frameTime;
         star.speed += frameTime;
         if (star.z < STAR_PASSED_Z) {
             // The last star takes the place and is looked at next.
-            star = m_stars.At<SStar>(count - 1);
+            star = m_stars.At(count - 1);
             --count;
             continue;
         }
         const uint8_t level = ColorChannelToByte(1.0f - (star.z + 300.0f) * 0.00125f);
-        m_starVertices.At<SStarVertex>(i) =
+        m_starVertices.At(i) =
             SStarVertex{star.x, star.y, star.z, 0xFF000000u + level * 0x10000u + level * 0x100u + level};
         ++i;
     }
@@ -121,7 +121,7 @@ void CStarField::Draw(uint32_t count)
     if (count == 0)
         return;
     m_count = count;
-    m_data = static_cast<uint8_t*>(m_starVertices.ElementAt(0));
+    m_data = reinterpret_cast<uint8_t*>(m_starVertices.GetData());
     m_kernel->SetStreamDeclaration(m_declaration);
     const uint32_t first = m_kernel->SetDynamicVertices(this);
     m_kernel->SetIndices(nullptr);

@@ -51,8 +51,8 @@ public:
     void ClearVertices();
 
     uint32_t GetStarCount() const { return m_stars.GetCount(); }
-    const SStar& GetStar(uint32_t index) const { return m_stars.At<SStar>(index); }
-    const SStarVertex& GetStarVertex(uint32_t index) const { return m_starVertices.At<SStarVertex>(index); }
+    const SStar& GetStar(uint32_t index) const { return m_stars.At(index); }
+    const SStarVertex& GetStarVertex(uint32_t index) const { return m_starVertices.At(index); }
     IStreamDeclaration* GetStreamDeclaration() const { return m_declaration; }
     const CMatrix4& GetViewMatrix() const { return m_view; }
 
@@ -69,8 +69,8 @@ private:
     IStreamDeclaration* m_declaration = nullptr;
     CMatrix4 m_view;
     uint32_t m_starLimit;
-    CDynamicArray m_stars{sizeof(SStar)};
-    CDynamicArray m_starVertices{sizeof(SStarVertex)};
+    CArrayOf<SStar> m_stars;
+    CArrayOf<SStarVertex> m_starVertices;
 };
 
 // Creates the game's star field from "Shader/Star.sha" when it has none.

@@ -57,7 +57,7 @@ const CollectionEntry* Entry(CGame& game, uint32_t index)
 {
     if (index >= game.board.collectionList.GetCount())
         return nullptr;
-    return game.board.collectionList.At<CollectionEntry*>(index);
+    return game.board.collectionList.At(index);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ const CollectionEntry* SelectedEntry(CGame& game)
 {
     if (game.board.collectionIndex >= game.board.collectionList.GetCount())
         return nullptr;
-    return game.board.collectionList.At<CollectionEntry*>(game.board.collectionIndex);
+    return game.board.collectionList.At(game.board.collectionIndex);
 }
 
 uint32_t LevelCount(const CGame& game)

@@ -125,7 +125,7 @@ void ScanMusic(SSoundState& state, const CApplication& application)
             if (!copy)
                 continue;
             memcpy(copy, path, length + 1);
-            state.musicList.AddValue(copy);
+            state.musicList.Add(copy);
         }
     }
 }
@@ -136,7 +136,7 @@ void PlayRandomMusic(SSoundState& state, const CApplication& application)
     if (!sound || !application.random || state.musicList.GetCount() == 0)
         return;
     const uint32_t index = application.random->NextBelow(state.musicList.GetCount());
-    state.musicPlaying = sound->PlayMusicFile(state.musicList.At<char*>(index)) ? 1 : 0;
+    state.musicPlaying = sound->PlayMusicFile(state.musicList.At(index)) ? 1 : 0;
     if (state.musicPlaying)
         sound->SetMusicVolume(float(application.settings.musicVolume) * kMusicVolumeScale);
 }
@@ -144,7 +144,7 @@ void PlayRandomMusic(SSoundState& state, const CApplication& application)
 void ClearMusicList(SSoundState& state)
 {
     for (uint32_t i = 0; i < state.musicList.GetCount(); ++i)
-        ModuleMemory()->Free(state.musicList.At<char*>(i));
+        ModuleMemory()->Free(state.musicList.At(i));
     state.musicList.Clear();
 }
 

@@ -12,7 +12,7 @@ namespace kv::game {
 struct SoundManager::SampleRecord : kv::CAllocated {
     char* name = nullptr; // null once the sample is freed
     Sample* sample = nullptr;
-    kv::CDynamicArray channels{sizeof(int32_t)};
+    kv::CArrayOf<int32_t> channels;
 };
 
 struct SoundManager::SongRecord : kv::CAllocated {
@@ -46,10 +46,10 @@ int32_t LibraryVolume(float volume)
 }
 
 // Removes the first entry equal to the channel.
-void RemoveChannel(kv::CDynamicArray& channels, int32_t channel)
+void RemoveChannel(kv::CArrayOf<int32_t>& channels, int32_t channel)
 {
     for (uint32_t i = 0; i < channels.GetCount(); ++i)
-        if (channels.At<int32_t>(i) == channel) {
+        if (channels.At(i) == channel) {
             channels.RemoveAt(i, 1);
             return;
         }
@@ -65,7 +65,7 @@ SoundManager::SampleRecord* SoundManager::Record(int32_t index) const
 {
     if (index < 0 || uint32_t(index) >= m_samples.GetCount())
         return nullptr;
-    return m_samples.At<SampleRecord*>(uint32_t(index));
+    return m_samples.At(uint32_t(index));
 }
 
 uint32_t SoundManager::ChannelCount(int32_t index) const
@@ -86,7 +86,7 @@ bool SoundManager::InitSound()
 int32_t SoundManager::FindSample(const char* name) const
 {
     for (uint32_t i = 0; i < m_samples.GetCount(); ++i) {
-        const SampleRecord* record = m_samples.At<SampleRecord*>(i);
+        const SampleRecord* record = m_samples.At(i);
         if (record && record->name && strcmp(record->name, name) == 0)
             return int32_t(i);
     }
@@ -102,7 +102,7 @@ bool SoundManager::LoadSample(const char* path)
         return false;
     SampleRecord* record = nullptr;
     for (uint32_t i = 0; i < m_samples.GetCount() && !record; ++i) {
-        SampleRecord* candidate = m_samples.At<SampleRecord*>(i);
+        SampleRecord* candidate = m_samples.At(i);
         if (candidate && !candidate->sample)
             record = candidate;
     }
@@ -112,7 +112,7 @@ bool SoundManager::LoadSample(const char* path)
             m_library->SampleFree(sample);
             return false;
         }
-        m_samples.AddValue(record);
+        m_samples.Add(record);
     }
     record->channels.Clear();
     record->sample = sample;
@@ -129,7 +129,7 @@ int32_t SoundManager::PlaySample(int32_t index, bool loop, float volume)
     const int32_t channel = m_library->PlaySound(FREE_CHANNEL, record->sample);
     if (channel != NO_CHANNEL) {
         m_library->SetLoopMode(channel, loop ? LOOP_NORMAL : LOOP_OFF);
-        record->channels.AddValue(channel);
+        record->channels.Add(channel);
     }
     return channel;
 }
@@ -163,7 +163,7 @@ bool SoundManager::FreeSample(int32_t index)
     if (!record || !record->sample)
         return true;
     while (record->channels.GetCount() > 0)
-        StopChannel(index, record->channels.At<int32_t>(0));
+        StopChannel(index, record->channels.At(0));
     m_library->SampleFree(record->sample);
     FreeText(record->name);
     record->sample = nullptr;
@@ -174,13 +174,13 @@ bool SoundManager::FreeSample(int32_t index)
 void SoundManager::ReapChannels()
 {
     for (uint32_t i = 0; i < m_samples.GetCount(); ++i) {
-        SampleRecord* record = m_samples.At<SampleRecord*>(i);
+        SampleRecord* record = m_samples.At(i);
         if (!record || !record->sample)
             continue;
-        kv::CDynamicArray& channels = record->channels;
+        kv::CArrayOf<int32_t>& channels = record->channels;
         uint32_t entry = 0;
         while (entry < channels.GetCount()) {
-            const int32_t channel = channels.At<int32_t>(entry);
+            const int32_t channel = channels.At(entry);
             if (!m_library->IsPlaying(channel) && m_library->GetLoopMode(channel) == LOOP_OFF)
                 channels.RemoveAt(entry, 1);
             else
@@ -214,7 +214,7 @@ bool SoundManager::PlayMusicFile(const char* path)
         return true;
     }
     for (uint32_t i = 0; i < m_songs.GetCount(); ++i) {
-        const SongRecord* record = m_songs.At<SongRecord*>(i);
+        const SongRecord* record = m_songs.At(i);
         if (record && record->name && strcmp(record->name, path) == 0) {
             m_currentSong = record->song;
             m_library->MusicPlaySong(m_currentSong);
@@ -231,7 +231,7 @@ bool SoundManager::PlayMusicFile(const char* path)
     }
     record->name = CopyText(path);
     record->song = song;
-    m_songs.AddValue(record);
+    m_songs.Add(record);
     m_currentSong = song;
     m_library->MusicPlaySong(song);
     return true;
@@ -248,7 +248,7 @@ bool SoundManager::SetMusicVolume(float volume)
 void SoundManager::FreeSamples()
 {
     for (uint32_t i = 0; i < m_samples.GetCount(); ++i) {
-        SampleRecord*& record = m_samples.At<SampleRecord*>(i);
+        SampleRecord*& record = m_samples.At(i);
         if (!record)
             continue;
         if (record->sample)
@@ -263,7 +263,7 @@ void SoundManager::FreeSamples()
 void SoundManager::FreeSongs()
 {
     for (uint32_t i = 0; i < m_songs.GetCount(); ++i) {
-        SongRecord*& record = m_songs.At<SongRecord*>(i);
+        SongRecord*& record = m_songs.At(i);
         if (!record)
             continue;
         m_library->MusicFreeSong(record->song);

@@ -58,8 +58,8 @@ private:
     SampleRecord* Record(int32_t index) const;
 
     kv::sound::ISoundLibrary* m_library;
-    kv::CDynamicArray m_samples{sizeof(void*)}; // SampleRecord*
-    kv::CDynamicArray m_songs{sizeof(void*)};   // SongRecord*
+    kv::CArrayOf<SampleRecord*> m_samples;
+    kv::CArrayOf<SongRecord*> m_songs;
     kv::sound::Song* m_currentSong = nullptr;
     kv::sound::Stream* m_currentStream = nullptr;
     int32_t m_streamChannel = 0;

@@ -11,6 +11,7 @@
 #include "core/dynamic_array.h"
 #include "engine/base/math.h"
 #include "game/state/settings.h"
+#include "kv/IDrawcore.h"
 #include "kv/ScreenRect.h"
 #include "platform/font/font.h"
 #include "platform/sound/sound.h"
@@ -76,7 +77,7 @@ struct CApplication {
     CBatch2D* batch = nullptr;
     CShader* screenShader = nullptr;
     CFont* font = nullptr;
-    CDynamicArray displayModes{16}; // SDisplayMode records, filled at engine start
+    CArrayOf<SDisplayMode> displayModes; // filled at engine start
 
     uint32_t previousTime = 0;
     float frameTime = 1.0f;

@@ -15,6 +15,7 @@
 
 struct IFileSystem;
 struct SInputEvent;
+struct SLight;
 
 namespace kv {
 class CScreenWidget;
@@ -25,7 +26,11 @@ class CWidget;
 namespace kv::game {
 
 struct Collection;
+struct CollectionEntry;
+struct GoalMarker;
 struct Level;
+struct SlideRecord;
+struct TileMesh;
 class CStarField;
 class IBoardGeometry;
 class IJingles;
@@ -65,7 +70,7 @@ struct SSoundState {
     int32_t jingleSamples[JINGLE_COUNT];  // -1: not loaded
     int32_t jingleChannels[JINGLE_COUNT]; // 0: no channel
     int32_t musicPlaying = 0;
-    CDynamicArray musicList{sizeof(char*)}; // IMemory texts, full paths
+    CArrayOf<char*> musicList; // IMemory texts, full paths
 
     SSoundState()
     {
@@ -78,21 +83,21 @@ struct SSoundState {
 
 struct SBoardState {
     uint32_t collectionIndex = 0;
-    CDynamicArray collectionList{sizeof(void*)}; // CollectionEntry*
+    CArrayOf<CollectionEntry*> collectionList;
     Collection* collection = nullptr;
     uint32_t levelIndex = 0;
     uint8_t* workingTiles = nullptr;   // IMemory, width x height
     uint8_t* workingObjects = nullptr; // IMemory, width x height
-    CDynamicArray slideList{sizeof(void*)};   // SlideRecord*
-    CDynamicArray goalMarkers{sizeof(void*)}; // GoalMarker*
-    CDynamicArray moveHistory{sizeof(int32_t)};
+    CArrayOf<SlideRecord*> slideList;
+    CArrayOf<GoalMarker*> goalMarkers;
+    CArrayOf<int32_t> moveHistory;
 };
 
 // The board stream declaration belongs to the board geometry (see geometry).
 struct SSceneState {
     CStarField* starField = nullptr;
-    CDynamicArray menuLights{sizeof(void*)}; // SLight*
-    CDynamicArray tileMeshes{sizeof(void*)}; // TileMesh*, creation order
+    CArrayOf<SLight*> menuLights;
+    CArrayOf<TileMesh*> tileMeshes; // creation order
     CSceneObject* keeperFigure = nullptr;
     CSceneObject* goalBoxModel = nullptr;
     // The level whose shader script did not load since the last level build:

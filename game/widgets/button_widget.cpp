@@ -111,7 +111,7 @@ bool CButtonWidget::OnMouseEnter()
 {
     const bool result = CWidget::OnMouseEnter();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children.At<CWidget*>(i)->OnMouseEnter();
+        m_children.At(i)->OnMouseEnter();
     m_state |= STATE_INSIDE;
     return result;
 }
@@ -120,7 +120,7 @@ bool CButtonWidget::OnMouseLeave()
 {
     const bool result = CWidget::OnMouseLeave();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children.At<CWidget*>(i)->OnMouseLeave();
+        m_children.At(i)->OnMouseLeave();
     m_state &= ~uint32_t(STATE_INSIDE);
     return result;
 }
@@ -187,7 +187,7 @@ void CButtonWidget::ApplyPushOffset()
 {
     const int32_t sign = m_pressCount != 0 ? 1 : -1;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children.At<CWidget*>(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
+        m_children.At(i)->MoveBy(int32_t(uint32_t(m_pushX) * uint32_t(sign)),
                                          int32_t(uint32_t(m_pushY) * uint32_t(sign)));
 }
 

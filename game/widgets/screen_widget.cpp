@@ -39,7 +39,7 @@ void CScreenWidget::Attach(CWidgetDesktop* desktop)
     // The children keep the screen as their parent: the desktop's list only
     // lends them its drawing and hit testing.
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        desktop->AddChild(m_children.At<CWidget*>(i));
+        desktop->AddChild(m_children.At(i));
     m_attached = true;
     desktop->UpdateHover();
 }
@@ -49,7 +49,7 @@ void CScreenWidget::Detach(CWidgetDesktop* desktop)
     if (!m_attached || !desktop)
         return;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        CWidget* child = m_children.At<CWidget*>(i);
+        CWidget* child = m_children.At(i);
         child->Reset();
         desktop->RemoveChild(child);
     }
@@ -80,7 +80,7 @@ void CScreenWidget::AddHandler(const SClickHandler* handler)
     memcpy(name, handler->name, size);
     record->callback = handler->callback;
     record->name = name;
-    m_handlers.AddValue(record);
+    m_handlers.Add(record);
 }
 
 void CScreenWidget::FreeHandler(SClickHandler* handler)
@@ -95,7 +95,7 @@ void CScreenWidget::RemoveHandler(const char* name)
     if (!name)
         return;
     for (uint32_t i = 0; i < m_handlers.GetCount(); ++i) {
-        SClickHandler* record = m_handlers.At<SClickHandler*>(i);
+        SClickHandler* record = m_handlers.At(i);
         if (strcmp(record->name, name) == 0) {
             m_handlers.RemoveAt(i, 1);
             FreeHandler(record);
@@ -107,18 +107,18 @@ void CScreenWidget::RemoveHandler(const char* name)
 void CScreenWidget::ClearHandlers()
 {
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children.At<CWidget*>(i)->SetClickCallback(nullptr);
+        m_children.At(i)->SetClickCallback(nullptr);
     for (uint32_t i = 0; i < m_handlers.GetCount(); ++i)
-        FreeHandler(m_handlers.At<SClickHandler*>(i));
+        FreeHandler(m_handlers.At(i));
     m_handlers.Clear();
 }
 
 void CScreenWidget::BindHandlers()
 {
     for (uint32_t h = 0; h < m_handlers.GetCount(); ++h) {
-        const SClickHandler* record = m_handlers.At<SClickHandler*>(h);
+        const SClickHandler* record = m_handlers.At(h);
         for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-            if (CWidget* target = m_children.At<CWidget*>(i)->FindByName(record->name)) {
+            if (CWidget* target = m_children.At(i)->FindByName(record->name)) {
                 target->SetClickCallback(record->callback);
                 break;
             }

@@ -31,7 +31,7 @@ public:
     virtual void BindHandlers();
 
     uint32_t GetHandlerCount() const { return m_handlers.GetCount(); }
-    const SClickHandler* GetHandler(uint32_t index) const { return m_handlers.At<SClickHandler*>(index); }
+    const SClickHandler* GetHandler(uint32_t index) const { return m_handlers.At(index); }
 
 protected:
     ~CScreenWidget() override;
@@ -39,7 +39,7 @@ protected:
 private:
     void FreeHandler(SClickHandler* handler);
 
-    CDynamicArray m_handlers{sizeof(SClickHandler*)};
+    CArrayOf<SClickHandler*> m_handlers;
     bool m_attached = false;
 };
 

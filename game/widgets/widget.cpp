@@ -61,7 +61,7 @@ CWidget::~CWidget()
     std::unordered_set<CWidget*> destroyed;
     destroyed.reserve(m_children.GetCount());
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        CWidget* child = m_children.At<CWidget*>(i);
+        CWidget* child = m_children.At(i);
         if (!destroyed.insert(child).second)
             continue;
         DropSharedReferences(child);
@@ -99,7 +99,7 @@ void CWidget::Render(int32_t, int32_t, const float clip[4], CBatch2D* batch)
     if (!(m_flags & WIDGET_VISIBLE))
         return;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        CWidget* child = m_children.At<CWidget*>(i);
+        CWidget* child = m_children.At(i);
         if (!(child->m_flags & WIDGET_VISIBLE))
             continue;
         int32_t x = 0, y = 0;
@@ -194,7 +194,7 @@ void CWidget::AddChild(CWidget* child)
 {
     if (!child || child == this)
         return;
-    m_children.AddValue(child);
+    m_children.Add(child);
     s_hoverStale = true;
 }
 
@@ -205,7 +205,7 @@ CWidget* CWidget::FindByName(const char* wanted)
     if (strcmp(m_name ? m_name : "", wanted) == 0)
         return this;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        if (CWidget* found = m_children.At<CWidget*>(i)->FindByName(wanted))
+        if (CWidget* found = m_children.At(i)->FindByName(wanted))
             return found;
     }
     return nullptr;
@@ -227,7 +227,7 @@ void CWidget::RemoveChild(CWidget* child)
         return;
     DropSharedReferences(child);
     DropSharedReferences(this);
-    m_children.RemoveEvery(child);
+    m_children.RemoveValue(child);
     s_hoverStale = true;
 }
 
@@ -325,7 +325,7 @@ void CWidget::SetSelected(bool selected)
     else
         m_flags &= ~uint32_t(WIDGET_SELECTED);
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children.At<CWidget*>(i)->SetSelected(selected);
+        m_children.At(i)->SetSelected(selected);
 }
 
 bool CWidget::IsSelected()
@@ -352,7 +352,7 @@ void CWidget::LayoutChildren(int32_t newWidth, int32_t newHeight)
     const int32_t dW = Subtract(newWidth, m_width);
     const int32_t dH = Subtract(newHeight, m_height);
     for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        CWidget* child = m_children.At<CWidget*>(i);
+        CWidget* child = m_children.At(i);
         int32_t cw = child->m_width == -1 ? Subtract(m_width, child->m_left) : child->m_width;
         int32_t ch = child->m_height == -1 ? Subtract(m_height, child->m_top) : child->m_height;
         if (!(child->m_anchors & ANCHOR_LEFT))
@@ -442,14 +442,14 @@ void CWidget::BringToFront(CWidget* widget)
     CWidget* owner = widget->m_parent;
     if (!owner)
         return;
-    CDynamicArray& list = owner->m_children;
+    CArrayOf<CWidget*>& list = owner->m_children;
     const uint32_t count = list.GetCount();
-    if (count == 0 || list.At<CWidget*>(count - 1) == widget)
+    if (count == 0 || list.At(count - 1) == widget)
         return;
     for (uint32_t i = 0; i < count; ++i) {
-        if (list.At<CWidget*>(i) == widget) {
+        if (list.At(i) == widget) {
             list.RemoveAt(i, 1);
-            list.AddValue(widget);
+            list.Add(widget);
             return;
         }
     }

@@ -164,7 +164,7 @@ public:
     float GetAlpha() const { return m_alpha; }
     CWidget* GetParent() const { return m_parent; }
     uint32_t GetChildCount() const { return m_children.GetCount(); }
-    CWidget* GetChild(uint32_t index) const { return m_children.At<CWidget*>(index); }
+    CWidget* GetChild(uint32_t index) const { return m_children.At(index); }
     ClickCallback GetClickCallback() const { return m_clickCallback; }
 
     CWidgetDelegate onMouseMove;
@@ -203,7 +203,7 @@ protected:
     uint32_t m_colour = 0xFFFFFFFFu;
     float m_alpha = 1.0f;
     CWidget* m_parent = nullptr;
-    CDynamicArray m_children{sizeof(CWidget*)};
+    CArrayOf<CWidget*> m_children;
     ClickCallback m_clickCallback = nullptr;
 
 private:

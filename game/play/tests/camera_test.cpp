@@ -184,7 +184,7 @@ TEST(GoalMarkers, TurnOnceASecondAboutZInEveryFrame)
 {
     CBoardGame game({"*@"});
     ASSERT_EQ(game->board.goalMarkers.GetCount(), 1u);
-    const GoalMarker* marker = game->board.goalMarkers.At<GoalMarker*>(0);
+    const GoalMarker* marker = game->board.goalMarkers.At(0);
     CQuaternion expected = marker->rotation;
     for (int frame = 0; frame < 25; ++frame) {
         TurnGoalMarkers(game->board, 0.01f);

@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(GameTick(*game));
         ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
         game->board.collection =
-            LoadCollection(game->fileSystem, game->board.collectionList.At<CollectionEntry*>(0)->path);
+            LoadCollection(game->fileSystem, game->board.collectionList.At(0)->path);
         ASSERT_NE(game->board.collection, nullptr);
         game->board.levelIndex = levelIndex;
         BuildLevel(*game);
@@ -332,7 +332,7 @@ TEST(Game, TheLevelSelectOffersPlayOnlyForALevelTheCollectionHolds)
         CBoardGame game({"@"});
         auto* entry = static_cast<CollectionEntry*>(kv::ModuleMemory()->Alloc(sizeof(CollectionEntry)));
         *entry = {CopyText("one.col"), CopyText("One"), 5};
-        game->board.collectionList.AddValue(entry);
+        game->board.collectionList.Add(entry);
         game->board.levelIndex = c.levelIndex;
         auto* dialog = static_cast<kv::CScreenWidget*>(kv::CreateScreenWidget());
         for (const char* name : {"Play", "LEVEL_FREED"}) {

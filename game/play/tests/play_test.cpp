@@ -75,7 +75,7 @@ TEST(Play, PushOntoGoalCreatesMarkerWhenSlideEnds)
     EXPECT_EQ(game->keeper.busy, 0);
     EXPECT_EQ(game.ObjectAt(0, 1), '$');
     EXPECT_EQ(game->keeper.slideEnded, 1);
-    const SlideRecord* record = game->board.slideList.At<SlideRecord*>(0);
+    const SlideRecord* record = game->board.slideList.At(0);
     EXPECT_EQ(record->position.y, 1.0f);
     EXPECT_EQ(game->board.goalMarkers.GetCount(), 0u);
 
@@ -84,7 +84,7 @@ TEST(Play, PushOntoGoalCreatesMarkerWhenSlideEnds)
     EXPECT_EQ(game->board.slideList.GetCount(), 0u);
     EXPECT_EQ(game.geometry.calls, (Strings{"release mesh", "boxes"}));
     ASSERT_EQ(game->board.goalMarkers.GetCount(), 1u);
-    EXPECT_EQ(game->board.goalMarkers.At<GoalMarker*>(0)->cellY, 1.0f);
+    EXPECT_EQ(game->board.goalMarkers.At(0)->cellY, 1.0f);
     ASSERT_FALSE(game.jingles.calls.empty());
     EXPECT_EQ(game.jingles.calls.front(), "play 1");
 
@@ -108,7 +108,7 @@ TEST(Play, PushingABoxWhoseSlideJustEndedReusesItsRecord)
     StepForward(game.Get());
     EXPECT_EQ(game->board.slideList.GetCount(), 1u);
     EXPECT_TRUE(game.geometry.calls.empty());
-    const SlideRecord* record = game->board.slideList.At<SlideRecord*>(0);
+    const SlideRecord* record = game->board.slideList.At(0);
     EXPECT_EQ(record->startPosition.y, 1.0f);
     EXPECT_EQ(record->targetCellIndex, 0);
     game.Settle(0.02f);

@@ -96,7 +96,7 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
     // and "Play" starts its first level.
     ASSERT_TRUE(GameTick(*game));
     ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
-    const CollectionEntry* entry = game->board.collectionList.At<CollectionEntry*>(0);
+    const CollectionEntry* entry = game->board.collectionList.At(0);
     game->board.collection = LoadCollection(game->fileSystem, entry->path);
     ASSERT_NE(game->board.collection, nullptr);
     game->board.levelIndex = 0;

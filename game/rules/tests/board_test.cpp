@@ -18,7 +18,7 @@ std::vector<int32_t> History(CGame& game)
 {
     std::vector<int32_t> codes;
     for (uint32_t i = 0; i < game.board.moveHistory.GetCount(); ++i)
-        codes.push_back(game.board.moveHistory.At<int32_t>(i));
+        codes.push_back(game.board.moveHistory.At(i));
     return codes;
 }
 
@@ -91,7 +91,7 @@ TEST(Board, PushTakesTheBoxOutOfItsCellAtOnceAndWritesTheTargetLater)
     StepForward(game.Get());
     EXPECT_EQ(game.ObjectAt(0, 1), 0);
     EXPECT_EQ(game.ObjectAt(0, 0), 0);
-    const SlideRecord* record = game->board.slideList.At<SlideRecord*>(0);
+    const SlideRecord* record = game->board.slideList.At(0);
     EXPECT_EQ(record->targetCellIndex, 0);
     EXPECT_EQ(record->mesh->character, '$');
     EXPECT_EQ(record->startPosition.y, 1.0f);
@@ -150,11 +150,11 @@ TEST(Board, FloorTypeWithoutGoalFlagDoesNotEndTheGoalSearch)
     FloorType* plain = NewFloorType();
     plain->character = '.';
     plain->textureFile = CopyText("plain.png");
-    kv::CDynamicArray& floors = game->board.collection->floorTypes;
-    floors.AddValue(plain);
+    kv::CArrayOf<FloorType*>& floors = game->board.collection->floorTypes;
+    floors.Add(plain);
     for (uint32_t i = floors.GetCount() - 1; i > 0; --i)
-        floors.At<FloorType*>(i) = floors.At<FloorType*>(i - 1);
-    floors.At<FloorType*>(0) = plain;
+        floors.At(i) = floors.At(i - 1);
+    floors.At(0) = plain;
     EXPECT_TRUE(IsGoalChar(game->board, '.'));
     EXPECT_FALSE(IsGoalChar(game->board, ' '));
     EXPECT_TRUE(IsWallChar(game->board, '#'));
@@ -198,7 +198,7 @@ TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
 {
     CBoardGame game({"*.", "@*"});
     EXPECT_EQ(game->board.goalMarkers.GetCount(), 2u);
-    const GoalMarker* first = game->board.goalMarkers.At<GoalMarker*>(0);
+    const GoalMarker* first = game->board.goalMarkers.At(0);
     EXPECT_EQ(first->cellX, 0.0f);
     EXPECT_EQ(first->cellY, 0.0f);
     EXPECT_NEAR(first->rotation.x, 1.0f, 1e-6);

@@ -132,12 +132,12 @@ Collection* FixtureCollection()
     memset(level->objects, 0, 6);
     SLight* light = NewLight();
     *light = {LIGHT_POINT, {1, 2, -60}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0}, {1, 0.5f, 0}, 400, 0, 1, 0, 0, 0, 0};
-    level->lights.AddValue(light);
-    collection->levels.AddValue(level);
-    collection->boxTypes.AddValue(MakeWallType('$', "box.png", {0, 1, 0, 1}, {0, 0.5f, 0, 0.5f}));
-    collection->wallTypes.AddValue(MakeWallType('#', "wall.png", {0.25f, 0.75f, 0, 1}, {0, 1, 0, 1}));
-    collection->floorTypes.AddValue(MakeFloorType(' ', 0, "floor.png"));
-    collection->floorTypes.AddValue(MakeFloorType('.', 1, "goal.png"));
+    level->lights.Add(light);
+    collection->levels.Add(level);
+    collection->boxTypes.Add(MakeWallType('$', "box.png", {0, 1, 0, 1}, {0, 0.5f, 0, 0.5f}));
+    collection->wallTypes.Add(MakeWallType('#', "wall.png", {0.25f, 0.75f, 0, 1}, {0, 1, 0, 1}));
+    collection->floorTypes.Add(MakeFloorType(' ', 0, "floor.png"));
+    collection->floorTypes.Add(MakeFloorType('.', 1, "goal.png"));
     return collection;
 }
 
@@ -162,7 +162,7 @@ protected:
     {
         std::vector<std::string> titles;
         for (uint32_t i = 0; i < m_game->board.collectionList.GetCount(); ++i)
-            titles.push_back(m_game->board.collectionList.At<CollectionEntry*>(i)->title);
+            titles.push_back(m_game->board.collectionList.At(i)->title);
         return titles;
     }
 
@@ -252,7 +252,7 @@ TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
         EXPECT_EQ(Bytes(level->tiles, level->tiles + 6), Bytes({'#', '.', '_', 0, '$', '@'}));
         EXPECT_EQ(Bytes(level->objects, level->objects + 6), Bytes(6, 0));
         ASSERT_EQ(level->lights.GetCount(), 1u);
-        const SLight* light = level->lights.At<SLight*>(0);
+        const SLight* light = level->lights.At(0);
         EXPECT_EQ(light->position[2], -60.0f);
         EXPECT_EQ(light->range, 400.0f);
         EXPECT_EQ(light->attenuation0, 1.0f);
@@ -286,11 +286,11 @@ TEST(AmbientColour, ComesFromTheFirstLightTruncated)
         for (const auto& ambient : c.ambients) {
             SLight* light = NewLight();
             std::copy(ambient.begin(), ambient.end(), light->ambient);
-            level.lights.AddValue(light);
+            level.lights.Add(light);
         }
         EXPECT_EQ(AmbientColour(level), c.colour);
         for (uint32_t i = 0; i < level.lights.GetCount(); ++i)
-            kv::ModuleMemory()->Free(level.lights.At<SLight*>(i));
+            kv::ModuleMemory()->Free(level.lights.At(i));
     }
 }
 
@@ -385,11 +385,11 @@ TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
     EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
     const uint32_t unlocked[] = {0, 3, 0}; // none, 3, shorter than 4 bytes
     for (uint32_t i = 0; i < 3; ++i) {
-        const CollectionEntry* entry = m_game->board.collectionList.At<CollectionEntry*>(i);
+        const CollectionEntry* entry = m_game->board.collectionList.At(i);
         EXPECT_EQ(entry->unlockedCount, unlocked[i]);
         EXPECT_EQ(entry->path[0], '/');
     }
-    EXPECT_EQ(std::string(m_game->board.collectionList.At<CollectionEntry*>(1)->path),
+    EXPECT_EQ(std::string(m_game->board.collectionList.At(1)->path),
               FullPath("Data/Collections/b.col"));
 
     // A second scan replaces the list.
@@ -419,7 +419,7 @@ TEST_F(CollectionFiles, ProgressOnlyEverGoesUp)
         m_game->board.collectionIndex = 0;
         m_game->board.levelIndex = c.levelIndex;
         SaveProgress(m_game->fileSystem, m_game->board);
-        EXPECT_EQ(m_game->board.collectionList.At<CollectionEntry*>(0)->unlockedCount, c.unlocked);
+        EXPECT_EQ(m_game->board.collectionList.At(0)->unlockedCount, c.unlocked);
         EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), c.file);
     }
 }

@@ -44,7 +44,7 @@ uint32_t BoardTriangles(CGame& game)
 {
     uint32_t triangles = 0;
     for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i)
-        triangles += uint32_t(game.scene.tileMeshes.At<TileMesh*>(i)->triangleCount);
+        triangles += uint32_t(game.scene.tileMeshes.At(i)->triangleCount);
     return triangles;
 }
 

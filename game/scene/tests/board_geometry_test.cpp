@@ -140,7 +140,7 @@ TEST(BoardGeometry, OnlyCharactersOnTheBoardGetMeshesInCreationOrder)
         MeshedBoard board(c.rows);
         std::string characters;
         for (uint32_t i = 0; i < board.board->scene.tileMeshes.GetCount(); ++i)
-            characters += char(board.board->scene.tileMeshes.At<TileMesh*>(i)->character);
+            characters += char(board.board->scene.tileMeshes.At(i)->character);
         EXPECT_EQ(characters, c.characters);
     }
 }
@@ -185,7 +185,7 @@ TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
     EXPECT_EQ(board.Mesh('$'), nullptr);
     EXPECT_EQ(board.Mesh('#'), walls);
     EXPECT_EQ(walls->vertexBuffer->GetVersion(), wallVersion);
-    const TileMesh* sliding = game.board.slideList.At<SlideRecord*>(0)->mesh;
+    const TileMesh* sliding = game.board.slideList.At(0)->mesh;
     EXPECT_EQ(sliding->kind, TILE_BOX);
     EXPECT_EQ(sliding->triangleCount, 10);
     const std::vector<BoardVertex> vertices = VerticesOf(sliding);

@@ -230,7 +230,7 @@ TEST_F(LevelSceneTest, GoalBoxesBobAboveTheirBoxesWithTheSpin)
     auto* model = new CCountingFigure;
     game->scene.goalBoxModel = model;
     ASSERT_EQ(game->board.goalMarkers.GetCount(), 1u);
-    GoalMarker* marker = game->board.goalMarkers.At<GoalMarker*>(0);
+    GoalMarker* marker = game->board.goalMarkers.At(0);
     // a = 3.6 x spin radians; the height is -30 + 3 cos a sin a.
     const float quarter = float(M_PI / 4.0 / 3.6);
     const std::pair<float, float> cases[] = {
@@ -255,7 +255,7 @@ TEST_F(LevelSceneTest, MainMenuLightIsMadeOnceAndLightsOnlyTheKeeper)
     for (int frame = 0; frame < 3; ++frame)
         RenderScene(game.Get());
     ASSERT_EQ(game->scene.menuLights.GetCount(), 1u);
-    const SLight* light = game->scene.menuLights.At<SLight*>(0);
+    const SLight* light = game->scene.menuLights.At(0);
     EXPECT_EQ(light->type, uint32_t(LIGHT_POINT));
     EXPECT_EQ(light->position[0], -50.0f);
     EXPECT_EQ(light->position[1], -50.0f);
@@ -407,7 +407,7 @@ TEST_F(LevelSceneTest, LevelLightsAreMovedOntoTheBoardAndTakenBackAfterwards)
     light->position[1] = 2;
     light->position[2] = -50;
     light->direction[2] = 1;
-    level->lights.AddValue(light);
+    level->lights.Add(light);
     game->view.boardPosition = CVector3(5, 6, 7);
     RenderLevel(game.Get());
     const auto lights = kernel.Find("SetLight");

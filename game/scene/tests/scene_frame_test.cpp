@@ -128,7 +128,7 @@ TEST_F(SceneFrameTest, FirstPushWithTheBoxHalfWay)
     Settle(game);
     StepForward(game);
     ASSERT_EQ(game.board.slideList.GetCount(), 1u);
-    const SlideRecord* slide = game.board.slideList.At<SlideRecord*>(0);
+    const SlideRecord* slide = game.board.slideList.At(0);
     for (int frame = 0; frame < 600 && slide->progress < 0.5f; ++frame)
         UpdatePlay(game, FRAME_TIME);
     EXPECT_GE(slide->progress, 0.5f);

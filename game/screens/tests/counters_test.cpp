@@ -42,7 +42,7 @@ struct CountersTest : ScreenTest {
     {
         m_game->board.moveHistory.Reset(0);
         for (uint32_t i = 0; i < count; ++i)
-            m_game->board.moveHistory.AddValue(int32_t(0));
+            m_game->board.moveHistory.Add(int32_t(0));
     }
     // The images expected on a row of controls: a file name per control, ""
     // for a hidden one.
@@ -189,7 +189,7 @@ TEST_F(CountersTest, DifficultyAndCollectionNameFollowTheSelectionAndIgnoreWhatH
 
     ASSERT_GT(m_game->board.collectionList.GetCount(), 0u);
     WriteImage("Bitmaps/Gui/Short.png");
-    auto* entry = m_game->board.collectionList.At<CollectionEntry*>(0);
+    auto* entry = m_game->board.collectionList.At(0);
     char* shipped = entry->title;
     const std::string longTitle(400, 'T');
     const struct {
@@ -235,7 +235,7 @@ TEST_F(CountersTest, LevelSelectShowsPlayOnlyForAnUnlockedLevel)
 {
     Open(ScreenId::LevelSelect);
     ASSERT_NE(m_game->screens.dialog, nullptr);
-    auto* entry = m_game->board.collectionList.At<CollectionEntry*>(0);
+    auto* entry = m_game->board.collectionList.At(0);
     const struct {
         uint32_t unlocked, level;
         bool playable;

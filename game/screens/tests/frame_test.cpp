@@ -154,7 +154,7 @@ TEST_F(FrameTest, InGameOverlayWithMovesAndTime)
     Open(ScreenId::InGame);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     for (int32_t i = 0; i < 42; ++i)
-        m_game->board.moveHistory.AddValue(i);
+        m_game->board.moveHistory.Add(i);
     m_game->playSeconds = 754;
     ShowMoves(*m_game);
     ShowTime(*m_game);

@@ -204,7 +204,7 @@ TEST_F(ScreenDataTest, EveryControlLiesOnTheScreenOfItsWidthAndEveryBitmapFitsIt
 
 TEST_F(ScreenDataTest, EveryImageTheCountersAndOptionDisplaysCanNameExistsAtTheSizeOfItsControl)
 {
-    const CDynamicArray& collections = m_game->board.collectionList;
+    const CArrayOf<CollectionEntry*>& collections = m_game->board.collectionList;
     ASSERT_GT(collections.GetCount(), 0u) << "no collections in the game folder";
     struct SNamed {
         std::string image;
@@ -218,7 +218,7 @@ TEST_F(ScreenDataTest, EveryImageTheCountersAndOptionDisplaysCanNameExistsAtTheS
     for (const char* word : {"Easy", "Normal", "Hard"})
         names.push_back({std::string("Bitmaps/Gui/") + word + ".png", "LS", "COLL_DIFF"});
     for (uint32_t i = 0; i < collections.GetCount(); ++i)
-        names.push_back({std::string("Bitmaps/Gui/") + collections.At<CollectionEntry*>(i)->title + ".png", "LS",
+        names.push_back({std::string("Bitmaps/Gui/") + collections.At(i)->title + ".png", "LS",
                          "COLL_NAME"});
     names.push_back({"Bitmaps/Gui/Red_dot.png", "OP", "SFX_0"});
     names.push_back({"Bitmaps/Gui/Blue_dot.png", "OP", "MUS_9"});

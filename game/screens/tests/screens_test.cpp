@@ -73,7 +73,7 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
         {"credits back", ScreenId::Credits, {"Back"}, ScreenId::MainMenu, GameMode::Menus, {}, {}, {}, {}},
         {"play", ScreenId::LevelSelect, {"Play"}, ScreenId::InGame, GameMode::Play, {}, {}, {}, {},
          [](CGame& game) {
-             game.board.moveHistory.AddValue(int32_t(3));
+             game.board.moveHistory.Add(int32_t(3));
              game.playSeconds = 70;
              game.view.cameraMode = 2;
          },
@@ -96,9 +96,9 @@ TEST_F(HandlerTest, ClicksSetTheRequestedScreenTheModeAndTheConfirmBoxes)
          [](CGame& game) {
              FreeCollection(game.board.collection);
              game.board.collection =
-                 LoadCollection(game.fileSystem, game.board.collectionList.At<CollectionEntry*>(0)->path);
+                 LoadCollection(game.fileSystem, game.board.collectionList.At(0)->path);
              BuildLevel(game);
-             game.board.moveHistory.AddValue(int32_t(1));
+             game.board.moveHistory.Add(int32_t(1));
              game.playSeconds = 30;
          },
          [](CGame& game) {
@@ -171,7 +171,7 @@ TEST_F(HandlerTest, CollectionAndLevelArrowsWrapAroundBothWays)
 
 TEST_F(HandlerTest, LevelSelectStartsAtTheHighestUnlockedLevelOfTheFirstCollection)
 {
-    auto* entry = m_game->board.collectionList.At<CollectionEntry*>(0);
+    auto* entry = m_game->board.collectionList.At(0);
     entry->unlockedCount = 3;
     m_game->board.collectionIndex = 2;
     m_game->board.levelIndex = 7;

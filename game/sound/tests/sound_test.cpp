@@ -319,7 +319,7 @@ TEST_F(MusicTest, ScanListsMp3FilesThenXmFilesAsFullPaths)
     ScanMusic(state, application);
     std::vector<std::string> listed;
     for (uint32_t i = 0; i < state.musicList.GetCount(); ++i)
-        listed.push_back(state.musicList.At<char*>(i));
+        listed.push_back(state.musicList.At(i));
     const std::vector<std::string> expected = {
         FullPath("Music/A.MP3"), FullPath("Music/b.mp3"), FullPath("Music/c.xm"),
         FullPath("Music/D.XM"), FullPath("Music/f.mp3.xm")};
@@ -343,7 +343,7 @@ TEST_F(MusicTest, RandomPieceIsTheSeededGeneratorsPickAtTheMusicVolume)
     std::set<std::string> kinds;
     for (const auto& test : cases) {
         settings.musicVolume = test.musicVolume;
-        const std::string path = state.musicList.At<char*>(reference->NextBelow(count));
+        const std::string path = state.musicList.At(reference->NextBelow(count));
         library.calls.clear();
         PlayRandomMusic(state, application);
         const std::string volume = std::to_string(test.musicVolume);
