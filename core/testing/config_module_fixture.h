@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/module_memory.h"
+#include "core/testing/module_memory_scope.h"
 #include "core/testing/staged_core.h"
 #include "kv/IConfig.h"
 #include "kv/IMemory.h"
@@ -47,7 +48,7 @@ protected:
         if (m_config)
             m_config->Release();
         files::FreeLibrary(m_module);
-        SetModuleMemory(nullptr);
+        m_savedMemory.Restore();
         if (m_system)
             m_system->Release();
         m_core.Close();
@@ -80,6 +81,7 @@ protected:
         return document;
     }
 
+    CModuleMemoryScope m_savedMemory;
     CStagedCore m_core;
     files::LibraryHandle m_module = nullptr;
     ISystem* m_system = nullptr;

@@ -10,6 +10,7 @@
 #include "core/dynamic_array.h"
 #include "core/memory.h"
 #include "core/module_memory.h"
+#include "core/testing/module_memory_scope.h"
 #include "engine/geometry/stream_declaration.h"
 #include "engine/geometry/vertex_stream.h"
 #include "engine/image/image.h"
@@ -20,9 +21,10 @@ namespace kv {
 namespace {
 
 struct LibraryExtrasTest : ::testing::Test {
+    test::CModuleMemoryScope savedMemory;
     core::CMemory memory;
     void SetUp() override { SetModuleMemory(&memory); }
-    void TearDown() override { SetModuleMemory(nullptr); }
+    void TearDown() override { savedMemory.Restore(); }
 };
 
 TEST_F(LibraryExtrasTest, StreamDeclarationIsSavedAsCountsAndComponentWords)

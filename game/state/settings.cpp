@@ -86,7 +86,9 @@ IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config)
     return stream ? config->Parse(stream.Get()) : nullptr;
 }
 
-void ApplyStartDefaults(SSettings& settings)
+// A window cannot be made at a size or depth of 0: a screen group or key the
+// document lacks, or a 0 in it, opens the mode of a first start without one.
+void ApplyDefaultMode(SSettings& settings)
 {
     if (settings.width == 0)
         settings.width = DEFAULT_WIDTH;
@@ -94,6 +96,32 @@ void ApplyStartDefaults(SSettings& settings)
         settings.height = DEFAULT_HEIGHT;
     if (settings.bitDepth == 0)
         settings.bitDepth = DEFAULT_BIT_DEPTH;
+}
+
+// Every key of the document's "config" element, and the detail root folder.
+void ApplyDocument(SSettings& settings, IConfigNode* root, IFileSystem* fileSystem)
+{
+    if (CRef<IConfigNode> screen(root->FirstChild("screen")); screen) {
+        ReadSettingInt(screen.Get(), "width", &settings.width);
+        ReadSettingInt(screen.Get(), "height", &settings.height);
+        ReadSettingInt(screen.Get(), "bitdepth", &settings.bitDepth);
+        ReadSettingBool(screen.Get(), "fullscreen", &settings.fullscreen);
+        // A screen group without "highdetail" selects the high-detail data.
+        int32_t highDetail = 1;
+        ReadSettingBool(screen.Get(), "highdetail", &highDetail);
+        if (highDetail)
+            settings.flags &= ~APP_FLAG_LOW_DETAIL;
+        else
+            settings.flags |= APP_FLAG_LOW_DETAIL;
+        fileSystem->RemoveRootFolders("data/low");
+        fileSystem->RemoveRootFolders("data/high");
+        fileSystem->AddRootFolders(highDetail ? "data/high" : "data/low");
+    }
+    if (CRef<IConfigNode> sound(root->FirstChild("sound")); sound) {
+        ReadSettingInt(sound.Get(), "FXVolume", &settings.effectVolume);
+        ReadSettingInt(sound.Get(), "MusicVolume", &settings.musicVolume);
+        ReadSettingText(sound.Get(), "MusicPath", &settings.musicFolder);
+    }
 }
 
 } // namespace
@@ -172,31 +200,9 @@ void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
 {
     CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config));
     CRef<IConfigNode> root(document ? document->FirstChild("config") : nullptr);
-    if (!root) {
-        ApplyStartDefaults(settings);
-        return;
-    }
-    if (CRef<IConfigNode> screen(root->FirstChild("screen")); screen) {
-        ReadSettingInt(screen.Get(), "width", &settings.width);
-        ReadSettingInt(screen.Get(), "height", &settings.height);
-        ReadSettingInt(screen.Get(), "bitdepth", &settings.bitDepth);
-        ReadSettingBool(screen.Get(), "fullscreen", &settings.fullscreen);
-        // A screen group without "highdetail" selects the high-detail data.
-        int32_t highDetail = 1;
-        ReadSettingBool(screen.Get(), "highdetail", &highDetail);
-        if (highDetail)
-            settings.flags &= ~APP_FLAG_LOW_DETAIL;
-        else
-            settings.flags |= APP_FLAG_LOW_DETAIL;
-        fileSystem->RemoveRootFolders("data/low");
-        fileSystem->RemoveRootFolders("data/high");
-        fileSystem->AddRootFolders(highDetail ? "data/high" : "data/low");
-    }
-    if (CRef<IConfigNode> sound(root->FirstChild("sound")); sound) {
-        ReadSettingInt(sound.Get(), "FXVolume", &settings.effectVolume);
-        ReadSettingInt(sound.Get(), "MusicVolume", &settings.musicVolume);
-        ReadSettingText(sound.Get(), "MusicPath", &settings.musicFolder);
-    }
+    if (root)
+        ApplyDocument(settings, root.Get(), fileSystem);
+    ApplyDefaultMode(settings);
 }
 
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config)

@@ -27,7 +27,8 @@ struct SSettings {
     int32_t flags = 0; // APP_FLAG_LOW_DETAIL; the application keeps its own bits here too
 };
 
-// The mode the game opens when no settings document is there at all: a
+// The mode the game opens when no settings document is there at all, and
+// for every screen size or bit depth the document lacks or gives as 0: a
 // window of 800 x 600 in 32 bits, the size the game has screens for.
 constexpr int32_t DEFAULT_WIDTH = 800;
 constexpr int32_t DEFAULT_HEIGHT = 600;
@@ -35,8 +36,9 @@ constexpr int32_t DEFAULT_BIT_DEPTH = 32;
 
 // Reads "config.txt" through the root folders and applies it, including the
 // detail root folder ("data/high" or "data/low"). A missing or unreadable
-// document leaves every setting as it is, except that a screen size and bit
-// depth still unset take the defaults above.
+// document leaves every setting as it is. A screen size or bit depth that is
+// 0 afterwards (never set, or a key missing or 0 in the document) takes the
+// default above.
 void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config);
 // Writes the settings into the keys the document already holds and saves it
 // as "Data/config.txt". A document that is missing or does not parse is

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/testing/staged_core.h"
+
 namespace kv::game::test {
 namespace {
 
@@ -17,11 +19,7 @@ void PutInt(std::vector<uint8_t>& bytes, uint32_t value)
 
 CStagedGameCopy::CStagedGameCopy() : m_home(m_scratch.At("game"))
 {
-    namespace fs = std::filesystem;
-    const fs::path staged(KV_GAME_DIR);
-    fs::create_directories(m_home);
-    for (const char* piece : {"Plugins", "Data", "Drawcore.cfg"})
-        fs::copy(staged / piece, fs::path(m_home) / piece, fs::copy_options::recursive);
+    kv::test::CopyStagedGame(m_home, {"Plugins", "Data", "Drawcore.cfg"});
 }
 
 void CStagedGameCopy::Remove(const std::string& name) const

@@ -30,9 +30,7 @@ namespace fs = std::filesystem;
 void ScreenTest::SetUp()
 {
     const std::string game = kv::test::GameFolder();
-    fs::create_directories(m_scratch / "Data");
-    fs::copy_file(game + "/Data/config.txt", m_scratch / "Data" / "config.txt");
-    fs::copy(game + "/Data/Collections", m_scratch / "Data" / "Collections", fs::copy_options::recursive);
+    kv::test::CopyStagedGame(m_scratch.string(), {"Data/config.txt", "Data/Collections"});
     m_scratchFolder.Enter();
 
     m_system = m_core.Start();
@@ -114,7 +112,7 @@ void ScreenTest::TearDown()
         m_config->Release();
     if (m_fileSystem)
         m_fileSystem->Release();
-    SetModuleMemory(nullptr);
+    m_savedMemory.Restore();
     if (m_system)
         m_system->Release();
     m_core.Close();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/module_memory_scope.h"
 #include "core/testing/scratch_folder.h"
 #include "core/testing/staged_core.h"
 #include "engine/testing/recording_drawcore.h"
@@ -83,6 +84,7 @@ protected:
 
     kv::test::CScratchFolder m_scratchFolder{"kv-screens"};
     std::filesystem::path m_scratch{m_scratchFolder.Path()};
+    kv::test::CModuleMemoryScope m_savedMemory;
     kv::test::CStagedCore m_core;
     ISystem* m_system = nullptr;
     IMemory* m_memory = nullptr;

@@ -14,6 +14,7 @@
 #include "core/testing/mutation_sweep.h"
 #include "core/testing/scratch_folder.h"
 #include "game/state/settings.h"
+#include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
@@ -109,16 +110,17 @@ TEST_F(SettingsTest, ReadAppliesTheKeysTheDocumentHoldsAndKeepsTheRest)
     const SReadCase cases[] = {
         {"every key", full, with([](SSettings& s) { s = {0, 800, 600, 32, nullptr, 10, 32, 1}; }),
          "-data/low -data/high +data/high ", "Music/Here"},
-        {"empty and missing values read as 0",
+        {"empty and missing values read as 0, which opens the default mode",
          "<config>" + Screen(Key("width", "") + "<height/>" + Key("bitdepth", "0X20")) + "</config>",
          with([](SSettings& s) {
-             s.width = s.height = s.bitDepth = 0;
+             s.width = 800, s.height = 600, s.bitDepth = 32;
              s.flags = 1;
          }),
          "-data/low -data/high +data/high ", nullptr},
         {"low detail", "<config>" + Screen(Key("highdetail", "false") + Key("fullscreen", "0")) + "</config>",
          with([](SSettings& s) {
-             s.width = s.height = s.bitDepth = s.fullscreen = 0;
+             s.width = 800, s.height = 600, s.bitDepth = 32;
+             s.fullscreen = 0;
          }),
          "-data/low -data/high +data/low ", nullptr},
         {"sound group without volumes", "<config><sound>" + Key("MusicPath", "") + "</sound></config>",
@@ -176,6 +178,70 @@ TEST_F(SettingsTest, FirstStartWithoutDocumentOpensTheDefaultWindow)
         EXPECT_EQ(settings.musicVolume, 255);
         EXPECT_EQ(settings.musicFolder, nullptr);
     }
+}
+
+TEST_F(SettingsTest, IntegerKeyEmptyWithoutValueOrMissingReadsAsZero)
+{
+    IConfigNode* document = ParseText(Screen(Key("width", "") + "<height/>"));
+    ASSERT_NE(document, nullptr);
+    IConfigNode* screen = document->FirstChild("screen");
+    ASSERT_NE(screen, nullptr);
+    for (const char* key : {"width", "height", "bitdepth"}) {
+        SCOPED_TRACE(key);
+        int32_t value = 1024;
+        ReadSettingInt(screen, key, &value);
+        EXPECT_EQ(value, 0);
+    }
+    screen->Release();
+    document->Release();
+}
+
+// A window of size or depth 0 cannot be made: each screen value the document
+// lacks or gives as 0 opens what a start without any document opens, and the
+// values it does give stand.
+TEST_F(SettingsTest, MissingOrZeroScreenValuesOpenTheDefaultWindow)
+{
+    const std::string sound = "<sound>" + Key("FXVolume", "10") + "</sound>";
+    static const struct {
+        const char* name;
+        const char* width;
+        const char* height;
+        const char* bitDepth;
+        const char* fullscreen;
+        int32_t expected[4];
+    } cases[] = {
+        {"no width", nullptr, "768", "16", "true", {800, 768, 16, 1}},
+        {"no height", "1024", nullptr, "16", "true", {1024, 600, 16, 1}},
+        {"no bit depth", "1024", "768", nullptr, "true", {1024, 768, 32, 1}},
+        {"no full-screen flag", "1024", "768", "16", nullptr, {1024, 768, 16, 0}},
+        {"width 0", "0", "768", "16", "true", {800, 768, 16, 1}},
+        {"height 0", "1024", "0x0", "16", "true", {1024, 600, 16, 1}},
+        {"bit depth 0", "1024", "768", "0", "true", {1024, 768, 32, 1}},
+        {"everything 0", "0", "0", "0", "false", {800, 600, 32, 0}},
+    };
+    auto read = [&](const std::string& document) {
+        m_files.Reset();
+        Serve("Data/config.txt", document);
+        SSettings settings;
+        ReadConfig(settings, &m_files, m_config);
+        return std::vector<int32_t>{settings.width, settings.height, settings.bitDepth, settings.fullscreen};
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string keys;
+        if (test.width)
+            keys += Key("width", test.width);
+        if (test.height)
+            keys += Key("height", test.height);
+        if (test.bitDepth)
+            keys += Key("bitdepth", test.bitDepth);
+        if (test.fullscreen)
+            keys += Key("fullscreen", test.fullscreen);
+        EXPECT_EQ(read("<config>" + Screen(keys) + sound + "</config>"),
+                  std::vector<int32_t>(std::begin(test.expected), std::end(test.expected)));
+    }
+    SCOPED_TRACE("no screen group");
+    EXPECT_EQ(read("<config>" + sound + "</config>"), (std::vector<int32_t>{800, 600, 32, 0}));
 }
 
 TEST_F(SettingsTest, RereadingTheMusicFolderGivesTheEarlierTextBack)
@@ -257,8 +323,8 @@ TEST_F(SettingsTest, WriteWithoutMusicFolderKeepsTheStoredOne)
 
 TEST_F(SettingsTest, AuthoredSettingsOpenAnEightHundredWideWindowAndWriteBackUnchanged)
 {
-    std::ifstream file(KV_GAME_DIR "/Data/config.txt", std::ios::binary);
-    ASSERT_TRUE(file) << "the data tree stages Data/config.txt";
+    std::ifstream file(KV_SOURCE_DIR "/data/Data/config.txt", std::ios::binary);
+    ASSERT_TRUE(file) << "the data tree holds Data/config.txt";
     std::stringstream authored;
     authored << file.rdbuf();
     Serve("Data/config.txt", authored.str());
@@ -302,7 +368,7 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     const std::filesystem::path game = scratch.Path();
     scratch.WriteText("Data/high/probe.txt", "high");
     scratch.WriteText("Data/low/probe.txt", "low");
-    std::string authored = ReadFile(KV_GAME_DIR "/Data/config.txt");
+    std::string authored = ReadFile(KV_SOURCE_DIR "/data/Data/config.txt");
     const std::string highDetail = "<highdetail value=\"true\"";
     authored.replace(authored.find(highDetail), highDetail.size(), "<highdetail value=\"false\"");
     scratch.WriteText("Data/config.txt", authored);

@@ -16,14 +16,17 @@
 namespace kv::test {
 namespace {
 
-TEST(ConfigDiscovery, CoreFindsTheReaderInTheGameFolderAndItReadsTheStagedSettings)
+TEST(ConfigDiscovery, CoreFindsTheReaderInTheGameFolderAndItReadsTheAuthoredSettings)
 {
     CStagedCore core;
     ISystem* system = core.Start();
     ASSERT_NE(system, nullptr);
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(fileSystem, nullptr);
-    EXPECT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR ";" KV_GAME_DIR "/Plugins;" KV_GAME_DIR "/Data"), RESULT_OK);
+    // The settings as authored: a game played in the staged folder rewrites its copy.
+    const std::string data = std::string(DataTree()) + "/Data";
+    EXPECT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR ";" KV_GAME_DIR "/Plugins"), RESULT_OK);
+    EXPECT_EQ(fileSystem->AddRootFolders(data.c_str()), RESULT_OK);
 
     EXPECT_EQ(system->GetInterface(FourCC("ICFG"), 2), nullptr);
     auto* config = static_cast<IConfig*>(system->GetInterface(FourCC("ICFG"), 3));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/module_memory.h"
+#include "core/testing/module_memory_scope.h"
 #include "core/testing/scratch_folder.h"
 #include "core/testing/staged_core.h"
 #include "engine/image/image.h"
@@ -39,6 +40,7 @@ constexpr uint32_t SIDE = 64;
 
 struct StagedGuiFixture : ::testing::Test {
     std::string savedFolder = kv::files::CurrentFolder();
+    kv::test::CModuleMemoryScope savedMemory;
     kv::test::CStagedCore base;
     ISystem* system = nullptr;
     IMemory* memory = nullptr;
@@ -70,7 +72,7 @@ struct StagedGuiFixture : ::testing::Test {
             kv::files::FreeLibrary(guiLibrary);
         if (fileSystem)
             fileSystem->Release();
-        kv::SetModuleMemory(nullptr);
+        savedMemory.Restore();
         if (system) {
             EXPECT_EQ(system->Release(), 0);
         }

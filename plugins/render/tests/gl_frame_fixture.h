@@ -12,6 +12,7 @@
 namespace kv::render::testing {
 
 struct GlFrameFixture : ::testing::Test {
+    kv::test::CModuleMemoryScope savedMemory;
     FakeSystem system;
     Drawcore* kernel = nullptr;
 
@@ -29,7 +30,7 @@ struct GlFrameFixture : ::testing::Test {
             kernel->Shutdown();
             kernel->Release();
         }
-        SetModuleMemory(nullptr);
+        savedMemory.Restore();
     }
     std::vector<uint32_t> Frame(BoardScene& scene)
     {

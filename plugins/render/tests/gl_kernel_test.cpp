@@ -10,6 +10,7 @@ namespace {
 using namespace gfx9;
 
 struct GlKernelFixture : ::testing::Test {
+    kv::test::CModuleMemoryScope savedMemory;
     FakeSystem system;
     Drawcore* kernel = nullptr;
 
@@ -26,7 +27,7 @@ struct GlKernelFixture : ::testing::Test {
             kernel->Shutdown();
             kernel->Release();
         }
-        SetModuleMemory(nullptr);
+        savedMemory.Restore();
     }
 };
 

@@ -46,7 +46,7 @@ KernelHarness::~KernelHarness()
     while (kernel && kernel->Release() > 0) {
     }
     // The memory manager goes with the fixture: nothing may point at it.
-    SetModuleMemory(nullptr);
+    savedMemory.Restore();
     CurrentRecorder().reset();
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/module_memory.h"
 #include "core/testing/fake_system.h"
+#include "core/testing/module_memory_scope.h"
 #include "platform/gfx9/recording/recording_device.h"
 #include "plugins/render/drawcore.h"
 
@@ -34,6 +35,7 @@ std::vector<gfx9::DisplayMode> StandardModes();
 // One kernel on its own recording; tests that loop over a table of cases
 // make one per case.
 struct KernelHarness {
+    kv::test::CModuleMemoryScope savedMemory;
     FakeSystem system;
     std::shared_ptr<gfx9::Recorder> recorder = std::make_shared<gfx9::Recorder>();
     Drawcore* kernel = nullptr;

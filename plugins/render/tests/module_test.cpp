@@ -209,11 +209,12 @@ TEST(RenderResultNames, NamedResultsAndSignedDecimalOtherwise)
                  {D3DERR_OUTOFVIDEOMEMORY, "D3DERR_OUTOFVIDEOMEMORY"},
                  {D3DERR_DEVICENOTRESET, "-2005530519"},
                  {-1, "-1"}};
+    const kv::test::CModuleMemoryScope savedMemory;
     core::CMemory memory;
     SetModuleMemory(&memory);
     for (const auto& c : cases)
         EXPECT_STREQ(ResultName(c.result).GetText(), c.text);
-    SetModuleMemory(nullptr);
+    savedMemory.Restore();
 }
 
 TEST(RenderFormatBits, BitsPerPixelOfTheDeviceFormats)

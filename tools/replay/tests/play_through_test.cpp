@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/testing/scratch_folder.h"
+#include "core/testing/staged_core.h"
 #include "platform/gfx9/tests/golden.h"
 #include "platform/os/testing/child_process.h"
 
@@ -98,11 +99,11 @@ std::vector<uint32_t> Shrink(const std::vector<uint32_t>& pixels)
     return small;
 }
 
-// The game folder as staged, program included, so that the run writes its
-// progress and settings into the copy only.
+// The game folder as staged, program included, as a first start finds it,
+// so that the run writes its progress and settings into the copy only.
 class CGameCopy {
 public:
-    CGameCopy() { fs::copy(KV_GAME_DIR, m_home, fs::copy_options::recursive); }
+    CGameCopy() { kv::test::CopyStagedGame(m_home); }
     std::string At(const std::string& name) const { return m_home + "/" + name; }
 
 private:
@@ -161,7 +162,6 @@ TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
     CGameCopy game;
     const std::vector<uint8_t> settings = ReadBytes(game.At("Data/config.txt"));
     ASSERT_FALSE(settings.empty());
-    fs::remove(game.At("Data/Collections/1-easy.coi"));
 
     PlayScript(game, "play_through", Capture::EveryFrame);
 
@@ -184,7 +184,6 @@ TEST(PlayThrough, AClickAfterTheMouseOvershotTheCornerLandsUnderTheArrow)
 TEST(PlayThrough, EachLevelFinishedBoxUnderAStillPointerClosesWithItsOk)
 {
     CGameCopy game;
-    fs::remove(game.At("Data/Collections/1-easy.coi"));
     PlayScript(game, "finished_boxes", Capture::None);
     // The third level is played only when the second box's OK went on.
     EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{3, 0, 0, 0}));
