@@ -211,6 +211,19 @@ TEST(Board, GoalMarkersFollowBoxesOnGoalCells)
     EXPECT_EQ(game.jingles.calls, Strings{"play 1"});
 }
 
+TEST(Board, TheBoardRecordCountsTheGoalMarkersOnceEverySlideHasEnded)
+{
+    // The level tool reads the count from the board record alone.
+    CBoardGame game({" ", ".", ".", "$", "@"});
+    EXPECT_EQ(CountBoxesOnGoals(game->board), 0u);
+    for (uint32_t expected : {1u, 1u, 0u}) {
+        StepForward(game.Get());
+        game.Settle(0.02f);
+        EXPECT_EQ(CountBoxesOnGoals(game->board), expected);
+        EXPECT_EQ(game->board.goalMarkers.GetCount(), expected);
+    }
+}
+
 TEST(Board, GoalMarkersOfALevelOfManyGoalsGrowTheirListInProportion)
 {
     // 100 x 100 boxes on goals but the keeper's cell.
