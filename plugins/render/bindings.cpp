@@ -44,13 +44,11 @@ CDynamicVertexBuffer::CDynamicVertexBuffer(Drawcore* kernel) : CVertexBufferReso
 
 void CDynamicVertexBuffer::Regrow(uint32_t size)
 {
-    if (m_buffer)
-        m_buffer->Release();
-    m_buffer = nullptr;
+    m_buffer.Reset();
     m_size = size;
     m_position = 0;
     if (Result result = m_kernel->GetDevice()->CreateVertexBuffer(size, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                                                  D3DPOOL_DEFAULT, &m_buffer);
+                                                                  D3DPOOL_DEFAULT, m_buffer.Put());
         Failed(result))
         m_kernel->FailWithResult("CreateVertexBuffer failed (%s).", result);
 }
@@ -86,13 +84,11 @@ CDynamicIndexBuffer::CDynamicIndexBuffer(Drawcore* kernel) : CIndexBufferResourc
 
 void CDynamicIndexBuffer::Regrow(uint32_t size)
 {
-    if (m_buffer)
-        m_buffer->Release();
-    m_buffer = nullptr;
+    m_buffer.Reset();
     m_size = size;
     m_position = 0;
     if (Result result = m_kernel->GetDevice()->CreateIndexBuffer(size, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                                                 D3DFMT_INDEX16, D3DPOOL_DEFAULT, &m_buffer);
+                                                                 D3DFMT_INDEX16, D3DPOOL_DEFAULT, m_buffer.Put());
         Failed(result))
         m_kernel->FailWithResult("CreateIndexBuffer failed (%s).", result);
 }

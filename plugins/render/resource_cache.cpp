@@ -17,25 +17,6 @@ using namespace gfx9;
 
 namespace {
 
-template <class T>
-void ReleaseObject(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
-// The new object is made before the old one goes, so that it never takes
-// the old one's address: bindings compare device objects.
-template <class T>
-void Replace(T*& object, T* created)
-{
-    T* old = object;
-    object = created;
-    if (old)
-        old->Release();
-}
-
 // The upload's Direct3D format of an ImageFormat. P8 has no palette here:
 // it is given no texture rather than four bytes read from one.
 uint32_t UploadFormat(uint32_t format)
@@ -139,9 +120,9 @@ CTextureResource::~CTextureResource()
 
 void CTextureResource::Release()
 {
-    ReleaseObject(m_surface);
-    ReleaseObject(m_depthStencil);
-    ReleaseObject(m_texture);
+    m_surface.Reset();
+    m_depthStencil.Reset();
+    m_texture.Reset();
 }
 
 uint32_t CTextureResource::GetMemorySize()
@@ -189,29 +170,32 @@ void CTextureResource::Upload(IImage* image)
         // No image of this system is a render target; the reference is not kept.
         static_cast<IImage*>(renderTarget)->Release();
         if (!m_texture || m_width != width || m_height != height || m_levels != levels || m_format != format) {
-            ReleaseObject(m_surface);
-            ReleaseObject(m_texture);
+            m_surface.Reset();
+            m_texture.Reset();
             if (Result result = device->CreateTexture(width, height, levels, D3DUSAGE_RENDERTARGET, format,
-                                                      D3DPOOL_DEFAULT, &m_texture);
+                                                      D3DPOOL_DEFAULT, m_texture.Put());
                 Failed(result))
                 m_kernel->FailWithResult("CreateTexture failed (%s).", result);
-            if (Result result = m_texture->GetSurfaceLevel(0, &m_surface); Failed(result))
+            if (Result result = m_texture->GetSurfaceLevel(0, m_surface.Put()); Failed(result))
                 m_kernel->FailWithResult("GetSurfaceLevel failed (%s).", result);
         }
         if (!m_depthStencil || m_width != width || m_height != height || m_levels != levels) {
-            ReleaseObject(m_depthStencil);
+            m_depthStencil.Reset();
             if (Result result = device->CreateDepthStencilSurface(width, height, m_kernel->GetDepthStencilFormat(),
-                                                                  D3DMULTISAMPLE_NONE, 0, 1, &m_depthStencil);
+                                                                  D3DMULTISAMPLE_NONE, 0, 1, m_depthStencil.Put());
                 Failed(result))
                 m_kernel->FailWithResult("CreateDepthStencilSurface failed (%s).", result);
         }
     } else {
         if (!m_texture || m_width != width || m_height != height || m_levels != levels || m_format != format) {
+            // The new texture is made before the old one goes, so that it never
+            // takes the old one's address: bindings compare device objects. The
+            // buffers below are replaced the same way.
             Texture* created = nullptr;
             if (Result result = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &created);
                 Failed(result))
                 m_kernel->FailWithResult("CreateTexture failed (%s).", result);
-            Replace(m_texture, created);
+            m_texture.Reset(created);
         }
     }
     m_width = width;
@@ -254,10 +238,7 @@ void CTextureResource::CopyLevels(IImage* image, uint32_t imageFormat)
     }
 }
 
-CVertexBufferResource::~CVertexBufferResource()
-{
-    ReleaseObject(m_buffer);
-}
+CVertexBufferResource::~CVertexBufferResource() = default;
 
 void CVertexBufferResource::Upload(IVertexStream* stream)
 {
@@ -265,7 +246,7 @@ void CVertexBufferResource::Upload(IVertexStream* stream)
     m_version = stream->GetVersion();
     // Nothing to copy (an empty stream, or no stride to count vertices by).
     if (size == 0 || stride == 0) {
-        ReleaseObject(m_buffer);
+        m_buffer.Reset();
         m_size = 0;
         return;
     }
@@ -275,7 +256,7 @@ void CVertexBufferResource::Upload(IVertexStream* stream)
                 m_kernel->GetDevice()->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &created);
             Failed(result))
             m_kernel->FailWithResult("CreateVertexBuffer failed (%s).", result);
-        Replace(m_buffer, created);
+        m_buffer.Reset(created);
     }
     void* data = nullptr;
     if (Result result = m_buffer->Lock(0, size, &data, 0); Failed(result))
@@ -286,10 +267,7 @@ void CVertexBufferResource::Upload(IVertexStream* stream)
     m_size = size;
 }
 
-CIndexBufferResource::~CIndexBufferResource()
-{
-    ReleaseObject(m_buffer);
-}
+CIndexBufferResource::~CIndexBufferResource() = default;
 
 void CIndexBufferResource::Upload(IIndexBuffer* indices)
 {
@@ -300,7 +278,7 @@ void CIndexBufferResource::Upload(IIndexBuffer* indices)
                                                                      D3DPOOL_MANAGED, &created);
             Failed(result))
             m_kernel->FailWithResult("CreateIndexBuffer failed (%s).", result);
-        Replace(m_buffer, created);
+        m_buffer.Reset(created);
     }
     if (m_version != indices->GetVersion() || m_size != size) {
         void* data = nullptr;

@@ -67,7 +67,7 @@ public:
     uint32_t GetMemorySize() override;
 
     void Upload(IImage* image);
-    gfx9::Texture* GetTexture() const { return m_texture; }
+    gfx9::Texture* GetTexture() const { return m_texture.Get(); }
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
 
@@ -75,9 +75,9 @@ private:
     void Release();
     void CopyLevels(IImage* image, uint32_t imageFormat);
 
-    gfx9::Surface* m_surface = nullptr;
-    gfx9::Surface* m_depthStencil = nullptr;
-    gfx9::Texture* m_texture = nullptr;
+    CRef<gfx9::Surface> m_surface;
+    CRef<gfx9::Surface> m_depthStencil;
+    CRef<gfx9::Texture> m_texture;
     uint32_t m_width = 0, m_height = 0, m_levels = 0;
     uint32_t m_format = 0;
 };
@@ -90,10 +90,10 @@ public:
     uint32_t GetMemorySize() override { return m_size; }
 
     void Upload(IVertexStream* stream);
-    gfx9::VertexBuffer* GetBuffer() const { return m_buffer; }
+    gfx9::VertexBuffer* GetBuffer() const { return m_buffer.Get(); }
 
 protected:
-    gfx9::VertexBuffer* m_buffer = nullptr;
+    CRef<gfx9::VertexBuffer> m_buffer;
     uint32_t m_size = 0;
 };
 
@@ -105,10 +105,10 @@ public:
     uint32_t GetMemorySize() override { return m_size; }
 
     void Upload(IIndexBuffer* indices);
-    gfx9::IndexBuffer* GetBuffer() const { return m_buffer; }
+    gfx9::IndexBuffer* GetBuffer() const { return m_buffer.Get(); }
 
 protected:
-    gfx9::IndexBuffer* m_buffer = nullptr;
+    CRef<gfx9::IndexBuffer> m_buffer;
     uint32_t m_size = 0;
 };
 
