@@ -185,8 +185,7 @@ int32_t Drawcore::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits,
 
     if (m_device && Failed(m_device->Reset(&parameters))) {
         // A failed reset is not fatal: the device is made anew.
-        m_device->Release();
-        m_device = nullptr;
+        m_device.Reset();
     }
     if (!m_device) {
         m_hardwareTransformAndLighting = (m_caps.devCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
@@ -195,7 +194,7 @@ int32_t Drawcore::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits,
                               : m_hardwareTransformAndLighting ? D3DCREATE_MIXED_VERTEXPROCESSING
                                                                : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
         Result result = m_direct3d->CreateDevice(m_adapterIndex, m_settings.refdriver ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL,
-                                                 window, processing, &parameters, &m_device);
+                                                 window, processing, &parameters, m_device.Put());
         if (Failed(result) || !m_device)
             system->FatalError("Failed device creation : %d", result);
     }
@@ -349,14 +348,8 @@ int32_t Drawcore::Clear(uint32_t flags, uint32_t color, float depth, uint32_t st
 int32_t Drawcore::Shutdown()
 {
     ReleaseAllResources();
-    if (m_device) {
-        m_device->Release();
-        m_device = nullptr;
-    }
-    if (m_direct3d) {
-        m_direct3d->Release();
-        m_direct3d = nullptr;
-    }
+    m_device.Reset();
+    m_direct3d.Reset();
     return 1;
 }
 

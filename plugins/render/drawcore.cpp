@@ -169,7 +169,7 @@ int32_t Drawcore::Init()
 void Drawcore::CreateDirect3DObject()
 {
     ISystem* system = m_system;
-    m_direct3d = m_createDirect3D ? m_createDirect3D(SDK_VERSION) : nullptr;
+    m_direct3d.Reset(m_createDirect3D ? m_createDirect3D(SDK_VERSION) : nullptr);
     if (!m_direct3d)
         system->FatalError("Direct3DCreate8 failed.");
     uint32_t adapterCount = m_direct3d->GetAdapterCount();

@@ -10,6 +10,7 @@
 #include "engine/base/engine_string.h"
 #include "kv/IDrawcore.h"
 #include "kv/PlugIn.h"
+#include "kv/Ref.h"
 #include "platform/gfx9/device.h"
 #include "plugins/render/resource_cache.h"
 #include "plugins/render/state_block.h"
@@ -115,7 +116,7 @@ public:
     int32_t IsFullscreen() const { return m_fullscreen; }
     uint32_t GetBackBufferFormat() const { return m_backBufferFormat; }
     uint32_t GetDepthStencilFormat() const { return m_depthStencilFormat; }
-    gfx9::Device* GetDevice() const { return m_device; }
+    gfx9::Device* GetDevice() const { return m_device.Get(); }
     // The system object the kernel was created with; its fatal errors go there.
     ISystem* GetSystem() const { return m_system; }
     // A device failure: fatal, with the result's name for the format's "%s".
@@ -144,8 +145,8 @@ private:
 
     uint32_t m_adapterIndex = 0;
     gfx9::Caps m_caps{};
-    gfx9::Direct3D* m_direct3d = nullptr;
-    gfx9::Device* m_device = nullptr;
+    CRef<gfx9::Direct3D> m_direct3d;
+    CRef<gfx9::Device> m_device;
     SDrawcoreSwitches m_settings;
     int32_t m_hardwareTransformAndLighting = 0;
     int32_t m_hardwareVertexShaders = 0;
