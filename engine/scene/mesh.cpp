@@ -196,11 +196,9 @@ void CMaterialSet::AddImage(const SMaterialImage* material)
     m_images.Add(record);
 }
 
-CMesh::CMesh(CEngineServices* services) : m_services(services)
+CMesh::CMesh(CEngineServices* services) : m_services(CRef<CEngineServices>::Share(services))
 {
     m_box.axes[0] = m_box.axes[1] = m_box.axes[2] = CVector3{0.0f, 0.0f, 0.0f};
-    if (m_services)
-        m_services->AddRef();
 }
 
 CMesh::~CMesh()
@@ -209,12 +207,10 @@ CMesh::~CMesh()
     FreeHeapText(m_shaderFile);
     ClearImages();
     ClearFiles();
-    SetStreamDeclaration(nullptr);
-    SetIndexBuffer(nullptr);
-    if (m_shader)
-        m_shader->Release();
-    if (m_services)
-        m_services->Release();
+    m_declaration.Reset();
+    m_indices.Reset();
+    m_shader.Reset();
+    m_services.Reset();
     FreeData();
 }
 
@@ -335,20 +331,12 @@ bool CMesh::DrawsInsideItsData(const CIndexBuffer* indices) const
 
 void CMesh::SetStreamDeclaration(IStreamDeclaration* declaration)
 {
-    if (declaration)
-        declaration->AddRef();
-    if (m_declaration)
-        m_declaration->Release();
-    m_declaration = declaration;
+    m_declaration = CRef<IStreamDeclaration>::Share(declaration);
 }
 
 void CMesh::SetIndexBuffer(IIndexBuffer* indices)
 {
-    if (indices)
-        indices->AddRef();
-    if (m_indices)
-        m_indices->Release();
-    m_indices = indices;
+    m_indices = CRef<IIndexBuffer>::Share(indices);
 }
 
 COrientedBox* CMesh::GetBox(COrientedBox* box)
@@ -378,9 +366,9 @@ int32_t CMesh::Render(IDrawcore* kernel, IShader* shader)
     if (m_primitiveCount == 0)
         return 1;
     if (!shader && !m_shader && m_shaderFile && m_services)
-        m_shader = m_services->LoadShaderFile(m_shaderFile);
+        m_shader.Reset(m_services->LoadShaderFile(m_shaderFile));
     if (!shader)
-        shader = m_shader;
+        shader = m_shader.Get();
     if (!shader)
         return 0;
     const uint32_t passes = shader->GetPassCount();
@@ -390,7 +378,7 @@ int32_t CMesh::Render(IDrawcore* kernel, IShader* shader)
         const SMaterialImage* record = m_images.At(i);
         shader->SetTexture(record->variable, record->image);
     }
-    kernel->SetStreamDeclaration(m_declaration);
+    kernel->SetStreamDeclaration(m_declaration.Get());
     uint32_t firstVertex = 0;
     uint32_t firstIndex = 0;
     if (m_primitiveCount < DYNAMIC_PRIMITIVE_LIMIT) {
@@ -398,13 +386,13 @@ int32_t CMesh::Render(IDrawcore* kernel, IShader* shader)
         // The dynamic index copy needs indices; a mesh without them draws
         // unindexed, as large meshes do.
         if (m_indices)
-            firstIndex = kernel->SetDynamicIndices(m_indices);
+            firstIndex = kernel->SetDynamicIndices(m_indices.Get());
         else
             kernel->SetIndices(nullptr);
     } else {
         IVertexStream* const streams[1] = {this};
         kernel->SetStreams(1, streams);
-        kernel->SetIndices(m_indices);
+        kernel->SetIndices(m_indices.Get());
     }
     for (uint32_t pass = 0; pass < passes; ++pass) {
         shader->ApplyPass(pass);

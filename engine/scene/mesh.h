@@ -9,6 +9,7 @@
 #include "engine/base/math.h"
 #include "engine/scene/scene_services.h"
 #include "engine/geometry/vertex_stream.h"
+#include "kv/Ref.h"
 
 struct IDrawcore;
 struct IImage;
@@ -89,8 +90,8 @@ public:
 
     uint32_t GetPrimitiveCount() const { return m_primitiveCount; }
     uint32_t GetPrimitiveType() const { return m_primitiveType; }
-    IStreamDeclaration* GetStreamDeclaration() const { return m_declaration; }
-    IIndexBuffer* GetIndexBuffer() const { return m_indices; }
+    IStreamDeclaration* GetStreamDeclaration() const { return m_declaration.Get(); }
+    IIndexBuffer* GetIndexBuffer() const { return m_indices.Get(); }
     const char* GetShaderFile() const { return m_shaderFile; }
 
 private:
@@ -101,14 +102,14 @@ private:
     bool DrawsInsideItsData(const CIndexBuffer* indices) const;
 
     char* m_name = nullptr;
-    IStreamDeclaration* m_declaration = nullptr;
-    CEngineServices* m_services;
+    CRef<IStreamDeclaration> m_declaration;
+    CRef<CEngineServices> m_services;
     uint32_t m_primitiveCount = 0;
     uint32_t m_primitiveType = 0;
-    IIndexBuffer* m_indices = nullptr;
+    CRef<IIndexBuffer> m_indices;
     COrientedBox m_box;
     char* m_shaderFile = nullptr;
-    IShader* m_shader = nullptr;
+    CRef<IShader> m_shader;
 };
 
 } // namespace kv
