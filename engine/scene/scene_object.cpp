@@ -20,11 +20,9 @@ COrientedBox ZeroBox()
 } // namespace
 
 CSceneObject::CSceneObject(CSectorMap* world)
-    : m_world(world), m_localBox(ZeroBox()), m_worldBox(ZeroBox())
+    : m_world(CRef<CSectorMap>::Share(world)), m_localBox(ZeroBox()), m_worldBox(ZeroBox())
 {
     m_worldScaling = CVector3(0.0f, 0.0f, 0.0f);
-    if (m_world)
-        m_world->AddRef();
 }
 
 CSceneObject::~CSceneObject()
@@ -40,8 +38,7 @@ CSceneObject::~CSceneObject()
         child = nullptr;
         released->Release();
     }
-    if (m_world)
-        m_world->Release();
+    m_world.Reset();
     m_children.Clear();
 }
 

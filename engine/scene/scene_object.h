@@ -108,7 +108,7 @@ protected:
     // Whether object is this one or one of its ancestors.
     bool IsSelfOrAncestor(const CSceneObject* object) const;
 
-    CSectorMap* m_world;
+    CRef<CSectorMap> m_world;
     CEngineString m_name;
     uint32_t m_recordVersion = 2;
     uint32_t m_sectorId = 0;
