@@ -89,8 +89,7 @@ CFileSystem::~CFileSystem()
     while (m_firstRoot)
         UnlinkRootFolder(m_firstRoot);
     ReleaseFilters();
-    if (m_plugInManager)
-        m_plugInManager->Release();
+    m_plugInManager.Reset();
 }
 
 void CFileSystem::Report()

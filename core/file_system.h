@@ -6,6 +6,7 @@
 #include "core/module_memory.h"
 #include "kv/IArchiveHandler.h"
 #include "kv/IFileSystem.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 struct ISystem;
@@ -103,7 +104,7 @@ private:
     uint32_t m_fileAccesses = 0;
     uint32_t m_fileHandles = 0;
     ISystem* m_system;
-    IPlugInManager* m_plugInManager = nullptr;
+    CRef<IPlugInManager> m_plugInManager;
     SArchiveHandlerEntry m_handlers[HANDLER_TABLE_SIZE] = {};
     SFilterNode* m_filters = nullptr; // newest first
     ArchiveMap m_archives;            // full archive path -> record
