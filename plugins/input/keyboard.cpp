@@ -98,19 +98,15 @@ CWin32Keyboard::CWin32Keyboard(CInputSystem* inputSystem, dinput::IDirectInputDe
 {
 }
 
-CWin32Keyboard::~CWin32Keyboard()
-{
-    if (m_scriptEngine)
-        m_scriptEngine->Release();
-}
+CWin32Keyboard::~CWin32Keyboard() = default;
 
 void CWin32Keyboard::PublishToScript()
 {
-    m_scriptEngine = static_cast<IScriptEngine*>(m_inputSystem->System()->GetInterface(FourCC("ISCR"), 2));
+    m_scriptEngine.Reset(static_cast<IScriptEngine*>(m_inputSystem->System()->GetInterface(FourCC("ISCR"), 2)));
     if (!m_scriptEngine)
         return;
     m_scriptEngine->RegisterClass("CWin32Keyboard", nullptr, nullptr, nullptr, KeyScriptConstants(), &s_scriptClass);
-    BindToScript(m_scriptEngine, "KEYBOARD", nullptr, "IKey");
+    BindToScript(m_scriptEngine.Get(), "KEYBOARD", nullptr, "IKey");
 }
 
 void CWin32Keyboard::BindToScript(IScriptEngine* engine, const char* instanceName, CScriptObject* parent,

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kv/Ref.h"
 #include "kv/ScriptObject.h"
 #include "plugins/input/input_device.h"
 
@@ -34,7 +35,7 @@ private:
     SInputEvent m_bindings[MAX_BINDINGS] = {};
     int32_t m_keyDown[256] = {};
     SInputEvent m_current{}; // its modifiers hold the modifier state between polls
-    IScriptEngine* m_scriptEngine = nullptr; // with a reference
+    CRef<IScriptEngine> m_scriptEngine;
 };
 
 // Fills the key table's characters and the scan-code map for the layout in force.
