@@ -12,6 +12,7 @@
 #include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
+#include "kv/Ref.h"
 #include "core/testing/config_module_fixture.h"
 #include "plugins/config/config_node.h"
 #include "plugins/config/document_printer.h"
@@ -23,7 +24,7 @@ namespace {
 // elements (attributes in order), "P name text" for instructions.
 void Outline(IConfigNode* parent, int depth, std::string& out)
 {
-    for (IConfigNode* node = parent->FirstChild(nullptr); node;) {
+    for (CRef<IConfigNode> node(parent->FirstChild(nullptr)); node; node.Reset(node->NextSibling(nullptr))) {
         out.append(size_t(depth) * 2, ' ');
         if (node->GetType() == CONFIG_NODE_INSTRUCTION) {
             out += std::string("P ") + node->GetName() + " " + node->GetText() + "\n";
@@ -32,11 +33,8 @@ void Outline(IConfigNode* parent, int depth, std::string& out)
             if (*node->GetText())
                 out += std::string(" '") + node->GetText() + "'";
             out += "\n";
-            Outline(node, depth + 1, out);
+            Outline(node.Get(), depth + 1, out);
         }
-        IConfigNode* next = node->NextSibling(nullptr);
-        node->Release();
-        node = next;
     }
 }
 
@@ -44,11 +42,9 @@ class ConfigReaderTest : public ConfigModuleTest {
 protected:
     std::string Save(IConfigNode* document)
     {
-        IStream* stream = NewStream("");
-        EXPECT_EQ(document->Save(stream), 1);
-        const std::string text = Content(stream);
-        stream->Release();
-        return text;
+        const CRef<IStream> stream(NewStream(""));
+        EXPECT_EQ(document->Save(stream.Get()), 1);
+        return Content(stream.Get());
     }
 
     static std::string OutlineOf(IConfigNode* document)
@@ -90,47 +86,38 @@ TEST_F(ConfigReaderTest, ParseShowsElementsAndInstructionsOnlyAndRejectsBrokenTe
 {
     for (const SParseCase& test : kParseCases) {
         SCOPED_TRACE(test.name);
-        IConfigNode* document = ParseText(test.text);
+        const CRef<IConfigNode> document(ParseText(test.text));
         if (!test.outline) {
-            EXPECT_EQ(document, nullptr);
-            if (document)
-                document->Release();
+            EXPECT_EQ(document.Get(), nullptr);
             continue;
         }
-        ASSERT_NE(document, nullptr);
+        ASSERT_NE(document.Get(), nullptr);
         EXPECT_EQ(document->GetType(), CONFIG_NODE_DOCUMENT);
-        EXPECT_EQ(OutlineOf(document), test.outline);
-        document->Release();
+        EXPECT_EQ(OutlineOf(document.Get()), test.outline);
     }
 }
 
 TEST_F(ConfigReaderTest, NamedWalkFindsElementsOfThatNameWithRegardToCase)
 {
-    IConfigNode* document = ParseText("<r><?item x?><item n=\"1\"/><Item n=\"2\"/><other/><item n=\"3\"/></r>");
-    ASSERT_NE(document, nullptr);
-    IConfigNode* root = document->FirstChild("r");
-    ASSERT_NE(root, nullptr);
+    const CRef<IConfigNode> document(ParseText("<r><?item x?><item n=\"1\"/><Item n=\"2\"/><other/><item n=\"3\"/></r>"));
+    ASSERT_NE(document.Get(), nullptr);
+    const CRef<IConfigNode> root(document->FirstChild("r"));
+    ASSERT_NE(root.Get(), nullptr);
     EXPECT_EQ(document->FirstChild("R"), nullptr);
 
     std::string found;
-    for (IConfigNode* item = root->FirstChild("item"); item;) {
+    for (CRef<IConfigNode> item(root->FirstChild("item")); item; item.Reset(item->NextSibling("item")))
         found += std::to_string(item->GetInt("n", -1));
-        IConfigNode* next = item->NextSibling("item");
-        item->Release();
-        item = next;
-    }
     EXPECT_EQ(found, "13");
 
-    IConfigNode* last = root->LastChild("item");
-    ASSERT_NE(last, nullptr);
-    IConfigNode* previous = last->PreviousSibling("item");
-    ASSERT_NE(previous, nullptr);
+    const CRef<IConfigNode> last(root->LastChild("item"));
+    ASSERT_NE(last.Get(), nullptr);
+    const CRef<IConfigNode> previous(last->PreviousSibling("item"));
+    ASSERT_NE(previous.Get(), nullptr);
     EXPECT_EQ(previous->GetInt("n", -1), 1);
-    IConfigNode* parent = previous->GetParent();
-    ASSERT_NE(parent, nullptr);
+    const CRef<IConfigNode> parent(previous->GetParent());
+    ASSERT_NE(parent.Get(), nullptr);
     EXPECT_STREQ(parent->GetName(), "r");
-    for (IConfigNode* node : {parent, previous, last, root, document})
-        node->Release();
 }
 
 // A document built through the setters holds every kind of value and every
@@ -152,23 +139,23 @@ TEST_F(ConfigReaderTest, SavedDocumentReadsBackToTheSameTreeAndValues)
     };
     static const float kVector[4] = {1.5f, -0.25f, 3e10f, -0.0f};
 
-    IConfigNode* document = m_config->CreateDocument();
-    ASSERT_NE(document, nullptr);
-    IConfigNode* top = document->AddChild("lua", CONFIG_NODE_INSTRUCTION);
-    ASSERT_NE(top, nullptr);
+    const CRef<IConfigNode> document(m_config->CreateDocument());
+    ASSERT_NE(document.Get(), nullptr);
+    const CRef<IConfigNode> top(document->AddChild("lua", CONFIG_NODE_INSTRUCTION));
+    ASSERT_NE(top.Get(), nullptr);
     EXPECT_EQ(top->SetText("print(\"a<b & c\")"), 1);
-    IConfigNode* root = document->AddChild("values", 0);
-    ASSERT_NE(root, nullptr);
+    const CRef<IConfigNode> root(document->AddChild("values", 0));
+    ASSERT_NE(root.Get(), nullptr);
     for (size_t i = 0; i < std::size(kFloats); ++i)
         EXPECT_EQ(root->SetFloat(("f" + std::to_string(i)).c_str(), kFloats[i]), 1);
     for (size_t i = 0; i < std::size(kInts); ++i)
         EXPECT_EQ(root->SetInt(("i" + std::to_string(i)).c_str(), kInts[i]), 1);
-    IConfigNode* texts = root->AddChild("texts", CONFIG_NODE_ELEMENT);
+    const CRef<IConfigNode> texts(root->AddChild("texts", CONFIG_NODE_ELEMENT));
     for (size_t i = 0; i < std::size(kTexts); ++i)
         EXPECT_EQ(texts->SetString(("t" + std::to_string(i)).c_str(), kTexts[i]), 1);
-    IConfigNode* inner = texts->AddChild("lua", CONFIG_NODE_INSTRUCTION);
+    const CRef<IConfigNode> inner(texts->AddChild("lua", CONFIG_NODE_INSTRUCTION));
     inner->SetText("inner()");
-    IConfigNode* misc = root->AddChild("misc", 0);
+    const CRef<IConfigNode> misc(root->AddChild("misc", 0));
     misc->SetBool("yes", 1);
     misc->SetBool("no", 0);
     misc->SetColor("color", 0x80FF0010u);
@@ -180,33 +167,31 @@ TEST_F(ConfigReaderTest, SavedDocumentReadsBackToTheSameTreeAndValues)
     misc->SetInt("replaced", 1);
     misc->SetInt("replaced", 2);
 
-    const std::string saved = Save(document);
-    for (IConfigNode* node : {misc, inner, texts, root, top, document})
-        node->Release();
+    const std::string saved = Save(document.Get());
 
-    IConfigNode* reread = ParseText(saved);
-    ASSERT_NE(reread, nullptr) << saved;
-    EXPECT_EQ(Save(reread), saved);
-    EXPECT_EQ(OutlineOf(reread), "P lua print(\"a<b & c\")\nE values\n  E texts\n    P lua inner()\n"
+    const CRef<IConfigNode> reread(ParseText(saved));
+    ASSERT_NE(reread.Get(), nullptr) << saved;
+    EXPECT_EQ(Save(reread.Get()), saved);
+    EXPECT_EQ(OutlineOf(reread.Get()), "P lua print(\"a<b & c\")\nE values\n  E texts\n    P lua inner()\n"
                                  "  E misc 'character data \xE9 <&>'\n");
 
-    IConfigNode* values = reread->FirstChild("values");
-    ASSERT_NE(values, nullptr);
+    const CRef<IConfigNode> values(reread->FirstChild("values"));
+    ASSERT_NE(values.Get(), nullptr);
     for (size_t i = 0; i < std::size(kFloats); ++i) {
         const float read = values->GetFloat(("f" + std::to_string(i)).c_str(), 42.0f);
         EXPECT_EQ(memcmp(&read, &kFloats[i], sizeof read), 0) << i << ": " << read;
     }
     for (size_t i = 0; i < std::size(kInts); ++i)
         EXPECT_EQ(values->GetInt(("i" + std::to_string(i)).c_str(), 42), kInts[i]);
-    IConfigNode* readTexts = values->FirstChild("texts");
-    ASSERT_NE(readTexts, nullptr);
+    const CRef<IConfigNode> readTexts(values->FirstChild("texts"));
+    ASSERT_NE(readTexts.Get(), nullptr);
     for (size_t i = 0; i < std::size(kTexts); ++i) {
         char buffer[256];
         readTexts->GetString(("t" + std::to_string(i)).c_str(), buffer, sizeof buffer, "missing");
         EXPECT_EQ(std::string(buffer), kTexts[i]) << i;
     }
-    IConfigNode* readMisc = values->FirstChild("misc");
-    ASSERT_NE(readMisc, nullptr);
+    const CRef<IConfigNode> readMisc(values->FirstChild("misc"));
+    ASSERT_NE(readMisc.Get(), nullptr);
     EXPECT_EQ(readMisc->GetBool("yes", 0), 1);
     EXPECT_EQ(readMisc->GetBool("no", 1), 0);
     EXPECT_EQ(readMisc->GetColor("color", 0), 0x80FF0010u);
@@ -220,17 +205,14 @@ TEST_F(ConfigReaderTest, SavedDocumentReadsBackToTheSameTreeAndValues)
     EXPECT_EQ(first, -3);
     EXPECT_EQ(second, 0x7FFFFFFF);
     EXPECT_EQ(readMisc->GetInt("replaced", 0), 2);
-    for (IConfigNode* node : {readMisc, readTexts, values, reread})
-        node->Release();
 }
 
 TEST_F(ConfigReaderTest, GettersKeepTheDefaultForMissingOrUnreadableAttributes)
 {
-    IConfigNode* document =
-        ParseText("<a junk=\"12abc\" word=\"yes\" dots=\"1.5.2\" empty=\"\"/>");
-    ASSERT_NE(document, nullptr);
-    IConfigNode* a = document->FirstChild("a");
-    ASSERT_NE(a, nullptr);
+    const CRef<IConfigNode> document(ParseText("<a junk=\"12abc\" word=\"yes\" dots=\"1.5.2\" empty=\"\"/>"));
+    ASSERT_NE(document.Get(), nullptr);
+    const CRef<IConfigNode> a(document->FirstChild("a"));
+    ASSERT_NE(a.Get(), nullptr);
     static const char* const kNames[] = {"missing", "junk", "word", "dots", "empty", "Junk", nullptr};
     for (const char* name : kNames) {
         SCOPED_TRACE(name ? name : "null name");
@@ -257,16 +239,14 @@ TEST_F(ConfigReaderTest, GettersKeepTheDefaultForMissingOrUnreadableAttributes)
             EXPECT_EQ(a->GetString(name, nullptr, 0, "fallback"), nullptr);
         }
     }
-    a->Release();
-    document->Release();
 }
 
 TEST_F(ConfigReaderTest, StringGetterCutsToTheBufferAndCopiesThroughTheMemoryManager)
 {
-    IConfigNode* document = ParseText("<a text=\"abcdef\"/>");
-    ASSERT_NE(document, nullptr);
-    IConfigNode* a = document->FirstChild("a");
-    ASSERT_NE(a, nullptr);
+    const CRef<IConfigNode> document(ParseText("<a text=\"abcdef\"/>"));
+    ASSERT_NE(document.Get(), nullptr);
+    const CRef<IConfigNode> a(document->FirstChild("a"));
+    ASSERT_NE(a.Get(), nullptr);
     char buffer[8];
     memset(buffer, 'z', sizeof buffer);
     EXPECT_EQ(a->GetString("text", buffer, 4, nullptr), buffer);
@@ -284,26 +264,24 @@ TEST_F(ConfigReaderTest, StringGetterCutsToTheBufferAndCopiesThroughTheMemoryMan
     EXPECT_GT(m_memory->GetUsedMemory(), before);
     m_memory->Free(copy);
     EXPECT_EQ(m_memory->GetUsedMemory(), before);
-    a->Release();
-    document->Release();
 }
 
 TEST_F(ConfigReaderTest, NodesKeepTheirDocumentAliveAfterTheDocumentIsReleased)
 {
-    IConfigNode* document = ParseText("<config><screen><width value=\"800\"/></screen></config>");
-    ASSERT_NE(document, nullptr);
-    IConfigNode* config = document->FirstChild("config");
-    document->Release();
-    ASSERT_NE(config, nullptr);
+    CRef<IConfigNode> document(ParseText("<config><screen><width value=\"800\"/></screen></config>"));
+    ASSERT_NE(document.Get(), nullptr);
+    CRef<IConfigNode> config(document->FirstChild("config"));
+    document.Reset();
+    ASSERT_NE(config.Get(), nullptr);
     EXPECT_EQ(m_canBeUnloaded(), 0);
-    IConfigNode* screen = config->FirstChild("screen");
-    config->Release();
-    ASSERT_NE(screen, nullptr);
-    IConfigNode* width = screen->FirstChild("width");
-    ASSERT_NE(width, nullptr);
+    CRef<IConfigNode> screen(config->FirstChild("screen"));
+    config.Reset();
+    ASSERT_NE(screen.Get(), nullptr);
+    CRef<IConfigNode> width(screen->FirstChild("width"));
+    ASSERT_NE(width.Get(), nullptr);
     EXPECT_EQ(width->GetInt("value", 0), 800);
-    width->Release();
-    screen->Release();
+    width.Reset();
+    screen.Reset();
     m_config->Release();
     m_config = nullptr;
     EXPECT_EQ(m_canBeUnloaded(), 1);
@@ -311,16 +289,16 @@ TEST_F(ConfigReaderTest, NodesKeepTheirDocumentAliveAfterTheDocumentIsReleased)
 
 TEST_F(ConfigReaderTest, SettersRefuseNodesWithoutAttributesAndInstructionsTakeNoChildren)
 {
-    IConfigNode* document = ParseText("<?lua x?><a/>");
-    ASSERT_NE(document, nullptr);
-    IConfigNode* instruction = document->FirstChild(nullptr);
-    ASSERT_NE(instruction, nullptr);
+    const CRef<IConfigNode> document(ParseText("<?lua x?><a/>"));
+    ASSERT_NE(document.Get(), nullptr);
+    const CRef<IConfigNode> instruction(document->FirstChild(nullptr));
+    ASSERT_NE(instruction.Get(), nullptr);
     EXPECT_EQ(instruction->GetType(), CONFIG_NODE_INSTRUCTION);
     EXPECT_EQ(instruction->SetInt("n", 1), 0);
     EXPECT_EQ(instruction->AddChild("child", 0), nullptr);
     EXPECT_EQ(document->SetInt("n", 1), 0);
-    IConfigNode* a = document->FirstChild("a");
-    ASSERT_NE(a, nullptr);
+    const CRef<IConfigNode> a(document->FirstChild("a"));
+    ASSERT_NE(a.Get(), nullptr);
     EXPECT_EQ(a->SetString("text", "kept"), 1);
     EXPECT_EQ(a->SetString("text", nullptr), 0);
     char buffer[8];
@@ -336,9 +314,7 @@ TEST_F(ConfigReaderTest, SettersRefuseNodesWithoutAttributesAndInstructionsTakeN
     EXPECT_EQ(document->AddChild("XmL", CONFIG_NODE_INSTRUCTION), nullptr);
     EXPECT_EQ(instruction->SetText("a ?> b"), 0);
     EXPECT_STREQ(instruction->GetText(), "x");
-    EXPECT_EQ(Save(document), "<?lua x?>\n<a text=\"kept\" />\n");
-    for (IConfigNode* node : {a, instruction, document})
-        node->Release();
+    EXPECT_EQ(Save(document.Get()), "<?lua x?>\n<a text=\"kept\" />\n");
 }
 
 TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
@@ -349,11 +325,10 @@ TEST_F(ConfigReaderTest, SaveKeepsTheCommentsAndDeclarationThatCallersDoNotSee)
                              "\t<!-- inner -->\n"
                              "\t<a value=\"1\" />\n"
                              "</config>\n";
-    IConfigNode* document = ParseText(text);
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(OutlineOf(document), "E config\n  E a\n");
-    EXPECT_EQ(Save(document), text);
-    document->Release();
+    const CRef<IConfigNode> document(ParseText(text));
+    ASSERT_NE(document.Get(), nullptr);
+    EXPECT_EQ(OutlineOf(document.Get()), "E config\n  E a\n");
+    EXPECT_EQ(Save(document.Get()), text);
 }
 
 // Elements nested the given number of levels, each with escaped attributes
@@ -393,16 +368,14 @@ TEST_F(ConfigReaderTest, SaveIndentsNoDeeperThanTheLimitAndKeepsTheRestOfTheLayo
     const unsigned limit = kv::config::MAX_INDENT_LEVELS;
     for (const unsigned levels : {limit, limit + 1, limit + 6}) {
         const std::string text = NestedDocument(levels);
-        IConfigNode* document = ParseText(text);
-        ASSERT_NE(document, nullptr) << levels;
-        const std::string saved = Save(document);
+        const CRef<IConfigNode> document(ParseText(text));
+        ASSERT_NE(document.Get(), nullptr) << levels;
+        const std::string saved = Save(document.Get());
         EXPECT_EQ(saved, ClampedPugixmlText(text)) << levels;
-        IConfigNode* reread = ParseText(saved);
-        ASSERT_NE(reread, nullptr) << levels;
-        EXPECT_EQ(OutlineOf(reread), OutlineOf(document)) << levels;
-        EXPECT_EQ(Save(reread), saved) << levels;
-        reread->Release();
-        document->Release();
+        const CRef<IConfigNode> reread(ParseText(saved));
+        ASSERT_NE(reread.Get(), nullptr) << levels;
+        EXPECT_EQ(OutlineOf(reread.Get()), OutlineOf(document.Get())) << levels;
+        EXPECT_EQ(Save(reread.Get()), saved) << levels;
     }
 }
 
@@ -413,18 +386,16 @@ TEST_F(ConfigReaderTest, DeeplyNestedDocumentSavesInProportionToItsSize)
         text += "<a>";
     for (int i = 0; i < 10000; ++i)
         text += "</a>";
-    IConfigNode* document = ParseText(text);
-    ASSERT_NE(document, nullptr);
+    const CRef<IConfigNode> document(ParseText(text));
+    ASSERT_NE(document.Get(), nullptr);
     // A stream that grows in large steps, so that a runaway text costs the
     // test its size and not the square of it.
-    IStream* stream = m_memory->CreateMemoryStream(0, 1 << 24, "deep");
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(document->Save(stream), 1);
+    const CRef<IStream> stream(m_memory->CreateMemoryStream(0, 1 << 24, "deep"));
+    ASSERT_NE(stream.Get(), nullptr);
+    EXPECT_EQ(document->Save(stream.Get()), 1);
     // Each element takes two lines of at most the limit's tabs.
     const size_t bound = 10000 * 2 * (kv::config::MAX_INDENT_LEVELS + 6);
     EXPECT_LE(size_t(stream->GetSize()), bound);
-    stream->Release();
-    document->Release();
 }
 
 TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
@@ -432,18 +403,15 @@ TEST_F(ConfigReaderTest, SaveReportsAStreamThatRefusesTheWrite)
     const CScratchFolder folder("kv_config_read_only");
     folder.WriteText("old.txt", "old");
     const std::string path = folder.At("old.txt");
-    auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
-    ASSERT_NE(fileSystem, nullptr);
+    const CRef<IFileSystem> fileSystem(static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1)));
+    ASSERT_NE(fileSystem.Get(), nullptr);
     // A stream opened for reading refuses every write.
-    IStream* readOnly = fileSystem->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS);
-    ASSERT_NE(readOnly, nullptr);
-    IConfigNode* document = ParseText("<config><screen/></config>");
-    ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->Save(readOnly), 0);
+    const CRef<IStream> readOnly(fileSystem->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS));
+    ASSERT_NE(readOnly.Get(), nullptr);
+    const CRef<IConfigNode> document(ParseText("<config><screen/></config>"));
+    ASSERT_NE(document.Get(), nullptr);
+    EXPECT_EQ(document->Save(readOnly.Get()), 0);
     EXPECT_EQ(document->Save(nullptr), 0);
-    document->Release();
-    readOnly->Release();
-    fileSystem->Release();
 }
 
 TEST_F(ConfigReaderTest, ModuleHandsOutTheReaderOnlyForItsOwnDescriptor)
