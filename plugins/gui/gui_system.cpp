@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/base/heap_text.h"
 #include "engine/draw2d/batch2d.h"
@@ -63,14 +64,17 @@ IGui* CreateGuiSystem(ISystem* system, const SPlugInDescriptor* descriptor, Font
     // Ids of the module's images and streams never meet the game's in the
     // render kernel's cache.
     SetResourceOwner(RESOURCE_OWNER_GUI);
-    // The system keeps the four references; its destructor gives the
-    // manager's back last.
-    (void)memory.Detach();
-    return new CGuiSystem(fileSystem.Detach(), config.Detach(), input.Detach(), fontSystem);
+    auto* gui = new CGuiSystem(std::move(fileSystem), std::move(config), std::move(input), fontSystem);
+    // The system keeps the manager's reference too; its destructor gives it
+    // back last.
+    if (gui)
+        (void)memory.Detach();
+    return gui;
 }
 
-CGuiSystem::CGuiSystem(IFileSystem* fileSystem, IConfig* config, IInput* input, font::IFontSystem* fonts)
-    : m_input(input), m_fileSystem(fileSystem), m_config(config), m_fonts(fonts)
+CGuiSystem::CGuiSystem(CRef<IFileSystem> fileSystem, CRef<IConfig> config, CRef<IInput> input,
+                       font::IFontSystem* fonts)
+    : m_input(std::move(input)), m_fileSystem(std::move(fileSystem)), m_config(std::move(config)), m_fonts(fonts)
 {
     Globals().gui = this;
     Module().Acquire();
@@ -93,10 +97,7 @@ CGuiSystem::~CGuiSystem()
         globals.batch->Release();
         globals.batch = nullptr;
     }
-    if (m_textures) {
-        m_textures->Release();
-        m_textures = nullptr;
-    }
+    m_textures.Reset();
     ResetClassTable();
     m_timers.Clear();
     while (m_images) {
@@ -135,13 +136,13 @@ CGuiSystem::~CGuiSystem()
         ModuleMemory()->Free(m_tooltips);
         m_tooltips = next;
     }
-    m_fileSystem->Release();
-    m_config->Release();
+    m_fileSystem.Reset();
+    m_config.Reset();
     if (globals.scriptEngine) {
         globals.scriptEngine->Release();
         globals.scriptEngine = nullptr;
     }
-    m_input->Release();
+    m_input.Reset();
     delete m_fonts;
     IMemory* memory = ModuleMemory();
     globals.gui = nullptr;
@@ -174,11 +175,7 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
     globals.batch = new CBatch2D(kernel, area, shader);
     m_screenWidth = float(area.width);
     m_screenHeight = float(area.height);
-    if (textures)
-        textures->AddRef();
-    if (m_textures)
-        m_textures->Release();
-    m_textures = textures;
+    m_textures = CRef<IEngineServices>::Share(textures);
 
     while (m_fontList) {
         SFontCache* next = m_fontList->next;

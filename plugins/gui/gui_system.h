@@ -10,6 +10,7 @@
 #include "core/module_memory.h"
 #include "kv/IGui.h"
 #include "kv/IInputHandler.h"
+#include "kv/Ref.h"
 #include "kv/ScriptObject.h"
 #include "kv/RefCounted.h"
 #include "plugins/gui/gui_cursor.h"
@@ -56,7 +57,7 @@ class CGuiSystem final : public CCounted<IGui>, public CScriptObject, public IIn
 public:
     static constexpr uint32_t KEY_CODES = 256;
 
-    CGuiSystem(IFileSystem* fileSystem, IConfig* config, IInput* input, font::IFontSystem* fonts);
+    CGuiSystem(CRef<IFileSystem> fileSystem, CRef<IConfig> config, CRef<IInput> input, font::IFontSystem* fonts);
     ~CGuiSystem() override;
 
     void* QueryInterface(uint32_t code) override;
@@ -114,9 +115,9 @@ public:
     CGuiControl* TooltipShowing() const { return m_tooltipShowing; }
     uint32_t TooltipDelay() const { return m_tooltipDelay; }
     void SetTooltipDelays(uint32_t delay, uint32_t hideDelay) { m_tooltipDelay = delay, m_tooltipHideDelay = hideDelay; }
-    IEngineServices* Textures() const { return m_textures; }
-    IConfig* Config() const { return m_config; }
-    IFileSystem* FileSystem() const { return m_fileSystem; }
+    IEngineServices* Textures() const { return m_textures.Get(); }
+    IConfig* Config() const { return m_config.Get(); }
+    IFileSystem* FileSystem() const { return m_fileSystem.Get(); }
     CStringPool* StringPool() const { return m_stringPool; }
     font::IFontSystem* Fonts() const { return m_fonts; }
     CGuiCursor* CurrentCursor() const { return m_currentCursor; }
@@ -146,11 +147,12 @@ private:
     int32_t OnKeyReleased(const SInputEvent& event);
     bool HideTooltipTimer(float elapsed, int32_t user);
 
-    IInput* m_input;
-    IFileSystem* m_fileSystem;
-    IConfig* m_config;
+    // Given back in the destructor, in the order it gives them.
+    CRef<IInput> m_input;
+    CRef<IFileSystem> m_fileSystem;
+    CRef<IConfig> m_config;
     font::IFontSystem* m_fonts;
-    IEngineServices* m_textures = nullptr;
+    CRef<IEngineServices> m_textures;
     CGuiDesktop* m_desktop = nullptr;
     CGuiControl* m_tooltipBox = nullptr;
     CStringPool* m_stringPool = nullptr;
