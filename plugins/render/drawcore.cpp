@@ -75,10 +75,31 @@ IDrawcore* MakeKernel(ISystem* system, CreateDirect3DFunction createDirect3D)
     return module.kernel;
 }
 
+CModuleCount::CModuleCount()
+{
+    Module().entry.Acquire();
+}
+
+int32_t CModuleCount::Add()
+{
+    return Module().entry.Acquire();
+}
+
+int32_t CModuleCount::Drop()
+{
+    const int32_t left = Module().entry.Drop();
+    KV_CHECK(left >= 0);
+    return left;
+}
+
+int32_t CModuleCount::Get() const
+{
+    return Module().entry.Count();
+}
+
 Drawcore::Drawcore(ISystem* system, IMemory* memory, CreateDirect3DFunction createDirect3D)
     : m_system(system), m_memory(memory), m_createDirect3D(createDirect3D)
 {
-    Module().entry.Acquire();
 }
 
 Drawcore::~Drawcore()
@@ -90,24 +111,13 @@ Drawcore::~Drawcore()
     m_modes.Clear();
     m_adapters.Clear();
     m_memory->Release();
+    Module().kernel = nullptr;
 }
 
-int32_t Drawcore::AddRef()
+void Drawcore::operator delete(void* block) noexcept
 {
-    return Module().entry.Acquire();
-}
-
-int32_t Drawcore::Release()
-{
-    SModuleState& module = Module();
-    int32_t left = module.entry.Drop();
-    if (left != 0)
-        return left;
-    IMemory* memory = m_memory;
-    this->~Drawcore();
-    memory->Free(this);
-    module.kernel = nullptr;
-    return 0;
+    // The module keeps the manager it bound while anything of it was alive.
+    Module().entry.Memory()->Free(block);
 }
 
 void* Drawcore::QueryInterface(uint32_t code)

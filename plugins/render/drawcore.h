@@ -11,6 +11,7 @@
 #include "kv/IDrawcore.h"
 #include "kv/PlugIn.h"
 #include "kv/Ref.h"
+#include "kv/RefCounted.h"
 #include "platform/gfx9/device.h"
 #include "plugins/render/resource_cache.h"
 #include "plugins/render/state_block.h"
@@ -43,13 +44,27 @@ CEngineString ResultName(gfx9::Result result);
 // named key, when there is one.
 void ReadConfigBool(IConfigNode* section, const char* key, int32_t* setting, int32_t defaultValue);
 
-class Drawcore final : public IDrawcore {
+// The kernel's count is its module's (Module().entry): one kernel is shared
+// by every request, and the module can be unloaded exactly when no
+// reference to it is left.
+class CModuleCount {
+public:
+    CModuleCount();
+    CModuleCount(const CModuleCount&) = delete;
+    CModuleCount& operator=(const CModuleCount&) = delete;
+
+    int32_t Add();
+    int32_t Drop();
+    int32_t Get() const;
+};
+
+class Drawcore final : public CCounted<IDrawcore, CModuleCount> {
 public:
     Drawcore(ISystem* system, IMemory* memory, gfx9::CreateDirect3DFunction createDirect3D);
     ~Drawcore() override;
+    // The storage MakeKernel took from the module's manager goes back to it.
+    static void operator delete(void* block) noexcept;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     void* QueryInterface(uint32_t code) override;
 
     int32_t Init() override;
