@@ -160,6 +160,7 @@ public:
         m_inScene = true;
         // The window may have changed size (full screen took effect late):
         // the back buffer follows between frames.
+        MeasureWindow();
         if (WindowFits() != (m_framebuffer == 0))
             MakeBackBuffer();
         return D3D_OK;
@@ -447,6 +448,7 @@ private:
         bool vsync = !m_windowed && parameters->presentationInterval == D3DPRESENT_INTERVAL_ONE;
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         m_framebufferForced = g_framebufferBackBuffer;
+        MeasureWindow();
         if (!MakeBackBuffer())
             return D3DERR_NOTAVAILABLE;
         Viewport full{0, 0, m_width, m_height, 0.0f, 1.0f};
@@ -460,10 +462,9 @@ private:
     {
         if (m_framebufferForced)
             return false;
-        int drawableWidth = 0, drawableHeight = 0;
-        DrawableSize(&drawableWidth, &drawableHeight);
-        return uint32_t(drawableWidth) == m_width && uint32_t(drawableHeight) == m_height && m_windowAlphaBits >= 8 &&
-               m_windowDepthBits >= m_depthStencil.depthBits && m_windowStencilBits >= m_depthStencil.stencilBits;
+        return uint32_t(m_windowPixelWidth) == m_width && uint32_t(m_windowPixelHeight) == m_height &&
+               m_windowAlphaBits >= 8 && m_windowDepthBits >= m_depthStencil.depthBits &&
+               m_windowStencilBits >= m_depthStencil.stencilBits;
     }
 
     bool MakeBackBuffer()
@@ -511,6 +512,11 @@ private:
     // or one the display left as it was) is measured by the display.
     void DrawableSize(int* width, int* height) const { WindowPixelSize(m_window, !m_windowed, width, height); }
 
+    // Once a frame, at BeginScene, and when the back buffer is made: the
+    // back buffer's kind and the copy to the window go by the same size,
+    // and full screen asks the display once, not twice, a frame.
+    void MeasureWindow() { DrawableSize(&m_windowPixelWidth, &m_windowPixelHeight); }
+
     // The framebuffer object onto the window: 1:1 in a window; in full
     // screen as large as it fits with its aspect kept, centred, as a
     // display showing another mode does. Only what the copy leaves
@@ -518,8 +524,7 @@ private:
     void CopyToWindow(const Rect* source, const Rect* destination)
     {
         GlStateMirror& gl = m_renderer->Gl();
-        int drawableWidth = 0, drawableHeight = 0;
-        DrawableSize(&drawableWidth, &drawableHeight);
+        const int drawableWidth = m_windowPixelWidth, drawableHeight = m_windowPixelHeight;
         Rect from = source ? *source : Rect{0, 0, int32_t(m_width), int32_t(m_height)};
         Rect to = destination ? *destination
                   : m_windowed ? Rect{0, 0, int32_t(m_width), int32_t(m_height)}
@@ -558,6 +563,8 @@ private:
     bool m_ownWindow = false;
     bool m_madeFullscreen = false;
     bool m_windowed = true;
+    // The window's size in pixels, as MeasureWindow last found it.
+    int m_windowPixelWidth = 0, m_windowPixelHeight = 0;
     bool m_inScene = false;
     uint32_t m_capturedFrames = 0;
     uint32_t m_width = 0, m_height = 0;
