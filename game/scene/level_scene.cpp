@@ -173,11 +173,8 @@ void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
 // then the level over them.
 void DrawStarsAndLevel(const CGame& game)
 {
-    CStarField* starField = game.scene.starField;
-    if (!starField)
-        return;
-    starField->Render(Application().frameTime);
-    RenderLevel(game);
+    if (RenderStarField(game.scene))
+        RenderLevel(game);
 }
 
 void LoadFigure(CSceneObject*& figure, const char* path, float turnX)
@@ -317,11 +314,9 @@ void StepMainMenuScene(CGame& game)
 
 void RenderMainMenuScene(const CGame& game)
 {
-    CStarField* starField = game.scene.starField;
-    if (!starField)
+    if (!RenderStarField(game.scene))
         return;
     CApplication& app = Application();
-    starField->Render(app.frameTime);
 
     const float swing = std::sin(g_menuSwingTime * 3.1415f);
     CQuaternion orientation;

@@ -139,16 +139,22 @@ bool EnsureStarField(SSceneState& scene)
     return scene.starField != nullptr;
 }
 
+bool RenderStarField(const SSceneState& scene)
+{
+    if (!scene.starField)
+        return false;
+    scene.starField->Render(Application().frameTime);
+    return true;
+}
+
 void RenderOptionsScene(const CGame& game)
 {
-    if (CStarField* starField = game.scene.starField)
-        starField->Render(Application().frameTime);
+    RenderStarField(game.scene);
 }
 
 void RenderCreditsScene(const CGame& game)
 {
-    if (CStarField* starField = game.scene.starField)
-        starField->Render(Application().frameTime);
+    RenderStarField(game.scene);
 }
 
 } // namespace kv::game

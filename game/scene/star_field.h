@@ -79,6 +79,9 @@ private:
 // False when the script does not open, parse or declare a technique: the
 // caller draws nothing more this frame, and the next frame tries again.
 bool EnsureStarField(SSceneState& scene);
+// Moves and draws the scene's star field by the application's frame time;
+// false when there is none, and the scene draws nothing over it.
+bool RenderStarField(const SSceneState& scene);
 // The two screens that show the star field alone, when there is one.
 void RenderOptionsScene(const CGame& game);
 void RenderCreditsScene(const CGame& game);

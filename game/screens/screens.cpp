@@ -1,10 +1,10 @@
-#include "game/screens/control_names.h"
 #include "game/screens/screens.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "game/state/application.h"
+#include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
