@@ -42,28 +42,6 @@ void Log(const char* format, const char* a = "", const char* b = "")
         system->Log(format, a, b);
 }
 
-bool NameIs(IConfigNode* node, const char* name)
-{
-    const char* own = node->GetName();
-    return own && std::strcmp(own, name) == 0;
-}
-
-SGuiClassEntry* ClassNamed(const char* name)
-{
-    for (SGuiClassEntry* entry = s_classes; entry->name; ++entry)
-        if (name && std::strcmp(entry->name, name) == 0)
-            return entry;
-    return nullptr;
-}
-
-SGuiClassEntry* ClassOfCode(uint32_t classCode)
-{
-    for (SGuiClassEntry* entry = s_classes; entry->name; ++entry)
-        if (entry->classCode == classCode)
-            return entry;
-    return nullptr;
-}
-
 // The depth of the element tree under node, counted up to one past the limit.
 int32_t Depth(IConfigNode* node, int32_t depth)
 {
@@ -185,6 +163,36 @@ SGuiClassEntry* ClassTable()
     return s_classes;
 }
 
+SGuiClassEntry* ClassNamed(const char* name)
+{
+    for (SGuiClassEntry* entry = s_classes; entry->name; ++entry)
+        if (name && std::strcmp(entry->name, name) == 0)
+            return entry;
+    return nullptr;
+}
+
+SGuiClassEntry* ClassOfCode(uint32_t classCode)
+{
+    for (SGuiClassEntry* entry = s_classes; entry->name; ++entry)
+        if (entry->classCode == classCode)
+            return entry;
+    return nullptr;
+}
+
+SGuiTemplate* FindTemplate(const SGuiClassEntry* entry, const char* templateName)
+{
+    SGuiTemplate* found = entry->templates;
+    while (found && std::strcmp(found->control->name ? found->control->name : "", templateName) != 0)
+        found = found->next;
+    return found;
+}
+
+bool NameIs(IConfigNode* node, const char* name)
+{
+    const char* own = node->GetName();
+    return own && std::strcmp(own, name) == 0;
+}
+
 void ResetClassTable()
 {
     for (SGuiClassEntry* entry = s_classes; entry->name; ++entry) {
@@ -231,10 +239,7 @@ CGuiControl* CreateControlOfClass(uint32_t flags, uint32_t classCode, CGuiContro
         return chosen;
     };
     if (templateName && templateName[0]) {
-        SGuiTemplate* found = entry->templates;
-        while (found && std::strcmp(found->control->name, templateName) != 0)
-            found = found->next;
-        if (found) {
+        if (SGuiTemplate* found = FindTemplate(entry, templateName)) {
             if (CGuiControl* clone = found->control->Clone(parent, nameOrNext()))
                 return clone;
         } else {

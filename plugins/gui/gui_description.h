@@ -32,6 +32,11 @@ struct SGuiClassEntry {
 
 // The class table, ended by an entry without name.
 SGuiClassEntry* ClassTable();
+// The entry of the element name, or of the class code; null for none.
+SGuiClassEntry* ClassNamed(const char* name);
+SGuiClassEntry* ClassOfCode(uint32_t classCode);
+// The newest template of the class with the name; null for none.
+SGuiTemplate* FindTemplate(const SGuiClassEntry* entry, const char* templateName);
 // Every template destroyed and every name counter back at 0.
 void ResetClassTable();
 
@@ -39,6 +44,9 @@ enum SectionNodeKind : int32_t {
     SECTION_INSTRUCTION = 1,
     SECTION_ELEMENT = 2,
 };
+
+// The node's name is the given one.
+bool NameIs(IConfigNode* node, const char* name);
 
 // 0 goes on with the next node; anything else ends the dispatch.
 using SectionHandler = int32_t (*)(IConfigNode* node, void* data, void* user);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,28 +26,6 @@ struct SSubtree {
 uint64_t SaturatingSum(uint64_t a, uint64_t b)
 {
     return std::min(a + b, MAX_FILE_CONTROLS + 1);
-}
-
-bool NameIs(IConfigNode* node, const char* name)
-{
-    const char* own = node->GetName();
-    return own && std::strcmp(own, name) == 0;
-}
-
-SGuiClassEntry* ClassNamed(const char* name)
-{
-    for (SGuiClassEntry* entry = ClassTable(); entry->name; ++entry)
-        if (name && std::strcmp(entry->name, name) == 0)
-            return entry;
-    return nullptr;
-}
-
-SGuiClassEntry* ClassOfCode(uint32_t classCode)
-{
-    for (SGuiClassEntry* entry = ClassTable(); entry->name; ++entry)
-        if (entry->classCode == classCode)
-            return entry;
-    return nullptr;
 }
 
 // Walks the document in the order LoadDescriptionFile builds it, keeping
@@ -187,16 +164,12 @@ private:
         const std::string key = Key(entry, templateName);
         if (auto defined = m_defined.find(key); defined != m_defined.end())
             return defined->second.controls ? defined->second : SSubtree{1, 1};
-        if (m_madeTemplates.insert({entry, true}).second) {
-            for (SGuiTemplate* item = entry->templates; item; item = item->next)
-                m_made.emplace(Key(entry, item->control->name ? item->control->name : ""), item->control);
-        }
-        const auto made = m_made.find(key);
-        if (made == m_made.end())
+        const SGuiTemplate* made = FindTemplate(entry, templateName);
+        if (!made)
             return {1, 1};
-        auto copied = m_copied.find(made->second);
+        auto copied = m_copied.find(made->control);
         if (copied == m_copied.end())
-            copied = m_copied.emplace(made->second, Copied(made->second)).first;
+            copied = m_copied.emplace(made->control, Copied(made->control)).first;
         return copied->second;
     }
 
@@ -218,9 +191,7 @@ private:
     SFileMeasure m_measure;
     bool m_hasTooltipBox = Globals().gui && Globals().gui->TooltipBox();
     std::map<std::string, SSubtree> m_defined;
-    std::map<std::string, const CGuiControl*> m_made; // the newest of each name
     std::map<const CGuiControl*, SSubtree> m_copied;
-    std::map<const SGuiClassEntry*, bool> m_madeTemplates;
     std::map<const SGuiClassEntry*, int32_t> m_counters;
 };
 
