@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/scene_object.h"
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
@@ -31,10 +32,7 @@ CGame::~CGame()
     ClearMusicList(*this);
     FreeJingles(*this);
     ModuleMemory()->FreeRef(reinterpret_cast<void**>(&screens.savedOptions.musicFolder));
-    if (scene.starField) {
-        scene.starField->Release();
-        scene.starField = nullptr;
-    }
+    scene.starField.Reset();
     FreeCollectionList(board);
     CloseDialog(*this);
     ClearGoalMarkers(*this);

@@ -185,7 +185,7 @@ void PlaceCamera(CGame& game)
     CCamera* camera = Application().camera;
     if (!camera)
         return;
-    CSceneObject* figure = game.scene.keeperFigure;
+    CSceneObject* figure = game.scene.keeperFigure.Get();
     switch (game.view.cameraMode) {
     case CAMERA_FOLLOW:
         FollowKeeper(game, *camera);

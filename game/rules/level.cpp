@@ -26,7 +26,7 @@ void BuildLevel(CGame& game)
     BuildBoard(game.board);
     game.geometry->ClearTileMeshes(game);
     game.geometry->Rebuild(game, CHANGE_ALL);
-    game.scene.levelWithoutShader = nullptr;
+    game.scene.shaderAskedFor = nullptr;
     ClearGoalMarkers(game);
     UpdateGoalMarkers(game);
     SKeeperState& keeper = game.keeper;

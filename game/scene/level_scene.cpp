@@ -30,8 +30,6 @@ const char* const KEEPER_FILE = "Objects/Keeper.obj";
 const char* const GOAL_BOX_FILE = "Objects/GoodBox.obj";
 const float FIGURE_SCALE = 1.7f;
 
-float g_menuSwingTime = 0.0f;
-
 void LogLine(const char* format, const char* argument)
 {
     ISystem* system = Application().system;
@@ -45,22 +43,6 @@ Level* CurrentLevelOf(const CGame& game)
     if (!collection || game.board.levelIndex >= collection->levels.GetCount())
         return nullptr;
     return collection->GetLevel(game.board.levelIndex);
-}
-
-// A script that does not load is asked for once per level build, not at
-// every frame.
-IShader* LevelShader(const CGame& game, Level& level)
-{
-    if (level.shader || game.scene.levelWithoutShader == &level)
-        return level.shader;
-    CEngineServices* services = Application().engineServices;
-    level.shader = services && level.shaderFile ? services->LoadShaderFile(level.shaderFile) : nullptr;
-    if (!level.shader) {
-        game.scene.levelWithoutShader = &level;
-        LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
-                level.shaderFile ? level.shaderFile : "");
-    }
-    return level.shader;
 }
 
 // One pass of one tile mesh. Without a shader the mesh is drawn once in the
@@ -106,7 +88,7 @@ void DrawBoard(const CGame& game, IShader* shader)
 
 void DrawKeeper(const CGame& game)
 {
-    CSceneObject* keeper = game.scene.keeperFigure;
+    CSceneObject* keeper = game.scene.keeperFigure.Get();
     if (!keeper)
         return;
     CQuaternion orientation;
@@ -133,7 +115,7 @@ void DrawKeeper(const CGame& game)
 
 void DrawGoalBoxes(const CGame& game)
 {
-    CSceneObject* model = game.scene.goalBoxModel;
+    CSceneObject* model = game.scene.goalBoxModel.Get();
     if (!model)
         return;
     CApplication& app = Application();
@@ -177,12 +159,12 @@ void DrawStarsAndLevel(const CGame& game)
         RenderLevel(game);
 }
 
-void LoadFigure(CSceneObject*& figure, const char* path, float turnX)
+void LoadFigure(CRef<CSceneObject>& figure, const char* path, float turnX)
 {
     if (figure)
         return;
     CEngineServices* services = Application().engineServices;
-    figure = services ? services->LoadObjectFile(path) : nullptr;
+    figure.Reset(services ? services->LoadObjectFile(path) : nullptr);
     if (!figure) {
         LogLine("Figure \"%s\" does not load; the scenes go on without it.\n", path);
         return;
@@ -194,24 +176,7 @@ void LoadFigure(CSceneObject*& figure, const char* path, float turnX)
     figure->SetScaling(&scaling);
 }
 
-void ReleaseFigure(CSceneObject*& figure)
-{
-    if (figure)
-        figure->Release();
-    figure = nullptr;
-}
-
 } // namespace
-
-float GetMenuSwingTime()
-{
-    return g_menuSwingTime;
-}
-
-void SetMenuSwingTime(float seconds)
-{
-    g_menuSwingTime = seconds;
-}
 
 SLight* CreateMainMenuLight()
 {
@@ -262,7 +227,7 @@ void RenderLevel(const CGame& game)
     Level* level = CurrentLevelOf(game);
     if (!level)
         return;
-    IShader* shader = LevelShader(game, *level);
+    IShader* shader = level->shader.Get();
     CApplication& app = Application();
     IDrawcore* kernel = app.drawcore;
 
@@ -298,14 +263,27 @@ void RenderLevel(const CGame& game)
         kernel->SetLight(i, nullptr);
 }
 
+void LoadLevelShader(CGame& game)
+{
+    Level* level = CurrentLevelOf(game);
+    if (!level || level->shader || game.scene.shaderAskedFor == level)
+        return;
+    game.scene.shaderAskedFor = level;
+    CEngineServices* services = Application().engineServices;
+    level->shader.Reset(services && level->shaderFile ? services->LoadShaderFile(level->shaderFile) : nullptr);
+    if (!level->shader)
+        LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
+                level->shaderFile ? level->shaderFile : "");
+}
+
 void StepMainMenuScene(CGame& game)
 {
-    g_menuSwingTime += Application().frameTime;
+    game.scene.menuSwingTime += Application().frameTime;
     if (!EnsureStarField(game.scene))
         return;
     if (game.scene.menuLights.GetCount() == 0)
         game.scene.menuLights.Add(CreateMainMenuLight());
-    float& t = g_menuSwingTime;
+    float& t = game.scene.menuSwingTime;
     if (t > 2.0f || t < -2.0f) {
         t -= 4.0f;
         t = t < -4.0f ? -4.0f : (t > 4.0f ? 4.0f : t);
@@ -318,7 +296,7 @@ void RenderMainMenuScene(const CGame& game)
         return;
     CApplication& app = Application();
 
-    const float swing = std::sin(g_menuSwingTime * 3.1415f);
+    const float swing = std::sin(game.scene.menuSwingTime * 3.1415f);
     CQuaternion orientation;
     orientation.RotateY(30.0f * swing);
 
@@ -328,7 +306,7 @@ void RenderMainMenuScene(const CGame& game)
     for (uint32_t i = 0; i < lightCount; ++i)
         kernel->SetLight(i, game.scene.menuLights.At(i));
 
-    if (CSceneObject* keeper = game.scene.keeperFigure) {
+    if (CSceneObject* keeper = game.scene.keeperFigure.Get()) {
         const CVector3 position(-10.0f, 2.5f * swing, -450.0f);
         const CQuaternion identity;
         const CVector3 origin(0.0f, 0.0f, 0.0f);
@@ -356,6 +334,7 @@ void StepLevelSelectScene(CGame& game)
     game.keeper.idleRoll = 0.0f;
     if (!EnsureStarField(game.scene))
         return;
+    LoadLevelShader(game);
     game.view.boardOrientation.RotateZ(frameTime * -15.0f);
 }
 
@@ -368,6 +347,7 @@ void StepPlayScene(CGame& game)
 {
     if (!EnsureStarField(game.scene))
         return;
+    LoadLevelShader(game);
     if (game.screens.lastShownMoveCount != game.board.moveHistory.GetCount())
         ShowMoves(game);
 }
@@ -395,12 +375,12 @@ void LoadFigures(SSceneState& scene)
 
 void ReleaseKeeperFigure(SSceneState& scene)
 {
-    ReleaseFigure(scene.keeperFigure);
+    scene.keeperFigure.Reset();
 }
 
 void ReleaseGoalBoxModel(SSceneState& scene)
 {
-    ReleaseFigure(scene.goalBoxModel);
+    scene.goalBoxModel.Reset();
 }
 
 void ReleaseFigures(SSceneState& scene)

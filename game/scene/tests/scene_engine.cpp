@@ -75,7 +75,7 @@ CGame* CSceneEngine::NewGame(ScreenId screen)
     LoadFigures(game->scene);
     EnsureStarField(game->scene);
     SeedGameRandom(STAR_SEED);
-    SetMenuSwingTime(0.0f);
+    game->scene.menuSwingTime = 0.0f;
     return game;
 }
 
@@ -95,9 +95,7 @@ bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t l
 void CSceneEngine::DeleteGame(CGame* game)
 {
     ReleaseFigures(game->scene);
-    if (game->scene.starField)
-        game->scene.starField->Release();
-    game->scene.starField = nullptr;
+    game->scene.starField.Reset();
     delete game;
 }
 
