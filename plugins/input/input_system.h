@@ -7,6 +7,7 @@
 #include "kv/IInputDevice.h"
 #include "kv/IInputHandler.h"
 #include "kv/InputEvent.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 struct ISystem;
@@ -63,7 +64,7 @@ public:
     // order until one consumes it.
     void Dispatch(const SInputEvent* event);
 
-    ISystem* System() const { return m_system; }
+    ISystem* System() const { return m_system.Get(); }
     uint32_t Frame() const { return m_frame; }
 
 private:
@@ -76,9 +77,9 @@ private:
     void Replay();
     static void FreeList(SRecordNode*& head);
 
-    ISystem* m_system;
-    dinput::IDirectInput8* m_directInput;
-    IInputDevice* m_devices[MAX_DEVICES] = {};
+    CRef<ISystem> m_system;
+    CRef<dinput::IDirectInput8> m_directInput;
+    CRef<IInputDevice> m_devices[MAX_DEVICES];
     int32_t m_nextDevice = 0;
     uint32_t m_window = 0;
     int32_t m_deviceCount = 0;
