@@ -71,15 +71,6 @@ CButtonWidget::~CButtonWidget()
     ReleaseAll(m_images);
 }
 
-void CButtonWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CButtonWidget();
-}
-
 IImage* CButtonWidget::LookFrom(IImage* const images[IMAGE_COUNT]) const
 {
     const bool pressed = (m_state & STATE_PRESSED) != 0;
@@ -239,15 +230,6 @@ void CButtonWidget::Reset()
 CCheckboxWidget::~CCheckboxWidget()
 {
     ReleaseAll(m_selImages);
-}
-
-void CCheckboxWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CCheckboxWidget();
 }
 
 void CCheckboxWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)

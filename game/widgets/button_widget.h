@@ -25,7 +25,6 @@ public:
 
     CButtonWidget();
 
-    void Destroy(uint32_t deleteFlag) override;
     void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch) override;
     bool OnMouseEnter() override;
     bool OnMouseLeave() override;
@@ -67,7 +66,6 @@ class CCheckboxWidget : public CButtonWidget {
 public:
     CCheckboxWidget() = default;
 
-    void Destroy(uint32_t deleteFlag) override;
     void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch) override;
     bool OnMouseUp(int32_t x, int32_t y, int32_t button) override;
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;

@@ -46,15 +46,6 @@ CStaticWidget::~CStaticWidget()
         ModuleMemory()->Free(m_text);
 }
 
-void CStaticWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CStaticWidget();
-}
-
 void CStaticWidget::SetText(const char* text)
 {
     if (!text || text == m_text)
@@ -148,15 +139,6 @@ CBitmapWidget::CBitmapWidget() : CWidget(FourCC("bitm"))
 }
 
 CBitmapWidget::~CBitmapWidget() = default;
-
-void CBitmapWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CBitmapWidget();
-}
 
 void CBitmapWidget::SetImage(IImage* image)
 {

@@ -16,15 +16,6 @@ CScreenWidget::~CScreenWidget()
     m_handlers.Clear();
 }
 
-void CScreenWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CScreenWidget();
-}
-
 int32_t CScreenWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
 {
     if (desktop)

@@ -106,7 +106,8 @@ public:
     CWidget& operator=(const CWidget&) = delete;
 
     // Runs the destructor and, with bit 0 of the flag, frees the object.
-    virtual void Destroy(uint32_t deleteFlag);
+    // The destructor is virtual, so this one body serves every kind.
+    void Destroy(uint32_t deleteFlag);
     virtual void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch);
     virtual bool OnMouseEnter();
     virtual bool OnMouseLeave();

@@ -80,11 +80,6 @@ CWidgetDesktop::~CWidgetDesktop()
     s_desktop = nullptr;
 }
 
-void CWidgetDesktop::Destroy(uint32_t deleteFlag)
-{
-    CWidget::Destroy(deleteFlag);
-}
-
 uint32_t CWidgetDesktop::RepeatDelayFor(int32_t delaySetting)
 {
     return uint32_t(delaySetting + 1) * 250u;

@@ -48,8 +48,6 @@ public:
 
     CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D* batch, IWidgetResources* resources);
 
-    void Destroy(uint32_t deleteFlag) override;
-
     virtual void Update(float seconds);
     virtual void UpdateHover();
     virtual CWidget* HitTest(CWidget* start, int32_t x, int32_t y);
