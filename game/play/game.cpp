@@ -29,8 +29,8 @@ CGame::~CGame()
     IInput* input = Application().input;
     if (input)
         input->UnregisterHandler(this);
-    ClearMusicList(*this);
-    FreeJingles(*this);
+    ClearMusicList(sound);
+    jingles->Free();
     ModuleMemory()->FreeRef(reinterpret_cast<void**>(&screens.savedOptions.musicFolder));
     scene.starField.Reset();
     FreeCollectionList(board);

@@ -185,7 +185,7 @@ bool OnPlayInput(CGame& game, const SInputEvent& event)
         break;
     case EVENT_RELEASED:
         if (code == BUTTON_0) {
-            PlayJingle(game, JINGLE_CLICK);
+            game.jingles->Play(JINGLE_CLICK);
         } else if (code == BUTTON_0 + 1) {
             game.view.rotateDrag = false;
             return true;
@@ -213,7 +213,7 @@ int32_t CGame::OnInputEvent(const SInputEvent* event)
     if (mode != GameMode::Menus)
         return 0;
     if (event->type == EVENT_RELEASED && event->value == BUTTON_0) {
-        PlayJingle(*this, JINGLE_CLICK);
+        jingles->Play(JINGLE_CLICK);
     } else if (event->type == EVENT_PRESSED) {
         // A menu screen without the confirm box is normal: it only enables B.
         CWidget* back = screens.dialog ? screens.dialog->FindByName(controls::DIALOG_BACK) : nullptr;

@@ -217,8 +217,8 @@ void UpdatePlay(CGame& game, float frameTime)
         AdvanceMove(game, frameTime);
     else
         Idle(game, frameTime);
-    if (!IsJinglePlaying(game, JINGLE_BACKGROUND) && !IsJinglePlaying(game, JINGLE_STEP))
-        PlayJingle(game, JINGLE_BACKGROUND);
+    if (!game.jingles->IsPlaying(JINGLE_BACKGROUND) && !game.jingles->IsPlaying(JINGLE_STEP))
+        game.jingles->Play(JINGLE_BACKGROUND);
     AdvanceSlides(game, frameTime);
     PlaceCamera(game);
     ShowTime(game);

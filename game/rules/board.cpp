@@ -54,8 +54,8 @@ void StartTurn(CGame& game, float delta, MoveCode code)
 
 void PlayStepSound(CGame& game)
 {
-    StopJingle(game, JINGLE_BACKGROUND);
-    PlayJingle(game, JINGLE_STEP);
+    game.jingles->Stop(JINGLE_BACKGROUND);
+    game.jingles->Play(JINGLE_STEP);
 }
 
 int32_t FindMarker(const CGame& game, int32_t x, int32_t y)
@@ -269,7 +269,7 @@ void StepForward(CGame& game)
             record->direction = {dx, dy, 0};
             record->progress = 0;
             PlayStepSound(game);
-            PlayJingle(game, JINGLE_PUSH);
+            game.jingles->Play(JINGLE_PUSH);
             if (created) {
                 // The walls never change with the boxes: only the box the
                 // push lifted off the board leaves its type's mesh.
@@ -328,7 +328,7 @@ uint32_t UpdateGoalMarkers(CGame& game)
     }
     const uint32_t after = game.board.goalMarkers.GetCount();
     if (after > before)
-        PlayJingle(game, JINGLE_GOAL);
+        game.jingles->Play(JINGLE_GOAL);
     return after;
 }
 

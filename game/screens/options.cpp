@@ -87,8 +87,8 @@ void CGame::OnOptionsOkClick(CWidget*)
         app.settings.bitDepth != saved.bitDepth)
         app.restartRequest = true;
     FreeOption(saved.musicFolder);
-    ScanMusic(game);
-    PlayRandomMusic(game);
+    ScanMusic(game.sound, app);
+    PlayRandomMusic(game.sound, app);
     WriteConfig(app.settings, app.fileSystem, app.config);
     ReturnToMainMenu(game);
 }

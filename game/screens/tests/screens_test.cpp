@@ -301,7 +301,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
         played = played || (call.find("MusicPlaySong") == 0 && call.find("Only.xm") != std::string::npos);
     EXPECT_TRUE(played);
     EXPECT_FALSE(Application().restartRequest);
-    ClearMusicList(*m_game);
+    ClearMusicList(m_game->sound);
     manager.StopMusic();
     manager.FreeSongs();
     manager.ShutdownSound();
