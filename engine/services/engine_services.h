@@ -74,7 +74,7 @@ public:
     CMesh* LoadMesh(const char* name);
     void ClearMeshes();
 
-    IShader* LoadShaderFile(const char* path);
+    IShader* LoadShaderFile(const char* path) override;
 
     CSceneObject* LoadObjectFile(const char* path);
     CSceneObject* ReadObject(const SObjectContext& context, IStream* stream);
