@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
 #include "game/state/application.h"
 #include "game/rules/game_random.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/module_memory.h"
-#include "engine/image_testing/png_writer.h"
+#include "engine/image/testing/png_writer.h"
 #include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/app/widget_resources.h"
