@@ -21,7 +21,7 @@
 #include "game/rules/collection.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "kv/Light.h"
 
 using namespace kv::game;

@@ -14,7 +14,7 @@
 #include "game/state/application.h"
 #include "game/rules/game_random.h"
 #include "game/scene/star_field.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 using namespace kv::game;
 

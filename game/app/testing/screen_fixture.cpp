@@ -1,4 +1,4 @@
-#include "game/screens/tests/screen_fixture.h"
+#include "game/app/testing/screen_fixture.h"
 
 #include <png.h>
 
