@@ -38,7 +38,7 @@ struct STextureEntry {
 struct SCachedFont {
     CFont* font;
     char* face;
-    int32_t size;
+    int32_t size; // as built: held to what a font is built at
     uint32_t flags;
 };
 
