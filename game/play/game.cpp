@@ -34,8 +34,8 @@ CGame::~CGame()
     ModuleMemory()->FreeRef(reinterpret_cast<void**>(&screens.savedOptions.musicFolder));
     scene.starField.Reset();
     FreeCollectionList(board);
-    CloseDialog(*this);
-    ClearGoalMarkers(*this);
+    CloseDialog(screens);
+    ClearGoalMarkers(board);
     ClearSlideList(*this);
     for (uint32_t i = 0; i < scene.menuLights.GetCount(); ++i)
         ModuleMemory()->Free(scene.menuLights.At(i));

@@ -67,9 +67,9 @@ void MoveCameraZ(float delta)
     camera->SetPosition(&position);
 }
 
-bool DragsModeAllowsDrags(const CGame& game)
+bool DragsModeAllowsDrags(const SViewState& view)
 {
-    return game.view.cameraMode == CAMERA_FREE || game.view.cameraMode == CAMERA_LOOK_AT_KEEPER;
+    return view.cameraMode == CAMERA_FREE || view.cameraMode == CAMERA_LOOK_AT_KEEPER;
 }
 
 // What a key or button does in play while no box shows.
@@ -85,11 +85,11 @@ bool OnPlayKey(CGame& game, int32_t code)
     case KEY_RIGHT: TurnRight(game); break;
     case KEY_DOWN: StepBack(game); break;
     case BUTTON_0 + 1:
-        if (DragsModeAllowsDrags(game))
+        if (DragsModeAllowsDrags(game.view))
             game.view.rotateDrag = true;
         return true;
     case BUTTON_0 + 2:
-        if (DragsModeAllowsDrags(game))
+        if (DragsModeAllowsDrags(game.view))
             game.view.zoomDrag = true;
         break;
     default:

@@ -19,6 +19,7 @@ namespace kv::game {
 
 class CGame;
 struct SBoardState;
+struct SSceneState;
 
 // Move history codes: the input codes of the keys that make each move.
 enum MoveCode : int32_t {
@@ -116,7 +117,7 @@ void StepBack(CGame& game);
 void TurnLeft(CGame& game);
 void TurnRight(CGame& game);
 uint32_t UpdateGoalMarkers(CGame& game);
-void ClearGoalMarkers(CGame& game);
+void ClearGoalMarkers(SBoardState& board);
 // Hands the change to the geometry; after boxes changed, the goal markers
 // follow.
 void MarkBoardChanged(CGame& game, uint32_t changes);
@@ -124,7 +125,7 @@ void MarkBoardChanged(CGame& game, uint32_t changes);
 // The record already sliding at (x, y), or a new one reported as created;
 // null when the cell holds no box.
 SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created);
-void FreeSlideRecord(CGame& game, SlideRecord* record);
+void FreeSlideRecord(IBoardGeometry& geometry, SlideRecord* record);
 // Frees every slide record with its geometry and empties the list.
 void ClearSlideList(CGame& game);
 

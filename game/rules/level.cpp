@@ -27,7 +27,7 @@ void BuildLevel(CGame& game)
     game.geometry->ClearTileMeshes(game);
     game.geometry->Rebuild(game, CHANGE_ALL);
     game.scene.shaderAskedFor = nullptr;
-    ClearGoalMarkers(game);
+    ClearGoalMarkers(game.board);
     UpdateGoalMarkers(game);
     SKeeperState& keeper = game.keeper;
     FindKeeperStart(game.board, &keeper.keeperX, &keeper.keeperY);

@@ -37,12 +37,12 @@ void LogLine(const char* format, const char* argument)
         system->Log(format, argument);
 }
 
-Level* CurrentLevelOf(const CGame& game)
+Level* CurrentLevelOf(const SBoardState& board)
 {
-    Collection* collection = game.board.collection;
-    if (!collection || game.board.levelIndex >= collection->levels.GetCount())
+    Collection* collection = board.collection;
+    if (!collection || board.levelIndex >= collection->levels.GetCount())
         return nullptr;
-    return collection->GetLevel(game.board.levelIndex);
+    return collection->GetLevel(board.levelIndex);
 }
 
 // One pass of one tile mesh. Without a shader the mesh is drawn once in the
@@ -75,11 +75,11 @@ void EndPass(IShader* shader)
         shader->EndPass();
 }
 
-void DrawBoard(const CGame& game, IShader* shader)
+void DrawBoard(const SSceneState& scene, IShader* shader)
 {
     const uint32_t passes = PassCount(shader);
-    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At(i);
+    for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
+        TileMesh* mesh = scene.tileMeshes.At(i);
         for (uint32_t pass = 0; pass < passes; ++pass)
             DrawTileMesh(*mesh, shader, pass);
         EndPass(shader);
@@ -123,7 +123,7 @@ void DrawGoalBoxes(const CGame& game)
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
         const GoalMarker* marker = game.board.goalMarkers.At(i);
         CVector3 position;
-        GoalMarkerPosition(game, &position, marker);
+        GoalMarkerPosition(game.board, &position, marker);
         const double angle = 360.0 * (double(marker->spin) * 0.01);
         position.z = float(position.z + 3.0 * std::cos(angle) * std::sin(angle));
         model->SetOrientation(&marker->rotation);
@@ -142,7 +142,7 @@ void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
         const SlideRecord* record = game.board.slideList.At(i);
         for (uint32_t pass = 0; pass < passes; ++pass) {
             CVector3 position;
-            SlideWorldPosition(game, &position, record);
+            SlideWorldPosition(game.board, &position, record);
             turned.SetTranslation(board.TransformPoint(position));
             kernel->SetTransform(TRANSFORM_WORLD, &turned);
             DrawTileMesh(*record->mesh, shader, pass);
@@ -224,7 +224,7 @@ void RenderScene(CGame& game)
 
 void RenderLevel(const CGame& game)
 {
-    Level* level = CurrentLevelOf(game);
+    Level* level = CurrentLevelOf(game.board);
     if (!level)
         return;
     IShader* shader = level->shader.Get();
@@ -242,7 +242,7 @@ void RenderLevel(const CGame& game)
     for (uint32_t i = 0; i < lightCount; ++i) {
         SLight light = *level->lights.At(i);
         CVector3 position;
-        LightWorldPosition(game, &position, &light);
+        LightWorldPosition(game.board, &position, &light);
         position = board.TransformPoint(position);
         light.position[0] = position.x;
         light.position[1] = position.y;
@@ -250,7 +250,7 @@ void RenderLevel(const CGame& game)
         kernel->SetLight(i, &light);
     }
 
-    DrawBoard(game, shader);
+    DrawBoard(game.scene, shader);
     DrawKeeper(game);
     DrawGoalBoxes(game);
 
@@ -265,7 +265,7 @@ void RenderLevel(const CGame& game)
 
 void LoadLevelShader(CGame& game)
 {
-    Level* level = CurrentLevelOf(game);
+    Level* level = CurrentLevelOf(game.board);
     if (!level || level->shader || game.scene.shaderAskedFor == level)
         return;
     game.scene.shaderAskedFor = level;

@@ -72,7 +72,7 @@ int32_t BuildMainMenu(CGame& game)
         {&CGame::OnMenuExitClick, controls::EXIT},
         {&CGame::OnHomeClick, controls::HOME},
     };
-    if (!LoadScreen(game, ScreenId::MainMenu, HANDLERS, std::size(HANDLERS)))
+    if (!LoadScreen(game.screens, ScreenId::MainMenu, HANDLERS, std::size(HANDLERS)))
         return 0;
     if (CCamera* camera = Application().camera) {
         const CQuaternion identity{0, 0, 0, 1};

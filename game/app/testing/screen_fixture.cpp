@@ -79,7 +79,7 @@ void ScreenTest::TearDown()
 {
     CApplication& app = Application();
     if (m_game) {
-        CloseDialog(*m_game);
+        CloseDialog(m_game->screens);
         delete m_game;
     }
     if (m_desktop)
@@ -135,7 +135,7 @@ void ScreenTest::WriteImage(const std::string& path, uint32_t rgba) const
 
 void ScreenTest::Open(ScreenId screen)
 {
-    CloseDialog(*m_game);
+    CloseDialog(m_game->screens);
     m_game->screens.currentScreen = ScreenId::Unset;
     m_game->screens.requestedScreen = ScreenId::Unset;
     m_game->screens.confirmPurpose = CONFIRM_EXIT;

@@ -231,7 +231,7 @@ TEST(Board, GoalMarkersOfALevelOfManyGoalsGrowTheirListInProportion)
     rows[0][0] = '@';
     CBoardGame game(rows);
     ASSERT_EQ(game->board.goalMarkers.GetCount(), 9999u);
-    ClearGoalMarkers(game.Get());
+    ClearGoalMarkers(game->board);
     // One block per marker, and the list copied only a few times over.
     const uint32_t allocations = kv::core::StaticMemory().GetAllocationCount();
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 9999u);
