@@ -202,9 +202,9 @@ void CEditWidget::CaretEnd(bool extend)
     MoveCaret(m_length, extend);
 }
 
-bool CEditWidget::OnKeyDown(int32_t key, int32_t modifiers)
+bool CEditWidget::OnKeyDown(int32_t key, uint32_t modifiers)
 {
-    onKey.Invoke(this, key, modifiers);
+    onKey.Invoke(this, key, int32_t(modifiers));
     const bool shift = (modifiers & MOD_SHIFT) != 0;
     switch (key) {
     case KEY_END:
@@ -241,7 +241,7 @@ bool CEditWidget::OnKeyDown(int32_t key, int32_t modifiers)
     }
 }
 
-bool CEditWidget::OnChar(int32_t character, int32_t modifiers)
+bool CEditWidget::OnChar(int32_t character, uint32_t modifiers)
 {
     (void)modifiers;
     if (character == 8) {

@@ -158,19 +158,19 @@ bool CWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 
 void CWidget::OnCaptureLost() {}
 
-bool CWidget::OnKeyDown(int32_t key, int32_t modifiers)
+bool CWidget::OnKeyDown(int32_t key, uint32_t modifiers)
 {
-    onKeyDown.Invoke(this, key, modifiers);
+    onKeyDown.Invoke(this, key, int32_t(modifiers));
     return false;
 }
 
-bool CWidget::OnKeyUp(int32_t key, int32_t modifiers)
+bool CWidget::OnKeyUp(int32_t key, uint32_t modifiers)
 {
-    onKeyUp.Invoke(this, key, modifiers);
+    onKeyUp.Invoke(this, key, int32_t(modifiers));
     return false;
 }
 
-bool CWidget::OnChar(int32_t, int32_t)
+bool CWidget::OnChar(int32_t, uint32_t)
 {
     return false;
 }

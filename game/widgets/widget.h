@@ -115,9 +115,9 @@ public:
     virtual bool OnMouseDown(int32_t x, int32_t y, int32_t button);
     virtual bool OnMouseUp(int32_t x, int32_t y, int32_t button);
     virtual void OnCaptureLost();
-    virtual bool OnKeyDown(int32_t key, int32_t modifiers);
-    virtual bool OnKeyUp(int32_t key, int32_t modifiers);
-    virtual bool OnChar(int32_t character, int32_t modifiers);
+    virtual bool OnKeyDown(int32_t key, uint32_t modifiers);
+    virtual bool OnKeyUp(int32_t key, uint32_t modifiers);
+    virtual bool OnChar(int32_t character, uint32_t modifiers);
     virtual void SetClickCallback(ClickCallback callback);
     virtual bool OnWheelUp();
     virtual bool OnWheelDown();

@@ -23,6 +23,10 @@ struct IInput;
 struct ISystem;
 struct SPlugInDescriptor;
 
+namespace kv {
+struct SInputAction;
+}
+
 namespace kv::font {
 class IFontSystem;
 }
@@ -146,10 +150,10 @@ public:
     static uint32_t RepeatIntervalFor(int32_t speedSetting);
 
 private:
-    int32_t OnButtonPressed(const SInputEvent& event);
-    int32_t OnButtonReleased(const SInputEvent& event);
-    int32_t OnKeyPressed(const SInputEvent& event);
-    int32_t OnKeyReleased(const SInputEvent& event);
+    int32_t OnButtonPressed(const SInputAction& input);
+    int32_t OnButtonReleased(const SInputAction& input);
+    int32_t OnKeyPressed(const SInputAction& input);
+    int32_t OnKeyReleased(const SInputAction& input);
     bool HideTooltipTimer(float elapsed, int32_t user);
 
     // Given back in the destructor, in the order it gives them.
