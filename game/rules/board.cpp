@@ -3,11 +3,19 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/geometry/vertex_stream.h"
 #include "game/state/game.h"
 #include "game/rules/jingles.h"
+#include "kv/IImage.h"
 #include "kv/IMemory.h"
 
 namespace kv::game {
+
+TileMesh::TileMesh(int32_t meshKind, uint8_t meshCharacter, const char* file, CVertexBuffer* buffer,
+                   int32_t triangles)
+    : kind(meshKind), character(meshCharacter), textureFile(file), vertexBuffer(buffer), triangleCount(triangles)
+{
+}
 namespace {
 
 struct Offset {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "game/rules/collection.h"
+#include "core/module_memory.h"
 #include "engine/base/math.h"
+#include "game/rules/collection.h"
+#include "kv/Ref.h"
 
 struct IImage;
 
@@ -42,12 +44,17 @@ struct GoalMarker {
 
 enum TileKind : int32_t { TILE_FLOOR = 0, TILE_WALL = 1, TILE_BOX = 2 };
 
-struct TileMesh {
+// Made with new and freed with delete; whoever deletes one needs the
+// texture's and the vertex buffer's classes complete.
+struct TileMesh : CAllocated {
+    // Takes over the buffer's reference.
+    TileMesh(int32_t meshKind, uint8_t meshCharacter, const char* file, CVertexBuffer* buffer, int32_t triangles);
+
     int32_t kind;
     uint8_t character;
     const char* textureFile; // borrowed from the collection's type record
-    IImage* texture;
-    CVertexBuffer* vertexBuffer;
+    CRef<IImage> texture;    // asked for at the mesh's first drawing
+    CRef<CVertexBuffer> vertexBuffer;
     int32_t triangleCount;
 };
 

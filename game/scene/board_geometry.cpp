@@ -51,16 +51,6 @@ void AppendQuad(TileMesh* mesh, int32_t face, float x, float y, float z, const f
     mesh->triangleCount += 2;
 }
 
-void ReleaseMesh(TileMesh* mesh)
-{
-    if (mesh->texture)
-        mesh->texture->Release();
-    if (mesh->vertexBuffer)
-        mesh->vertexBuffer->Release();
-    mesh->texture = nullptr;
-    mesh->vertexBuffer = nullptr;
-}
-
 // Whether the side toward cell (x, y) is built. A wall's side is left out
 // only toward another wall: a side a box hides is built too, so that the
 // walls, built once per level, need nothing when the box moves away (the
@@ -100,8 +90,7 @@ void RemoveTileMesh(SSceneState& scene, TileMesh* mesh)
             break;
         }
     }
-    ReleaseMesh(mesh);
-    ModuleMemory()->Free(mesh);
+    delete mesh;
 }
 
 } // namespace
@@ -141,8 +130,7 @@ TileMesh* CBoardGeometry::TakeMesh(CGame& game, int32_t kind, uint8_t character,
 {
     TileMesh* mesh = FindTileMesh(game.scene, character);
     if (!mesh) {
-        mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
-        *mesh = {kind, character, textureFile, nullptr, NewVertexBuffer(), 0};
+        mesh = new TileMesh(kind, character, textureFile, NewVertexBuffer(), 0);
         *created = true;
     }
     if (clear) {
@@ -221,10 +209,9 @@ void CBoardGeometry::BuildBoxMeshes(CGame& game, bool clear)
 
 TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 {
-    auto* mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
     // A push needs a box on the board, so the box meshes made the
     // declaration already; the buffer takes it either way.
-    *mesh = {TILE_BOX, type.character, type.textureFile, nullptr, NewVertexBuffer(), 0};
+    auto* mesh = new TileMesh(TILE_BOX, type.character, type.textureFile, NewVertexBuffer(), 0);
     AppendQuad(mesh, 0, 0, 0, -CELL_SIZE, type.topUv);
     AppendQuad(mesh, 1, 0, 0, -CELL_SIZE, type.sideUv);
     AppendQuad(mesh, 4, 0, CELL_SIZE, -CELL_SIZE, type.sideUv);
@@ -235,8 +222,7 @@ TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 
 void CBoardGeometry::FreeTileMesh(TileMesh* mesh)
 {
-    ReleaseMesh(mesh);
-    ModuleMemory()->Free(mesh);
+    delete mesh;
 }
 
 void CBoardGeometry::ClearTileMeshes(CGame& game)
@@ -297,9 +283,7 @@ TileMesh* FindTileMesh(SSceneState& scene, uint8_t c)
 void ClearTileMeshes(SSceneState& scene)
 {
     for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = scene.tileMeshes.At(i);
-        ReleaseMesh(mesh);
-        ModuleMemory()->Free(mesh);
+        delete scene.tileMeshes.At(i);
     }
     scene.tileMeshes.Clear();
 }

@@ -51,14 +51,14 @@ void DrawTileMesh(TileMesh& mesh, IShader* shader, uint32_t pass)
 {
     CApplication& app = Application();
     if (!mesh.texture && mesh.textureFile && app.engineServices)
-        mesh.texture = app.engineServices->GetTexture(mesh.textureFile);
+        mesh.texture.Reset(app.engineServices->GetTexture(mesh.textureFile));
     if (shader) {
-        shader->SetTexture("tdiff", mesh.texture);
+        shader->SetTexture("tdiff", mesh.texture.Get());
         shader->ApplyPass(pass);
     } else {
-        app.drawcore->SetTexture(0, mesh.texture);
+        app.drawcore->SetTexture(0, mesh.texture.Get());
     }
-    IVertexStream* stream = mesh.vertexBuffer;
+    IVertexStream* stream = mesh.vertexBuffer.Get();
     app.drawcore->SetStreams(1, &stream);
     app.drawcore->Draw(PRIMITIVE_TRIANGLE_LIST, 0, 0, uint32_t(mesh.triangleCount), 0,
                        3 * uint32_t(mesh.triangleCount));
