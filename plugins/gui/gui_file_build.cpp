@@ -120,8 +120,8 @@ void CFileBuild::Undo()
         --entry->useCount;
     m_gui.DropTooltipsUntil(m_tooltips);
     // Changes are put back newest first, so that an entry changed twice
-    // ends as it was before the file.
-    // An entry the file made goes back to holding no font before it goes.
+    // ends as it was before the file, and one the file made holds no font
+    // when it goes.
     for (auto state = m_fontStates.rbegin(); state != m_fontStates.rend(); ++state) {
         DropEntryFont(state->entry);
         state->entry->style = state->style;

@@ -242,10 +242,12 @@ int32_t ReadTextureSection(IConfigNode* node)
         default: break;
         }
     }
-    const bool made = !FindImage(name, false, mode);
+    // A new entry goes to the head of the list.
+    const SGuiImage* head = gui->Images();
     SGuiImage* entry = FindImage(name, true, mode);
     if (!entry)
         return 0;
+    const bool made = entry == gui->Images() && entry != head;
     if (CFileBuild* build = CFileBuild::Current())
         build->NoteImage(entry, made);
     if (entry->texture) {
