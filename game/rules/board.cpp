@@ -66,10 +66,13 @@ void PlayStepSound(IJingles& jingles)
     jingles.Play(JINGLE_STEP);
 }
 
+uint64_t g_markerEntriesCompared = 0;
+
 int32_t FindMarker(const SBoardState& board, int32_t x, int32_t y)
 {
     for (uint32_t i = 0; i < board.goalMarkers.GetCount(); ++i) {
         const GoalMarker* marker = board.goalMarkers.At(i);
+        ++g_markerEntriesCompared;
         if (marker->cellX == float(x) && marker->cellY == float(y))
             return int32_t(i);
     }
@@ -338,6 +341,11 @@ uint32_t UpdateGoalMarkers(CGame& game)
     if (after > before)
         game.jingles->Play(JINGLE_GOAL);
     return after;
+}
+
+uint64_t MarkerEntriesCompared()
+{
+    return g_markerEntriesCompared;
 }
 
 void ClearGoalMarkers(SBoardState& board)
