@@ -171,7 +171,7 @@ public:
     static void OnGameCancelClick(CWidget* widget);
     static void OnLevelFinishedOkClick(CWidget* widget);
 
-    IFileSystem* fileSystem;
+    CBorrowed<IFileSystem> fileSystem; // the creator's, which outlives the game object
     GameMode mode = GameMode::Start;
     SScreenState screens;
     SSoundState sound;
