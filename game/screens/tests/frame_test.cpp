@@ -132,6 +132,20 @@ TEST_F(FrameTest, MainMenuExitConfirmBox)
     EXPECT_TRUE(MatchesReference("main_menu_exit.png"));
 }
 
+TEST_F(FrameTest, MainMenuQuitBoxOpenedAgainAfterItsNoLooksAsTheFirstTime)
+{
+    Open(ScreenId::MainMenu);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    Click("Exit");
+    Click("DialogCancel");
+    MovePointer(5, 300);
+    m_desktop->Update(0.016f);
+    // Q opens it again, the pointer far from its buttons.
+    CGame::OnMenuExitClick(nullptr);
+    m_desktop->Update(0.016f);
+    EXPECT_TRUE(MatchesReference("main_menu_exit.png"));
+}
+
 TEST_F(FrameTest, LevelSelect)
 {
     Open(ScreenId::LevelSelect);

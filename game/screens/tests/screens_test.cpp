@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/scene/camera.h"
+#include "game/play/mode.h"
 #include "game/rules/level.h"
+#include "game/rules/level_source.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
 #include "game/state/application.h"
@@ -18,6 +20,7 @@
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/screens/tests/screen_fixture.h"
+#include "game/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IMemory.h"
@@ -323,6 +326,78 @@ TEST_F(HandlerTest, OptionsBackRestoresTheMusicFolderText)
     EXPECT_STREQ(Application().settings.musicFolder, "Tunes/A");
     EXPECT_EQ(Application().settings.width, 800);
     EXPECT_FALSE(Application().restartRequest);
+}
+
+// A place on every screen with no control under it.
+constexpr int32_t BARE_X = 5, BARE_Y = 300;
+
+TEST_F(HandlerTest, ConfirmButtonsThatClosedTheirBoxUnderThePointerLookNormalWhenItOpensAgain)
+{
+    const struct {
+        const char* name;
+        ScreenId screen;
+        std::vector<const char*> clicks; // the last one closes the box under the pointer
+        ClickCallback reopen;            // as the key handling opens the box
+        std::function<void(CGame&)> prepare = nullptr;
+    } rows[] = {
+        {"main menu Quit box, No", ScreenId::MainMenu, {"Exit", "DialogCancel"}, &CGame::OnMenuExitClick},
+        {"in-game Escape box, No", ScreenId::InGame, {"Exit", "DialogCancel"}, &CGame::OnGameExitClick},
+        {"in-game restart box, Yes", ScreenId::InGame, {"Restart", "DialogOk"}, &CGame::OnGameExitClick,
+         [](CGame& game) {
+             FreeCollection(game.board.collection);
+             game.board.collection = LoadCollection(game.fileSystem, game.board.collectionList.At(0)->path);
+             BuildLevel(game);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(row.screen);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        if (row.prepare)
+            row.prepare(*m_game);
+        for (const char* click : row.clicks)
+            Click(click);
+        ASSERT_FALSE(Visible("DialogBack"));
+        m_desktop->Update(0.016f);
+        MovePointer(BARE_X, BARE_Y);
+        m_desktop->Update(0.016f);
+        row.reopen(nullptr);
+        m_desktop->Update(0.016f);
+        ASSERT_TRUE(Visible("DialogBack"));
+        for (const char* button : {"DialogOk", "DialogCancel"})
+            EXPECT_FALSE(Lit(button)) << button;
+        // The pointer still lights them.
+        PointAt(row.clicks.back());
+        EXPECT_TRUE(Lit(row.clicks.back()));
+    }
+}
+
+TEST_F(HandlerTest, ExitUnderThePointerLooksNormalWhileTheFinishedBoxLocksIt)
+{
+    Open(ScreenId::InGame);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    // A level whose one box stands on its goal: solved on the first tick.
+    levels::CollectionSource source;
+    std::string error;
+    ASSERT_TRUE(levels::ParseSource(SourceOf({"#*@#"}, 1), &source, &error)) << error;
+    FreeCollection(m_game->board.collection);
+    m_game->board.collection = source.collection;
+    m_game->board.levelIndex = 0;
+    BuildLevel(*m_game);
+    PointAt("Exit");
+    ASSERT_TRUE(Lit("Exit"));
+
+    ASSERT_TRUE(GameTick(*m_game));
+    ASSERT_TRUE(Visible("DialogFinish"));
+    ASSERT_TRUE(Locked("Exit"));
+    EXPECT_FALSE(Lit("Exit"));
+    m_desktop->Update(0.016f);
+    EXPECT_FALSE(Lit("Exit"));
+    // The box's OK unlocks it under a pointer that is elsewhere.
+    Click("DialogLevelOk");
+    m_desktop->Update(0.016f);
+    EXPECT_FALSE(Locked("Exit"));
+    EXPECT_FALSE(Lit("Exit"));
 }
 
 // The system's log lines while it lives.
