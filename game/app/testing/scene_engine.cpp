@@ -88,7 +88,7 @@ bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t l
     game.board.levelIndex = levelIndex;
     BuildLevel(game);
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game.view, 0);
+    SetCameraPreset(game.view, CAMERA_FREE);
     return HasBoard(game.board);
 }
 

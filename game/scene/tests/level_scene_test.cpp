@@ -210,7 +210,7 @@ TEST_F(LevelSceneTest, HeadCameraHidesTheKeeperInPlayButNotInThePreview)
         CBoardGame game(ROOM);
         auto* keeper = new CCountingFigure;
         game->scene.keeperFigure = keeper;
-        game->view.cameraMode = 3;
+        game->view.cameraMode = CAMERA_HEAD;
         game->screens.currentScreen = screen;
         RenderLevel(game.Get());
         EXPECT_EQ(keeper->renders, renders) << int(screen);

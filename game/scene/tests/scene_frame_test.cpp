@@ -206,7 +206,7 @@ TEST_F(SceneFrameTest, TheLargestRoomThePresetShowsWholeStaysInsideTheFrame)
         game.board.levelIndex = 0;
         BuildLevel(game);
         game.view.cameraMode = CAMERA_START;
-        SetCameraPreset(game.view, 0);
+        SetCameraPreset(game.view, CAMERA_FREE);
         game.mode = GameMode::Play;
         const std::vector<uint32_t> pixels = s_engine->Frame(game, FRAME_TIME);
         ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);
