@@ -47,8 +47,10 @@ TEST(InputDecoderTest, EveryEventOfTheFirstDeviceBecomesOneControlAction)
         SCOPED_TRACE(c.name);
         const SInputAction decoded = DecodeInputEvent(c.event);
         EXPECT_EQ(decoded.action, c.action);
+        // The record is packed: its fields are read by value, never bound.
+        const int32_t value = c.event.value;
         if (c.action != EInputAction::None) {
-            EXPECT_EQ(decoded.code, c.event.value);
+            EXPECT_EQ(decoded.code, value);
         }
     }
 }
