@@ -8,6 +8,8 @@
 struct IConfig;
 struct IConfigNode;
 struct IFileSystem;
+struct ISystem;
+struct SDisplayMode;
 
 namespace kv::game {
 
@@ -44,6 +46,12 @@ void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config);
 // as "Data/config.txt". A document that is missing or does not parse is
 // not overwritten. Returns 1.
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config);
+// A screen mode the display cannot show, with a width or height below 1 or
+// above the largest of the listed modes, or a bit depth none of them has,
+// opens the default mode in a window instead, with one log line: the window
+// could not be made, and the start would end. Without listed modes nothing
+// is checked.
+void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t count, ISystem* system);
 
 // Accessors of one key element below parent, through its attribute "value".
 // The integer reader sets out to 0 when the key is missing; the others leave

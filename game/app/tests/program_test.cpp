@@ -98,20 +98,41 @@ size_t CountFiles(const std::string& folder)
     return count;
 }
 
+// The game copy's settings with the value of one key replaced.
+void SetSetting(const CStagedGameCopy& game, const std::string& key, const std::string& value)
+{
+    std::string text = game.ReadText("Data/config.txt");
+    const std::string start = "<" + key + " value=\"";
+    const size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t from = at + start.size();
+    text.replace(from, text.find('"', from) - from, value);
+    game.WriteText("Data/config.txt", text);
+}
+
 struct StartCase {
     const char* name;
     void (*prepare)(const CStagedGameCopy& game);
     const char* environment; // one more NAME=VALUE, or null
 };
 
-// A missing or unreadable settings document starts the game with the
-// default mode; the GUI module, a sound device and the music folder are
-// optional.
+// A missing or unreadable settings document, and a screen mode the display
+// cannot show, start the game with the default mode; the GUI module, a sound
+// device and the music folder are optional.
 const StartCase STARTS[] = {
     {"whole game folder", [](const CStagedGameCopy&) {}, nullptr},
     {"settings document missing", [](const CStagedGameCopy& game) { game.Remove("Data/config.txt"); }, nullptr},
     {"settings document broken",
      [](const CStagedGameCopy& game) { game.WriteText("Data/config.txt", "<config"); }, nullptr},
+    {"screen width past the largest display mode",
+     [](const CStagedGameCopy& game) { SetSetting(game, "width", "100000"); }, nullptr},
+    {"negative screen height", [](const CStagedGameCopy& game) { SetSetting(game, "height", "-600"); }, nullptr},
+    {"full screen at a bit depth no display mode has",
+     [](const CStagedGameCopy& game) {
+         SetSetting(game, "bitdepth", "24");
+         SetSetting(game, "fullscreen", "true");
+     },
+     nullptr},
     {"GUI module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/gui.kvx"); }, nullptr},
     {"no sound device", [](const CStagedGameCopy&) {}, "SDL_AUDIODRIVER=no-such-driver"},
     {"music folder missing", [](const CStagedGameCopy& game) { game.Remove("Data/Music"); }, nullptr},
