@@ -79,10 +79,10 @@ bool Build(IFileSystem* files, const char* sourcePath, const char* outPath, kv::
 bool TexturesResolve(const Collection& collection, const std::string& dataFolder)
 {
     bool resolved = true;
-    const auto check = [&](const std::string& name) {
+    const auto check = [&](const std::string& name, const char* remedy) {
         struct stat info {};
         if (stat((dataFolder + "/" + name).c_str(), &info) != 0) {
-            fprintf(stderr, "%s: missing from %s\n", name.c_str(), dataFolder.c_str());
+            fprintf(stderr, "%s: missing from %s%s\n", name.c_str(), dataFolder.c_str(), remedy);
             resolved = false;
         }
     };
@@ -92,14 +92,14 @@ bool TexturesResolve(const Collection& collection, const std::string& dataFolder
         fprintf(stderr, "title \"%s\": %s\n", collection.title, problem.c_str());
         resolved = false;
     } else {
-        check(kv::screens::TitleImageName(collection.title));
+        check(kv::screens::TitleImageName(collection.title), " (levels build with --title-image paints it)");
     }
     for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i)
-        check(collection.GetFloorType(i)->textureFile);
+        check(collection.GetFloorType(i)->textureFile, "");
     for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i)
-        check(collection.GetWallType(i)->textureFile);
+        check(collection.GetWallType(i)->textureFile, "");
     for (uint32_t i = 0; i < collection.boxTypes.GetCount(); ++i)
-        check(collection.GetBoxType(i)->textureFile);
+        check(collection.GetBoxType(i)->textureFile, "");
     return resolved;
 }
 
