@@ -29,9 +29,10 @@ struct SSettings {
     int32_t flags = 0; // APP_FLAG_LOW_DETAIL; the application keeps its own bits here too
 };
 
-// The mode the game opens when no settings document is there at all, and
-// for every screen size or bit depth the document lacks or gives as 0: a
-// window of 800 x 600 in 32 bits, the size the game has screens for.
+// The mode the game opens when no settings document is there at all, for
+// every screen size or bit depth the document lacks or gives as 0, and for
+// a mode the display cannot show (FitScreenMode): a window of 800 x 600 in
+// 32 bits, the size the game has screens for.
 constexpr int32_t DEFAULT_WIDTH = 800;
 constexpr int32_t DEFAULT_HEIGHT = 600;
 constexpr int32_t DEFAULT_BIT_DEPTH = 32;
