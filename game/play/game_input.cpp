@@ -25,6 +25,9 @@ constexpr float MIN_PITCH = 0;
 constexpr float JOYSTICK_DEGREES_PER_SECOND = 45;
 constexpr float JOYSTICK_UNITS_PER_SECOND = 100;
 constexpr float WHEEL_UNITS_PER_AMOUNT = 0.1f;
+// F1 on select the camera modes, one key each.
+constexpr int32_t LAST_CAMERA_KEY = int32_t(KEY_F1) + CAMERA_MODE_COUNT - 1;
+static_assert(LAST_CAMERA_KEY <= KEY_F15, "a function key for every camera mode");
 
 // Device 0 is the mouse-and-keyboard side; every other index a joystick.
 bool FromJoystick(const SInputEvent& event)
@@ -93,7 +96,7 @@ bool OnPlayKey(CGame& game, int32_t code)
             game.view.zoomDrag = true;
         break;
     default:
-        if (code >= KEY_F1 && code <= KEY_F5)
+        if (code >= KEY_F1 && code <= LAST_CAMERA_KEY)
             SetCameraPreset(game.view, code - KEY_F1);
         break;
     }

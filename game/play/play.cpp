@@ -266,7 +266,7 @@ void SetCameraPreset(SViewState& view, int32_t preset)
         return;
     // Every preset resets the same way; yaw and pitch keep the board turn
     // the player dragged.
-    if (preset >= CAMERA_FREE && preset <= CAMERA_FOLLOW) {
+    if (preset >= CAMERA_FREE && preset < CAMERA_MODE_COUNT) {
         SetBoardTurn(view);
         if (CCamera* camera = Application().camera) {
             const CQuaternion identity;

@@ -125,7 +125,7 @@ void DrawKeeper(const CGame& game)
     keeper->Update(&game.view.boardOrientation, &game.view.boardPosition, &unit);
     // From the keeper's eyes the figure would fill the view; the preview
     // always shows it.
-    if (game.view.cameraMode == 3 && game.screens.currentScreen != ScreenId::LevelSelect)
+    if (game.view.cameraMode == CAMERA_HEAD && game.screens.currentScreen != ScreenId::LevelSelect)
         return;
     CApplication& app = Application();
     keeper->Render(app.drawcore, app.camera, nullptr);

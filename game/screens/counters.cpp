@@ -11,6 +11,7 @@
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
+#include "game/screens/title_image.h"
 #include "game/widgets/display_widgets.h"
 #include "kv/IImage.h"
 #include "kv/Ref.h"
@@ -160,8 +161,8 @@ void ShowCollectionName(CGame& game, uint32_t index)
     if (!entry || !entry->title)
         return;
     // A title too long for a file name leaves the image as it is.
-    char file[260];
-    const int written = snprintf(file, sizeof(file), "Bitmaps/Gui/%s.png", entry->title);
+    char file[TITLE_IMAGE_NAME_SIZE];
+    const int written = snprintf(file, sizeof(file), "%s%s%s", TITLE_IMAGE_FOLDER, entry->title, TITLE_IMAGE_EXTENSION);
     if (written < 0 || size_t(written) >= sizeof(file))
         return;
     SetControlImage(game, controls::COLL_NAME, file);

@@ -8,6 +8,7 @@
 #include "game/screens/screen_controls.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
@@ -67,7 +68,7 @@ CScreenWidget* LoadDialog(const char* path)
     }
     // The first element of a screen file is its "screen"; a file whose first
     // element is another kind of widget is not a screen.
-    if (built && built->GetTypeCode() != FourCC("SCRN")) {
+    if (built && built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen)) {
         built->Destroy(1);
         return nullptr;
     }

@@ -11,6 +11,7 @@
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
 #include "engine/base/math.h"
+#include "game/state/camera_mode.h"
 #include "kv/IInputHandler.h"
 
 struct IFileSystem;
@@ -110,7 +111,7 @@ struct SViewState {
     bool rotateDrag = false, zoomDrag = false;
     CQuaternion boardOrientation;
     CVector3 boardPosition{0, 0, 0};
-    int32_t cameraMode = 5;
+    int32_t cameraMode = CAMERA_START;
     float yaw = 45, pitch = 45; // degrees
 };
 

@@ -7,9 +7,9 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IImage.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 
 namespace kv {
 
@@ -64,7 +64,7 @@ void IntersectRect(const float a[4], const float b[4], float out[4])
     out[3] = bottom - y;
 }
 
-CButtonWidget::CButtonWidget() : CWidget(FourCC("btn ")) {}
+CButtonWidget::CButtonWidget() : CWidget(TypeCodeOf(WidgetKind::Button)) {}
 
 CButtonWidget::~CButtonWidget()
 {

@@ -6,13 +6,13 @@
 #include "engine/draw2d/font.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 
 namespace kv {
 
@@ -33,7 +33,7 @@ char* CopyString(const char* text)
 
 } // namespace
 
-CStaticWidget::CStaticWidget() : CWidget(FourCC("stat"))
+CStaticWidget::CStaticWidget() : CWidget(TypeCodeOf(WidgetKind::Static))
 {
     m_flags |= WIDGET_MOUSE_TO_PARENT;
 }
@@ -142,7 +142,7 @@ void CStaticWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
     CWidget::Render(x, y, r, batch);
 }
 
-CBitmapWidget::CBitmapWidget() : CWidget(FourCC("bitm"))
+CBitmapWidget::CBitmapWidget() : CWidget(TypeCodeOf(WidgetKind::Bitmap))
 {
     m_flags |= WIDGET_MOUSE_TO_PARENT | WIDGET_NO_HIT;
 }

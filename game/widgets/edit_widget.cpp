@@ -10,11 +10,11 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
 #include "kv/InputEvent.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 #include "platform/clipboard/clipboard.h"
 
 namespace kv {
@@ -32,7 +32,7 @@ uint32_t Lighten(uint32_t colour)
 
 } // namespace
 
-CEditWidget::CEditWidget() : CWidget(FourCC("edit"))
+CEditWidget::CEditWidget() : CWidget(TypeCodeOf(WidgetKind::Edit))
 {
     m_text = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(m_capacity + 1)));
     m_text[0] = '\0';

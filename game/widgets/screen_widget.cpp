@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IMemory.h"
-#include "kv/Types.h"
 
 namespace kv {
 
-CScreenWidget::CScreenWidget() : CWidget(FourCC("SCRN")) {}
+CScreenWidget::CScreenWidget() : CWidget(TypeCodeOf(WidgetKind::Screen)) {}
 
 CScreenWidget::~CScreenWidget()
 {

@@ -43,7 +43,8 @@ bool IsPointerButton(int32_t code)
 } // namespace
 
 CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D* batch, IWidgetResources* resources)
-    : CWidget(FourCC("btn ")), m_input(CRef<IInput>::Share(input)), m_batch(CRef<CBatch2D>::Share(batch))
+    // The desktop reports a button's type code.
+    : CWidget(TypeCodeOf(WidgetKind::Button)), m_input(CRef<IInput>::Share(input)), m_batch(CRef<CBatch2D>::Share(batch))
 {
     ForgetSharedWidgets();
     s_resources = resources;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/base/heap_text.h"
 #include "engine/draw2d/font.h"
@@ -14,6 +15,7 @@
 #include "platform/font/font.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
+#include "plugins/gui/gui_file_build.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_system.h"
 
@@ -59,7 +61,41 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
     size = length / count;
 }
 
+std::string FontKey(const char* face, int32_t size, uint32_t style)
+{
+    return std::string(face ? face : "") + '\0' + std::to_string(size) + '\0' + std::to_string(style);
+}
+
 } // namespace
+
+void DropEntryFont(SFontCache* entry)
+{
+    if (!entry->font)
+        return;
+    if (CGuiSystem* gui = Globals().gui) {
+        auto& shared = gui->FontsByKey();
+        const auto found = shared.find(FontKey(entry->face, entry->size, entry->style));
+        if (found != shared.end() && found->second.font == entry->font && --found->second.holders == 0)
+            shared.erase(found);
+    }
+    entry->font->Release();
+    entry->font = nullptr;
+    FreeHeapText(entry->face);
+    entry->face = nullptr;
+    entry->size = 0;
+}
+
+void HoldEntryFont(SFontCache* entry, CFont* font, const char* face, int32_t size)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (!font || !gui)
+        return;
+    font->AddRef();
+    entry->font = font;
+    entry->face = CopyHeapText(face);
+    entry->size = size;
+    ++gui->FontsByKey().try_emplace(FontKey(face, size, entry->style), SSharedFont{font, 0}).first->second.holders;
+}
 
 void UseImage(SGuiImage* image)
 {
@@ -79,9 +115,13 @@ SFontCache::~SFontCache()
         previous->next = next;
     if (next)
         next->previous = previous;
+    DropEntryFont(this);
+    if (CGuiSystem* gui = Globals().gui; gui && name) {
+        auto& byName = gui->FontsByName();
+        if (const auto found = byName.find(name); found != byName.end() && found->second == this)
+            byName.erase(found);
+    }
     FreeHeapText(name);
-    if (font)
-        font->Release();
 }
 
 void DestroyImage(SGuiImage* image)
@@ -144,6 +184,8 @@ SFontCache* AddFont(const char* name)
     if (!entry)
         return nullptr;
     entry->name = CopyHeapText(name);
+    if (entry->name)
+        gui->FontsByName().insert_or_assign(entry->name, entry);
     SFontCache*& head = gui->FontList();
     entry->next = head;
     if (head)
@@ -164,9 +206,9 @@ SFontCache* FindFont(const char* name, bool create)
     SFontCache* head = gui->FontList();
     if (IsEmpty(name))
         return head;
-    for (SFontCache* entry = head; entry; entry = entry->next)
-        if (entry->name && std::strcmp(entry->name, name) == 0)
-            return entry;
+    const auto& byName = gui->FontsByName();
+    if (const auto found = byName.find(name); found != byName.end())
+        return found->second;
     return create ? AddFont(name) : head;
 }
 
@@ -200,9 +242,14 @@ int32_t ReadTextureSection(IConfigNode* node)
         default: break;
         }
     }
+    // A new entry goes to the head of the list.
+    const SGuiImage* head = gui->Images();
     SGuiImage* entry = FindImage(name, true, mode);
     if (!entry)
         return 0;
+    const bool made = entry == gui->Images() && entry != head;
+    if (CFileBuild* build = CFileBuild::Current())
+        build->NoteImage(entry, made);
     if (entry->texture) {
         entry->texture->Release();
         entry->texture = nullptr;
@@ -237,6 +284,31 @@ int32_t ReadTextureSection(IConfigNode* node)
     return 0;
 }
 
+bool SetEntryFont(SFontCache* entry, const char* face, int32_t size, uint32_t style)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (!entry || !gui)
+        return false;
+    const int32_t held = HeldFontSize(size);
+    CRef<CFont> font;
+    const auto& shared = gui->FontsByKey();
+    if (const auto found = shared.find(FontKey(face, held, style)); found != shared.end())
+        font = CRef<CFont>::Share(found->second.font);
+    else {
+        font.Reset(new CFont(gui->Fonts()));
+        if (font && font->Build(face, held, style) != 1)
+            font.Reset();
+        if (font && held != size)
+            GuiLog(HELD_FONT_SIZE_LOG, face, size, held);
+        if (CFileBuild* build = CFileBuild::Current(); font && build)
+            build->CountFont(*font);
+    }
+    DropEntryFont(entry);
+    entry->style = style;
+    HoldEntryFont(entry, font.Get(), face, held);
+    return font.Get() != nullptr;
+}
+
 int32_t ReadFontSection(IConfigNode* node)
 {
     CGuiSystem* gui = Globals().gui;
@@ -246,32 +318,30 @@ int32_t ReadFontSection(IConfigNode* node)
     SFontCache* entry = FindFont(name, true);
     if (!entry)
         return 0;
-    if (entry->font) {
-        entry->font->Release();
-        entry->font = nullptr;
-    }
+    if (CFileBuild* build = CFileBuild::Current())
+        build->NoteFont(entry);
     char text[257];
     // Fonts from files are not supported: the entry stays without font.
-    if (ReadTextAttribute(node, "Src", text, sizeof(text)) && text[0])
+    if (ReadTextAttribute(node, "Src", text, sizeof(text)) && text[0]) {
+        DropEntryFont(entry);
         return 0;
+    }
     const int32_t size = node->GetInt("Size", 12);
+    uint32_t style = entry->style;
     const struct {
         const char* attribute;
         uint32_t bit;
     } styles[] = {{"Bold", font::FACE_BOLD}, {"Italic", font::FACE_ITALIC}, {"Underline", font::FACE_UNDERLINE}};
-    for (const auto& style : styles) {
-        if (node->GetBool(style.attribute, (entry->style & style.bit) ? 1 : 0))
-            entry->style |= style.bit;
+    for (const auto& flag : styles) {
+        if (node->GetBool(flag.attribute, (style & flag.bit) ? 1 : 0))
+            style |= flag.bit;
         else
-            entry->style &= ~style.bit;
+            style &= ~flag.bit;
     }
     char face[65];
     if (!ReadTextAttribute(node, "Face", face, sizeof(face)))
         std::strcpy(face, "Times New Roman");
-    CRef<CFont> built(new CFont(gui->Fonts()));
-    if (built && built->Build(face, ShowableFontSize(face, size > 0 ? size : 12, Globals().system), entry->style) != 1)
-        built.Reset();
-    entry->font = built.Detach();
+    SetEntryFont(entry, face, size > 0 ? size : 12, style);
     return 0;
 }
 

@@ -23,6 +23,10 @@ struct IInput;
 struct ISystem;
 struct SPlugInDescriptor;
 
+namespace kv {
+class CFont;
+}
+
 namespace kv::font {
 class IFontSystem;
 }
@@ -44,6 +48,12 @@ using FontSystemFactory = font::IFontSystem* (*)();
 // added, or a new one; null without the input system, file system or
 // configuration reader (what was taken is given back).
 IGui* CreateGuiSystem(ISystem* system, const SPlugInDescriptor* descriptor, FontSystemFactory fonts);
+
+// A font the font entries hold, and how many of them hold it.
+struct SSharedFont {
+    CFont* font;
+    int32_t holders;
+};
 
 // The tooltip entry of a description file.
 struct STooltip {
@@ -91,6 +101,10 @@ public:
     // An entry with that id only counts one more use; else a new one first.
     STooltip* AddTooltip(const char* id, const char* text);
     STooltip* FindTooltip(const char* id) const;
+    // The newest entry; the others follow it.
+    STooltip* Tooltips() const { return m_tooltips; }
+    // Frees the entries newer than kept (all of them for null).
+    void DropTooltipsUntil(const STooltip* kept);
     // The "tooltips" element of a description file: delays, the box and the
     // entries; 0.
     int32_t ReadTooltipsSection(IConfigNode* node);
@@ -114,6 +128,7 @@ public:
     void SetTooltipBox(CGuiControl* box) { m_tooltipBox = box; }
     CGuiControl* TooltipShowing() const { return m_tooltipShowing; }
     uint32_t TooltipDelay() const { return m_tooltipDelay; }
+    uint32_t TooltipHideDelay() const { return m_tooltipHideDelay; }
     void SetTooltipDelays(uint32_t delay, uint32_t hideDelay) { m_tooltipDelay = delay, m_tooltipHideDelay = hideDelay; }
     IEngineServices* Textures() const { return m_textures.Get(); }
     IConfig* Config() const { return m_config.Get(); }
@@ -126,6 +141,11 @@ public:
     SCursorEntry& Cursors() { return m_cursors; }
     SGuiImage*& Images() { return m_images; }
     SFontCache*& FontList() { return m_fontList; }
+    // The font entries by name, and the fonts they hold by the face, size
+    // and style each was built from (FontKey), so that a file of many
+    // fonts finds each name and each font to share in one step.
+    std::unordered_map<std::string, SFontCache*>& FontsByName() { return m_fontsByName; }
+    std::unordered_map<std::string, SSharedFont>& FontsByKey() { return m_fontsByKey; }
     uint32_t RepeatDelay() const { return m_repeatDelay; }
     uint32_t RepeatInterval() const { return m_repeatInterval; }
     bool Initialised() const { return m_desktop != nullptr; }
@@ -168,6 +188,8 @@ private:
     uint32_t m_tooltipDelay = 400;
     uint32_t m_tooltipHideDelay = 3000;
     SFontCache* m_fontList = nullptr;
+    std::unordered_map<std::string, SFontCache*> m_fontsByName;
+    std::unordered_map<std::string, SSharedFont> m_fontsByKey;
     SCursorEntry m_cursors{}; // the sentinel: "cursorDefault"
     float m_mouseX = 0.0f;
     float m_mouseY = 0.0f;

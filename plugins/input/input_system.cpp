@@ -275,12 +275,9 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
     if (tagStart < 0 || tagLength > size - tagStart || stream->Seek(tagLength, STREAM_SEEK_CURRENT) < 0)
         return RESULT_INVALID_PARAMETER;
 
-    FreeList(m_playback);
-    m_cursor = nullptr;
-    m_flags = (m_flags | FLAG_PLAYBACK) & ~FLAG_RECORDING;
-
     // Records come newest first; putting each at the head leaves the oldest
     // there, linked toward the newer ones. An incomplete last record is dropped.
+    SRecordNode* loaded = nullptr;
     for (;;) {
         const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
         if (position < 0 || position >= size)
@@ -296,12 +293,22 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
         memset(node, 0, sizeof(*node));
         node->frame = uint32_t(frame);
         node->event = RecordedEvent(uint32_t(packed), value);
-        node->next = m_playback;
-        m_playback = node;
+        node->next = loaded;
+        loaded = node;
     }
+    // A playback waits for its oldest event before it replays anything. A
+    // file without a whole record, or whose oldest event waits for a frame
+    // the counter never reaches, would turn the devices off for good while
+    // nothing is ever replayed: it is refused as a damaged file is, and the
+    // playback or recording that was on stays on.
+    if (!loaded || loaded->frame == UNREACHABLE_FRAME) {
+        FreeList(loaded);
+        return RESULT_INVALID_PARAMETER;
+    }
+    FreeList(m_playback);
+    m_playback = loaded;
     m_cursor = m_playback;
-    if (!m_cursor)
-        m_flags &= ~FLAG_PLAYBACK;
+    m_flags = (m_flags | FLAG_PLAYBACK) & ~FLAG_RECORDING;
     return RESULT_OK;
 }
 

@@ -196,6 +196,8 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
 // headless run would otherwise wait for input that never comes.
 TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
 {
+    std::vector<uint8_t> halfRecord = InputRecordFile({{1, EVENT_PRESSED, KEY_ESCAPE}});
+    halfRecord.resize(halfRecord.size() - 6);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes; // the record file's bytes; none: no file
@@ -205,6 +207,12 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         {"no such file", {}, false, "does not open."},
         {"empty file", {}, true, "is not an input record file."},
         {"tag longer than the file", {0xFF, 0xFF, 0x00, 0x00, 'E', 'v'}, true, "is not an input record file."},
+        // Records that would never drive the run: none whole, or none whose
+        // frame comes.
+        {"tag only", InputRecordFile({}), true, "is not an input record file."},
+        {"half a record", halfRecord, true, "is not an input record file."},
+        {"frame 0xFFFFFFFF only", InputRecordFile({{0xFFFFFFFF, EVENT_PRESSED, KEY_ESCAPE}}), true,
+         "is not an input record file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,7 @@
 #include "game/rules/board.h"
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
-#include "game/scene/tests/scene_engine.h"
+#include "game/app/testing/scene_engine.h"
 #include "game/rules/level.h"
 #include "game/rules/level_source.h"
 #include "platform/gfx9/tests/golden.h"
@@ -206,7 +206,7 @@ TEST_F(SceneFrameTest, TheLargestRoomThePresetShowsWholeStaysInsideTheFrame)
         game.board.levelIndex = 0;
         BuildLevel(game);
         game.view.cameraMode = CAMERA_START;
-        SetCameraPreset(game.view, 0);
+        SetCameraPreset(game.view, CAMERA_FREE);
         game.mode = GameMode::Play;
         const std::vector<uint32_t> pixels = s_engine->Frame(game, FRAME_TIME);
         ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);

@@ -1,5 +1,5 @@
 #include "game/rules/level.h"
-#include "game/scene/tests/scene_engine.h"
+#include "game/app/testing/scene_engine.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -88,7 +88,7 @@ bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t l
     game.board.levelIndex = levelIndex;
     BuildLevel(game);
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game.view, 0);
+    SetCameraPreset(game.view, CAMERA_FREE);
     return HasBoard(game.board);
 }
 
