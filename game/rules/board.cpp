@@ -58,10 +58,13 @@ void PlayStepSound(CGame& game)
     PlayJingle(game, JINGLE_STEP);
 }
 
+uint64_t g_markerEntriesCompared = 0;
+
 int32_t FindMarker(const CGame& game, int32_t x, int32_t y)
 {
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
         const GoalMarker* marker = game.board.goalMarkers.At(i);
+        ++g_markerEntriesCompared;
         if (marker->cellX == float(x) && marker->cellY == float(y))
             return int32_t(i);
     }
@@ -330,6 +333,11 @@ uint32_t UpdateGoalMarkers(CGame& game)
     if (after > before)
         PlayJingle(game, JINGLE_GOAL);
     return after;
+}
+
+uint64_t MarkerEntriesCompared()
+{
+    return g_markerEntriesCompared;
 }
 
 void ClearGoalMarkers(CGame& game)

@@ -116,6 +116,11 @@ void StepBack(CGame& game);
 void TurnLeft(CGame& game);
 void TurnRight(CGame& game);
 uint32_t UpdateGoalMarkers(CGame& game);
+// The marker list entries that searches for the marker of one goal cell have
+// compared since the program started. A pass that searched the list for each
+// goal would add the square of the goal count: the tests read it to show
+// that a pass over the goals stays in proportion to their number.
+uint64_t MarkerEntriesCompared();
 void ClearGoalMarkers(CGame& game);
 // Hands the change to the geometry; after boxes changed, the goal markers
 // follow.

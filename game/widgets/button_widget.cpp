@@ -128,11 +128,12 @@ bool CButtonWidget::OnMouseLeave()
 bool CButtonWidget::OnMouseMove(int32_t x, int32_t y)
 {
     const bool result = CWidget::OnMouseMove(x, y);
-    // A locked button is never under the pointer: the game locks and resets
-    // a button from its own click handler while the pointer is still on it,
-    // and the move its label forwards on the release must not light it
-    // again for the whole time its confirm box shows and after.
-    const bool inside = Inside(x, y) && !(m_flags & WIDGET_DISABLED);
+    // A button the pointer cannot reach is never under it: the game locks
+    // and resets a button from its own click handler while the pointer is
+    // still on it, and hides a box from the click of a button in it; the
+    // move a label forwards on the release must not light either of them
+    // again for the whole time they stay locked or hidden, and after.
+    const bool inside = Inside(x, y) && CanBeHit();
     if (inside != ((m_state & STATE_INSIDE) != 0)) {
         if (m_state & STATE_PRESSED) {
             if (inside) {
@@ -181,6 +182,11 @@ bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
         m_state &= ~uint32_t(STATE_PRESSED);
     }
     return CWidget::OnMouseUp(x, y, button);
+}
+
+void CButtonWidget::OnHoverLost()
+{
+    m_state &= ~uint32_t(STATE_INSIDE);
 }
 
 void CButtonWidget::ApplyPushOffset()

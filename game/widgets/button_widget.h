@@ -32,6 +32,7 @@ public:
     bool OnMouseMove(int32_t x, int32_t y) override;
     bool OnMouseDown(int32_t x, int32_t y, int32_t button) override;
     bool OnMouseUp(int32_t x, int32_t y, int32_t button) override;
+    void OnHoverLost() override;
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;
     void Reset() override;
 

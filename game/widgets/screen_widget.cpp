@@ -53,7 +53,7 @@ void CScreenWidget::Detach(CWidgetDesktop* desktop)
         child->Reset();
         desktop->RemoveChild(child);
     }
-    SetHover(nullptr);
+    DropHover();
     m_attached = false;
 }
 

@@ -229,7 +229,7 @@ void CWidgetDesktop::UpdateHover()
     if (hover && ContainsPoint(hover, sx, sy)) {
         const uint32_t hoverFlags = hover->GetFlagWord();
         if ((hoverFlags & WIDGET_DISABLED) || !(hoverFlags & WIDGET_VISIBLE)) {
-            SetHover(nullptr);
+            DropHover();
         } else {
             CWidget* hit = HitTest(this, sx, sy);
             if (hit && hit != hover) {
@@ -294,7 +294,13 @@ void CWidgetDesktop::Update(float)
         SetFocus(nullptr);
     CWidget* hover = GetHover();
     if (hover && !(hover->GetFlagWord() & WIDGET_VISIBLE))
-        SetHover(nullptr);
+        DropHover();
+    // Windows sends a move to the window under a still cursor when windows
+    // are shown, hidden or moved around it: a button that shows again
+    // under the pointer, or whose box closed with the pointer on it, looks
+    // as the pointer says by the frame that draws it.
+    if (HoverIsStale() && !GetCapture())
+        UpdateHover();
 }
 
 void CWidgetDesktop::RenderAll(const float clip[4])

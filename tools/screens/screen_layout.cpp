@@ -412,10 +412,14 @@ SElement InGame(CLayout& l)
         screen.Add(std::move(character));
     }
 
-    // The keys along the bottom edge; the buttons in the bottom-right corner.
+    // The keys along the bottom edge, on a dark panel of their own: the
+    // light text must read over the brightest floor, wall and goal that a
+    // camera brings under it. The buttons in the bottom-right corner.
     const int32_t bw = l.S(150), bh = l.S(46), top = l.Height() - margin - bh;
-    screen.Add(l.Text(controls::UNDO, {margin, top, l.S(400), bh}, "GameKeys", "Arrows: walk   F1 to F5: camera   Esc: exit",
-                      HINT_TEXT));
+    const SRect keys = {margin, top + (bh - l.S(32)) / 2, l.S(344), l.S(32)};
+    screen.Add(l.Frame(ImageKind::Panel, "KeysPanel", keys));
+    screen.Add(l.Text(controls::UNDO, {keys.left + l.S(12), keys.top, keys.width - l.S(18), keys.height}, "GameKeys",
+                      "Arrows: walk   F1 to F5: camera   Esc: exit", HINT_TEXT));
     const SRect exit = {l.Width() - margin - bw, top, bw, bh};
     screen.Add(l.Button(controls::RESTART, {exit.left - l.S(12) - bw, top, bw, bh}, "ButtonRestart", "Restart"));
     screen.Add(l.Button(controls::EXIT, exit, "ButtonExit", "Exit"));
