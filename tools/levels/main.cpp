@@ -85,24 +85,24 @@ bool WriteCollectionFile(IFileSystem* files, const std::string& path, const Coll
 bool TexturesResolve(const Collection& collection, const std::string& dataFolder)
 {
     bool resolved = true;
-    const auto check = [&](const std::string& name) {
+    const auto check = [&](const std::string& name, const char* remedy) {
         struct stat info {};
         if (stat((dataFolder + "/" + name).c_str(), &info) != 0) {
-            fprintf(stderr, "%s: missing from %s\n", name.c_str(), dataFolder.c_str());
+            fprintf(stderr, "%s: missing from %s%s\n", name.c_str(), dataFolder.c_str(), remedy);
             resolved = false;
         }
     };
     // Without its image the level select shows no name for the collection.
     if (TitleNamesAnImage(collection.title))
-        check(kv::screens::TitleImageName(collection.title));
+        check(kv::screens::TitleImageName(collection.title), " (levels build with --title-image paints it)");
     else
         resolved = false;
     for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i)
-        check(collection.GetFloorType(i)->textureFile);
+        check(collection.GetFloorType(i)->textureFile, "");
     for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i)
-        check(collection.GetWallType(i)->textureFile);
+        check(collection.GetWallType(i)->textureFile, "");
     for (uint32_t i = 0; i < collection.boxTypes.GetCount(); ++i)
-        check(collection.GetBoxType(i)->textureFile);
+        check(collection.GetBoxType(i)->textureFile, "");
     return resolved;
 }
 

@@ -79,7 +79,9 @@ TEST_F(LevelTool, BuildPaintsTheTitleImageAsTheShippedTitlesAreAndCheckAsksForIt
 
     kv::os::test::SChildResult result = Levels({"check", folder.At("mine.lvl"), folder.At("mine.col"), Data()});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.standardError.find("Bitmaps/Gui/First Steps.png: missing from " + Data()), std::string::npos)
+    EXPECT_NE(result.standardError.find("Bitmaps/Gui/First Steps.png: missing from " + Data() +
+                                        " (levels build with --title-image paints it)\n"),
+              std::string::npos)
         << result.standardError;
 
     result = Levels({"build", folder.At("mine.lvl"), folder.At("mine.col"), "--title-image", Data()});
