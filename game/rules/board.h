@@ -53,7 +53,7 @@ struct TileMesh : CAllocated {
     int32_t kind;
     uint8_t character;
     const char* textureFile; // borrowed from the collection's type record
-    CRef<IImage> texture;    // asked for at the mesh's first drawing
+    CRef<IImage> texture;    // asked for by the scene steps before the mesh is drawn
     CRef<CVertexBuffer> vertexBuffer;
     int32_t triangleCount;
 };

@@ -45,13 +45,18 @@ Level* CurrentLevelOf(const SBoardState& board)
     return collection->GetLevel(board.levelIndex);
 }
 
+void LoadMeshTexture(TileMesh& mesh)
+{
+    CEngineServices* services = Application().engineServices;
+    if (!mesh.texture && mesh.textureFile && services)
+        mesh.texture.Reset(services->GetTexture(mesh.textureFile));
+}
+
 // One pass of one tile mesh. Without a shader the mesh is drawn once in the
 // kernel's present states with its texture on stage 0.
-void DrawTileMesh(TileMesh& mesh, IShader* shader, uint32_t pass)
+void DrawTileMesh(const TileMesh& mesh, IShader* shader, uint32_t pass)
 {
     CApplication& app = Application();
-    if (!mesh.texture && mesh.textureFile && app.engineServices)
-        mesh.texture.Reset(app.engineServices->GetTexture(mesh.textureFile));
     if (shader) {
         shader->SetTexture("tdiff", mesh.texture.Get());
         shader->ApplyPass(pass);
@@ -276,6 +281,14 @@ void LoadLevelShader(CGame& game)
                 level->shaderFile ? level->shaderFile : "");
 }
 
+void LoadMeshTextures(CGame& game)
+{
+    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i)
+        LoadMeshTexture(*game.scene.tileMeshes.At(i));
+    for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i)
+        LoadMeshTexture(*game.board.slideList.At(i)->mesh);
+}
+
 void StepMainMenuScene(CGame& game)
 {
     game.scene.menuSwingTime += Application().frameTime;
@@ -335,6 +348,7 @@ void StepLevelSelectScene(CGame& game)
     if (!EnsureStarField(game.scene))
         return;
     LoadLevelShader(game);
+    LoadMeshTextures(game);
     game.view.boardOrientation.RotateZ(frameTime * -15.0f);
 }
 
@@ -348,6 +362,7 @@ void StepPlayScene(CGame& game)
     if (!EnsureStarField(game.scene))
         return;
     LoadLevelShader(game);
+    LoadMeshTextures(game);
     if (game.screens.lastShownMoveCount != game.board.moveHistory.GetCount())
         ShowMoves(game);
 }

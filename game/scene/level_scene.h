@@ -18,9 +18,9 @@ void RenderScene(CGame& game);
 // The animation steps, by the application's frame time. Each makes the star
 // field when there is none and, when it cannot be made, stops there as the
 // scene's drawing does. The main menu: the keeper's swing (and the menu's
-// light once). The level select: the level's shader, the preview keeper's
-// bob and idle timers and the board's turn. Play: the level's shader and
-// the move counter, when the count changed.
+// light once). The level select: the level's shader and textures, the
+// preview keeper's bob and idle timers and the board's turn. Play: the
+// level's shader and textures and the move counter, when the count changed.
 void StepMainMenuScene(CGame& game);
 void StepLevelSelectScene(CGame& game);
 void StepPlayScene(CGame& game);
@@ -29,10 +29,14 @@ void StepPlayScene(CGame& game);
 // per level build: a script that does not load leaves the level without
 // one (one log line) and the board is drawn without it.
 void LoadLevelShader(CGame& game);
+// The texture of every tile mesh and sliding box that has none yet, by its
+// texture file; one that the services do not give is asked for again at the
+// next step.
+void LoadMeshTextures(CGame& game);
 
 // The drawings: they change no value of the game, only the engine objects
-// it points to (the star field moves its stars as it draws them) and the
-// tile meshes' lazily loaded textures. Nothing without a star field.
+// it points to (the star field moves its stars as it draws them). Nothing
+// without a star field.
 // The current level: board, keeper, goal boxes and sliding boxes. Nothing
 // without a current collection.
 void RenderLevel(const CGame& game);

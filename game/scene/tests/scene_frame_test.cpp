@@ -120,6 +120,31 @@ TEST_F(SceneFrameTest, FirstEasyLevelAtItsStart)
     EXPECT_TRUE(MatchesReference("easy_level_start"));
 }
 
+// The play step gives every board mesh and sliding box its texture, so the
+// drawing, on a const game object, only reads them.
+TEST_F(SceneFrameTest, PlayStepTexturesTheBoardAndTheDrawingKeepsThem)
+{
+    CGame& game = Level(ScreenId::InGame, GameMode::Play, PLAY_CAMERA_Z);
+    TurnRight(game);
+    Settle(game);
+    StepForward(game);
+    ASSERT_EQ(game.board.slideList.GetCount(), 1u);
+    std::vector<const TileMesh*> meshes;
+    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i)
+        meshes.push_back(game.scene.tileMeshes.At(i));
+    meshes.push_back(game.board.slideList.At(0)->mesh);
+    StepPlayScene(game);
+    std::vector<IImage*> stepped;
+    for (const TileMesh* mesh : meshes) {
+        EXPECT_NE(mesh->texture.Get(), nullptr) << mesh->textureFile;
+        stepped.push_back(mesh->texture.Get());
+    }
+    const CGame& drawn = game;
+    s_engine->FrameOf([&drawn] { RenderPlayScene(drawn); });
+    for (size_t i = 0; i < meshes.size(); ++i)
+        EXPECT_EQ(meshes[i]->texture.Get(), stepped[i]) << meshes[i]->textureFile;
+}
+
 TEST_F(SceneFrameTest, FirstPushWithTheBoxHalfWay)
 {
     CGame& game = Level(ScreenId::InGame, GameMode::Play, PLAY_CAMERA_Z);
