@@ -190,7 +190,7 @@ IStream* CFileSystem::LookUpCache(const char* name, uint32_t cacheMode)
     ++hit->useCount;
     if (cacheMode == CACHE_SHARED) {
         hit->stream->AddRef();
-        return hit->stream;
+        return hit->stream.Get();
     }
     IStream* clone = hit->stream->Clone();
     if (!clone)
@@ -203,8 +203,7 @@ IStream* CFileSystem::LookUpCache(const char* name, uint32_t cacheMode)
 IStream* CFileSystem::Cache(IStream* stream, uint32_t cacheMode)
 {
     if (cacheMode != CACHE_BYPASS && m_freeEntry) {
-        stream->AddRef();
-        *m_freeEntry = {1, 0, stream, NameKey(stream->GetName())};
+        *m_freeEntry = {1, 0, CRef<IStream>::Share(stream), NameKey(stream->GetName())};
         m_freeEntry = nullptr;
     }
     return stream;
@@ -365,11 +364,8 @@ int32_t CFileSystem::CreateFolders(const char* path)
 
 int32_t CFileSystem::FlushCache()
 {
-    for (SFileCacheEntry& entry : m_cache) {
-        if (entry.stream)
-            entry.stream->Release();
+    for (SFileCacheEntry& entry : m_cache)
         entry = {};
-    }
     m_freeEntry = nullptr;
     return RESULT_OK;
 }

@@ -6,6 +6,7 @@
 #include "core/module_memory.h"
 #include "kv/IArchiveHandler.h"
 #include "kv/IFileSystem.h"
+#include "kv/IStream.h"
 #include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
@@ -52,7 +53,7 @@ private:
     struct SFileCacheEntry {
         int32_t useCount;
         int32_t cloneCount;
-        IStream* stream;
+        CRef<IStream> stream;
         uint32_t nameKey; // of the stream's name, so the scan rarely compares texts
     };
     struct SScan; // one EnumFiles walk
@@ -73,7 +74,7 @@ private:
     // Archives and open filters (file_system_archives.cpp).
     struct SArchiveHandlerEntry {
         const SPlugInDescriptor* descriptor;
-        IArchiveHandler* handler;
+        CRef<IArchiveHandler> handler;
     };
     struct SFilterNode {
         SFilterNode* next;

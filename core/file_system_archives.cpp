@@ -39,7 +39,7 @@ void CFileSystem::UpdateArchiveHandlers()
             continue;
         auto* handler = static_cast<IArchiveHandler*>(m_plugInManager->CreatePlugIn(descriptor));
         // An entry whose module made nothing stays free for the next candidate.
-        m_handlers[free] = {descriptor, handler};
+        m_handlers[free] = {descriptor, CRef<IArchiveHandler>(handler)};
         if (handler)
             ++free;
     }
@@ -85,7 +85,7 @@ int32_t CFileSystem::MountArchive(const char* path)
     for (const SArchiveHandlerEntry& entry : m_handlers) {
         if (!entry.handler)
             break;
-        record->handler = entry.handler;
+        record->handler = entry.handler.Get();
         if (entry.handler->OpenArchive(record->path, this, AddArchiveEntry) == 0) {
             m_mounting = outer;
             return RESULT_OK;
@@ -142,11 +142,8 @@ void CFileSystem::ReleaseArchives()
         ModuleMemory()->Free(archive.second);
     m_archives.clear();
     m_members.clear();
-    for (SArchiveHandlerEntry& entry : m_handlers) {
-        if (entry.handler)
-            entry.handler->Release();
+    for (SArchiveHandlerEntry& entry : m_handlers)
         entry = {};
-    }
 }
 
 int32_t CFileSystem::AddFilter(IFileFilter* filter)

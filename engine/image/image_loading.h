@@ -45,7 +45,7 @@ public:
 private:
     struct SLoaderEntry {
         SPlugInDescriptor* descriptor; // IPlugInManager::CopyDescriptor, an IMemory block
-        IImageLoader* loader;
+        IImageLoader* loader; // released by hand in ClearImageLoaders: the array moves entries as plain bytes
     };
 
     CArrayOf<SLoaderEntry> m_loaders;

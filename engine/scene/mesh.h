@@ -28,7 +28,7 @@ struct SMaterialFile {
 };
 
 struct SMaterialImage {
-    IImage* image;
+    IImage* image; // the set's copies (IMemory blocks, never constructed) release it by hand in ClearImages
     char* variable;
 };
 

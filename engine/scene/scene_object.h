@@ -123,6 +123,7 @@ protected:
     COrientedBox m_localBox;
     COrientedBox m_worldBox;
     CSceneObject* m_parent = nullptr;
+    // One reference each, released by hand: the array moves entries as plain bytes.
     CArrayOf<CSceneObject*> m_children;
     // How many child lists hold this object (one in a tree; more when it was
     // added under several parents).

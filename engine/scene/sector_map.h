@@ -49,7 +49,7 @@ private:
     // linked in neither is left alone.
     void Unlink(CSector* sector);
 
-    CSector* m_sectors = nullptr;
+    CSector* m_sectors = nullptr; // one reference per sector, released by hand as Clear unlinks it
     CSector* m_buckets[SECTOR_BUCKET_COUNT] = {};
     CRef<ISceneServices> m_services;
     CEngineString m_name;

@@ -31,12 +31,12 @@ class CFont;
 class CSceneObject;
 
 struct STextureEntry {
-    IImage* image;
+    IImage* image; // released by hand in ClearTextures: the entry is an IMemory block, never constructed
     char* name;
 };
 
 struct SCachedFont {
-    CFont* font;
+    CFont* font; // released by hand in ClearFonts: the entry is an IMemory block, never constructed
     char* face;
     int32_t size; // as built: held to what a font is built at
     uint32_t flags;
@@ -105,7 +105,7 @@ private:
     CArrayOf<SCachedFont*> m_fonts;
     CArrayOf<STextEntry*> m_texts;
     CEngineList m_textures;
-    CEngineList m_meshes;
+    CEngineList m_meshes; // one reference per mesh, released by hand in ClearMeshes: the list carries plain values
     font::IFontSystem* m_fontSystem;
 };
 

@@ -65,8 +65,6 @@ void CShader::ClearTechniques()
         SShaderTechnique* technique = m_techniques.At(t);
         for (uint32_t p = 0; p < technique->passes.GetCount(); ++p) {
             SShaderPass* pass = technique->passes.At(p);
-            if (pass->vertexShader)
-                pass->vertexShader->Release();
             for (uint32_t s = 0; s < pass->stages.GetCount(); ++s)
                 delete pass->stages.At(s);
             delete pass;
@@ -186,7 +184,7 @@ int32_t CShader::ApplyPass(uint32_t passIndex)
     if (pass->fogGroup)
         m_kernel->SetFog(pass->fogMode, FloatCellOr(pass->fogStartVar, pass->fogStart),
                          FloatCellOr(pass->fogEndVar, pass->fogEnd), CellOr(pass->fogColorVar, pass->fogColor));
-    m_kernel->SetVertexShader(pass->vertexShader);
+    m_kernel->SetVertexShader(pass->vertexShader.Get());
     return m_kernel->ValidateDevice();
 }
 

@@ -291,7 +291,7 @@ SShaderPass* CShader::ReadPass(IConfigNode* element)
         // The constants hold a reference of their own on the declaration.
         if (const CRef<CStreamDeclaration> declaration{new CStreamDeclaration()}) {
             ParseStreamDecl(declaration.Get(), declarationElement.Get());
-            pass->vertexShader = new CVertexShaderConstants(m_kernel, declaration.Get());
+            pass->vertexShader.Reset(new CVertexShaderConstants(m_kernel, declaration.Get()));
         }
     }
     return pass;

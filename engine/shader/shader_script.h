@@ -8,6 +8,8 @@
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
 #include "engine/base/math.h"
+#include "kv/IVertexShaderConstants.h"
+#include "kv/Ref.h"
 
 struct IImage;
 struct IVertexShaderConstants;
@@ -26,6 +28,8 @@ struct SShaderVar : CAllocated {
         float value;         // float
         CVector3 vector;     // vector
         CMatrix4 matrix;     // matrix
+        // Released by hand (ClearVars, SetObject): a union member cannot be
+        // a holder.
         IImage* image;       // texture
         IVertexShaderConstants* program; // vs, ps
     };
@@ -87,7 +91,7 @@ struct SShaderPass : CAllocated {
     int32_t fogStartVar = NO_SHADER_VAR;
     int32_t fogEndVar = NO_SHADER_VAR;
     int32_t fogColorVar = NO_SHADER_VAR;
-    IVertexShaderConstants* vertexShader = nullptr;
+    CRef<IVertexShaderConstants> vertexShader;
     CArrayOf<SShaderStage*> stages;
 };
 

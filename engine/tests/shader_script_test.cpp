@@ -237,12 +237,12 @@ TEST_F(ShaderTest, StreamDeclarationOfAPassBecomesItsVertexShader)
                            "</stream></streamdecl><streamdecl/></pass><pass/></shader></shaderdeclaration>");
     const SShaderPass* pass = shader->GetPass(0, 0);
     ASSERT_NE(pass, nullptr);
-    ASSERT_NE(pass->vertexShader, nullptr);
-    auto* constants = static_cast<CVertexShaderConstants*>(pass->vertexShader);
+    ASSERT_NE(pass->vertexShader.Get(), nullptr);
+    auto* constants = static_cast<CVertexShaderConstants*>(pass->vertexShader.Get());
     ASSERT_NE(constants->GetDeclaration(), nullptr);
     EXPECT_EQ(constants->GetDeclaration()->GetStreamCount(), 1u);
     // The pass holds the only reference to its declaration's constants.
-    EXPECT_EQ(References(pass->vertexShader), 1);
+    EXPECT_EQ(References(pass->vertexShader.Get()), 1);
     EXPECT_EQ(Applied(shader, 0), (Texts{"SetVertexShader(0, no text)", "ValidateDevice()"}));
     EXPECT_EQ(Applied(shader, 1), (Texts{"SetVertexShader(null)", "ValidateDevice()"}));
     shader->Release();
