@@ -27,7 +27,10 @@ struct SGuiImage : CScriptObject {
     SGuiImage* previous = nullptr; // the GUI system's list of entries
     SGuiImage* next = nullptr;
     char* name = nullptr;      // the module's heap text; the key GetImage finds it by
-    IImage* texture = nullptr; // one reference held, given back when the entry is destroyed
+    // One reference held, given back when the entry is destroyed. Counted
+    // by hand: IGui::GetImage's callers give back through this field the
+    // reference it adds for them.
+    IImage* texture = nullptr;
     int32_t partCount = 1;     // columns, at least 1
     int32_t partWidth = 0;     // pixels per column
     int32_t frameCount = 1;    // rows, at least 1

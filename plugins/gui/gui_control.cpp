@@ -268,7 +268,7 @@ void CGuiControl::Create(CGuiControl* newParent, const char* controlName, uint32
     // template as much as one of its own elements.
     if (CFileBuild* build = CFileBuild::Current())
         build->CountControl(*this);
-    if (IScriptEngine* engine = Globals().scriptEngine)
+    if (IScriptEngine* engine = Globals().scriptEngine.Get())
         BindToScript(engine, name, parent, "ThisIsAGuiControl");
 }
 
@@ -606,7 +606,7 @@ void ReleaseGuiCapture()
 
 void DrawControlFrame(const SGuiRect& rect, const SGuiRect& clip, uint32_t color, bool fill)
 {
-    CBatch2D* batch = Globals().batch;
+    CBatch2D* batch = Globals().batch.Get();
     if (!batch)
         return;
     const SGuiRect r = IntersectClip(rect, clip);

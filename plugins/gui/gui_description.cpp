@@ -36,7 +36,7 @@ SGuiClassEntry s_classes[] = {
 
 void RunScript(IConfigNode* node)
 {
-    if (IScriptEngine* engine = Globals().scriptEngine)
+    if (IScriptEngine* engine = Globals().scriptEngine.Get())
         engine->Execute(node->GetText(), -1);
 }
 
@@ -271,7 +271,7 @@ CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateM
             } else if (control) {
                 if (parent)
                     control->SetParent(parent);
-                IScriptEngine* engine = Globals().scriptEngine;
+                IScriptEngine* engine = Globals().scriptEngine.Get();
                 if (!templateMode && control->onCreate && engine)
                     engine->CallFunction(control->onCreate, "o", control->scriptHandle);
                 if (templateMode && !parent) {

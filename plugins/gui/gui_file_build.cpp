@@ -79,8 +79,8 @@ void CFileBuild::NoteImage(SGuiImage* image, bool made)
 void CFileBuild::NoteFont(SFontCache* entry)
 {
     if (entry)
-        m_fontStates.push_back({entry, CRef<CFont>::Share(entry->font), entry->style, entry->face ? entry->face : "",
-                                entry->size});
+        m_fontStates.push_back({entry, CRef<CFont>::Share(entry->font.Get()), entry->style,
+                                entry->face ? entry->face : "", entry->size});
 }
 
 void CFileBuild::NoteTooltipUse(STooltip* entry)

@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "core/plugin_module.h"
+#include "engine/draw2d/batch2d.h"
+#include "kv/IScriptEngine.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 
 struct IScriptEngine;
 struct ISystem;
-
-namespace kv {
-class CBatch2D;
-}
 
 namespace kv::gui {
 
@@ -24,8 +23,8 @@ struct SGuiGlobals {
     ISystem* system = nullptr;
     TimerFunction clock = nullptr;
     CGuiSystem* gui = nullptr;
-    CBatch2D* batch = nullptr;
-    IScriptEngine* scriptEngine = nullptr; // no script engine ships
+    CRef<CBatch2D> batch;
+    CRef<IScriptEngine> scriptEngine; // no script engine ships
     CGuiControl* hover = nullptr;
     CGuiControl* capture = nullptr;
     CGuiControl* focus = nullptr;

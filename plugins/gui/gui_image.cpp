@@ -130,7 +130,7 @@ void CGuiImage::Draw(float x, float y, const SGuiRect& clip)
     if (!(flags & GUI_VISIBLE))
         return;
     const SGuiRect rect = IntersectClip({x, y, float(width), float(height)}, clip);
-    CBatch2D* batch = Globals().batch;
+    CBatch2D* batch = Globals().batch.Get();
     if (image && heldTexture && batch) {
         const int32_t pw = image->partWidth, fh = image->frameHeight;
         const int32_t sx = image->partCount > 1 ? part * pw : 0;

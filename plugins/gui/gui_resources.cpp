@@ -75,11 +75,10 @@ void DropEntryFont(SFontCache* entry)
     if (CGuiSystem* gui = Globals().gui) {
         auto& shared = gui->FontsByKey();
         const auto found = shared.find(FontKey(entry->face, entry->size, entry->style));
-        if (found != shared.end() && found->second.font == entry->font && --found->second.holders == 0)
+        if (found != shared.end() && found->second.font == entry->font.Get() && --found->second.holders == 0)
             shared.erase(found);
     }
-    entry->font->Release();
-    entry->font = nullptr;
+    entry->font.Reset();
     FreeHeapText(entry->face);
     entry->face = nullptr;
     entry->size = 0;
@@ -90,8 +89,7 @@ void HoldEntryFont(SFontCache* entry, CFont* font, const char* face, int32_t siz
     CGuiSystem* gui = Globals().gui;
     if (!font || !gui)
         return;
-    font->AddRef();
-    entry->font = font;
+    entry->font = CRef<CFont>::Share(font);
     entry->face = CopyHeapText(face);
     entry->size = size;
     ++gui->FontsByKey().try_emplace(FontKey(face, size, entry->style), SSharedFont{font, 0}).first->second.holders;
@@ -167,7 +165,7 @@ SGuiImage* FindImage(const char* name, bool create, uint32_t mode)
     entry->name = CopyHeapText(name);
     entry->next = head;
     head = entry;
-    if (IScriptEngine* engine = Globals().scriptEngine) {
+    if (IScriptEngine* engine = Globals().scriptEngine.Get()) {
         entry->scriptEngine = engine;
         engine->BindObject(entry, mode == GUI_IMAGE_FRAME ? "SGuiFrameImage" : "SGuiImage", nullptr, "GuiImageRes",
                            entry->name, &entry->scriptHandle);
@@ -191,7 +189,7 @@ SFontCache* AddFont(const char* name)
     if (head)
         head->previous = entry;
     head = entry;
-    if (IScriptEngine* engine = Globals().scriptEngine) {
+    if (IScriptEngine* engine = Globals().scriptEngine.Get()) {
         entry->scriptEngine = engine;
         engine->BindObject(entry, "SFontCache", nullptr, "GuiFontRes", entry->name, &entry->scriptHandle);
     }

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "core/module_memory.h"
+#include "engine/draw2d/font.h"
 #include "kv/GuiImage.h"
+#include "kv/Ref.h"
 #include "kv/ScriptObject.h"
 
 struct IConfigNode;
@@ -28,7 +30,7 @@ struct SFontCache : CScriptObject, CAllocated {
     SFontCache* next = nullptr;
     char* name = nullptr;
     uint32_t style = 0; // 1 bold, 2 italic, 4 underline
-    CFont* font = nullptr; // one reference held
+    CRef<CFont> font;
     // What the font was built from: with the style, the key under which
     // entries share one font.
     char* face = nullptr;

@@ -208,9 +208,7 @@ int32_t SetFont(CScriptObject* object, IScriptCall* call)
     auto* entry = static_cast<SFontCache*>(call->GetObject(0, SCRIPT_TAG_FONT));
     if (!entry)
         return 0;
-    if (entry->font)
-        entry->font->AddRef();
-    Static(object)->SetFont(entry->font);
+    Static(object)->SetFont(CRef<CFont>::Share(entry->font.Get()).Detach());
     return 0;
 }
 

@@ -53,9 +53,6 @@ CGuiStatic::~CGuiStatic()
 {
     FreeHeapText(text);
     text = nullptr;
-    if (font)
-        font->Release();
-    font = nullptr;
 }
 
 void CGuiStatic::Create(CGuiControl* newParent, const char* controlName, uint32_t createFlags)
@@ -74,9 +71,7 @@ void CGuiStatic::SetText(const char* newText)
 
 void CGuiStatic::SetFont(CFont* newFont)
 {
-    if (font)
-        font->Release();
-    font = newFont;
+    font.Reset(newFont);
 }
 
 int32_t CGuiStatic::HandleMessage(int32_t message, intptr_t value, int32_t spare)
@@ -127,7 +122,7 @@ void CGuiStatic::Draw(float x, float y, const SGuiRect& clip)
     if (!(flags & GUI_VISIBLE))
         return;
     const SGuiRect rect = IntersectClip({x, y, float(width), float(height)}, clip);
-    CBatch2D* batch = Globals().batch;
+    CBatch2D* batch = Globals().batch.Get();
     if (font && text && text[0] && batch) {
         STextParams params{};
         params.options = TEXT_CLIP | TEXT_ALPHA;
@@ -145,9 +140,7 @@ void CGuiStatic::Draw(float x, float y, const SGuiRect& clip)
 
 void CGuiStatic::CopyStaticInto(CGuiStatic* copy) const
 {
-    if (font)
-        font->AddRef();
-    copy->SetFont(font);
+    copy->SetFont(CRef<CFont>::Share(font.Get()).Detach());
     copy->SetText(text);
     copy->alignment = alignment;
     copy->textColor = textColor;

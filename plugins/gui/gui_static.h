@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/draw2d/font.h"
+#include "kv/Ref.h"
 #include "plugins/gui/gui_control.h"
-
-namespace kv {
-class CFont;
-}
 
 namespace kv::gui {
 
@@ -41,7 +39,7 @@ public:
     uint32_t alignment = 0;
     uint32_t textColor = 0xFFFFFFFFu;
     uint32_t selectedTextColor = 0xFFFFFFFFu;
-    CFont* font = nullptr;
+    CRef<CFont> font;
 
 protected:
     // The static clone's work on a control made by the caller.

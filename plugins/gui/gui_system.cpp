@@ -93,10 +93,7 @@ CGuiSystem::~CGuiSystem()
     m_desktop = nullptr;
     m_tooltipBox = nullptr;
     globals.hover = globals.capture = globals.focus = nullptr;
-    if (globals.batch) {
-        globals.batch->Release();
-        globals.batch = nullptr;
-    }
+    globals.batch.Reset();
     m_textures.Reset();
     ResetClassTable();
     m_timers.Clear();
@@ -131,10 +128,7 @@ CGuiSystem::~CGuiSystem()
     DropTooltipsUntil(nullptr);
     m_fileSystem.Reset();
     m_config.Reset();
-    if (globals.scriptEngine) {
-        globals.scriptEngine->Release();
-        globals.scriptEngine = nullptr;
-    }
+    globals.scriptEngine.Reset();
     m_input.Reset();
     delete m_fonts;
     IMemory* memory = ModuleMemory();
@@ -163,9 +157,8 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
     SGuiGlobals& globals = Globals();
     const SScreenRect area = screen ? *screen : SScreenRect{0, 0, 0, 0};
     // A second Init starts over with a new batch, font list and desktop.
-    if (globals.batch)
-        globals.batch->Release();
-    globals.batch = new CBatch2D(kernel, area, shader);
+    globals.batch.Reset();
+    globals.batch.Reset(new CBatch2D(kernel, area, shader));
     m_screenWidth = float(area.width);
     m_screenHeight = float(area.height);
     m_textures = CRef<IEngineServices>::Share(textures);
@@ -183,7 +176,7 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
     }
     m_currentCursor = m_cursors.cursor;
 
-    if (IScriptEngine* engine = globals.scriptEngine) {
+    if (IScriptEngine* engine = globals.scriptEngine.Get()) {
         for (const char* className : {"CGuiSystem", "SFontCache", "SGuiFrameImage"})
             RegisterScriptClass(engine, className);
         for (const SGuiClassEntry* entry = ClassTable(); entry->name; ++entry)
@@ -222,7 +215,7 @@ void CGuiSystem::Update()
     m_timers.Run(now, float(now - m_lastUpdate));
     if (char* text = m_pendingScript) {
         m_pendingScript = nullptr;
-        if (IScriptEngine* engine = globals.scriptEngine)
+        if (IScriptEngine* engine = globals.scriptEngine.Get())
             engine->Execute(text, int32_t(std::min<size_t>(std::strlen(text), INT32_MAX)));
         FreeHeapText(text);
     }
@@ -258,8 +251,7 @@ CFont* CGuiSystem::GetFont(const char* name)
     SFontCache* entry = FindFont(name, false);
     if (!entry || !entry->font)
         return nullptr;
-    entry->font->AddRef();
-    return entry->font;
+    return CRef<CFont>::Share(entry->font.Get()).Detach();
 }
 
 SGuiImage* CGuiSystem::GetImage(const char* name)

@@ -52,7 +52,7 @@ IGui* CreateGuiSystem(ISystem* system, const SPlugInDescriptor* descriptor, Font
 
 // A font the font entries hold, and how many of them hold it.
 struct SSharedFont {
-    CFont* font;
+    CBorrowed<CFont> font; // the entries that hold it keep it
     int32_t holders;
 };
 

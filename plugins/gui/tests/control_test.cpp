@@ -307,7 +307,7 @@ TEST_F(GuiFixture, ClonedStaticTextKeepsItsOwnCopyOfTheText)
     EXPECT_NE(copy->text, original->text);
     EXPECT_STREQ(copy->text, "Hello");
     EXPECT_EQ(copy->alignment, uint32_t(ALIGN_CENTER));
-    EXPECT_EQ(copy->font, original->font);
+    EXPECT_EQ(copy->font.Get(), original->font.Get());
     // Only the child of a class is cloned, and only without GUI_NO_CLONE.
     ASSERT_NE(copy->firstChild, nullptr);
     EXPECT_STREQ(copy->firstChild->name, "kept");

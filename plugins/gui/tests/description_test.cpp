@@ -108,7 +108,7 @@ TEST_F(DescriptionTest, TheFixtureBuildsItsTreeTemplatesTooltipsAndResources)
     // Resources.
     SFontCache* font = FindFont("fntTitle", false);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(static_cast<CGuiStatic*>(title)->font, font->font);
+    EXPECT_EQ(static_cast<CGuiStatic*>(title)->font.Get(), font->font.Get());
     SGuiImage* panel = FindImage("imgPanel", false, GUI_IMAGE_PLAIN);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->frameHeight, 32);
@@ -339,7 +339,7 @@ TEST_F(DescriptionTest, BudgetsCountWhatTheBuilderMakesAndARefusedFileMakesNothi
     CFont* font = gui->GetFont("f0");
     ASSERT_NE(font, nullptr);
     for (int i = 1; i < 20; ++i)
-        EXPECT_EQ(FindFont(("f" + std::to_string(i)).c_str(), false)->font, font) << i;
+        EXPECT_EQ(FindFont(("f" + std::to_string(i)).c_str(), false)->font.Get(), font) << i;
     font->Release();
 }
 
@@ -369,7 +369,7 @@ TEST_F(DescriptionTest, AFileOfManyFontsFindsEachEntryByItsNameWithoutAWalkOfThe
         // The last control holds the last font.
         const auto* last = static_cast<const CGuiStatic*>(Desktop()->lastChild);
         ASSERT_NE(last, nullptr);
-        EXPECT_EQ(last->font, FindFont(("f" + std::to_string(counts[run] - 1)).c_str(), false)->font);
+        EXPECT_EQ(last->font.Get(), FindFont(("f" + std::to_string(counts[run] - 1)).c_str(), false)->font.Get());
         ReleaseGui();
         StartGui();
     }
@@ -397,7 +397,7 @@ std::string Holdings(CGuiSystem* gui)
     for (const STooltip* tip = gui->Tooltips(); tip; tip = tip->next)
         text << "tooltip " << tip->id << " " << tip->text << " " << tip->useCount << "\n";
     for (const SFontCache* entry = gui->FontList(); entry; entry = entry->next)
-        text << "font " << entry->name << " " << entry->font << " " << entry->style << " "
+        text << "font " << entry->name << " " << entry->font.Get() << " " << entry->style << " "
              << (entry->face ? entry->face : "") << " " << entry->size << "\n";
     for (const SGuiImage* image = gui->Images(); image; image = image->next) {
         text << "image " << image->name << " " << image->texture << " " << image->mode << " " << image->partCount
@@ -501,7 +501,7 @@ void ExpectSameControl(CGuiControl* a, CGuiControl* b, const std::string& where)
     EXPECT_EQ(sa->alignment, sb->alignment) << where;
     EXPECT_EQ(sa->textColor, sb->textColor) << where;
     EXPECT_EQ(sa->selectedTextColor, sb->selectedTextColor) << where;
-    EXPECT_EQ(sa->font, sb->font) << where;
+    EXPECT_EQ(sa->font.Get(), sb->font.Get()) << where;
     CGuiControl* ca = a->firstChild;
     CGuiControl* cb = b->firstChild;
     for (; ca && cb; ca = ca->nextSibling, cb = cb->nextSibling) {

@@ -139,7 +139,7 @@ void GuiFixture::StartGui()
     gui = static_cast<CGuiSystem*>(CreateGuiSystem(&system, descriptor, FixedFonts));
     ASSERT_NE(gui, nullptr);
     if (IScriptEngine* engine = ScriptEngine())
-        Globals().scriptEngine = engine;
+        Globals().scriptEngine.Reset(engine);
     const SScreenRect screen{0, 0, 800, 600};
     ASSERT_EQ(gui->Init(&textures, &kernel, &screen, &shader), 1);
 }

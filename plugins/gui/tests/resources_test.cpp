@@ -209,13 +209,13 @@ TEST_F(ResourcesTest, FontEntriesByNameAndAStaticTextDrawnWithOne)
     SFontCache* big = FindFont("big", false);
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->style, uint32_t(font::FACE_BOLD));
-    ASSERT_NE(big->font, nullptr);
+    ASSERT_NE(big->font.Get(), nullptr);
     // A font from a file is not built; an unknown name gives the newest entry.
     EXPECT_EQ(ReadFont(R"(Name="file" Src="font.ttf")"), 0);
     EXPECT_EQ(gui->GetFont("file"), nullptr);
     EXPECT_EQ(FindFont("never", false), FindFont("file", false));
     CFont* font = gui->GetFont("big");
-    ASSERT_EQ(font, big->font);
+    ASSERT_EQ(font, big->font.Get());
     CFont* fallback = gui->GetFont("fntDefault");
     ASSERT_NE(fallback, nullptr);
     fallback->Release();
@@ -269,7 +269,7 @@ TEST_F(ResourcesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
         EXPECT_EQ(ReadFont(c.attributes), 0) << c.attributes;
         SFontCache* entry = FindFont("f", false);
         ASSERT_NE(entry, nullptr) << c.attributes;
-        ASSERT_NE(entry->font, nullptr) << c.attributes;
+        ASSERT_NE(entry->font.Get(), nullptr) << c.attributes;
         // The fixture's font system is the fake one, which keeps every request.
         EXPECT_EQ(static_cast<font::CFakeFontSystem*>(gui->Fonts())->Requests().back().size, c.built)
             << c.attributes;

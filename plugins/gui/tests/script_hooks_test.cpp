@@ -283,7 +283,7 @@ TEST_F(ScriptHooksTest, EachHookReachesTheScriptEngineWithWhatItIsGiven)
     engine.calls.clear();
     ReleaseGui();
     EXPECT_TRUE(Has(engine.calls, "Release"));
-    EXPECT_EQ(Globals().scriptEngine, nullptr);
+    EXPECT_EQ(Globals().scriptEngine.Get(), nullptr);
     EXPECT_EQ(engine.references, 1);
 }
 
@@ -401,19 +401,19 @@ TEST_F(ScriptHooksTest, ControlPropertiesReadAndWriteThroughTheControl)
     EXPECT_EQ(engine.Get("label", "TextColor").i, 0xFF112233);
 
     // The font entry's font, with a reference of the control's own.
-    CFont* entryFont = FindFont("fntHook", false)->font;
+    CFont* entryFont = FindFont("fntHook", false)->font.Get();
     ASSERT_NE(entryFont, nullptr);
     auto references = [](CFont* font) {
         font->AddRef();
         return font->Release();
     };
     engine.Set("label", "Font", engine.Object("fntHook"));
-    EXPECT_EQ(label->font, entryFont);
+    EXPECT_EQ(label->font.Get(), entryFont);
     const int32_t held = references(entryFont);
     engine.Set("label", "Font", engine.Object("fntHook"));
     EXPECT_EQ(references(entryFont), held) << "the old reference is given back as the new one is taken";
     engine.Set("label", "Font", engine.Object("other")); // not a font: ignored
-    EXPECT_EQ(label->font, entryFont);
+    EXPECT_EQ(label->font.Get(), entryFont);
     EXPECT_EQ(engine.Property("label", "Font")->get, nullptr) << "the font cannot be read back";
 }
 
