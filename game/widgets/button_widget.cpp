@@ -18,26 +18,6 @@ namespace {
 constexpr int32_t IMAGE_KEY_BUFFER = 1024;
 constexpr int32_t OFFSET_BUFFER = 100;
 
-// The new reference is taken before the old one goes, so setting the image
-// already held cannot free it on the way.
-void Hold(IImage** slot, IImage* image)
-{
-    if (image)
-        image->AddRef();
-    if (*slot)
-        (*slot)->Release();
-    *slot = image;
-}
-
-void ReleaseAll(IImage* images[CButtonWidget::IMAGE_COUNT])
-{
-    for (int32_t i = 0; i < CButtonWidget::IMAGE_COUNT; ++i) {
-        if (images[i])
-            images[i]->Release();
-        images[i] = nullptr;
-    }
-}
-
 // The decimal number at the start of the text, 0 without one; out-of-range
 // values saturate instead of overflowing.
 int32_t LeadingNumber(const char* text)
@@ -66,18 +46,13 @@ void IntersectRect(const float a[4], const float b[4], float out[4])
 
 CButtonWidget::CButtonWidget() : CWidget(TypeCodeOf(WidgetKind::Button)) {}
 
-CButtonWidget::~CButtonWidget()
-{
-    ReleaseAll(m_images);
-}
-
-IImage* CButtonWidget::LookFrom(IImage* const images[IMAGE_COUNT]) const
+IImage* CButtonWidget::LookFrom(const CRef<IImage> images[IMAGE_COUNT]) const
 {
     const bool pressed = (m_state & STATE_PRESSED) != 0;
     const bool inside = (m_state & STATE_INSIDE) != 0;
     if (pressed)
-        return images[inside ? 2 : 0];
-    return images[inside ? 1 : 0];
+        return images[inside ? 2 : 0].Get();
+    return images[inside ? 1 : 0].Get();
 }
 
 void CButtonWidget::DrawLook(IImage* image, int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
@@ -192,7 +167,9 @@ void CButtonWidget::SetImage(int32_t state, IImage* image)
 {
     if (state < 0 || state >= IMAGE_COUNT)
         return;
-    Hold(&m_images[state], image);
+    // The new reference is taken before the old one goes, so setting the
+    // image already held cannot free it on the way.
+    m_images[state] = CRef<IImage>::Share(image);
 }
 
 template <class Setter>
@@ -233,11 +210,6 @@ void CButtonWidget::Reset()
     m_pushX = m_pushY = 0;
 }
 
-CCheckboxWidget::~CCheckboxWidget()
-{
-    ReleaseAll(m_selImages);
-}
-
 void CCheckboxWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)
 {
     DrawLook(LookFrom(IsSelected() ? m_selImages : m_images), x, y, clip, batch);
@@ -269,7 +241,7 @@ void CCheckboxWidget::SetSelImage(int32_t state, IImage* image)
 {
     if (state < 0 || state >= IMAGE_COUNT)
         return;
-    Hold(&m_selImages[state], image);
+    m_selImages[state] = CRef<IImage>::Share(image);
 }
 
 CWidget* CreateButtonWidget()

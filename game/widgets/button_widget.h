@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "game/widgets/widget.h"
-
-struct IImage;
+#include "kv/IImage.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -43,21 +43,21 @@ public:
     int32_t GetPressCount() const { return m_pressCount; }
     int32_t GetPushOffsetX() const { return m_pushX; }
     int32_t GetPushOffsetY() const { return m_pushY; }
-    IImage* GetImage(int32_t state) const { return m_images[state]; }
+    IImage* GetImage(int32_t state) const { return m_images[state].Get(); }
 
 protected:
-    ~CButtonWidget() override;
+    ~CButtonWidget() override = default;
 
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
     // The image for the current pressed and inside bits out of three looks.
-    IImage* LookFrom(IImage* const images[IMAGE_COUNT]) const;
+    IImage* LookFrom(const CRef<IImage> images[IMAGE_COUNT]) const;
     void DrawLook(IImage* image, int32_t x, int32_t y, const float clip[4], CBatch2D* batch);
     // Reads the three keys into the setter, each texture keeping one reference.
     template <class Setter>
     static void LoadImages(IConfigNode* element, const char* const keys[IMAGE_COUNT], Setter set);
 
     uint32_t m_state = 0;
-    IImage* m_images[IMAGE_COUNT] = {};
+    CRef<IImage> m_images[IMAGE_COUNT];
     int32_t m_pressCount = 0;
     int32_t m_pushX = 0;
     int32_t m_pushY = 0;
@@ -74,13 +74,13 @@ public:
 
     virtual void SetSelImage(int32_t state, IImage* image);
 
-    IImage* GetSelImage(int32_t state) const { return m_selImages[state]; }
+    IImage* GetSelImage(int32_t state) const { return m_selImages[state].Get(); }
 
 protected:
-    ~CCheckboxWidget() override;
+    ~CCheckboxWidget() override = default;
 
 private:
-    IImage* m_selImages[IMAGE_COUNT] = {};
+    CRef<IImage> m_selImages[IMAGE_COUNT];
 };
 
 // The intersection of two {x, y, width, height} rectangles; the width or

@@ -21,7 +21,7 @@
 namespace kv {
 
 CWidgetDesktop* CWidgetDesktop::s_desktop = nullptr;
-IWidgetResources* CWidgetDesktop::s_resources = nullptr;
+CRef<IWidgetResources> CWidgetDesktop::s_resources;
 
 namespace {
 
@@ -43,9 +43,7 @@ CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D*
     : CWidget(TypeCodeOf(WidgetKind::Button)), m_input(CRef<IInput>::Share(input)), m_batch(CRef<CBatch2D>::Share(batch))
 {
     ForgetSharedWidgets();
-    s_resources = resources;
-    if (resources)
-        resources->AddRef();
+    s_resources = CRef<IWidgetResources>::Share(resources);
     s_desktop = this;
     m_rect = static_cast<SScreenRect*>(ModuleMemory()->Alloc(sizeof(SScreenRect)));
     if (m_rect && rect)
@@ -70,9 +68,7 @@ CWidgetDesktop::~CWidgetDesktop()
         m_input->ReservedB(0);
         m_input->UnregisterHandler(this);
     }
-    if (s_resources)
-        s_resources->Release();
-    s_resources = nullptr;
+    s_resources.Reset();
     ModuleMemory()->Free(m_rect);
     s_desktop = nullptr;
 }

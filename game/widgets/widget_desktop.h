@@ -72,7 +72,7 @@ public:
 
     // The desktop and its resources while a desktop exists, else null.
     static CWidgetDesktop* Current() { return s_desktop; }
-    static IWidgetResources* Resources() { return s_resources; }
+    static IWidgetResources* Resources() { return s_resources.Get(); }
 
 protected:
     ~CWidgetDesktop() override;
@@ -84,7 +84,7 @@ private:
     bool PassesRepeatGate(int32_t code, uint32_t now);
 
     static CWidgetDesktop* s_desktop;
-    static IWidgetResources* s_resources;
+    static CRef<IWidgetResources> s_resources;
 
     SScreenRect* m_rect = nullptr;
     CRef<IInput> m_input;
