@@ -1,24 +1,43 @@
 # cmake -DROOT=<source folder> -P check_includes.cmake
 #
-# Fails when the project's includes run in a circle:
+# Fails when the project's includes run in a circle. Includes of the
+# project's own headers count however they are written, in quotes or in
+# angle brackets.
 #  - a header that, through the headers it includes, includes itself;
 #  - code that includes a higher layer than its own. The layers, lowest
 #    first: include (the shared contracts), platform, core, engine, plugins,
-#    game, tools. Tests, test helpers and benchmarks may reach higher (an
-#    engine test drives the real loaders), but only tools/ includes tools/,
-#    so that game/ and tools/ never depend on each other both ways.
-#  - inside game/, code that includes a higher folder than its own. The
-#    game's folders, lowest first: widgets (the GUI widgets), state (the
-#    game object's and the application's records, the settings), rules (the
-#    board and its moves, collections, level sources, the random generator,
-#    the jingle interface), sound, screens, scene (the 3D scenes, which show
-#    the counters), play (the mode machine, the play update and the game's
-#    input) and app (start-up, window, loop and the application object). A
-#    record may sit low while a higher folder defines the functions that
-#    drive it; every file of game/ outside tests lies in one of them.
+#    game, tools. Tests (tests/ folders) may reach higher (an engine test
+#    drives the real loaders), but only tools/ includes tools/, so that game/
+#    and tools/ never depend on each other both ways.
+#  - code that includes a higher folder of its own layer. Every file of a
+#    layer with folders lies in one of them (tests in the tests/ folders of
+#    the layer or of a folder); test helpers (testing/) and benchmarks
+#    (bench/) sit in the folder of the highest one they use. The folders,
+#    lowest first, are below; include/ and core/ are one folder each.
 set(layers include platform core engine plugins game tools)
-set(game_layers widgets state rules sound screens scene play app)
-set(test_pattern "/(tests|testing|image_testing|bench)/")
+
+# platform/: one folder per platform service. The fonts come before the
+# clipboard (which converts text through them) and the files before the
+# sound (which opens its files through them).
+set(folders_platform os files font clipboard shell inet sound dinput window gfx9)
+# engine/: value types, strings and lists; images; geometry data; shaders;
+# the 2D batch and fonts; the scene graph and the mesh resource; the object
+# records and the factory that make scene objects; the services object.
+set(folders_engine base image geometry shader draw2d scene objects services)
+# plugins/: one folder per module; no module includes another.
+set(folders_plugins config pngloader ddsloader input render gui)
+# game/: widgets (the GUI widgets), state (the game object's and the
+# application's records, the settings, the camera modes), rules (the board
+# and its moves, collections, level sources, the random generator, the
+# jingle interface), sound, screens, scene (the 3D scenes, which show the
+# counters), play (the mode machine, the play update and the game's input)
+# and app (start-up, window, loop and the application object). A record may
+# sit low while a higher folder defines the functions that drive it.
+set(folders_game widgets state rules sound screens scene play app)
+# tools/: the painting library, the data builders that paint with it, the
+# screens tool (whose word images the level tool paints titles with), the
+# level tool and the replay tool.
+set(folders_tools paint figures icons sounds textures screens levels replay)
 
 set(files "")
 foreach(layer IN LISTS layers)
@@ -32,47 +51,57 @@ function(layer_of path out)
   set(${out} ${index} PARENT_SCOPE)
 endfunction()
 
-# The folder's place among the game's folders, -1 outside game/ or in a
-# folder of no place.
-function(game_layer_of path out)
+# The file's folder and its place in its layer's order: -1 in a layer
+# without folders, -2 in a folder of no place (or at the top of a layer
+# with folders).
+function(folder_of path out_index out_layer)
+  string(REGEX MATCH "^[^/]+" top "${path}")
   set(index -1)
-  if(path MATCHES "^game/([^/]+)/")
-    list(FIND game_layers "${CMAKE_MATCH_1}" index)
+  if(DEFINED folders_${top})
+    set(index -2)
+    if(path MATCHES "^${top}/([^/]+)/")
+      list(FIND folders_${top} "${CMAKE_MATCH_1}" found)
+      if(NOT found EQUAL -1)
+        set(index ${found})
+      endif()
+    endif()
   endif()
-  set(${out} ${index} PARENT_SCOPE)
+  set(${out_index} ${index} PARENT_SCOPE)
+  set(${out_layer} ${top} PARENT_SCOPE)
 endfunction()
 
 set(errors "")
 set(headers "")
 foreach(file IN LISTS files)
   layer_of(${file} file_layer)
-  game_layer_of(${file} file_game_layer)
-  string(REGEX MATCH "${test_pattern}" is_test "/${file}")
-  if(NOT is_test AND file MATCHES "^game/" AND file_game_layer EQUAL -1)
-    list(APPEND errors "${file} lies in no folder of the game's layers")
+  folder_of(${file} file_folder file_top)
+  string(REGEX MATCH "/tests/" is_test "/${file}")
+  if(NOT is_test AND file_folder EQUAL -2)
+    list(APPEND errors "${file} lies in no folder of ${file_top}/")
   endif()
   string(MAKE_C_IDENTIFIER "${file}" id)
   set(edges_${id} "")
-  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" name "${line}")
-    if(EXISTS ${ROOT}/${name})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" name "${line}")
+    if(EXISTS ${ROOT}/${name} AND NOT IS_DIRECTORY ${ROOT}/${name})
       set(included ${name})
-    elseif(EXISTS ${ROOT}/include/${name})
+    elseif(EXISTS ${ROOT}/include/${name} AND NOT IS_DIRECTORY ${ROOT}/include/${name})
       set(included include/${name})
     else()
       continue()
     endif()
     layer_of(${included} included_layer)
+    folder_of(${included} included_folder included_top)
     if(NOT is_test AND included_layer GREATER file_layer)
       list(APPEND errors "${file} includes ${included}, a higher layer")
     endif()
-    game_layer_of(${included} included_game_layer)
-    if(NOT is_test AND file_game_layer GREATER -1 AND included_game_layer GREATER file_game_layer)
-      list(APPEND errors "${file} includes ${included}, a higher folder of game/")
-    endif()
-    if(NOT is_test AND file MATCHES "^game/" AND included MATCHES "^game/" AND included_game_layer EQUAL -1)
-      list(APPEND errors "${file} includes ${included}, which lies in no folder of the game's layers")
+    if(NOT is_test AND included_top STREQUAL file_top AND file_folder GREATER -1)
+      if(included_folder GREATER file_folder)
+        list(APPEND errors "${file} includes ${included}, a higher folder of ${file_top}/")
+      elseif(included_folder EQUAL -2)
+        list(APPEND errors "${file} includes ${included}, which lies in no folder of ${file_top}/")
+      endif()
     endif()
     if(is_test AND included MATCHES "^tools/" AND NOT file MATCHES "^tools/")
       list(APPEND errors "${file} includes ${included} of tools/")
@@ -120,4 +149,4 @@ if(errors)
   list(JOIN errors "\n  " text)
   message(FATAL_ERROR "Include circles:\n  ${text}")
 endif()
-message(STATUS "${count} files: no header circle, every layer and every folder of game/ includes only its own or lower ones")
+message(STATUS "${count} files: no header circle, every layer and every folder includes only its own or lower ones")

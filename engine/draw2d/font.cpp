@@ -69,11 +69,9 @@ uint8_t AlphaOr(uint32_t options, float alpha, uint32_t color)
 
 int32_t ShowableFontSize(const char* face, int32_t size, ISystem* log)
 {
-    if (size <= 0 || (size >= MIN_FONT_SIZE && size <= MAX_FONT_SIZE))
-        return size;
-    const int32_t held = std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE);
-    if (log)
-        log->Log("Font \"%s\" of size %d is built at size %d", face ? face : "", size, held);
+    const int32_t held = HeldFontSize(size);
+    if (log && held != size)
+        log->Log(HELD_FONT_SIZE_LOG, face ? face : "", size, held);
     return held;
 }
 

@@ -61,8 +61,19 @@ constexpr int32_t MIN_FONT_SIZE = 4;
 constexpr int32_t MAX_FONT_SIZE = 256;
 
 // A size from a file held to that range, the nearest size for one outside
-// it, with one line in the log (when there is one) saying so. Sizes of 0 and
-// below pass unchanged: they ask for no face at all.
+// it. Sizes of 0 and below pass unchanged: they ask for no face at all.
+// Fonts are cached under the held size, so that the sizes past the range
+// share the one font they are built as.
+constexpr int32_t HeldFontSize(int32_t size)
+{
+    return size <= 0 ? size : size < MIN_FONT_SIZE ? MIN_FONT_SIZE : size > MAX_FONT_SIZE ? MAX_FONT_SIZE : size;
+}
+
+// The line a font asked for at a size outside the range is built with.
+inline constexpr const char* HELD_FONT_SIZE_LOG = "Font \"%s\" of size %d is built at size %d";
+
+// HeldFontSize, with one line in the log (when there is one) for a size it
+// changes.
 int32_t ShowableFontSize(const char* face, int32_t size, ISystem* log);
 
 class CFont : public CImage {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/services/engine_services.h"
 #include "engine/base/heap_text.h"
 #include "engine/geometry/index_buffer.h"
 #include "engine/geometry/stream_declaration.h"
@@ -196,7 +195,7 @@ void CMaterialSet::AddImage(const SMaterialImage* material)
     m_images.Add(record);
 }
 
-CMesh::CMesh(CEngineServices* services) : m_services(CRef<CEngineServices>::Share(services))
+CMesh::CMesh(ISceneServices* services) : m_services(CRef<ISceneServices>::Share(services))
 {
     m_box.axes[0] = m_box.axes[1] = m_box.axes[2] = CVector3{0.0f, 0.0f, 0.0f};
 }

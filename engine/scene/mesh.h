@@ -20,7 +20,6 @@ struct IStreamDeclaration;
 
 namespace kv {
 
-class CEngineServices;
 class CIndexBuffer;
 
 struct SMaterialFile {
@@ -74,7 +73,7 @@ public:
     // Meshes of fewer primitives go through the kernel's dynamic buffers.
     static constexpr uint32_t DYNAMIC_PRIMITIVE_LIMIT = 500;
 
-    explicit CMesh(CEngineServices* services);
+    explicit CMesh(ISceneServices* services);
 
     int32_t AddRef() override { return CTypedVertexStream::AddRef(); }
     int32_t Release() override { return CTypedVertexStream::Release(); }
@@ -103,7 +102,7 @@ private:
 
     char* m_name = nullptr;
     CRef<IStreamDeclaration> m_declaration;
-    CRef<CEngineServices> m_services;
+    CRef<ISceneServices> m_services;
     uint32_t m_primitiveCount = 0;
     uint32_t m_primitiveType = 0;
     CRef<IIndexBuffer> m_indices;

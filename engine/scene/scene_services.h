@@ -1,11 +1,13 @@
 #pragma once
-// What the scene objects ask of the engine services object (reference
-// counting and the mesh cache) and of the mesh resource. The services object
-// and the mesh implement these; the scene classes see nothing else of them.
+// What the scene classes ask of the engine services object (reference
+// counting, the mesh cache, and for the mesh resource its textures and its
+// shader script) and of the mesh resource. The services object and the mesh
+// implement these; the scene classes see nothing else of them.
 
 #include <cstdint>
 
 struct IDrawcore;
+struct IImage;
 struct IShader;
 
 namespace kv {
@@ -31,6 +33,12 @@ struct ISceneServices {
     // The cached mesh of that exact name, loaded on a miss; a reference is
     // added for the caller. Null when no such mesh loads.
     virtual IMesh* GetMesh(const char* name) = 0;
+    // The cached image of exactly that name, loaded on a miss; a reference
+    // is added for the caller. Null when no loader takes the file.
+    virtual IImage* GetTexture(const char* path) = 0;
+    // A new shader of the script file with one reference for the caller;
+    // null when the script does not load.
+    virtual IShader* LoadShaderFile(const char* path) = 0;
 
 protected:
     ~ISceneServices() = default;

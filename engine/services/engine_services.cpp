@@ -246,9 +246,12 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
 {
     if (!face)
         return nullptr;
+    // Keyed by the size the font is built at: every size past the range
+    // finds the one font built for them all.
+    const int32_t held = HeldFontSize(size);
     for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
         SCachedFont* entry = m_fonts.At(i);
-        if (entry->size == size && entry->flags == flags && std::strcmp(entry->face, face) == 0) {
+        if (entry->size == held && entry->flags == flags && std::strcmp(entry->face, face) == 0) {
             entry->font->AddRef();
             return entry->font;
         }
@@ -265,7 +268,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
         return nullptr;
     }
     // The cache keeps the creation's reference; the caller gets one more.
-    *entry = {font.Detach(), copy, size, flags};
+    *entry = {font.Detach(), copy, held, flags};
     m_fonts.Add(entry);
     entry->font->AddRef();
     return entry->font;

@@ -38,7 +38,7 @@ struct STextureEntry {
 struct SCachedFont {
     CFont* font;
     char* face;
-    int32_t size;
+    int32_t size; // as built: held to what a font is built at
     uint32_t flags;
 };
 
@@ -74,7 +74,7 @@ public:
     CMesh* LoadMesh(const char* name);
     void ClearMeshes();
 
-    IShader* LoadShaderFile(const char* path);
+    IShader* LoadShaderFile(const char* path) override;
 
     CSceneObject* LoadObjectFile(const char* path);
     CSceneObject* ReadObject(const SObjectContext& context, IStream* stream);

@@ -10,7 +10,7 @@
 #include "engine/draw2d/batch2d.h"
 #include "engine/image/image.h"
 #include "engine/tests/fake_shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 
 namespace kv::testing {
 namespace {

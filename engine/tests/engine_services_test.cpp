@@ -14,11 +14,11 @@
 #include "core/testing/scratch_folder.h"
 #include "engine/services/engine_services.h"
 #include "engine/draw2d/font.h"
-#include "engine/image_testing/png_writer.h"
+#include "engine/image/testing/png_writer.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/scene_object.h"
-#include "engine/testing/mesh_fixtures.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/scene/testing/mesh_fixtures.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
 #include "kv/IFileSystem.h"
 #include "kv/IImage.h"
@@ -287,15 +287,16 @@ TEST_F(EngineServicesTest, FontsAreCachedByFaceSizeAndFlags)
     EXPECT_EQ(font->Release(), 1) << "the cache keeps one reference";
 }
 
+struct SLogLines final : ILogListener {
+    explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
+    ~SLogLines() override { system->RemoveLogListener(this); }
+    void OnLog(const char* text) override { lines.push_back(text); }
+    ISystem* system;
+    std::vector<std::string> lines;
+};
+
 TEST_F(EngineServicesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
 {
-    struct SLogLines final : ILogListener {
-        explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
-        ~SLogLines() override { system->RemoveLogListener(this); }
-        void OnLog(const char* text) override { lines.push_back(text); }
-        ISystem* system;
-        std::vector<std::string> lines;
-    };
     struct SCase {
         int32_t asked;
         int32_t built;
@@ -311,6 +312,8 @@ TEST_F(EngineServicesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
         {1, MIN_FONT_SIZE, "Font \"Verdana\" of size 1 is built at size 4"},
     };
     for (const SCase& c : cases) {
+        // Each size asked of an empty cache: sizes past the range share a font.
+        m_services->ClearFonts();
         SLogLines log(m_system);
         CFont* font = m_services->GetFont("Verdana", c.asked, 0);
         ASSERT_NE(font, nullptr) << c.asked;
@@ -321,6 +324,41 @@ TEST_F(EngineServicesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
         EXPECT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.asked;
         font->Release();
         font->Release();
+    }
+}
+
+TEST_F(EngineServicesTest, SizesPastTheRangeShareTheOneFontTheyAreBuiltAs)
+{
+    // Twenty static texts of heights 300 to 319 in one screen file once
+    // built twenty fonts of 256 pixels, each a texture of 32 MiB.
+    struct SCase {
+        const char* name;
+        int32_t first, last; // the sizes asked for
+        int32_t built;
+        const char* logged; // the one line, for the first size
+    };
+    const SCase cases[] = {
+        {"heights above the range", 300, 319, MAX_FONT_SIZE, "Font \"Verdana\" of size 300 is built at size 256"},
+        {"the largest size and past it", MAX_FONT_SIZE, MAX_FONT_SIZE + 19, MAX_FONT_SIZE, nullptr},
+        {"heights below the range", 1, MIN_FONT_SIZE, MIN_FONT_SIZE, "Font \"Verdana\" of size 1 is built at size 4"},
+    };
+    for (const SCase& c : cases) {
+        m_services->ClearFonts();
+        const size_t requests = m_fonts.Requests().size();
+        SLogLines log(m_system);
+        CFont* first = m_services->GetFont("Verdana", c.first, 0);
+        ASSERT_NE(first, nullptr) << c.name;
+        for (int32_t size = c.first; size <= c.last; ++size) {
+            CFont* font = m_services->GetFont("Verdana", size, 0);
+            EXPECT_EQ(font, first) << c.name << ": " << size;
+            if (font)
+                font->Release();
+        }
+        first->Release();
+        EXPECT_EQ(m_fonts.Requests().size(), requests + 1) << c.name << ": one font built";
+        EXPECT_EQ(m_fonts.Requests().back().size, c.built) << c.name;
+        EXPECT_EQ(m_services->GetFontCount(), 1u) << c.name;
+        EXPECT_EQ(log.lines, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{}) << c.name;
     }
 }
 

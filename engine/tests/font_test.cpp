@@ -10,7 +10,7 @@
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
 #include "engine/tests/fake_shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "kv/IMemory.h"
 #include "platform/font/fake/fake_font.h"
 #include "platform/font/freetype/freetype_font.h"

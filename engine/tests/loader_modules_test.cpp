@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/image_testing/dds_writer.h"
-#include "engine/image_testing/loader_fixture.h"
-#include "engine/image_testing/png_writer.h"
+#include "engine/image/testing/dds_writer.h"
+#include "engine/image/testing/loader_fixture.h"
+#include "engine/image/testing/png_writer.h"
 #include "kv/PlugIn.h"
 
 using kv::FourCC;

@@ -5,7 +5,7 @@
 #include "engine/scene/light_object.h"
 #include "engine/scene/mesh_object.h"
 #include "scene_fixture.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 
 using kv::CLightObject;
 using kv::CMeshObject;

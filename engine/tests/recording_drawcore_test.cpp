@@ -7,7 +7,7 @@
 #include "engine/image/image.h"
 #include "engine/geometry/index_buffer.h"
 #include "engine/geometry/stream_declaration.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "engine/geometry/vertex_stream.h"
 
 using kv::testing::CRecordingDrawcore;

@@ -73,6 +73,8 @@ public:
         mesh.AddRef();
         return &mesh;
     }
+    IImage* GetTexture(const char*) override { return nullptr; }
+    IShader* LoadShaderFile(const char*) override { return nullptr; }
 
     uint32_t refCount = 1;
     std::string meshName = "Keeper";

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/shader/shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "kv/IConfigNode.h"
 #include "core/testing/config_module_fixture.h"
 

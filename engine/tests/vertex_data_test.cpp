@@ -8,7 +8,7 @@
 #include "engine/geometry/index_buffer.h"
 #include "engine/base/resource_id.h"
 #include "engine/geometry/stream_declaration.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "engine/geometry/vertex_shader_constants.h"
 #include "engine/geometry/vertex_stream.h"
 #include "kv/IDrawcore.h"

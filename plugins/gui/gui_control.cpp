@@ -7,8 +7,8 @@
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
 #include "kv/IScriptEngine.h"
-#include "kv/ISystem.h"
 #include "plugins/gui/gui_classes.h"
+#include "plugins/gui/gui_file_build.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_system.h"
 #include "plugins/gui/string_pool.h"
@@ -52,15 +52,7 @@ CGuiControl::CGuiControl() : classCode(0) {}
 
 CGuiControl::~CGuiControl()
 {
-    // Each child leaves the list and is told it has no parent before it is
-    // destroyed, so that it does not look for itself among its siblings:
-    // a tree is released in one step per control.
-    while (CGuiControl* child = firstChild) {
-        LeaveGlobals(child);
-        Unlink(child);
-        child->parent = nullptr;
-        delete child;
-    }
+    DestroyChildrenAfter(nullptr);
     if (parent)
         parent->RemoveChild(this);
     FreeHeapText(name);
@@ -102,6 +94,20 @@ void CGuiControl::LeaveGlobals(CGuiControl* child)
         ReleaseGuiCapture();
     if (globals.hover == child)
         globals.hover = nullptr;
+}
+
+void CGuiControl::DestroyChildrenAfter(const CGuiControl* kept)
+{
+    // Each child leaves the list and is told it has no parent before it is
+    // destroyed, so that it does not look for itself among its siblings:
+    // a tree is released in one step per control.
+    while (lastChild && lastChild != kept) {
+        CGuiControl* child = lastChild;
+        LeaveGlobals(child);
+        Unlink(child);
+        child->parent = nullptr;
+        delete child;
+    }
 }
 
 void CGuiControl::RemoveChild(CGuiControl* child)
@@ -148,7 +154,10 @@ void CGuiControl::CopyInto(CGuiControl* copy) const
     CGuiSystem* gui = Globals().gui;
     if (onCreate && gui && gui->StringPool())
         copy->onCreate = gui->StringPool()->Add(onCreate);
-    for (CGuiControl* child = firstChild; child; child = child->nextSibling)
+    // A copy of a template that holds copies of templates doubles with each
+    // level: it stops as soon as the file it is made for is refused.
+    const CFileBuild* build = CFileBuild::Current();
+    for (CGuiControl* child = firstChild; child && !(build && build->Refused()); child = child->nextSibling)
         if (!(child->flags & GUI_NO_CLONE))
             child->Clone(copy, child->name);
 }
@@ -158,8 +167,7 @@ CGuiControl* CGuiControl::Clone(CGuiControl* newParent, const char* cloneName)
     // A copy inside the control itself would be copied again as one of its
     // children, without end: a template used within itself.
     if (Holds(newParent)) {
-        if (ISystem* system = Globals().system)
-            system->Log("GUI: \"%s\" cannot be copied into itself", name ? name : "");
+        GuiLog("GUI: \"%s\" cannot be copied into itself", name ? name : "");
         return nullptr;
     }
     CGuiControl* copy = NewControlOfClass(classCode);
@@ -256,6 +264,10 @@ void CGuiControl::Create(CGuiControl* newParent, const char* controlName, uint32
     flags = createFlags;
     if (newParent)
         SetParent(newParent);
+    // Every control a description file makes passes here, a copy of a
+    // template as much as one of its own elements.
+    if (CFileBuild* build = CFileBuild::Current())
+        build->CountControl(*this);
     if (IScriptEngine* engine = Globals().scriptEngine)
         BindToScript(engine, name, parent, "ThisIsAGuiControl");
 }
@@ -471,9 +483,8 @@ int32_t CGuiControl::ReadProperties(IConfigNode* node)
     int32_t newHeight = extent("Height", height);
     const int32_t newTop = extent("Top", top);
     const int32_t newLeft = extent("Left", left);
-    if (limited && Globals().system)
-        Globals().system->Log("GUI: \"%s\" has a size or position beyond %d; it is limited", name ? name : "",
-                              MAX_EXTENT);
+    if (limited)
+        GuiLog("GUI: \"%s\" has a size or position beyond %d; it is limited", name ? name : "", MAX_EXTENT);
     const bool relative = node->GetBool("Relative", 0) != 0;
     if (parent && !(flags & GUI_TEMPLATE)) {
         if (newHeight < 0)

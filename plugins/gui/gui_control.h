@@ -138,6 +138,9 @@ public:
 
     // parent must not be null.
     void SetParent(CGuiControl* newParent);
+    // The children after kept (every child for null) destroyed, the
+    // newest first, each in one step.
+    void DestroyChildrenAfter(const CGuiControl* kept);
     // Whether the control is this one or lies somewhere under it.
     bool Holds(const CGuiControl* control) const;
     void LocalToScreen(int32_t* x, int32_t* y) const;

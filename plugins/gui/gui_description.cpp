@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <utility>
 
 #include "kv/IConfig.h"
@@ -11,11 +10,10 @@
 #include "kv/IMemory.h"
 #include "kv/IScriptEngine.h"
 #include "kv/IStream.h"
-#include "kv/ISystem.h"
 #include "kv/Ref.h"
 #include "kv/Types.h"
 #include "plugins/gui/gui_control.h"
-#include "plugins/gui/gui_file_measure.h"
+#include "plugins/gui/gui_file_build.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_resources.h"
 #include "plugins/gui/gui_static.h"
@@ -36,27 +34,6 @@ SGuiClassEntry s_classes[] = {
     {nullptr, nullptr, nullptr, 0, nullptr, 0},
 };
 
-void Log(const char* format, const char* a = "", const char* b = "")
-{
-    if (ISystem* system = Globals().system)
-        system->Log(format, a, b);
-}
-
-// The depth of the element tree under node, counted up to one past the limit.
-int32_t Depth(IConfigNode* node, int32_t depth)
-{
-    if (depth > MAX_CONTROL_DEPTH + 1)
-        return depth;
-    int32_t deepest = depth;
-    for (CRef<IConfigNode> child(node->FirstChild(nullptr)); child;) {
-        const int32_t below = Depth(child.Get(), depth + 1);
-        if (below > deepest)
-            deepest = below;
-        child.Reset(deepest > MAX_CONTROL_DEPTH + 1 ? nullptr : child->NextSibling(nullptr));
-    }
-    return deepest;
-}
-
 void RunScript(IConfigNode* node)
 {
     if (IScriptEngine* engine = Globals().scriptEngine)
@@ -70,7 +47,7 @@ int32_t OnLua(IConfigNode* node, void*, void*)
     if (Globals().scriptEngine)
         RunScript(node);
     else
-        Log("Process instruction could not be executed, script engine was not loaded.");
+        GuiLog("Process instruction could not be executed, script engine was not loaded.");
     return 0;
 }
 
@@ -193,20 +170,29 @@ bool NameIs(IConfigNode* node, const char* name)
     return own && std::strcmp(own, name) == 0;
 }
 
+void DropTemplatesUntil(SGuiClassEntry* entry, const SGuiTemplate* kept)
+{
+    while (entry->templates && entry->templates != kept) {
+        SGuiTemplate* item = entry->templates;
+        entry->templates = item->next;
+        if (entry->templates)
+            entry->templates->previous = nullptr;
+        delete item->control;
+        ModuleMemory()->Free(item);
+    }
+}
+
 void ResetClassTable()
 {
     for (SGuiClassEntry* entry = s_classes; entry->name; ++entry) {
-        while (SGuiTemplate* item = entry->templates) {
-            entry->templates = item->next;
-            delete item->control;
-            ModuleMemory()->Free(item);
-        }
+        DropTemplatesUntil(entry, nullptr);
         entry->counter = 0;
     }
 }
 
 int32_t DispatchSections(IConfigNode* first, const SSectionEntry* table, void* user)
 {
+    const CFileBuild* build = CFileBuild::Current();
     for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node;) {
         CRef<IConfigNode> next(node->NextSibling(nullptr));
         for (const SSectionEntry* entry = table; entry->name; ++entry) {
@@ -216,6 +202,9 @@ int32_t DispatchSections(IConfigNode* first, const SSectionEntry* table, void* u
                 return result;
             break;
         }
+        // A refused file is read no further, at any level.
+        if (build && build->Refused())
+            return 0;
         node = std::move(next);
     }
     return 0;
@@ -243,7 +232,7 @@ CGuiControl* CreateControlOfClass(uint32_t flags, uint32_t classCode, CGuiContro
             if (CGuiControl* clone = found->control->Clone(parent, nameOrNext()))
                 return clone;
         } else {
-            Log("GUI: No template \"%s\" of class \"%s\"; a plain control is made", templateName, entry->name);
+            GuiLog("GUI: No template \"%s\" of class \"%s\"; a plain control is made", templateName, entry->name);
         }
     }
     CGuiControl* control = entry->factory();
@@ -263,7 +252,9 @@ namespace {
 CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateMode)
 {
     CGuiControl* result = nullptr;
-    for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node;) {
+    const CFileBuild* build = CFileBuild::Current();
+    const auto refused = [build] { return build && build->Refused(); };
+    for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node && !refused();) {
         CRef<IConfigNode> next(node->NextSibling(nullptr));
         if (node->GetType() == SECTION_INSTRUCTION) {
             if (NameIs(node.Get(), "lua"))
@@ -292,16 +283,16 @@ CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateM
                         entry->templates = item;
                     }
                 }
-                if (const CRef<IConfigNode> child{node->FirstChild(nullptr)})
+                if (const CRef<IConfigNode> child{refused() ? nullptr : node->FirstChild(nullptr)})
                     CreateLevel(child.Get(), control, templateMode);
             }
             result = control;
         } else if (node->GetType() == SECTION_ELEMENT) {
-            Log("GUI: Element \"%s\" names no control class and is skipped", node->GetName());
+            GuiLog("GUI: Element \"%s\" names no control class and is skipped", node->GetName());
         }
         node = std::move(next);
     }
-    if (parent) {
+    if (parent && !refused()) {
         if (parent->autoSize == 0)
             parent->LayoutChildren(parent->width, parent->height);
         else
@@ -329,16 +320,19 @@ int32_t LoadDescriptionFile(const char* fileName)
     }
     if (!document)
         return 0;
-    // The file's own nesting is checked first; it bounds the measure's walk.
-    const bool nested = Depth(document.Get(), 0) > MAX_CONTROL_DEPTH;
-    const SFileMeasure measure = nested ? SFileMeasure{} : MeasureDescription(document.Get());
-    if (nested || measure.deepest > MAX_CONTROL_DEPTH) {
-        Log("GUI: \"%s\" nests its elements deeper than the limit; nothing is built", fileName);
-    } else if (measure.controls > MAX_FILE_CONTROLS) {
-        Log("GUI: \"%s\" would make more than %s controls; nothing is built", fileName,
-            std::to_string(MAX_FILE_CONTROLS).c_str());
-    } else if (const CRef<IConfigNode> first{document->FirstChild(nullptr)}) {
+    CFileBuild build(*gui);
+    if (const CRef<IConfigNode> first{document->FirstChild(nullptr)})
         DispatchSections(first.Get(), kTopTable, gui->Desktop());
+    if (build.Refused()) {
+        build.Undo();
+        if (build.Refusal() == FileRefusal::TOO_DEEP)
+            GuiLog("GUI: \"%s\" nests its elements deeper than the limit; nothing is built", fileName);
+        else if (build.Refusal() == FileRefusal::TOO_MANY_CONTROLS)
+            GuiLog("GUI: \"%s\" would make more than %llu controls; nothing is built", fileName,
+                   static_cast<unsigned long long>(MAX_FILE_CONTROLS));
+        else
+            GuiLog("GUI: \"%s\" would build more than %llu bytes of fonts; nothing is built", fileName,
+                   static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
     }
     return 0;
 }

@@ -11,10 +11,6 @@ namespace kv::gui {
 
 class CGuiControl;
 
-// Deeper control trees are refused whole, as the widget library refuses
-// deep screen files.
-constexpr int32_t MAX_CONTROL_DEPTH = 32;
-
 struct SGuiTemplate {
     SGuiTemplate* previous;
     SGuiTemplate* next;
@@ -37,6 +33,9 @@ SGuiClassEntry* ClassNamed(const char* name);
 SGuiClassEntry* ClassOfCode(uint32_t classCode);
 // The newest template of the class with the name; null for none.
 SGuiTemplate* FindTemplate(const SGuiClassEntry* entry, const char* templateName);
+// The templates of the class newer than kept (all of them for null)
+// destroyed.
+void DropTemplatesUntil(SGuiClassEntry* entry, const SGuiTemplate* kept);
 // Every template destroyed and every name counter back at 0.
 void ResetClassTable();
 

@@ -1,6 +1,11 @@
 #include "plugins/gui/gui_globals.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "kv/ISystem.h"
 #include "kv/PlugIn.h"
+#include "plugins/gui/gui_file_build.h"
 
 namespace kv::gui {
 namespace {
@@ -34,6 +39,19 @@ CPlugInModule& Module()
 uint32_t Now()
 {
     return s_globals.clock ? uint32_t(s_globals.clock()) : 0u;
+}
+
+void GuiLog(const char* format, ...)
+{
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    if (CFileBuild* build = CFileBuild::Current())
+        build->DeferLog(line);
+    else if (s_globals.system)
+        s_globals.system->Log("%s", line);
 }
 
 } // namespace kv::gui

@@ -37,4 +37,9 @@ CPlugInModule& Module();
 // The clock's low 32 bits; 0 without a clock.
 uint32_t Now();
 
+// A line of the module's log, formatted as printf does. While a description
+// file is built the line waits for the file to be kept: a refused file logs
+// only why it was refused.
+void GuiLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 } // namespace kv::gui

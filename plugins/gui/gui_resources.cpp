@@ -14,6 +14,7 @@
 #include "platform/font/font.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
+#include "plugins/gui/gui_file_build.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_system.h"
 
@@ -59,6 +60,16 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
     size = length / count;
 }
 
+void DropEntryFont(SFontCache* entry)
+{
+    if (entry->font)
+        entry->font->Release();
+    entry->font = nullptr;
+    FreeHeapText(entry->face);
+    entry->face = nullptr;
+    entry->size = 0;
+}
+
 } // namespace
 
 void UseImage(SGuiImage* image)
@@ -80,6 +91,7 @@ SFontCache::~SFontCache()
     if (next)
         next->previous = previous;
     FreeHeapText(name);
+    FreeHeapText(face);
     if (font)
         font->Release();
 }
@@ -200,9 +212,12 @@ int32_t ReadTextureSection(IConfigNode* node)
         default: break;
         }
     }
+    const bool made = !FindImage(name, false, mode);
     SGuiImage* entry = FindImage(name, true, mode);
     if (!entry)
         return 0;
+    if (CFileBuild* build = CFileBuild::Current())
+        build->NoteImage(entry, made);
     if (entry->texture) {
         entry->texture->Release();
         entry->texture = nullptr;
@@ -237,6 +252,35 @@ int32_t ReadTextureSection(IConfigNode* node)
     return 0;
 }
 
+bool SetEntryFont(SFontCache* entry, const char* face, int32_t size, uint32_t style)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (!entry || !gui)
+        return false;
+    const int32_t held = HeldFontSize(size);
+    CRef<CFont> font;
+    for (SFontCache* other = gui->FontList(); other && !font; other = other->next)
+        if (other->font && other->size == held && other->style == style && std::strcmp(other->face, face) == 0)
+            font = CRef<CFont>::Share(other->font);
+    if (!font) {
+        font.Reset(new CFont(gui->Fonts()));
+        if (font && font->Build(face, held, style) != 1)
+            font.Reset();
+        if (font && held != size)
+            GuiLog(HELD_FONT_SIZE_LOG, face, size, held);
+        if (CFileBuild* build = CFileBuild::Current(); font && build)
+            build->CountFont(*font);
+    }
+    DropEntryFont(entry);
+    entry->style = style;
+    if (!font)
+        return false;
+    entry->font = font.Detach();
+    entry->face = CopyHeapText(face);
+    entry->size = held;
+    return true;
+}
+
 int32_t ReadFontSection(IConfigNode* node)
 {
     CGuiSystem* gui = Globals().gui;
@@ -246,32 +290,30 @@ int32_t ReadFontSection(IConfigNode* node)
     SFontCache* entry = FindFont(name, true);
     if (!entry)
         return 0;
-    if (entry->font) {
-        entry->font->Release();
-        entry->font = nullptr;
-    }
+    if (CFileBuild* build = CFileBuild::Current())
+        build->NoteFont(entry);
     char text[257];
     // Fonts from files are not supported: the entry stays without font.
-    if (ReadTextAttribute(node, "Src", text, sizeof(text)) && text[0])
+    if (ReadTextAttribute(node, "Src", text, sizeof(text)) && text[0]) {
+        DropEntryFont(entry);
         return 0;
+    }
     const int32_t size = node->GetInt("Size", 12);
+    uint32_t style = entry->style;
     const struct {
         const char* attribute;
         uint32_t bit;
     } styles[] = {{"Bold", font::FACE_BOLD}, {"Italic", font::FACE_ITALIC}, {"Underline", font::FACE_UNDERLINE}};
-    for (const auto& style : styles) {
-        if (node->GetBool(style.attribute, (entry->style & style.bit) ? 1 : 0))
-            entry->style |= style.bit;
+    for (const auto& flag : styles) {
+        if (node->GetBool(flag.attribute, (style & flag.bit) ? 1 : 0))
+            style |= flag.bit;
         else
-            entry->style &= ~style.bit;
+            style &= ~flag.bit;
     }
     char face[65];
     if (!ReadTextAttribute(node, "Face", face, sizeof(face)))
         std::strcpy(face, "Times New Roman");
-    CRef<CFont> built(new CFont(gui->Fonts()));
-    if (built && built->Build(face, ShowableFontSize(face, size > 0 ? size : 12, Globals().system), entry->style) != 1)
-        built.Reset();
-    entry->font = built.Detach();
+    SetEntryFont(entry, face, size > 0 ? size : 12, style);
     return 0;
 }
 

@@ -29,6 +29,10 @@ struct SFontCache : CScriptObject, CAllocated {
     char* name = nullptr;
     uint32_t style = 0; // 1 bold, 2 italic, 4 underline
     CFont* font = nullptr; // one reference held
+    // What the font was built from: with the style, the key under which
+    // entries share one font.
+    char* face = nullptr;
+    int32_t size = 0; // as built, held to what a font is built at
 };
 
 // The entry of a name (exact); null for a null or empty name. Without one
@@ -40,6 +44,11 @@ SGuiImage* FindImage(const char* name, bool create, uint32_t mode);
 SFontCache* FindFont(const char* name, bool create);
 // Makes, names and puts a font entry at the head of the list.
 SFontCache* AddFont(const char* name);
+// The entry's font becomes the one of face, size and style: the font an
+// entry already holds for them, else a new one. Size is held to what a
+// font is built at, with a line in the log when that font is built. False
+// when no font could be had; the entry then holds none.
+bool SetEntryFont(SFontCache* entry, const char* face, int32_t size, uint32_t style);
 // The cursor entry of a name; the default cursor for a null or empty or
 // unknown name.
 CGuiCursor* FindCursor(const char* name);

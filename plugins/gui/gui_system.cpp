@@ -128,14 +128,7 @@ CGuiSystem::~CGuiSystem()
     delete m_stringPool;
     FreeHeapText(m_pendingScript);
     m_pendingScript = nullptr;
-    m_tooltipIndex.clear();
-    while (m_tooltips) {
-        STooltip* next = m_tooltips->next;
-        FreeHeapText(m_tooltips->text);
-        FreeHeapText(m_tooltips->id);
-        ModuleMemory()->Free(m_tooltips);
-        m_tooltips = next;
-    }
+    DropTooltipsUntil(nullptr);
     m_fileSystem.Reset();
     m_config.Reset();
     if (globals.scriptEngine) {
@@ -182,12 +175,7 @@ int32_t CGuiSystem::Init(IEngineServices* textures, IDrawcore* kernel, const SSc
         delete m_fontList;
         m_fontList = next;
     }
-    if (SFontCache* entry = AddFont("fntDefault")) {
-        CRef<CFont> font(new CFont(m_fonts));
-        if (font && font->Build("Times", 8, 0) != 1)
-            font.Reset();
-        entry->font = font.Detach();
-    }
+    SetEntryFont(AddFont("fntDefault"), "Times", 8, 0);
 
     if (!m_cursors.cursor) {
         m_cursors.name = CopyHeapText("cursorDefault");

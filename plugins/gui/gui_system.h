@@ -91,6 +91,10 @@ public:
     // An entry with that id only counts one more use; else a new one first.
     STooltip* AddTooltip(const char* id, const char* text);
     STooltip* FindTooltip(const char* id) const;
+    // The newest entry; the others follow it.
+    STooltip* Tooltips() const { return m_tooltips; }
+    // Frees the entries newer than kept (all of them for null).
+    void DropTooltipsUntil(const STooltip* kept);
     // The "tooltips" element of a description file: delays, the box and the
     // entries; 0.
     int32_t ReadTooltipsSection(IConfigNode* node);
@@ -114,6 +118,7 @@ public:
     void SetTooltipBox(CGuiControl* box) { m_tooltipBox = box; }
     CGuiControl* TooltipShowing() const { return m_tooltipShowing; }
     uint32_t TooltipDelay() const { return m_tooltipDelay; }
+    uint32_t TooltipHideDelay() const { return m_tooltipHideDelay; }
     void SetTooltipDelays(uint32_t delay, uint32_t hideDelay) { m_tooltipDelay = delay, m_tooltipHideDelay = hideDelay; }
     IEngineServices* Textures() const { return m_textures.Get(); }
     IConfig* Config() const { return m_config.Get(); }

@@ -6,13 +6,13 @@
 #include "engine/base/heap_text.h"
 #include "kv/IConfigNode.h"
 #include "kv/IImage.h"
-#include "kv/ISystem.h"
 #include "kv/Ref.h"
 #include "kv/Types.h"
 #include "kv/IMemory.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_cursor.h"
 #include "plugins/gui/gui_description.h"
+#include "plugins/gui/gui_file_build.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_system.h"
 
@@ -32,6 +32,8 @@ STooltip* CGuiSystem::AddTooltip(const char* id, const char* text)
         return nullptr;
     if (STooltip* entry = FindTooltip(id)) {
         ++entry->useCount;
+        if (CFileBuild* build = CFileBuild::Current())
+            build->NoteTooltipUse(entry);
         return entry;
     }
     auto* entry = static_cast<STooltip*>(ModuleMemory()->Alloc(sizeof(STooltip)));
@@ -41,6 +43,18 @@ STooltip* CGuiSystem::AddTooltip(const char* id, const char* text)
     m_tooltips = entry;
     m_tooltipIndex.emplace(id, entry);
     return entry;
+}
+
+void CGuiSystem::DropTooltipsUntil(const STooltip* kept)
+{
+    while (m_tooltips && m_tooltips != kept) {
+        STooltip* entry = m_tooltips;
+        m_tooltips = entry->next;
+        m_tooltipIndex.erase(entry->id);
+        FreeHeapText(entry->text);
+        FreeHeapText(entry->id);
+        ModuleMemory()->Free(entry);
+    }
 }
 
 int32_t CGuiSystem::ReadTooltipsSection(IConfigNode* node)
@@ -69,8 +83,8 @@ int32_t CGuiSystem::ReadTooltipsSection(IConfigNode* node)
         ReadTextAttribute(entry.Get(), "ID", id, sizeof(id));
         if (id[0])
             AddTooltip(id, text);
-        else if (Globals().system)
-            Globals().system->Log("GUI: A tooltip without \"ID\" is skipped");
+        else
+            GuiLog("GUI: A tooltip without \"ID\" is skipped");
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/play/play.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 using namespace kv::game;
 using kv::CCamera;

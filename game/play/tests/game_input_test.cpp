@@ -7,7 +7,7 @@
 #include "game/rules/board.h"
 #include "game/state/game.h"
 #include "game/play/play.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/InputEvent.h"
 

@@ -13,7 +13,7 @@
 #include "game/rules/jingles.h"
 #include "game/rules/collection.h"
 #include "game/rules/level_source.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"

@@ -5,7 +5,7 @@
 #include "game/rules/board.h"
 #include "game/rules/game_random.h"
 #include "game/play/play.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 using namespace kv::game;
 

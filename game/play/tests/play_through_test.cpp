@@ -16,7 +16,7 @@
 #include "game/rules/collection.h"
 #include "game/state/game.h"
 #include "game/rules/level_source.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/InputEvent.h"
 

@@ -3,7 +3,7 @@
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
 #include "game/rules/level.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 #include "core/memory.h"
 

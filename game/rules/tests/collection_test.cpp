@@ -10,7 +10,7 @@
 #include "game/rules/collection.h"
 #include "engine/shader/shader.h"
 #include "game/state/game.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"

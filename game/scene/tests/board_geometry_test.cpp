@@ -9,7 +9,7 @@
 #include "game/rules/level.h"
 #include "game/scene/board_geometry.h"
 #include "game/play/play.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "kv/IMemory.h"
 #include "kv/Light.h"
 

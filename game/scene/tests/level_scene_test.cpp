@@ -13,7 +13,7 @@
 #include "core/testing/fake_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/engine_services.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
 #include "game/rules/level.h"
 #include "game/state/application.h"
@@ -21,7 +21,7 @@
 #include "game/rules/collection.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "kv/Light.h"
 
 using namespace kv::game;

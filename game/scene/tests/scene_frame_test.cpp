@@ -24,7 +24,7 @@
 #include "game/rules/board.h"
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
-#include "game/scene/tests/scene_engine.h"
+#include "game/app/testing/scene_engine.h"
 #include "game/rules/level.h"
 #include "game/rules/level_source.h"
 #include "platform/gfx9/tests/golden.h"

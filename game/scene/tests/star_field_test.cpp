@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "engine/tests/fake_shader.h"
 #include "game/state/application.h"
 #include "game/rules/game_random.h"
 #include "game/scene/star_field.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 using namespace kv::game;
 

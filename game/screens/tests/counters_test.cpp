@@ -10,7 +10,7 @@
 #include "game/rules/collection.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
-#include "game/screens/tests/screen_fixture.h"
+#include "game/app/testing/screen_fixture.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/display_widgets.h"
 #include "kv/IImage.h"

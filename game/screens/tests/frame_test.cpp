@@ -17,7 +17,7 @@
 #include "game/state/application.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
-#include "game/screens/tests/screen_fixture.h"
+#include "game/app/testing/screen_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IDrawcore.h"

@@ -13,7 +13,7 @@
 #include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
-#include "game/screens/tests/screen_fixture.h"
+#include "game/app/testing/screen_fixture.h"
 #include "engine/services/engine_services.h"
 #include "game/widgets/display_widgets.h"
 #include "game/widgets/screen_widget.h"

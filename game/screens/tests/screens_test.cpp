@@ -17,7 +17,7 @@
 #include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
-#include "game/screens/tests/screen_fixture.h"
+#include "game/app/testing/screen_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IMemory.h"

@@ -17,7 +17,7 @@
 #include "game/state/settings.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "platform/files/files.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/sound/sound.h"

@@ -12,7 +12,7 @@
 #include "engine/draw2d/font.h"
 #include "engine/image/image.h"
 #include "engine/tests/fake_shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/display_widgets.h"
 #include "game/widgets/screen_widget.h"

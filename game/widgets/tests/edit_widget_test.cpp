@@ -10,7 +10,7 @@
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
 #include "engine/tests/fake_shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "game/widgets/edit_widget.h"
 #include "kv/InputEvent.h"
 #include "platform/clipboard/fake/fake_clipboard.h"

@@ -8,7 +8,7 @@
 #include "core/memory.h"
 #include "engine/draw2d/batch2d.h"
 #include "engine/tests/fake_shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "game/widgets/slider_widget.h"
 #include "kv/Types.h"
 

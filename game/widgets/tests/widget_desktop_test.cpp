@@ -13,7 +13,7 @@
 #include "core/testing/screen_edge_moves.h"
 #include "engine/draw2d/font.h"
 #include "engine/tests/fake_shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "game/widgets/tests/widget_probe.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/InputEvent.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/testing/mutation_sweep.h"
-#include "engine/image_testing/dds_writer.h"
-#include "engine/image_testing/loader_fixture.h"
+#include "engine/image/testing/dds_writer.h"
+#include "engine/image/testing/loader_fixture.h"
 #include "plugins/ddsloader/dds_loader.h"
 
 using kv::FourCC;

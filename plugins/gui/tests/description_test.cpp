@@ -11,9 +11,11 @@
 #include "core/testing/mutation_sweep.h"
 #include "engine/draw2d/font.h"
 #include "plugins/gui/gui_description.h"
+#include "plugins/gui/gui_file_build.h"
 #include "plugins/gui/gui_resources.h"
 #include "plugins/gui/gui_static.h"
 #include "plugins/gui/tests/gui_fixture.h"
+#include "platform/font/fake/fake_font.h"
 
 namespace kv::gui::testing {
 namespace {
@@ -257,6 +259,189 @@ TEST_F(DescriptionTest, TheControlBudgetCountsEveryCopyAndARefusedFileMakesNothi
     EXPECT_EQ(TemplateCount(), templates + 1);
     EXPECT_TRUE(fontMade());
     EXPECT_NE(gui->FindTooltip("budget"), nullptr);
+}
+
+// A tooltips section without a box makes the default box, which draws the
+// first automatic name; unnamed templates after it are known by the names
+// drawn after that one. Each of the templates holds copies of the one
+// before it, and a control after them copies the last.
+std::string TemplatesUnderDrawnNames(int templates, int copies)
+{
+    int32_t counter = ClassTable()[0].counter + 1; // the default box
+    std::string text = R"(<gui><tooltips/><classes><static/>)";
+    std::string previous = "static" + std::to_string(++counter);
+    for (int i = 1; i <= templates; ++i) {
+        const std::string name = "static" + std::to_string(++counter);
+        text += "<static>";
+        for (int c = 0; c < copies; ++c, ++counter)
+            text += "<static Class=\"" + previous + "\"/>";
+        text += "</static>";
+        previous = name;
+    }
+    return text + "</classes><static Class=\"" + previous + "\"/></gui>";
+}
+
+// The fonts of the file: count of them, each of its own size from first on.
+std::string Fonts(int count, int first)
+{
+    std::string text = "<gui><resources>";
+    for (int i = 0; i < count; ++i)
+        text += "<font Name=\"f" + std::to_string(i) + "\" Size=\"" + std::to_string(first + i) + "\"/>";
+    return text + "</resources><static Name=\"after\"/></gui>";
+}
+
+size_t FontBuilds(CGuiSystem* gui)
+{
+    return static_cast<font::CFakeFontSystem*>(gui->Fonts())->Requests().size();
+}
+
+TEST_F(DescriptionTest, BudgetsCountWhatTheBuilderMakesAndARefusedFileMakesNothing)
+{
+    // The fixture's fonts at 40 pixels and more are textures of 1024 x 1024.
+    constexpr uint64_t largeFont = 1024u * 1024u * 2u;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* logLine;   // null: the file is kept
+        size_t mostFontBuilds; // while it is loaded
+    } cases[] = {
+        {"templates that double under the names the builder draws", TemplatesUnderDrawnNames(16, 2),
+         "GUI: \"test.gui\" would make more than 65536 controls; nothing is built", 0},
+        {"a chain of 101 under the names the builder draws", TemplatesUnderDrawnNames(101, 1),
+         "GUI: \"test.gui\" nests its elements deeper than the limit; nothing is built", 0},
+        {"100 large fonts", Fonts(100, 150),
+         "GUI: \"test.gui\" would build more than 67108864 bytes of fonts; nothing is built",
+         size_t(MAX_FILE_FONT_BYTES / largeFont + 1)},
+        {"20 heights above the limit", Fonts(20, 300), nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        ReleaseGui();
+        StartGui();
+        const uint32_t used = system.memory.GetUsedMemory();
+        const size_t builds = FontBuilds(gui);
+        system.log.clear();
+        EXPECT_EQ(Load(c.text), 0) << c.name;
+        EXPECT_LE(FontBuilds(gui) - builds, c.mostFontBuilds) << c.name;
+        if (!c.logLine) {
+            EXPECT_NE(Child(Desktop(), "after"), nullptr) << c.name;
+            continue;
+        }
+        EXPECT_EQ(system.log, std::vector<std::string>{c.logLine}) << c.name;
+        EXPECT_EQ(ControlCount(Desktop()), 1u) << c.name;
+        EXPECT_EQ(TemplateCount(), 0u) << c.name;
+        EXPECT_EQ(ClassTable()[0].counter, 0) << c.name << ": no automatic name is used up";
+        EXPECT_EQ(gui->TooltipBox(), nullptr) << c.name;
+        EXPECT_STREQ(FindFont(nullptr, false)->name, "fntDefault") << c.name;
+        EXPECT_EQ(system.memory.GetUsedMemory(), used) << c.name;
+    }
+    // The twenty sizes share the one font they are all built as.
+    CFont* font = gui->GetFont("f0");
+    ASSERT_NE(font, nullptr);
+    for (int i = 1; i < 20; ++i)
+        EXPECT_EQ(FindFont(("f" + std::to_string(i)).c_str(), false)->font, font) << i;
+    font->Release();
+}
+
+// What the GUI system holds that a description file can make or change,
+// as text: the tree, the templates, the tooltips, the fonts and the images.
+std::string Holdings(CGuiSystem* gui)
+{
+    std::ostringstream text;
+    const auto tree = [&](const auto& self, const CGuiControl* control, int depth) -> void {
+        text << std::string(size_t(depth), ' ') << (control->name ? control->name : "?") << "\n";
+        for (const CGuiControl* c = control->firstChild; c; c = c->nextSibling)
+            self(self, c, depth + 1);
+    };
+    tree(tree, gui->Desktop(), 0);
+    for (const SGuiClassEntry* entry = ClassTable(); entry->name; ++entry) {
+        text << "class " << entry->name << " counter " << entry->counter << "\n";
+        for (const SGuiTemplate* item = entry->templates; item; item = item->next)
+            tree(tree, item->control, 1);
+    }
+    text << "box " << (gui->TooltipBox() ? gui->TooltipBox()->name : "none") << " delays " << gui->TooltipDelay()
+         << " " << gui->TooltipHideDelay() << "\n";
+    for (const STooltip* tip = gui->Tooltips(); tip; tip = tip->next)
+        text << "tooltip " << tip->id << " " << tip->text << " " << tip->useCount << "\n";
+    for (const SFontCache* entry = gui->FontList(); entry; entry = entry->next)
+        text << "font " << entry->name << " " << entry->font << " " << entry->style << " "
+             << (entry->face ? entry->face : "") << " " << entry->size << "\n";
+    for (const SGuiImage* image = gui->Images(); image; image = image->next) {
+        text << "image " << image->name << " " << image->texture << " " << image->mode << " " << image->partCount
+             << " " << image->partWidth << " " << image->frameCount << " " << image->frameHeight << " "
+             << image->users;
+        if (image->mode == GUI_IMAGE_FRAME) {
+            const auto* frame = static_cast<const SGuiFrameImage*>(image);
+            text << " " << frame->topLeftX << " " << frame->topLeftY << " " << frame->tiled;
+        }
+        text << "\n";
+    }
+    return text.str();
+}
+
+TEST_F(DescriptionTest, ARefusedFilePutsBackWhatItChangedOfTheFilesBefore)
+{
+    textures.Add("panel.png", 32, 64);
+    textures.Add("other.png", 16, 16);
+    ASSERT_EQ(Load(R"(<gui>
+  <resources>
+    <texture Name="imgFrame" Mode="Frame" Src="panel.png" Frames="2" TopLeftOffset="1,2" LeftTiled="1"/>
+    <texture Name="imgGone" Src="panel.png"/>
+    <font Name="fntKept" Size="10"/>
+  </resources>
+  <classes><static Name="tpl"><static Name="inner"/></static></classes>
+  <tooltips TooltipDelay="250"><ToolTipBox><static Name="box"/></ToolTipBox><tooltip ID="tip" Text="A tip"/></tooltips>
+  <static Class="tpl" Name="copy"/><static Tooltip="tip"/>
+</gui>)"),
+              0);
+    const std::string before = Holdings(gui);
+    const uint32_t used = system.memory.GetUsedMemory();
+    // Every kind of change a file makes to what earlier files left, then
+    // each of the budgets passed.
+    const std::string changes = R"(<gui><resources>
+    <texture Name="imgFrame" Src="other.png" Frames="4" TopLeftOffset="5,6" LeftTiled="0"/>
+    <texture Name="imgGone" Src="missing.png"/><texture Name="imgNew" Src="other.png"/>
+    <font Name="fntKept" Size="20" Bold="true"/><font Name="fntNew" Size="11"/><font Name="fntKept" Size="30"/>)";
+    std::string doubling = "<static Name=\"d0\"/>";
+    for (int i = 1; i <= 20; ++i)
+        doubling += "<static Name=\"d" + std::to_string(i) + "\"><static Class=\"d" + std::to_string(i - 1) +
+                    "\"/><static Class=\"d" + std::to_string(i - 1) + "\"/></static>";
+    const auto sections = [](const std::string& templates) {
+        return R"(</resources>
+  <classes><static Name="tpl"/><static/>)" + templates + R"(</classes>
+  <tooltips TooltipDelay="900" TooltipHideDelay="1"><ToolTipBox><static Name="box2"/></ToolTipBox>
+    <tooltip ID="tip" Text="again"/><tooltip ID="newTip" Text="new"/></tooltips>
+  <static Class="tpl"/><static Name="plain" Tooltip="newTip"/>)";
+    };
+    std::string deep;
+    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
+        deep += "<static>";
+    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
+        deep += "</static>";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* logLine;
+    } cases[] = {
+        {"past the control budget", changes + sections(doubling) + "</gui>",
+         "GUI: \"test.gui\" would make more than 65536 controls; nothing is built"},
+        {"past the nesting limit", changes + sections("") + deep + "</gui>",
+         "GUI: \"test.gui\" nests its elements deeper than the limit; nothing is built"},
+        {"past the font budget", changes + Fonts(40, 100).substr(std::string("<gui><resources>").size()),
+         "GUI: \"test.gui\" would build more than 67108864 bytes of fonts; nothing is built"},
+    };
+    for (const auto& c : cases) {
+        system.log.clear();
+        EXPECT_EQ(Load(c.text), 0) << c.name;
+        EXPECT_EQ(system.log, std::vector<std::string>{c.logLine}) << c.name;
+        EXPECT_EQ(Holdings(gui), before) << c.name;
+        EXPECT_EQ(system.memory.GetUsedMemory(), used) << c.name;
+    }
+    // Without the budget passed the same changes are kept.
+    EXPECT_EQ(Load(changes + sections("") + "</gui>"), 0);
+    EXPECT_NE(Holdings(gui), before);
+    EXPECT_EQ(gui->TooltipBox(), Child(Desktop(), "box2"));
+    EXPECT_EQ(FindImage("imgGone", false, GUI_IMAGE_PLAIN), nullptr);
+    EXPECT_EQ(FindFont("fntKept", false)->size, 30);
 }
 
 // Everything a description file can set, compared down the tree; the names

@@ -15,7 +15,7 @@
 #include "engine/draw2d/batch2d.h"
 #include "engine/image/image.h"
 #include "engine/tests/fake_shader.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
 #include "kv/IEngineServices.h"

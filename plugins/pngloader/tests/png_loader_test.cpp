@@ -8,8 +8,8 @@
 
 #include "core/memory.h"
 #include "core/testing/mutation_sweep.h"
-#include "engine/image_testing/loader_fixture.h"
-#include "engine/image_testing/png_writer.h"
+#include "engine/image/testing/loader_fixture.h"
+#include "engine/image/testing/png_writer.h"
 #include "plugins/pngloader/png_loader.h"
 
 using kv::FourCC;

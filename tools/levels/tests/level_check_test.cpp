@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rules/collection.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "kv/IFileSystem.h"
 #include "kv/IStream.h"
 #include "tools/levels/level_check.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/rules/collection.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "tools/levels/tests/source_header.h"
 #include "tools/levels/level_rules.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/testing/mutation_sweep.h"
 #include "game/rules/collection.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "tools/levels/tests/source_header.h"
 #include "game/rules/level_source.h"
 

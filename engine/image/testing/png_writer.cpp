@@ -1,4 +1,4 @@
-#include "engine/image_testing/png_writer.h"
+#include "engine/image/testing/png_writer.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 
 #include <cstdio>
 

@@ -17,7 +17,7 @@
 #include "core/testing/module_memory_scope.h"
 #include "core/testing/scratch_folder.h"
 #include "core/testing/staged_core.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "game/state/game.h"
 
 struct IConfig;

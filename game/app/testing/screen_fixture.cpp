@@ -1,11 +1,11 @@
-#include "game/screens/tests/screen_fixture.h"
+#include "game/app/testing/screen_fixture.h"
 
 #include <png.h>
 
 #include <fstream>
 
 #include "core/module_memory.h"
-#include "engine/image_testing/png_writer.h"
+#include "engine/image/testing/png_writer.h"
 #include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/app/widget_resources.h"

@@ -11,7 +11,7 @@
 #include "game/rules/board.h"
 #include "game/rules/level.h"
 #include "game/state/game.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 namespace {
 

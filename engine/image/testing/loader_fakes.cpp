@@ -1,9 +1,9 @@
-#include "engine/image_testing/loader_fakes.h"
+#include "engine/image/testing/loader_fakes.h"
 
 #include <cstring>
 
 #include "core/module_memory.h"
-#include "engine/image_testing/test_streams.h"
+#include "engine/image/testing/test_streams.h"
 #include "kv/IMemory.h"
 
 namespace kv::testing {

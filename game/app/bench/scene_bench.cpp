@@ -24,7 +24,7 @@
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
-#include "game/scene/tests/scene_engine.h"
+#include "game/app/testing/scene_engine.h"
 #include "kv/IConfig.h"
 #include "kv/IDrawcore.h"
 #include "kv/IFileSystem.h"

@@ -1,4 +1,4 @@
-#include "engine/image_testing/test_streams.h"
+#include "engine/image/testing/test_streams.h"
 
 #include "core/module_memory.h"
 #include "kv/IMemory.h"

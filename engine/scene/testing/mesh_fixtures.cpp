@@ -1,4 +1,4 @@
-#include "engine/testing/mesh_fixtures.h"
+#include "engine/scene/testing/mesh_fixtures.h"
 
 namespace kv::testing {
 

@@ -1,5 +1,5 @@
 #include "game/rules/level.h"
-#include "game/scene/tests/scene_engine.h"
+#include "game/app/testing/scene_engine.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

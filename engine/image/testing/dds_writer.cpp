@@ -1,4 +1,4 @@
-#include "engine/image_testing/dds_writer.h"
+#include "engine/image/testing/dds_writer.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/state/game.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 namespace {
 

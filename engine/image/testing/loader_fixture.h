@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/system.h"
 #include "engine/image/image_desc.h"
-#include "engine/image_testing/test_streams.h"
+#include "engine/image/testing/test_streams.h"
 #include "kv/IImageLoader.h"
 
 namespace kv::testing {

@@ -12,8 +12,8 @@
 #include "core/system.h"
 #include "core/testing/scratch_folder.h"
 #include "engine/image/image_loading.h"
-#include "engine/image_testing/png_writer.h"
-#include "engine/testing/recording_drawcore.h"
+#include "engine/image/testing/png_writer.h"
+#include "engine/base/testing/recording_drawcore.h"
 #include "kv/IFileSystem.h"
 #include "kv/IImage.h"
 

@@ -1,5 +1,5 @@
 #include "game/rules/level.h"
-#include "game/testing/game_fixture.h"
+#include "game/play/testing/game_fixture.h"
 
 #include <gtest/gtest.h>
 

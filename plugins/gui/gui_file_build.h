@@ -1,0 +1,124 @@
+#pragma once
+// One description file being built: what it makes is counted against the
+// file's budgets where it is made, and what it changes is noted, so that a
+// file that passes a budget part way is taken back whole.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kv/IImage.h"
+#include "kv/Ref.h"
+
+struct SGuiImage;
+
+namespace kv {
+class CFont;
+}
+
+namespace kv::gui {
+
+class CGuiControl;
+class CGuiSystem;
+struct SFontCache;
+struct SGuiClassEntry;
+struct SGuiTemplate;
+struct STooltip;
+
+// Controls a file makes nest at most this deep: a child of the desktop, a
+// template and the tooltip box are at depth 1. Deeper trees are refused
+// whole, as the widget library refuses deep screen files.
+constexpr int32_t MAX_CONTROL_DEPTH = 32;
+// The most controls one file may make, every copy of a template counted as
+// the controls it makes. A template copied into a template doubles what
+// each copy makes; the budget keeps a few hundred bytes of file from
+// making millions of controls.
+constexpr uint64_t MAX_FILE_CONTROLS = 65536;
+// The most font texture one file may build: two fonts of the largest
+// texture (4096 x 4096 texels of 2 bytes). A font the file shares with an
+// entry that already holds it costs nothing.
+constexpr uint64_t MAX_FILE_FONT_BYTES = uint64_t(64) << 20;
+
+enum class FileRefusal {
+    NONE,
+    TOO_DEEP,
+    TOO_MANY_CONTROLS,
+    TOO_MUCH_FONT,
+};
+
+class CFileBuild {
+public:
+    // Notes what the GUI system holds and becomes the current build.
+    explicit CFileBuild(CGuiSystem& gui);
+    // Keeps what the file made unless it was refused; no longer current.
+    ~CFileBuild();
+    CFileBuild(const CFileBuild&) = delete;
+    CFileBuild& operator=(const CFileBuild&) = delete;
+
+    // The file being loaded, or null.
+    static CFileBuild* Current();
+
+    // A control the file made, where it stands in the tree.
+    void CountControl(const CGuiControl& control);
+    // A font the file built.
+    void CountFont(CFont& font);
+    FileRefusal Refusal() const { return m_refusal; }
+    bool Refused() const { return m_refusal != FileRefusal::NONE; }
+
+    // Before the file changes an entry: the entry is kept alive to the end
+    // of the file, and what it held is kept to be put back.
+    void NoteImage(SGuiImage* image, bool made);
+    void NoteFont(SFontCache* entry);
+    void NoteTooltipUse(STooltip* entry);
+    // A line the file's building logs: written when the file is kept,
+    // dropped with everything else when it is refused.
+    void DeferLog(const char* line) { m_log.emplace_back(line); }
+
+    // Takes back everything the file made and changed.
+    void Undo();
+
+private:
+    void Keep();
+
+    struct SImageState {
+        SGuiImage* image;
+        bool made;
+        CRef<IImage> texture;
+        int32_t partCount, partWidth, frameCount, frameHeight;
+        int32_t topLeftX, topLeftY, bottomRightX, bottomRightY;
+        uint32_t tiled;
+    };
+    struct SFontState {
+        SFontCache* entry;
+        CRef<CFont> font;
+        uint32_t style;
+        std::string face;
+        int32_t size;
+    };
+    struct SClassState {
+        SGuiClassEntry* entry;
+        SGuiTemplate* templates;
+        int32_t counter;
+    };
+
+    CGuiSystem& m_gui;
+    CFileBuild* m_outer;
+    FileRefusal m_refusal = FileRefusal::NONE;
+    bool m_finished = false;
+    uint64_t m_controls = 0;
+    uint64_t m_fontBytes = 0;
+    // What the system held before the file.
+    CGuiControl* m_lastDesktopChild;
+    CGuiControl* m_tooltipBox;
+    uint32_t m_tooltipDelay, m_tooltipHideDelay;
+    STooltip* m_tooltips;
+    SFontCache* m_fonts;
+    std::vector<SClassState> m_classes;
+    // What the file changed, in order.
+    std::vector<SImageState> m_images;
+    std::vector<SFontState> m_fontStates;
+    std::vector<STooltip*> m_tooltipUses;
+    std::vector<std::string> m_log;
+};
+
+} // namespace kv::gui
