@@ -58,22 +58,43 @@ protected:
             XCloseDisplay(m_display);
     }
 
-    // A window manager announces itself on the root window once it runs.
+    // A window manager announces itself on the root window early in its
+    // start, and may drop a window mapped before its start is through (SDL
+    // then waits for that window for ever): it is ready once it maps a
+    // window of the test's own.
     bool WaitForWindowManager()
     {
         const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+        const Window root = DefaultRootWindow(m_display);
         for (int attempt = 0; attempt < 200; ++attempt) {
             Atom type = None;
             int format = 0;
             unsigned long count = 0, remaining = 0;
             unsigned char* data = nullptr;
-            XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, AnyPropertyType, &type,
-                               &format, &count, &remaining, &data);
+            XGetWindowProperty(m_display, root, check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                               &remaining, &data);
             if (data)
                 XFree(data);
             if (count > 0)
-                return true;
+                break;
             SDL_Delay(50);
+        }
+        for (int probe = 0; probe < 10; ++probe) {
+            const Window window = XCreateSimpleWindow(m_display, root, 0, 0, 16, 16, 0, 0, 0);
+            XSelectInput(m_display, window, StructureNotifyMask);
+            XMapWindow(m_display, window);
+            XFlush(m_display);
+            bool mapped = false;
+            XEvent event;
+            for (int wait = 0; wait < 100 && !mapped; ++wait) {
+                mapped = XCheckTypedWindowEvent(m_display, window, MapNotify, &event);
+                if (!mapped)
+                    SDL_Delay(10);
+            }
+            XDestroyWindow(m_display, window);
+            XSync(m_display, True);
+            if (mapped)
+                return true;
         }
         return false;
     }
