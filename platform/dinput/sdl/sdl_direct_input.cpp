@@ -349,7 +349,8 @@ void CSdlJoystick::OnEvent(const SDL_Event& event)
     switch (event.type) {
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
-        if (!m_controller && event.jbutton.which == m_instance && event.jbutton.button < sizeof(DIJOYSTATE2::rgbButtons))
+        if (!m_controller && event.jbutton.which == m_instance &&
+            event.jbutton.button < sizeof(DIJOYSTATE2::rgbButtons))
             m_buttons.Change(event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
         break;
     case SDL_CONTROLLERBUTTONDOWN:

@@ -66,7 +66,8 @@ protected:
     {
         const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
         const Window root = DefaultRootWindow(m_display);
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        bool announced = false;
+        for (int attempt = 0; attempt < 200 && !announced; ++attempt) {
             Atom type = None;
             int format = 0;
             unsigned long count = 0, remaining = 0;
@@ -75,11 +76,11 @@ protected:
                                &remaining, &data);
             if (data)
                 XFree(data);
-            if (count > 0)
-                break;
-            SDL_Delay(50);
+            announced = count > 0;
+            if (!announced)
+                SDL_Delay(50);
         }
-        for (int probe = 0; probe < 10; ++probe) {
+        for (int probe = 0; announced && probe < 10; ++probe) {
             const Window window = XCreateSimpleWindow(m_display, root, 0, 0, 16, 16, 0, 0, 0);
             XSelectInput(m_display, window, StructureNotifyMask);
             XMapWindow(m_display, window);
@@ -134,7 +135,8 @@ protected:
     void DrawQuarters(uint32_t width, uint32_t height)
     {
         const int32_t w = int32_t(width), h = int32_t(height);
-        const Rect quarters[] = {{0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
+        const Rect quarters[] = {
+            {0, 0, w / 2, h / 2}, {w / 2, 0, w, h / 2}, {0, h / 2, w / 2, h}, {w / 2, h / 2, w, h}};
         const uint32_t colours[] = {0xFF000000 | RED, 0xFF000000 | GREEN, 0xFF000000 | BLUE, 0xFF000000 | WHITE};
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         for (int quarter = 0; quarter < 4; ++quarter)
