@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+// SDL's X11 video looks for a session bus through libdbus, which keeps
+// what it allocated for that until the process ends; the leak checker of
+// the sanitizer build is told so.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace kv::gfx9 {
 namespace {
 
