@@ -12,3 +12,16 @@ function(kv_add_gtests target)
   # the single tests instead of after them.
   set_tests_properties(${target}.AllTestsInOneProcess PROPERTIES COST 1000)
 endfunction()
+
+# kv_add_gtest_configuration(<target> <name> <filter> <environment>)
+#
+# Registers the tests of the program that <filter> (a --gtest_filter
+# pattern) selects once more with <environment> set, as "<name>.<test>", and
+# those tests together in one process, as "<name>.<target>.AllTestsInOneProcess",
+# so that a configuration is run whole as the program is.
+function(kv_add_gtest_configuration target name filter environment)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
+    TEST_FILTER "${filter}" PROPERTIES ENVIRONMENT "${environment}")
+  add_test(NAME ${name}.${target}.AllTestsInOneProcess COMMAND ${target} --gtest_filter=${filter})
+  set_tests_properties(${name}.${target}.AllTestsInOneProcess PROPERTIES ENVIRONMENT "${environment}" COST 1000)
+endfunction()

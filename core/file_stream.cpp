@@ -75,16 +75,14 @@ CFileStream::CFileStream(const char* name, files::FileHandle file, uint32_t acce
       m_disposition(disposition),
       m_fileSystem(fileSystem),
       m_path(path),
-      m_source(source)
+      m_source(CRef<CFileStream>::Share(source))
 {
-    if (m_source)
-        m_source->AddRef();
 }
 
 CFileStream::~CFileStream()
 {
     if (m_source)
-        m_source->Release();
+        m_source.Reset();
     else
         ModuleMemory()->Free(m_path);
     files::UnmapFile(m_view, m_viewSize);

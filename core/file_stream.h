@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/stream.h"
+#include "kv/Ref.h"
 #include "platform/files/files.h"
 
 struct IFileSystem;
@@ -37,9 +38,9 @@ private:
     uint32_t m_disposition;
     const void* m_view = nullptr;
     uint64_t m_viewSize = 0;
-    IFileSystem* m_fileSystem;
-    char* m_path;
-    CFileStream* m_source;
+    CBorrowed<IFileSystem> m_fileSystem; // the opener's, handed on to duplicates
+    char* m_path;                        // the source's when there is one
+    CRef<CFileStream> m_source;          // the stream this one duplicates
 };
 
 // The opener behind IFileSystem::OpenFile: turns open and share modes into

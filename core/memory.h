@@ -70,8 +70,12 @@ private:
     uint64_t m_liveBytes = 0;
     uint64_t m_peakBytes = 0;
     SMemoryBlockHeader* m_head = nullptr;
+    // Counted by hand, not on the counting base: the manager is a static
+    // object that outlives every holder, its count only informs (IMemory's
+    // contract), so neither the base's destruction at the last release nor
+    // its check of a release past the last applies.
     int32_t m_refCount = 1;
-    ISystem* m_reporter = nullptr;
+    ISystem* m_reporter = nullptr; // the system object, which clears it before it goes
 };
 
 CMemory& StaticMemory();

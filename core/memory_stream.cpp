@@ -34,16 +34,15 @@ CMemoryStream::CMemoryStream(CMemoryStream* source)
       m_bufferInUse(source->m_bufferInUse),
       m_allocator(source->m_allocator),
       m_growStep(source->m_growStep),
-      m_source(source),
+      m_source(CRef<CMemoryStream>::Share(source)),
       m_position(source->m_position)
 {
-    source->AddRef();
 }
 
 CMemoryStream::~CMemoryStream()
 {
     if (m_source)
-        m_source->Release();
+        m_source.Reset();
     else
         m_allocator->Free(m_buffer);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/stream.h"
+#include "kv/Ref.h"
 
 struct IMemory;
 
@@ -38,9 +39,9 @@ private:
     uint32_t* m_capacityInUse = &m_capacity;
     uint8_t* m_buffer = nullptr;
     uint8_t** m_bufferInUse = &m_buffer;
-    IMemory* m_allocator = nullptr;
+    CBorrowed<IMemory> m_allocator; // the process's manager, never destroyed
     int32_t m_growStep = 0;
-    CMemoryStream* m_source = nullptr;
+    CRef<CMemoryStream> m_source; // the stream whose buffer this one reads
     uint32_t m_position = 0;
 };
 

@@ -83,8 +83,10 @@ int32_t CStream::ReadCounted(void** out, uint32_t unit)
         return 0;
     // The prefix comes from the file: a length the stream cannot hold is a
     // damaged record, refused before anything is allocated. Where the end is
-    // not known ahead, the text is taken in pieces, so a lying length costs
-    // no more memory than the bytes that really arrive.
+    // not known ahead, the text is taken in pieces that double, so a lying
+    // length costs at most twice the bytes that really arrive, and an honest
+    // one moves the block a number of times that grows with the logarithm
+    // of its length (every grown block is a copy of the whole text so far).
     // The text and its terminator must also fit one block whose size the
     // stream and memory interfaces can state, or the size of the grown block
     // would wrap.
@@ -92,8 +94,8 @@ int32_t CStream::ReadCounted(void** out, uint32_t unit)
     const int64_t left = BytesLeft();
     if (bytes + unit > INT32_MAX || (left >= 0 && bytes > left))
         return 0;
-    constexpr int64_t PIECE = 65536;
-    const int64_t firstPiece = left >= 0 ? bytes : std::min(bytes, PIECE);
+    constexpr int64_t FIRST_PIECE = 65536;
+    const int64_t firstPiece = left >= 0 ? bytes : std::min(bytes, FIRST_PIECE);
     auto* buffer = static_cast<uint8_t*>(ModuleMemory()->Alloc(uint32_t(firstPiece + unit)));
     if (!buffer)
         return 0;
@@ -109,7 +111,7 @@ int32_t CStream::ReadCounted(void** out, uint32_t unit)
         done = room;
         if (done == bytes)
             break;
-        room = std::min(bytes, room + PIECE);
+        room = std::min(bytes, room * 2);
         void* grown = ModuleMemory()->Realloc(buffer, uint32_t(room + unit));
         if (!grown) {
             ModuleMemory()->Free(buffer);

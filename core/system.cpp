@@ -76,8 +76,10 @@ CSystem::CSystem()
     m_sinks.next = &m_sinks;
     m_sinks.prev = &m_sinks;
     m_memory = StaticMemory().SetReporter(this);
-    m_plugInManager = static_cast<IPlugInManager*>(GetInterface(FourCC("IPIM"), 1));
-    m_fileSystem = static_cast<IFileSystem*>(GetInterface(FourCC("FSYS"), 1));
+    // Each lookup makes the object, and the member keeps the reference it
+    // was made with.
+    GetInterface(FourCC("IPIM"), 1);
+    GetInterface(FourCC("FSYS"), 1);
     if (m_plugInManager)
         m_plugInManager->Init();
 }
@@ -85,17 +87,10 @@ CSystem::CSystem()
 CSystem::~CSystem()
 {
     // The file system goes first, so that archive handlers made by modules
-    // are released while their modules are still loaded.
-    if (m_fileSystem) {
-        IFileSystem* fileSystem = m_fileSystem;
-        m_fileSystem = nullptr;
-        fileSystem->Release();
-    }
-    if (m_plugInManager) {
-        IPlugInManager* manager = m_plugInManager;
-        m_plugInManager = nullptr;
-        manager->Release();
-    }
+    // are released while their modules are still loaded. Each member is
+    // empty before its object goes, so lookups made meanwhile find nothing.
+    m_fileSystem.Reset();
+    m_plugInManager.Reset();
     while (m_sinks.next != &m_sinks) {
         SLogSink* sink = m_sinks.next;
         m_sinks.next = sink->next;
@@ -120,20 +115,20 @@ void* CSystem::GetInterface(uint32_t code, int32_t version)
         return m_memory;
     }
     if (code == FourCC("IPIM")) {
-        if (m_plugInManager) {
-            m_plugInManager->AddRef();
-            return m_plugInManager;
+        if (!m_plugInManager) {
+            m_plugInManager.Reset(NewPlugInManager(this));
+            return m_plugInManager.Get();
         }
-        m_plugInManager = NewPlugInManager(this);
-        return m_plugInManager;
+        m_plugInManager->AddRef();
+        return m_plugInManager.Get();
     }
     if (code == FourCC("FSYS")) {
-        if (m_fileSystem) {
-            m_fileSystem->AddRef();
-            return m_fileSystem;
+        if (!m_fileSystem) {
+            m_fileSystem.Reset(NewFileSystem(this));
+            return m_fileSystem.Get();
         }
-        m_fileSystem = NewFileSystem(this);
-        return m_fileSystem;
+        m_fileSystem->AddRef();
+        return m_fileSystem.Get();
     }
     return LookUpPlugIn(code, version);
 }

@@ -3,6 +3,7 @@
 
 #include "core/module_memory.h"
 #include "kv/ISystem.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 struct IMemory;
@@ -56,9 +57,9 @@ private:
     void RemoveSink(SLogSink* sink);
     void DeliverLog(const char* text);
 
-    IMemory* m_memory = nullptr;
-    IFileSystem* m_fileSystem = nullptr;
-    IPlugInManager* m_plugInManager = nullptr;
+    CBorrowed<IMemory> m_memory; // the process's manager, never destroyed
+    CRef<IFileSystem> m_fileSystem;
+    CRef<IPlugInManager> m_plugInManager;
     SLogSink m_sinks{};
     int32_t m_logDepth = 0;
     bool m_sinksRemovedInWalk = false;

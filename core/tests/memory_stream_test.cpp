@@ -316,10 +316,13 @@ private:
 namespace {
 
 // A download whose end is not known ahead: it states a length and then
-// delivers a few bytes.
+// delivers at most perRead bytes a read (a few by default: a lying length).
 class CDownloadStream final : public kv::core::CStream {
 public:
-    explicit CDownloadStream(int32_t length) : CStream("download"), m_length(length) {}
+    explicit CDownloadStream(int32_t length, int32_t perRead = 16)
+        : CStream("download"), m_length(length), m_perRead(perRead)
+    {
+    }
     int32_t GetSize() override { return 0; }
     int32_t Seek(int32_t, int32_t) override { return m_position; }
     int32_t Write(const void*, int32_t) override { return -1; }
@@ -327,7 +330,7 @@ public:
     {
         if (!destination || count <= 0)
             return -1;
-        const int32_t n = m_position == 0 ? 4 : std::min(count, 16);
+        const int32_t n = m_position == 0 ? 4 : std::min(count, m_perRead);
         if (m_position == 0)
             memcpy(destination, &m_length, 4);
         else
@@ -344,10 +347,50 @@ protected:
 
 private:
     int32_t m_length;
+    int32_t m_perRead;
     int32_t m_position = 0;
 };
 
 } // namespace
+
+TEST_F(MemoryStreamTest, CountedStringOfUnknownEndGrowsGeometrically)
+{
+    // Every grown block copies the text read so far, so the number of
+    // blocks (each an allocation of the memory manager, whose Realloc always
+    // moves) is what the read costs: doubling keeps it to the logarithm of
+    // the length, where steps of one piece would take length / 64 KiB.
+    struct Case {
+        const char* what;
+        int32_t length; // characters
+        bool wide;
+        uint32_t blocks;
+    };
+    const Case cases[] = {
+        {"within the first piece", 1000, false, 1},
+        {"exactly the first piece", 65536, false, 1},
+        {"one byte past the first piece", 65537, false, 2},
+        {"64 pieces", 64 * 65536, false, 7},
+        {"64 pieces and a byte", 64 * 65536 + 1, false, 8},
+        {"wide text of 32 pieces", 32 * 32768, true, 6},
+    };
+    for (const Case& c : cases) {
+        auto* stream = new CDownloadStream(c.length, INT32_MAX);
+        const uint32_t allocations = memory.GetAllocationCount();
+        void* out = nullptr;
+        const int32_t result = c.wide ? stream->ReadWString(reinterpret_cast<char16_t**>(&out))
+                                      : stream->ReadString(reinterpret_cast<char**>(&out));
+        EXPECT_EQ(memory.GetAllocationCount() - allocations, c.blocks) << c.what;
+        ASSERT_EQ(result, c.length) << c.what;
+        ASSERT_NE(out, nullptr) << c.what;
+        const auto* bytes = static_cast<const uint8_t*>(out);
+        const size_t size = size_t(c.length) * (c.wide ? 2 : 1);
+        EXPECT_EQ(bytes[0], 'a') << c.what;
+        EXPECT_EQ(bytes[size - 1], 'a') << c.what;
+        EXPECT_EQ(bytes[size], 0) << c.what;
+        memory.Free(out);
+        EXPECT_EQ(stream->Release(), 0);
+    }
+}
 
 TEST_F(MemoryStreamTest, CountedLengthsNoBlockCanHoldFailBeforeAnyAllocation)
 {

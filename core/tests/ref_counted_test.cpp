@@ -216,6 +216,25 @@ TEST_F(RefTest, PutReleasesWhatWasHeldAndReceivesAnOutParameter)
     EXPECT_EQ(secondLog.destroyed, 1);
 }
 
+TEST_F(RefTest, BorrowerNeverCountsAndOutlivesNoneOfItsCopies)
+{
+    CRef<CPlainProbe> owner(Make());
+    {
+        CBorrowed<IProbe> borrowed(owner);
+        CBorrowed<IProbe> copy = borrowed;
+        CBorrowed<CPlainProbe> plain(owner.Get());
+        IProbe* raw = copy;
+        EXPECT_EQ(raw, owner.Get());
+        EXPECT_EQ(plain->GetRefCount(), 1);
+    }
+    EXPECT_EQ(owner->GetRefCount(), 1);
+    EXPECT_EQ(log.destroyed, 0);
+    CBorrowed<CPlainProbe> empty;
+    EXPECT_EQ(empty.Get(), nullptr);
+    owner.Reset();
+    EXPECT_EQ(log.destroyed, 1);
+}
+
 TEST(CheckTest, ConditionIsEvaluatedOnlyInTheCheckedBuild)
 {
     int evaluations = 0;

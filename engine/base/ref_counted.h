@@ -12,6 +12,7 @@ namespace kv {
 
 class CRefCounted : public CCounted<ICounted<uint32_t>>, public CAllocated {
 public:
+    // Code 0: this object with a reference added; any other code: null.
     virtual void* QueryInterface(uint32_t id)
     {
         if (id != 0)

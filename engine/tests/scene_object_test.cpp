@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/scene/scene_object.h"
 #include "kv/Types.h"
 #include "scene_fixture.h"
@@ -448,6 +451,62 @@ TEST_F(SceneObjectTest, ManyChildrenGrowTheListInProportionToTheirNumber)
     for (CSceneObject* child : children)
         child->Release();
     EXPECT_EQ(parent->Release(), 0u);
+}
+
+// An object that counts the child list entries each repeat or loop search
+// looks at: its own list on every call, and through the calls the search
+// makes on its children, every list it walks down.
+class CSearchCountingObject final : public CSceneObject {
+public:
+    explicit CSearchCountingObject(uint64_t* entriesLookedAt) : CSceneObject(nullptr), m_entriesLookedAt(entriesLookedAt) {}
+    int32_t HasChild(CSceneObject* object, bool recursive) override
+    {
+        *m_entriesLookedAt += GetChildCount();
+        return CSceneObject::HasChild(object, recursive);
+    }
+
+private:
+    uint64_t* m_entriesLookedAt;
+};
+
+TEST_F(SceneObjectTest, AddingNFreeObjectsLooksAtNoMoreThanNListEntries)
+{
+    // An object placed in no list can be neither a repeat nor close a loop:
+    // searching the lists for it at every add would cost the square of the
+    // number of objects read from a file.
+    struct Case {
+        const char* what;
+        uint32_t count;
+        // Adds object i of the made ones under its parent.
+        void (*add)(std::vector<CSceneObject*>& objects, uint32_t i);
+    };
+    const Case cases[] = {
+        {"many children under one parent", 20000,
+         [](std::vector<CSceneObject*>& objects, uint32_t i) {
+             if (i > 0) {
+                 ASSERT_EQ(objects[0]->AddChild(objects[i]), 1);
+             }
+         }},
+        // Each new object takes the chain built so far as its child, as a
+        // file read from its leaves up would.
+        {"a chain built from its leaf up", 2000,
+         [](std::vector<CSceneObject*>& objects, uint32_t i) {
+             if (i > 0) {
+                 ASSERT_EQ(objects[i]->AddChild(objects[i - 1]), 1);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        uint64_t entriesLookedAt = 0;
+        std::vector<CSceneObject*> objects;
+        for (uint32_t i = 0; i < c.count; ++i) {
+            objects.push_back(new CSearchCountingObject(&entriesLookedAt));
+            c.add(objects, i);
+        }
+        EXPECT_LE(entriesLookedAt, uint64_t(c.count)) << c.what;
+        for (CSceneObject* object : objects)
+            object->Release();
+    }
 }
 
 TEST_F(SceneObjectTest, ReleasingAParentReleasesItsChildrenAndUnlinksTheSurvivors)

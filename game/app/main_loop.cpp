@@ -26,6 +26,13 @@ namespace {
 
 constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 
+// The settings of this engine start, in a screen mode the display can show.
+void ReadSettings(CApplication& app)
+{
+    ReadConfig(app.settings, app.fileSystem, app.config);
+    FitScreenMode(app.settings, app.displayModes.GetData(), app.displayModes.GetCount(), app.system);
+}
+
 void CreateGameObject(CApplication& app)
 {
     app.game = new CGame(app.fileSystem);
@@ -124,7 +131,7 @@ void UpdateTiming(CApplication& app)
 
 int32_t StartGame(CApplication& app)
 {
-    ReadConfig(app.settings, app.fileSystem, app.config);
+    ReadSettings(app);
     if (!LoadScreenShader(app) ||
         !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen)) {
         StopGame(app);
@@ -198,7 +205,7 @@ int32_t RestartEngine(CApplication& app)
     if (!InitEngine(app))
         return 0;
 
-    ReadConfig(app.settings, app.fileSystem, app.config);
+    ReadSettings(app);
     if (!LoadScreenShader(app) ||
         !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen))
         return 0;

@@ -42,6 +42,25 @@ SOptions ReadOptions(int argc, char** argv)
     return options;
 }
 
+// KV_CAPTURE names its folder from where the program was started, while the
+// render layer reads it only after the change into the game folder: it is
+// handed on as a full path. A folder that cannot be written would lose every
+// frame without a word, so it ends the start, as a replay that does not open
+// does.
+bool PrepareCaptureFolder()
+{
+    const char* folder = getenv("KV_CAPTURE");
+    if (!folder || !*folder)
+        return true;
+    const std::string path = files::FullPath(folder);
+    if (!files::IsWritableFolder(path.c_str())) {
+        fprintf(stderr, "Capture: %s is not a folder that can be written to.\n", path.c_str());
+        return false;
+    }
+    os::SetEnvironment("KV_CAPTURE", path.c_str());
+    return true;
+}
+
 } // namespace
 
 int ProgramMain(int argc, char** argv)
@@ -51,9 +70,11 @@ int ProgramMain(int argc, char** argv)
 
     // Relative names of the game ("Plugins/base.kv", "Data/config.txt")
     // resolve in the game folder, as they do in a Windows program's folder.
-    // A replay named on the command line is found where it was named.
+    // A replay and a capture folder are found where they were named.
     if (!options.replay.empty())
         app.replayPath = files::FullPath(options.replay.c_str());
+    if (!PrepareCaptureFolder())
+        return EXIT_FAILED_START;
     app.programFolder = options.home.empty() ? files::ProgramFolder() : files::FullPath(options.home.c_str());
     if (!files::SetCurrentFolder(app.programFolder.c_str())) {
         fprintf(stderr, "The game folder %s does not open.\n", app.programFolder.c_str());

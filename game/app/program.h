@@ -6,7 +6,9 @@
 //   --home DIR     the game folder (also KV_HOME); else the program's folder
 //   --replay FILE  an input record file played from the first frame
 //   KV_FRAME_MS=N  the clock advances N ms per pass of the main loop
-//   KV_CAPTURE=DIR every presented frame is written as PNG (render layer)
+//   KV_CAPTURE=DIR every presented frame is written as PNG into DIR (render
+//                  layer), a folder that can be written, named from where
+//                  the program was started
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/scene_object.h"
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
@@ -28,16 +29,13 @@ CGame::~CGame()
     IInput* input = Application().input;
     if (input)
         input->UnregisterHandler(this);
-    ClearMusicList(*this);
-    FreeJingles(*this);
+    ClearMusicList(sound);
+    jingles->Free();
     ModuleMemory()->FreeRef(reinterpret_cast<void**>(&screens.savedOptions.musicFolder));
-    if (scene.starField) {
-        scene.starField->Release();
-        scene.starField = nullptr;
-    }
+    scene.starField.Reset();
     FreeCollectionList(board);
-    CloseDialog(*this);
-    ClearGoalMarkers(*this);
+    CloseDialog(screens);
+    ClearGoalMarkers(board);
     ClearSlideList(*this);
     for (uint32_t i = 0; i < scene.menuLights.GetCount(); ++i)
         ModuleMemory()->Free(scene.menuLights.At(i));

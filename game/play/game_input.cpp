@@ -25,6 +25,9 @@ constexpr float MIN_PITCH = 0;
 constexpr float JOYSTICK_DEGREES_PER_SECOND = 45;
 constexpr float JOYSTICK_UNITS_PER_SECOND = 100;
 constexpr float WHEEL_UNITS_PER_AMOUNT = 0.1f;
+// F1 on select the camera modes, one key each.
+constexpr int32_t LAST_CAMERA_KEY = int32_t(KEY_F1) + CAMERA_MODE_COUNT - 1;
+static_assert(LAST_CAMERA_KEY <= KEY_F15, "a function key for every camera mode");
 
 // Device 0 is the mouse-and-keyboard side; every other index a joystick.
 bool FromJoystick(const SInputEvent& event)
@@ -67,9 +70,9 @@ void MoveCameraZ(float delta)
     camera->SetPosition(&position);
 }
 
-bool DragsModeAllowsDrags(const CGame& game)
+bool DragsModeAllowsDrags(const SViewState& view)
 {
-    return game.view.cameraMode == CAMERA_FREE || game.view.cameraMode == CAMERA_LOOK_AT_KEEPER;
+    return view.cameraMode == CAMERA_FREE || view.cameraMode == CAMERA_LOOK_AT_KEEPER;
 }
 
 // What a key or button does in play while no box shows.
@@ -85,15 +88,15 @@ bool OnPlayKey(CGame& game, int32_t code)
     case KEY_RIGHT: TurnRight(game); break;
     case KEY_DOWN: StepBack(game); break;
     case BUTTON_0 + 1:
-        if (DragsModeAllowsDrags(game))
+        if (DragsModeAllowsDrags(game.view))
             game.view.rotateDrag = true;
         return true;
     case BUTTON_0 + 2:
-        if (DragsModeAllowsDrags(game))
+        if (DragsModeAllowsDrags(game.view))
             game.view.zoomDrag = true;
         break;
     default:
-        if (code >= KEY_F1 && code <= KEY_F5)
+        if (code >= KEY_F1 && code <= LAST_CAMERA_KEY)
             SetCameraPreset(game.view, code - KEY_F1);
         break;
     }
@@ -185,7 +188,7 @@ bool OnPlayInput(CGame& game, const SInputEvent& event)
         break;
     case EVENT_RELEASED:
         if (code == BUTTON_0) {
-            PlayJingle(game, JINGLE_CLICK);
+            game.jingles->Play(JINGLE_CLICK);
         } else if (code == BUTTON_0 + 1) {
             game.view.rotateDrag = false;
             return true;
@@ -213,7 +216,7 @@ int32_t CGame::OnInputEvent(const SInputEvent* event)
     if (mode != GameMode::Menus)
         return 0;
     if (event->type == EVENT_RELEASED && event->value == BUTTON_0) {
-        PlayJingle(*this, JINGLE_CLICK);
+        jingles->Play(JINGLE_CLICK);
     } else if (event->type == EVENT_PRESSED) {
         // A menu screen without the confirm box is normal: it only enables B.
         CWidget* back = screens.dialog ? screens.dialog->FindByName(controls::DIALOG_BACK) : nullptr;

@@ -32,7 +32,7 @@ void TestSolved(CGame& game)
     if (!finish && !game.timerRunning)
         return;
     game.timerRunning = false;
-    PlayJingle(game, JINGLE_SOLVED);
+    game.jingles->Play(JINGLE_SOLVED);
     SetVisible(finish, true);
     const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
     SetVisible(FindGameControl(game, controls::LEV_FIN_LAST), last);
@@ -67,7 +67,7 @@ bool GameTick(CGame& game)
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;
         SwitchScreen(game, ScreenId::MainMenu);
-        LoadJingles(game);
+        game.jingles->Load();
     }
     if (game.mode == GameMode::Menus)
         SwitchScreen(game, game.screens.requestedScreen);

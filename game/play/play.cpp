@@ -32,35 +32,35 @@ int32_t Magnitude(float value)
     return whole < 0 ? -whole : whole;
 }
 
-void AdvanceMove(CGame& game, float frameTime)
+void AdvanceMove(SKeeperState& keeper, float frameTime)
 {
-    game.keeper.idleTimer = 0;
-    game.keeper.idleYaw = 0;
-    game.keeper.idleRoll = 0;
-    game.keeper.turnProgress += frameTime * TURNS_PER_SECOND;
-    game.keeper.stepProgress += frameTime * STEPS_PER_SECOND;
-    game.keeper.keeperX = game.keeper.targetX + game.keeper.stepProgress * game.keeper.dx;
-    game.keeper.keeperY = game.keeper.targetY + game.keeper.stepProgress * game.keeper.dy;
-    game.keeper.heading = game.keeper.headingAtMoveStart + game.keeper.turnDelta * game.keeper.turnProgress;
+    keeper.idleTimer = 0;
+    keeper.idleYaw = 0;
+    keeper.idleRoll = 0;
+    keeper.turnProgress += frameTime * TURNS_PER_SECOND;
+    keeper.stepProgress += frameTime * STEPS_PER_SECOND;
+    keeper.keeperX = keeper.targetX + keeper.stepProgress * keeper.dx;
+    keeper.keeperY = keeper.targetY + keeper.stepProgress * keeper.dy;
+    keeper.heading = keeper.headingAtMoveStart + keeper.turnDelta * keeper.turnProgress;
 
     // Whole cells and whole degrees are compared, so a move ends in the
     // first frame whose progress reaches 1.
-    const bool ended = Magnitude(game.keeper.targetX - game.keeper.keeperX) >= Magnitude(game.keeper.dx) &&
-                       Magnitude(game.keeper.targetY - game.keeper.keeperY) >= Magnitude(game.keeper.dy) &&
-                       Magnitude(game.keeper.headingAtMoveStart - game.keeper.heading) >= Magnitude(game.keeper.turnDelta);
+    const bool ended = Magnitude(keeper.targetX - keeper.keeperX) >= Magnitude(keeper.dx) &&
+                       Magnitude(keeper.targetY - keeper.keeperY) >= Magnitude(keeper.dy) &&
+                       Magnitude(keeper.headingAtMoveStart - keeper.heading) >= Magnitude(keeper.turnDelta);
     if (ended) {
-        game.keeper.busy = false;
-        game.keeper.turnProgress = game.keeper.stepProgress = 0;
-        game.keeper.keeperX = game.keeper.targetX + game.keeper.dx;
-        game.keeper.keeperY = game.keeper.targetY + game.keeper.dy;
-        game.keeper.targetX = game.keeper.keeperX;
-        game.keeper.targetY = game.keeper.keeperY;
-        game.keeper.dx = game.keeper.dy = 0;
-        game.keeper.heading = game.keeper.headingAtMoveStart + game.keeper.turnDelta;
-        game.keeper.headingAtMoveStart = game.keeper.heading;
-        game.keeper.turnDelta = 0;
+        keeper.busy = false;
+        keeper.turnProgress = keeper.stepProgress = 0;
+        keeper.keeperX = keeper.targetX + keeper.dx;
+        keeper.keeperY = keeper.targetY + keeper.dy;
+        keeper.targetX = keeper.keeperX;
+        keeper.targetY = keeper.keeperY;
+        keeper.dx = keeper.dy = 0;
+        keeper.heading = keeper.headingAtMoveStart + keeper.turnDelta;
+        keeper.headingAtMoveStart = keeper.heading;
+        keeper.turnDelta = 0;
     }
-    game.keeper.slideEnded = false;
+    keeper.slideEnded = false;
 }
 
 void RemoveFinishedSlides(CGame& game)
@@ -69,7 +69,7 @@ void RemoveFinishedSlides(CGame& game)
     for (uint32_t i = 0; i < slides.GetCount();) {
         SlideRecord* record = slides.At(i);
         if (record->progress >= 1) {
-            FreeSlideRecord(game, record);
+            FreeSlideRecord(*game.geometry, record);
             slides.RemoveAt(i, 1);
         } else {
             ++i;
@@ -185,7 +185,7 @@ void PlaceCamera(CGame& game)
     CCamera* camera = Application().camera;
     if (!camera)
         return;
-    CSceneObject* figure = game.scene.keeperFigure;
+    CSceneObject* figure = game.scene.keeperFigure.Get();
     switch (game.view.cameraMode) {
     case CAMERA_FOLLOW:
         FollowKeeper(game, *camera);
@@ -214,11 +214,11 @@ void UpdatePlay(CGame& game, float frameTime)
     if (game.timerRunning)
         game.playSeconds += frameTime;
     if (game.keeper.busy)
-        AdvanceMove(game, frameTime);
+        AdvanceMove(game.keeper, frameTime);
     else
         Idle(game, frameTime);
-    if (!IsJinglePlaying(game, JINGLE_BACKGROUND) && !IsJinglePlaying(game, JINGLE_STEP))
-        PlayJingle(game, JINGLE_BACKGROUND);
+    if (!game.jingles->IsPlaying(JINGLE_BACKGROUND) && !game.jingles->IsPlaying(JINGLE_STEP))
+        game.jingles->Play(JINGLE_BACKGROUND);
     AdvanceSlides(game, frameTime);
     PlaceCamera(game);
     ShowTime(game);
@@ -266,7 +266,7 @@ void SetCameraPreset(SViewState& view, int32_t preset)
         return;
     // Every preset resets the same way; yaw and pitch keep the board turn
     // the player dragged.
-    if (preset >= CAMERA_FREE && preset <= CAMERA_FOLLOW) {
+    if (preset >= CAMERA_FREE && preset < CAMERA_MODE_COUNT) {
         SetBoardTurn(view);
         if (CCamera* camera = Application().camera) {
             const CQuaternion identity;

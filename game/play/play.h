@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/state/camera_mode.h"
+
 namespace kv::game {
 
 class CGame;
@@ -12,17 +14,6 @@ struct SViewState;
 // background jingle and the box slides. frameTime is in seconds.
 // The camera follows the camera mode at the end of every frame.
 void UpdatePlay(CGame& game, float frameTime);
-
-// Camera modes: keys F1 to F5 select 0 to 4; 5 is the value when play
-// starts, which behaves like 0 and lets the next preset 0 take effect.
-enum CameraMode : int32_t {
-    CAMERA_FREE = 0,           // stays where the preset, wheel or zoom put it
-    CAMERA_LOOK_AT_KEEPER = 1, // stays and turns to the keeper
-    CAMERA_RIDE = 2,           // behind and above the keeper
-    CAMERA_HEAD = 3,           // at the keeper's head, looking its way
-    CAMERA_FOLLOW = 4,         // over the keeper's cell, the board unturned
-    CAMERA_START = 5,
-};
 
 // Resets the board turn from yaw and pitch and the camera to its preset
 // place; the current mode changes nothing.

@@ -3,11 +3,19 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/geometry/vertex_stream.h"
 #include "game/state/game.h"
 #include "game/rules/jingles.h"
+#include "kv/IImage.h"
 #include "kv/IMemory.h"
 
 namespace kv::game {
+
+TileMesh::TileMesh(int32_t meshKind, uint8_t meshCharacter, const char* file, CVertexBuffer* buffer,
+                   int32_t triangles)
+    : kind(meshKind), character(meshCharacter), textureFile(file), vertexBuffer(buffer), triangleCount(triangles)
+{
+}
 namespace {
 
 struct Offset {
@@ -34,14 +42,14 @@ bool OnBoard(const SBoardState& board, int32_t x, int32_t y)
     return x >= 0 && y >= 0 && x < int32_t(level->width) && y < int32_t(level->height);
 }
 
-void StartMove(CGame& game, Offset offset)
+void StartMove(SKeeperState& keeper, Offset offset)
 {
-    game.keeper.headingAtMoveStart = game.keeper.heading;
-    game.keeper.targetX = game.keeper.keeperX;
-    game.keeper.targetY = game.keeper.keeperY;
-    game.keeper.turnDelta = 0;
-    game.keeper.dx = offset.dx;
-    game.keeper.dy = offset.dy;
+    keeper.headingAtMoveStart = keeper.heading;
+    keeper.targetX = keeper.keeperX;
+    keeper.targetY = keeper.keeperY;
+    keeper.turnDelta = 0;
+    keeper.dx = offset.dx;
+    keeper.dy = offset.dy;
 }
 
 void StartTurn(CGame& game, float delta, MoveCode code)
@@ -52,16 +60,19 @@ void StartTurn(CGame& game, float delta, MoveCode code)
     game.board.moveHistory.Add(code);
 }
 
-void PlayStepSound(CGame& game)
+void PlayStepSound(IJingles& jingles)
 {
-    StopJingle(game, JINGLE_BACKGROUND);
-    PlayJingle(game, JINGLE_STEP);
+    jingles.Stop(JINGLE_BACKGROUND);
+    jingles.Play(JINGLE_STEP);
 }
 
-int32_t FindMarker(const CGame& game, int32_t x, int32_t y)
+uint64_t g_markerEntriesCompared = 0;
+
+int32_t FindMarker(const SBoardState& board, int32_t x, int32_t y)
 {
-    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
-        const GoalMarker* marker = game.board.goalMarkers.At(i);
+    for (uint32_t i = 0; i < board.goalMarkers.GetCount(); ++i) {
+        const GoalMarker* marker = board.goalMarkers.At(i);
+        ++g_markerEntriesCompared;
         if (marker->cellX == float(x) && marker->cellY == float(y))
             return int32_t(i);
     }
@@ -232,10 +243,10 @@ void StepBack(CGame& game)
     if (game.keeper.busy || !HasBoard(game.board))
         return;
     const Offset forward = FORWARD[game.keeper.facing];
-    StartMove(game, {-forward.dx, -forward.dy});
+    StartMove(game.keeper, {-forward.dx, -forward.dy});
     const SKeeperState& keeper = game.keeper;
     if (StepResultOf(game.board, keeper.keeperX, keeper.keeperY, keeper.dx, keeper.dy, false) == StepResult::Walk) {
-        PlayStepSound(game);
+        PlayStepSound(*game.jingles);
         game.keeper.busy = true;
         game.board.moveHistory.Add(MOVE_BACK);
         return;
@@ -247,13 +258,13 @@ void StepForward(CGame& game)
 {
     if (game.keeper.busy || !HasBoard(game.board))
         return;
-    StartMove(game, FORWARD[game.keeper.facing]);
+    StartMove(game.keeper, FORWARD[game.keeper.facing]);
     game.keeper.busy = true;
     const float x = game.keeper.keeperX, y = game.keeper.keeperY;
     const float dx = game.keeper.dx, dy = game.keeper.dy;
     const StepResult result = StepResultOf(game.board, x, y, dx, dy, true);
     if (result == StepResult::Walk) {
-        PlayStepSound(game);
+        PlayStepSound(*game.jingles);
         game.board.moveHistory.Add(MOVE_FORWARD);
         return;
     }
@@ -268,8 +279,8 @@ void StepForward(CGame& game)
             record->startPosition = record->position = {x + dx, y + dy, 0};
             record->direction = {dx, dy, 0};
             record->progress = 0;
-            PlayStepSound(game);
-            PlayJingle(game, JINGLE_PUSH);
+            PlayStepSound(*game.jingles);
+            game.jingles->Play(JINGLE_PUSH);
             if (created) {
                 // The walls never change with the boxes: only the box the
                 // push lifted off the board leaves its type's mesh.
@@ -320,7 +331,7 @@ uint32_t UpdateGoalMarkers(CGame& game)
             } else if (hasMarker) {
                 // A box left this goal: one marker to find, at most one per
                 // slide's end.
-                const int32_t marker = FindMarker(game, x, y);
+                const int32_t marker = FindMarker(game.board, x, y);
                 Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
                 game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
             }
@@ -328,15 +339,20 @@ uint32_t UpdateGoalMarkers(CGame& game)
     }
     const uint32_t after = game.board.goalMarkers.GetCount();
     if (after > before)
-        PlayJingle(game, JINGLE_GOAL);
+        game.jingles->Play(JINGLE_GOAL);
     return after;
 }
 
-void ClearGoalMarkers(CGame& game)
+uint64_t MarkerEntriesCompared()
 {
-    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i)
-        Memory()->Free(game.board.goalMarkers.At(i));
-    game.board.goalMarkers.Clear();
+    return g_markerEntriesCompared;
+}
+
+void ClearGoalMarkers(SBoardState& board)
+{
+    for (uint32_t i = 0; i < board.goalMarkers.GetCount(); ++i)
+        Memory()->Free(board.goalMarkers.At(i));
+    board.goalMarkers.Clear();
 }
 
 void MarkBoardChanged(CGame& game, uint32_t changes)
@@ -366,16 +382,16 @@ SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created)
     return record;
 }
 
-void FreeSlideRecord(CGame& game, SlideRecord* record)
+void FreeSlideRecord(IBoardGeometry& geometry, SlideRecord* record)
 {
-    game.geometry->FreeTileMesh(record->mesh);
+    geometry.FreeTileMesh(record->mesh);
     Memory()->Free(record);
 }
 
 void ClearSlideList(CGame& game)
 {
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i)
-        FreeSlideRecord(game, game.board.slideList.At(i));
+        FreeSlideRecord(*game.geometry, game.board.slideList.At(i));
     game.board.slideList.Clear();
 }
 

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "game/rules/collection.h"
+#include "core/module_memory.h"
 #include "engine/base/math.h"
+#include "game/rules/collection.h"
+#include "kv/Ref.h"
 
 struct IImage;
 
@@ -19,6 +21,7 @@ namespace kv::game {
 
 class CGame;
 struct SBoardState;
+struct SSceneState;
 
 // Move history codes: the input codes of the keys that make each move.
 enum MoveCode : int32_t {
@@ -41,12 +44,17 @@ struct GoalMarker {
 
 enum TileKind : int32_t { TILE_FLOOR = 0, TILE_WALL = 1, TILE_BOX = 2 };
 
-struct TileMesh {
+// Made with new and freed with delete; whoever deletes one needs the
+// texture's and the vertex buffer's classes complete.
+struct TileMesh : CAllocated {
+    // Takes over the buffer's reference.
+    TileMesh(int32_t meshKind, uint8_t meshCharacter, const char* file, CVertexBuffer* buffer, int32_t triangles);
+
     int32_t kind;
     uint8_t character;
     const char* textureFile; // borrowed from the collection's type record
-    IImage* texture;
-    CVertexBuffer* vertexBuffer;
+    CRef<IImage> texture;    // asked for at the mesh's first drawing
+    CRef<CVertexBuffer> vertexBuffer;
     int32_t triangleCount;
 };
 
@@ -116,7 +124,12 @@ void StepBack(CGame& game);
 void TurnLeft(CGame& game);
 void TurnRight(CGame& game);
 uint32_t UpdateGoalMarkers(CGame& game);
-void ClearGoalMarkers(CGame& game);
+// The marker list entries that searches for the marker of one goal cell have
+// compared since the program started. A pass that searched the list for each
+// goal would add the square of the goal count: the tests read it to show
+// that a pass over the goals stays in proportion to their number.
+uint64_t MarkerEntriesCompared();
+void ClearGoalMarkers(SBoardState& board);
 // Hands the change to the geometry; after boxes changed, the goal markers
 // follow.
 void MarkBoardChanged(CGame& game, uint32_t changes);
@@ -124,7 +137,7 @@ void MarkBoardChanged(CGame& game, uint32_t changes);
 // The record already sliding at (x, y), or a new one reported as created;
 // null when the cell holds no box.
 SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created);
-void FreeSlideRecord(CGame& game, SlideRecord* record);
+void FreeSlideRecord(IBoardGeometry& geometry, SlideRecord* record);
 // Frees every slide record with its geometry and empties the list.
 void ClearSlideList(CGame& game);
 

@@ -352,8 +352,6 @@ uint32_t AmbientColour(const Level& level)
 
 void FreeLevel(Level* level)
 {
-    if (level->shader)
-        level->shader->Release();
     for (uint32_t i = 0; i < level->lights.GetCount(); ++i)
         Memory()->Free(level->lights.At(i));
     level->lights.Clear();

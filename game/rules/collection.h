@@ -5,10 +5,11 @@
 
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
+#include "kv/IShader.h"
 #include "kv/Light.h"
+#include "kv/Ref.h"
 
 struct IFileSystem;
-struct IShader;
 struct IStream;
 
 namespace kv::game {
@@ -38,7 +39,7 @@ struct Level : CAllocated {
     uint32_t spare = 0;
     uint32_t goalCount = 0;
     char* shaderFile = nullptr;
-    IShader* shader = nullptr; // loaded by the level scene on first use
+    CRef<IShader> shader; // loaded by the level scene's steps
     uint32_t ambient = 0;      // 0xAARRGGBB
     CArrayOf<SLight*> lights;
     uint8_t* tiles = nullptr;

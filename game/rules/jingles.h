@@ -6,8 +6,6 @@
 
 namespace kv::game {
 
-class CGame;
-
 enum Jingle : int32_t {
     JINGLE_CLICK = 0,      // a release of mouse button 0
     JINGLE_GOAL = 1,       // a box reached a goal
@@ -17,20 +15,20 @@ enum Jingle : int32_t {
     JINGLE_STEP = 5,
 };
 
+// The game object's jingles (CGame::jingles); the sound module's and the
+// tests' recorder implement it.
 class IJingles {
 public:
     virtual ~IJingles() = default;
+    // Loads the six jingles; one that does not load stays silent.
     virtual void Load() = 0;
+    // Frees every loaded jingle; a second call frees nothing.
     virtual void Free() = 0;
+    // Starts the jingle (a Jingle) again from its beginning.
     virtual void Play(int32_t jingle) = 0;
     virtual void Stop(int32_t jingle) = 0;
+    // True while the jingle plays.
     virtual bool IsPlaying(int32_t jingle) = 0;
 };
-
-void LoadJingles(CGame& game);
-void FreeJingles(CGame& game);
-void PlayJingle(CGame& game, int32_t jingle);
-void StopJingle(CGame& game, int32_t jingle);
-bool IsJinglePlaying(CGame& game, int32_t jingle);
 
 } // namespace kv::game

@@ -26,8 +26,8 @@ void BuildLevel(CGame& game)
     BuildBoard(game.board);
     game.geometry->ClearTileMeshes(game);
     game.geometry->Rebuild(game, CHANGE_ALL);
-    game.scene.levelWithoutShader = nullptr;
-    ClearGoalMarkers(game);
+    game.scene.shaderAskedFor = nullptr;
+    ClearGoalMarkers(game.board);
     UpdateGoalMarkers(game);
     SKeeperState& keeper = game.keeper;
     FindKeeperStart(game.board, &keeper.keeperX, &keeper.keeperY);

@@ -445,6 +445,22 @@ const SKeyword* FindKeyword(const std::string& word, bool inLevel)
     return nullptr;
 }
 
+// Words and texts are stored as zero-ended strings and printed back as
+// lines: a zero inside one would cut it, other control bytes would end or
+// break the printed line. Only the tab, which parts words, may stand in a line.
+bool CheckLineBytes(Parser& parser, const std::string& lineText)
+{
+    for (size_t i = 0; i < lineText.size(); ++i) {
+        const auto c = uint8_t(lineText[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            char message[64];
+            snprintf(message, sizeof message, "control byte 0x%02X in column %zu", unsigned(c), i + 1);
+            return parser.Fail(message);
+        }
+    }
+    return true;
+}
+
 bool ParseLines(Parser& parser, const std::string& text)
 {
     std::istringstream lines(text);
@@ -453,6 +469,8 @@ bool ParseLines(Parser& parser, const std::string& text)
         ++parser.line;
         if (!lineText.empty() && lineText.back() == '\r')
             lineText.pop_back();
+        if (!CheckLineBytes(parser, lineText))
+            return false;
         if (parser.inMap) {
             if (lineText == "end")
                 parser.inMap = false;

@@ -29,9 +29,9 @@ struct BoardPlacement {
     uint32_t halfWidth, halfHeight;
 };
 
-BoardPlacement Placement(const CGame& game)
+BoardPlacement Placement(const SBoardState& board)
 {
-    const Level* level = CurrentLevel(game.board);
+    const Level* level = CurrentLevel(board);
     if (!level)
         return {0, 0, 0, 0};
     return {int32_t(level->width), int32_t(level->height), level->width >> 1, level->height >> 1};
@@ -51,57 +51,46 @@ void AppendQuad(TileMesh* mesh, int32_t face, float x, float y, float z, const f
     mesh->triangleCount += 2;
 }
 
-void ReleaseMesh(TileMesh* mesh)
-{
-    if (mesh->texture)
-        mesh->texture->Release();
-    if (mesh->vertexBuffer)
-        mesh->vertexBuffer->Release();
-    mesh->texture = nullptr;
-    mesh->vertexBuffer = nullptr;
-}
-
 // Whether the side toward cell (x, y) is built. A wall's side is left out
 // only toward another wall: a side a box hides is built too, so that the
 // walls, built once per level, need nothing when the box moves away (the
 // box in front of the side draws over it while it stands there).
-bool SideOpen(const CGame& game, const BoardPlacement& board, int32_t x, int32_t y, bool boxesHide)
+bool SideOpen(const SBoardState& cells, const BoardPlacement& board, int32_t x, int32_t y, bool boxesHide)
 {
     if (x < 0 || y < 0 || x >= board.width || y >= board.height)
         return true;
-    const int32_t cell = CellIndex(game.board, x, y);
-    return !IsWallChar(game.board, game.board.workingTiles[cell]) &&
-           !(boxesHide && IsBoxChar(game.board, game.board.workingObjects[cell]));
+    const int32_t cell = CellIndex(cells, x, y);
+    return !IsWallChar(cells, cells.workingTiles[cell]) &&
+           !(boxesHide && IsBoxChar(cells, cells.workingObjects[cell]));
 }
 
 // The top and the open sides of a block standing on cell (x, y).
-void AppendBlock(TileMesh* mesh, const CGame& game, const BoardPlacement& board, int32_t x, int32_t y,
+void AppendBlock(TileMesh* mesh, const SBoardState& cells, const BoardPlacement& board, int32_t x, int32_t y,
                  const WallType& type, bool boxesHide)
 {
     const float cx = WorldOf(float(x), board.halfWidth);
     const float cy = WorldOf(float(y), board.halfHeight);
     const float top = -CELL_SIZE;
     AppendQuad(mesh, 0, cx, cy, top, type.topUv);
-    if (SideOpen(game, board, x, y - 1, boxesHide))
+    if (SideOpen(cells, board, x, y - 1, boxesHide))
         AppendQuad(mesh, 1, cx, cy, top, type.sideUv);
-    if (SideOpen(game, board, x, y + 1, boxesHide))
+    if (SideOpen(cells, board, x, y + 1, boxesHide))
         AppendQuad(mesh, 4, cx, cy + CELL_SIZE, top, type.sideUv);
-    if (SideOpen(game, board, x - 1, y, boxesHide))
+    if (SideOpen(cells, board, x - 1, y, boxesHide))
         AppendQuad(mesh, 2, cx, cy, top, type.sideUv);
-    if (SideOpen(game, board, x + 1, y, boxesHide))
+    if (SideOpen(cells, board, x + 1, y, boxesHide))
         AppendQuad(mesh, 5, cx + CELL_SIZE, cy, top, type.sideUv);
 }
 
-void RemoveTileMesh(CGame& game, TileMesh* mesh)
+void RemoveTileMesh(SSceneState& scene, TileMesh* mesh)
 {
-    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        if (game.scene.tileMeshes.At(i) == mesh) {
-            game.scene.tileMeshes.RemoveAt(i, 1);
+    for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
+        if (scene.tileMeshes.At(i) == mesh) {
+            scene.tileMeshes.RemoveAt(i, 1);
             break;
         }
     }
-    ReleaseMesh(mesh);
-    ModuleMemory()->Free(mesh);
+    delete mesh;
 }
 
 } // namespace
@@ -139,10 +128,9 @@ CVertexBuffer* CBoardGeometry::NewVertexBuffer()
 TileMesh* CBoardGeometry::TakeMesh(CGame& game, int32_t kind, uint8_t character, const char* textureFile,
                                    bool clear, bool* created)
 {
-    TileMesh* mesh = FindTileMesh(game, character);
+    TileMesh* mesh = FindTileMesh(game.scene, character);
     if (!mesh) {
-        mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
-        *mesh = {kind, character, textureFile, nullptr, NewVertexBuffer(), 0};
+        mesh = new TileMesh(kind, character, textureFile, NewVertexBuffer(), 0);
         *created = true;
     }
     if (clear) {
@@ -156,7 +144,7 @@ template <class AppendCell>
 void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32_t kind, uint8_t character,
                                         const char* textureFile, bool clear, AppendCell append)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(game.board);
     TileMesh* mesh = nullptr;
     bool created = false;
     for (int32_t x = 0; x < board.width; ++x) {
@@ -164,8 +152,8 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
             // Box meshes are rebuilt whole: until the first box of the type,
             // any mesh of its character is stale.
             if (!mesh && kind == TILE_BOX) {
-                if (TileMesh* stale = FindTileMesh(game, character))
-                    RemoveTileMesh(game, stale);
+                if (TileMesh* stale = FindTileMesh(game.scene, character))
+                    RemoveTileMesh(game.scene, stale);
             }
             if (layer[CellIndex(game.board, x, y)] != character)
                 continue;
@@ -180,7 +168,7 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
 
 void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(game.board);
     if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->floorTypes.GetCount(); ++t) {
@@ -197,34 +185,33 @@ void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
 
 void CBoardGeometry::BuildWallMeshes(CGame& game, bool clear)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(game.board);
     if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->wallTypes.GetCount(); ++t) {
         const WallType& type = *game.board.collection->GetWallType(t);
         BuildCharacterMesh(game, game.board.workingTiles, TILE_WALL, type.character, type.textureFile, clear,
-                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type, false); });
+                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game.board, board, x, y, type, false); });
     }
 }
 
 void CBoardGeometry::BuildBoxMeshes(CGame& game, bool clear)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(game.board);
     if (!HasBoard(game.board))
         return;
     for (uint32_t t = 0; t < game.board.collection->boxTypes.GetCount(); ++t) {
         const BoxType& type = *game.board.collection->GetBoxType(t);
         BuildCharacterMesh(game, game.board.workingObjects, TILE_BOX, type.character, type.textureFile, clear,
-                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game, board, x, y, type, true); });
+                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game.board, board, x, y, type, true); });
     }
 }
 
 TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 {
-    auto* mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
     // A push needs a box on the board, so the box meshes made the
     // declaration already; the buffer takes it either way.
-    *mesh = {TILE_BOX, type.character, type.textureFile, nullptr, NewVertexBuffer(), 0};
+    auto* mesh = new TileMesh(TILE_BOX, type.character, type.textureFile, NewVertexBuffer(), 0);
     AppendQuad(mesh, 0, 0, 0, -CELL_SIZE, type.topUv);
     AppendQuad(mesh, 1, 0, 0, -CELL_SIZE, type.sideUv);
     AppendQuad(mesh, 4, 0, CELL_SIZE, -CELL_SIZE, type.sideUv);
@@ -235,13 +222,12 @@ TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 
 void CBoardGeometry::FreeTileMesh(TileMesh* mesh)
 {
-    ReleaseMesh(mesh);
-    ModuleMemory()->Free(mesh);
+    delete mesh;
 }
 
 void CBoardGeometry::ClearTileMeshes(CGame& game)
 {
-    kv::game::ClearTileMeshes(game);
+    kv::game::ClearTileMeshes(game.scene);
 }
 
 BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
@@ -284,49 +270,47 @@ BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
     return block;
 }
 
-TileMesh* FindTileMesh(CGame& game, uint8_t c)
+TileMesh* FindTileMesh(SSceneState& scene, uint8_t c)
 {
-    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At(i);
+    for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
+        TileMesh* mesh = scene.tileMeshes.At(i);
         if (mesh->character == c)
             return mesh;
     }
     return nullptr;
 }
 
-void ClearTileMeshes(CGame& game)
+void ClearTileMeshes(SSceneState& scene)
 {
-    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At(i);
-        ReleaseMesh(mesh);
-        ModuleMemory()->Free(mesh);
+    for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
+        delete scene.tileMeshes.At(i);
     }
-    game.scene.tileMeshes.Clear();
+    scene.tileMeshes.Clear();
 }
 
-void SlideWorldPosition(const CGame& game, CVector3* out, const SlideRecord* record)
+void SlideWorldPosition(const SBoardState& cells, CVector3* out, const SlideRecord* record)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(cells);
     *out = {WorldOf(record->position.x, board.halfWidth), WorldOf(record->position.y, board.halfHeight), 0};
 }
 
-void GoalMarkerPosition(const CGame& game, CVector3* out, const GoalMarker* marker)
+void GoalMarkerPosition(const SBoardState& cells, CVector3* out, const GoalMarker* marker)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(cells);
     *out = {WorldOf(marker->cellX, board.halfWidth) + 10, WorldOf(marker->cellY, board.halfHeight) + 10, -30};
 }
 
 CVector3* KeeperWorldPosition(const CGame& game, CVector3* out)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(game.board);
     *out = {WorldOf(game.keeper.keeperX, board.halfWidth) + 10, WorldOf(game.keeper.keeperY, board.halfHeight) + 10,
             std::cos(game.keeper.bobPhase * 5.0f) - 5.0f};
     return out;
 }
 
-CVector3* LightWorldPosition(const CGame& game, CVector3* out, const SLight* light)
+CVector3* LightWorldPosition(const SBoardState& cells, CVector3* out, const SLight* light)
 {
-    const BoardPlacement board = Placement(game);
+    const BoardPlacement board = Placement(cells);
     *out = {WorldOf(light->position[0], board.halfWidth) + 10, WorldOf(light->position[1], board.halfHeight) + 10,
             light->position[2]};
     return out;

@@ -64,17 +64,17 @@ private:
 BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,
                            float uA, float vA, float uB, float vB);
 // The first mesh of the list with character c, whatever its kind.
-TileMesh* FindTileMesh(CGame& game, uint8_t c);
-void ClearTileMeshes(CGame& game);
+TileMesh* FindTileMesh(SSceneState& scene, uint8_t c);
+void ClearTileMeshes(SSceneState& scene);
 
 // World places of what the scene draws; x and y come in cells.
 // The sliding box's world cell corner, on the floor.
-void SlideWorldPosition(const CGame& game, CVector3* out, const SlideRecord* record);
+void SlideWorldPosition(const SBoardState& cells, CVector3* out, const SlideRecord* record);
 // Over the cell centre, 10 units above the tops of walls and boxes.
-void GoalMarkerPosition(const CGame& game, CVector3* out, const GoalMarker* marker);
+void GoalMarkerPosition(const SBoardState& cells, CVector3* out, const GoalMarker* marker);
 // Over the keeper's cell centre; the feet bob between z = -6 and -4.
 CVector3* KeeperWorldPosition(const CGame& game, CVector3* out);
 // A light's x and y are cells, its z a world height.
-CVector3* LightWorldPosition(const CGame& game, CVector3* out, const SLight* light);
+CVector3* LightWorldPosition(const SBoardState& cells, CVector3* out, const SLight* light);
 
 } // namespace kv::game

@@ -30,8 +30,6 @@ const char* const KEEPER_FILE = "Objects/Keeper.obj";
 const char* const GOAL_BOX_FILE = "Objects/GoodBox.obj";
 const float FIGURE_SCALE = 1.7f;
 
-float g_menuSwingTime = 0.0f;
-
 void LogLine(const char* format, const char* argument)
 {
     ISystem* system = Application().system;
@@ -39,28 +37,12 @@ void LogLine(const char* format, const char* argument)
         system->Log(format, argument);
 }
 
-Level* CurrentLevelOf(const CGame& game)
+Level* CurrentLevelOf(const SBoardState& board)
 {
-    Collection* collection = game.board.collection;
-    if (!collection || game.board.levelIndex >= collection->levels.GetCount())
+    Collection* collection = board.collection;
+    if (!collection || board.levelIndex >= collection->levels.GetCount())
         return nullptr;
-    return collection->GetLevel(game.board.levelIndex);
-}
-
-// A script that does not load is asked for once per level build, not at
-// every frame.
-IShader* LevelShader(const CGame& game, Level& level)
-{
-    if (level.shader || game.scene.levelWithoutShader == &level)
-        return level.shader;
-    CEngineServices* services = Application().engineServices;
-    level.shader = services && level.shaderFile ? services->LoadShaderFile(level.shaderFile) : nullptr;
-    if (!level.shader) {
-        game.scene.levelWithoutShader = &level;
-        LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
-                level.shaderFile ? level.shaderFile : "");
-    }
-    return level.shader;
+    return collection->GetLevel(board.levelIndex);
 }
 
 // One pass of one tile mesh. Without a shader the mesh is drawn once in the
@@ -69,14 +51,14 @@ void DrawTileMesh(TileMesh& mesh, IShader* shader, uint32_t pass)
 {
     CApplication& app = Application();
     if (!mesh.texture && mesh.textureFile && app.engineServices)
-        mesh.texture = app.engineServices->GetTexture(mesh.textureFile);
+        mesh.texture.Reset(app.engineServices->GetTexture(mesh.textureFile));
     if (shader) {
-        shader->SetTexture("tdiff", mesh.texture);
+        shader->SetTexture("tdiff", mesh.texture.Get());
         shader->ApplyPass(pass);
     } else {
-        app.drawcore->SetTexture(0, mesh.texture);
+        app.drawcore->SetTexture(0, mesh.texture.Get());
     }
-    IVertexStream* stream = mesh.vertexBuffer;
+    IVertexStream* stream = mesh.vertexBuffer.Get();
     app.drawcore->SetStreams(1, &stream);
     app.drawcore->Draw(PRIMITIVE_TRIANGLE_LIST, 0, 0, uint32_t(mesh.triangleCount), 0,
                        3 * uint32_t(mesh.triangleCount));
@@ -93,11 +75,11 @@ void EndPass(IShader* shader)
         shader->EndPass();
 }
 
-void DrawBoard(const CGame& game, IShader* shader)
+void DrawBoard(const SSceneState& scene, IShader* shader)
 {
     const uint32_t passes = PassCount(shader);
-    for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
-        TileMesh* mesh = game.scene.tileMeshes.At(i);
+    for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
+        TileMesh* mesh = scene.tileMeshes.At(i);
         for (uint32_t pass = 0; pass < passes; ++pass)
             DrawTileMesh(*mesh, shader, pass);
         EndPass(shader);
@@ -106,7 +88,7 @@ void DrawBoard(const CGame& game, IShader* shader)
 
 void DrawKeeper(const CGame& game)
 {
-    CSceneObject* keeper = game.scene.keeperFigure;
+    CSceneObject* keeper = game.scene.keeperFigure.Get();
     if (!keeper)
         return;
     CQuaternion orientation;
@@ -125,7 +107,7 @@ void DrawKeeper(const CGame& game)
     keeper->Update(&game.view.boardOrientation, &game.view.boardPosition, &unit);
     // From the keeper's eyes the figure would fill the view; the preview
     // always shows it.
-    if (game.view.cameraMode == 3 && game.screens.currentScreen != ScreenId::LevelSelect)
+    if (game.view.cameraMode == CAMERA_HEAD && game.screens.currentScreen != ScreenId::LevelSelect)
         return;
     CApplication& app = Application();
     keeper->Render(app.drawcore, app.camera, nullptr);
@@ -133,7 +115,7 @@ void DrawKeeper(const CGame& game)
 
 void DrawGoalBoxes(const CGame& game)
 {
-    CSceneObject* model = game.scene.goalBoxModel;
+    CSceneObject* model = game.scene.goalBoxModel.Get();
     if (!model)
         return;
     CApplication& app = Application();
@@ -141,7 +123,7 @@ void DrawGoalBoxes(const CGame& game)
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
         const GoalMarker* marker = game.board.goalMarkers.At(i);
         CVector3 position;
-        GoalMarkerPosition(game, &position, marker);
+        GoalMarkerPosition(game.board, &position, marker);
         const double angle = 360.0 * (double(marker->spin) * 0.01);
         position.z = float(position.z + 3.0 * std::cos(angle) * std::sin(angle));
         model->SetOrientation(&marker->rotation);
@@ -160,7 +142,7 @@ void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
         const SlideRecord* record = game.board.slideList.At(i);
         for (uint32_t pass = 0; pass < passes; ++pass) {
             CVector3 position;
-            SlideWorldPosition(game, &position, record);
+            SlideWorldPosition(game.board, &position, record);
             turned.SetTranslation(board.TransformPoint(position));
             kernel->SetTransform(TRANSFORM_WORLD, &turned);
             DrawTileMesh(*record->mesh, shader, pass);
@@ -177,12 +159,12 @@ void DrawStarsAndLevel(const CGame& game)
         RenderLevel(game);
 }
 
-void LoadFigure(CSceneObject*& figure, const char* path, float turnX)
+void LoadFigure(CRef<CSceneObject>& figure, const char* path, float turnX)
 {
     if (figure)
         return;
     CEngineServices* services = Application().engineServices;
-    figure = services ? services->LoadObjectFile(path) : nullptr;
+    figure.Reset(services ? services->LoadObjectFile(path) : nullptr);
     if (!figure) {
         LogLine("Figure \"%s\" does not load; the scenes go on without it.\n", path);
         return;
@@ -194,24 +176,7 @@ void LoadFigure(CSceneObject*& figure, const char* path, float turnX)
     figure->SetScaling(&scaling);
 }
 
-void ReleaseFigure(CSceneObject*& figure)
-{
-    if (figure)
-        figure->Release();
-    figure = nullptr;
-}
-
 } // namespace
-
-float GetMenuSwingTime()
-{
-    return g_menuSwingTime;
-}
-
-void SetMenuSwingTime(float seconds)
-{
-    g_menuSwingTime = seconds;
-}
 
 SLight* CreateMainMenuLight()
 {
@@ -259,10 +224,10 @@ void RenderScene(CGame& game)
 
 void RenderLevel(const CGame& game)
 {
-    Level* level = CurrentLevelOf(game);
+    Level* level = CurrentLevelOf(game.board);
     if (!level)
         return;
-    IShader* shader = LevelShader(game, *level);
+    IShader* shader = level->shader.Get();
     CApplication& app = Application();
     IDrawcore* kernel = app.drawcore;
 
@@ -277,7 +242,7 @@ void RenderLevel(const CGame& game)
     for (uint32_t i = 0; i < lightCount; ++i) {
         SLight light = *level->lights.At(i);
         CVector3 position;
-        LightWorldPosition(game, &position, &light);
+        LightWorldPosition(game.board, &position, &light);
         position = board.TransformPoint(position);
         light.position[0] = position.x;
         light.position[1] = position.y;
@@ -285,7 +250,7 @@ void RenderLevel(const CGame& game)
         kernel->SetLight(i, &light);
     }
 
-    DrawBoard(game, shader);
+    DrawBoard(game.scene, shader);
     DrawKeeper(game);
     DrawGoalBoxes(game);
 
@@ -298,14 +263,27 @@ void RenderLevel(const CGame& game)
         kernel->SetLight(i, nullptr);
 }
 
+void LoadLevelShader(CGame& game)
+{
+    Level* level = CurrentLevelOf(game.board);
+    if (!level || level->shader || game.scene.shaderAskedFor == level)
+        return;
+    game.scene.shaderAskedFor = level;
+    CEngineServices* services = Application().engineServices;
+    level->shader.Reset(services && level->shaderFile ? services->LoadShaderFile(level->shaderFile) : nullptr);
+    if (!level->shader)
+        LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
+                level->shaderFile ? level->shaderFile : "");
+}
+
 void StepMainMenuScene(CGame& game)
 {
-    g_menuSwingTime += Application().frameTime;
+    game.scene.menuSwingTime += Application().frameTime;
     if (!EnsureStarField(game.scene))
         return;
     if (game.scene.menuLights.GetCount() == 0)
         game.scene.menuLights.Add(CreateMainMenuLight());
-    float& t = g_menuSwingTime;
+    float& t = game.scene.menuSwingTime;
     if (t > 2.0f || t < -2.0f) {
         t -= 4.0f;
         t = t < -4.0f ? -4.0f : (t > 4.0f ? 4.0f : t);
@@ -318,7 +296,7 @@ void RenderMainMenuScene(const CGame& game)
         return;
     CApplication& app = Application();
 
-    const float swing = std::sin(g_menuSwingTime * 3.1415f);
+    const float swing = std::sin(game.scene.menuSwingTime * 3.1415f);
     CQuaternion orientation;
     orientation.RotateY(30.0f * swing);
 
@@ -328,7 +306,7 @@ void RenderMainMenuScene(const CGame& game)
     for (uint32_t i = 0; i < lightCount; ++i)
         kernel->SetLight(i, game.scene.menuLights.At(i));
 
-    if (CSceneObject* keeper = game.scene.keeperFigure) {
+    if (CSceneObject* keeper = game.scene.keeperFigure.Get()) {
         const CVector3 position(-10.0f, 2.5f * swing, -450.0f);
         const CQuaternion identity;
         const CVector3 origin(0.0f, 0.0f, 0.0f);
@@ -356,6 +334,7 @@ void StepLevelSelectScene(CGame& game)
     game.keeper.idleRoll = 0.0f;
     if (!EnsureStarField(game.scene))
         return;
+    LoadLevelShader(game);
     game.view.boardOrientation.RotateZ(frameTime * -15.0f);
 }
 
@@ -368,6 +347,7 @@ void StepPlayScene(CGame& game)
 {
     if (!EnsureStarField(game.scene))
         return;
+    LoadLevelShader(game);
     if (game.screens.lastShownMoveCount != game.board.moveHistory.GetCount())
         ShowMoves(game);
 }
@@ -395,12 +375,12 @@ void LoadFigures(SSceneState& scene)
 
 void ReleaseKeeperFigure(SSceneState& scene)
 {
-    ReleaseFigure(scene.keeperFigure);
+    scene.keeperFigure.Reset();
 }
 
 void ReleaseGoalBoxModel(SSceneState& scene)
 {
-    ReleaseFigure(scene.goalBoxModel);
+    scene.goalBoxModel.Reset();
 }
 
 void ReleaseFigures(SSceneState& scene)

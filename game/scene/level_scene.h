@@ -18,15 +18,21 @@ void RenderScene(CGame& game);
 // The animation steps, by the application's frame time. Each makes the star
 // field when there is none and, when it cannot be made, stops there as the
 // scene's drawing does. The main menu: the keeper's swing (and the menu's
-// light once). The level select: the preview keeper's bob and idle timers
-// and the board's turn. Play: the move counter, when the count changed.
+// light once). The level select: the level's shader, the preview keeper's
+// bob and idle timers and the board's turn. Play: the level's shader and
+// the move counter, when the count changed.
 void StepMainMenuScene(CGame& game);
 void StepLevelSelectScene(CGame& game);
 void StepPlayScene(CGame& game);
 
+// The current level's shader script ("shader" of the level), asked for once
+// per level build: a script that does not load leaves the level without
+// one (one log line) and the board is drawn without it.
+void LoadLevelShader(CGame& game);
+
 // The drawings: they change no value of the game, only the engine objects
 // it points to (the star field moves its stars as it draws them) and the
-// level's lazily loaded shader and textures. Nothing without a star field.
+// tile meshes' lazily loaded textures. Nothing without a star field.
 // The current level: board, keeper, goal boxes and sliding boxes. Nothing
 // without a current collection.
 void RenderLevel(const CGame& game);
@@ -44,10 +50,6 @@ void LoadGoalBoxModel(SSceneState& scene);
 void ReleaseFigures(SSceneState& scene);
 void ReleaseKeeperFigure(SSceneState& scene);
 void ReleaseGoalBoxModel(SSceneState& scene);
-
-// The main menu's swing time: one value for the whole process, 0 at start.
-float GetMenuSwingTime();
-void SetMenuSwingTime(float seconds);
 
 // The main menu's point light, allocated through IMemory; the game object
 // frees it with its menu-light list.

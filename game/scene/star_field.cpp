@@ -135,8 +135,8 @@ bool EnsureStarField(SSceneState& scene)
         return false;
     }
     // The star field keeps a reference of its own on the shader.
-    scene.starField = new CStarField(app.drawcore, shader.Get(), CStarField::GAME_STAR_LIMIT);
-    return scene.starField != nullptr;
+    scene.starField.Reset(new CStarField(app.drawcore, shader.Get(), CStarField::GAME_STAR_LIMIT));
+    return bool(scene.starField);
 }
 
 bool RenderStarField(const SSceneState& scene)

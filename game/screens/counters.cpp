@@ -11,6 +11,7 @@
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
+#include "game/screens/title_image.h"
 #include "game/widgets/display_widgets.h"
 #include "kv/IImage.h"
 #include "kv/Ref.h"
@@ -22,9 +23,9 @@ namespace {
 // Digit images exist for 0 to 9 only.
 constexpr uint32_t LARGEST_DIGIT = 9;
 
-CBitmapWidget* FindBitmap(CGame& game, const char* name)
+CBitmapWidget* FindBitmap(SScreenState& screens, const char* name)
 {
-    return static_cast<CBitmapWidget*>(FindControl(game, name, CONTROL_BITMAP));
+    return static_cast<CBitmapWidget*>(FindControl(screens, name, CONTROL_BITMAP));
 }
 
 void SetImage(CBitmapWidget* control, IImage* image)
@@ -50,14 +51,14 @@ void ShowDots(CGame& game, const char* const (&dots)[VOLUME_DOT_COUNT], int32_t 
 {
     const int32_t redCount = volume / 25;
     for (int32_t i = 0; i < VOLUME_DOT_COUNT; ++i)
-        SetImage(FindBitmap(game, dots[i]), i < redCount ? red : blue);
+        SetImage(FindBitmap(game.screens, dots[i]), i < redCount ? red : blue);
 }
 
-const CollectionEntry* Entry(CGame& game, uint32_t index)
+const CollectionEntry* Entry(const SBoardState& board, uint32_t index)
 {
-    if (index >= game.board.collectionList.GetCount())
+    if (index >= board.collectionList.GetCount())
         return nullptr;
-    return game.board.collectionList.At(index);
+    return board.collectionList.At(index);
 }
 
 } // namespace
@@ -65,7 +66,7 @@ const CollectionEntry* Entry(CGame& game, uint32_t index)
 void SetControlImage(CGame& game, const char* controlName, const char* imageFile)
 {
     const CRef<IImage> image(Texture(imageFile));
-    SetImage(FindBitmap(game, controlName), image.Get());
+    SetImage(FindBitmap(game.screens, controlName), image.Get());
 }
 
 void ShowMoves(CGame& game)
@@ -93,11 +94,11 @@ void ShowMoves(CGame& game)
         const uint32_t digit = n / divisor;
         n -= digit * divisor;
         SetDigit(game, controls::MOVE_DIGITS[i], digit);
-        SetVisible(FindBitmap(game, controls::MOVE_DIGITS[i]), true);
+        SetVisible(FindBitmap(game.screens, controls::MOVE_DIGITS[i]), true);
         divisor /= 10;
     }
     for (; i < MOVE_DIGIT_COUNT; ++i)
-        SetVisible(FindBitmap(game, controls::MOVE_DIGITS[i]), false);
+        SetVisible(FindBitmap(game.screens, controls::MOVE_DIGITS[i]), false);
     game.screens.lastShownMoveCount = moveCount;
 }
 
@@ -126,7 +127,7 @@ void ShowTime(CGame& game)
         else
             snprintf(file, sizeof(file), "Bitmaps/Gui/%c_green.png", character);
         SetControlImage(game, name, file);
-        SetVisible(FindBitmap(game, name), true);
+        SetVisible(FindBitmap(game.screens, name), true);
     }
 }
 
@@ -156,12 +157,12 @@ void ShowDifficulty(CGame& game)
 
 void ShowCollectionName(CGame& game, uint32_t index)
 {
-    const CollectionEntry* entry = Entry(game, index);
+    const CollectionEntry* entry = Entry(game.board, index);
     if (!entry || !entry->title)
         return;
     // A title too long for a file name leaves the image as it is.
-    char file[260];
-    const int written = snprintf(file, sizeof(file), "Bitmaps/Gui/%s.png", entry->title);
+    char file[TITLE_IMAGE_NAME_SIZE];
+    const int written = snprintf(file, sizeof(file), "%s%s%s", TITLE_IMAGE_FOLDER, entry->title, TITLE_IMAGE_EXTENSION);
     if (written < 0 || size_t(written) >= sizeof(file))
         return;
     SetControlImage(game, controls::COLL_NAME, file);
@@ -174,14 +175,14 @@ void UpdateLevelSelect(CGame& game)
     const Collection* collection = game.board.collection;
     const uint32_t levelCount = collection ? collection->levels.GetCount() : 0;
     ShowLevelNumbers(game, game.board.levelIndex + 1, levelCount);
-    const CollectionEntry* entry = Entry(game, game.board.collectionIndex);
+    const CollectionEntry* entry = Entry(game.board, game.board.collectionIndex);
     // A level the collection does not hold is never offered.
     if (entry && game.board.levelIndex < levelCount && game.board.levelIndex <= entry->unlockedCount) {
-        HideControl(game, controls::LEVEL_FREED);
-        ShowControl(game, controls::PLAY);
+        HideControl(game.screens, controls::LEVEL_FREED);
+        ShowControl(game.screens, controls::PLAY);
     } else {
-        ShowControl(game, controls::LEVEL_FREED);
-        HideControl(game, controls::PLAY);
+        ShowControl(game.screens, controls::LEVEL_FREED);
+        HideControl(game.screens, controls::PLAY);
     }
 }
 
@@ -204,9 +205,9 @@ void ShowDisplayMode(CGame& game)
     SetControlImage(game, controls::BITDEPTH, file);
 }
 
-void ShowMusicPath(CGame& game)
+void ShowMusicPath(SScreenState& screens)
 {
-    auto* control = static_cast<CStaticWidget*>(FindControl(game, controls::MUSIC_PATH, CONTROL_STATIC));
+    auto* control = static_cast<CStaticWidget*>(FindControl(screens, controls::MUSIC_PATH, CONTROL_STATIC));
     if (control)
         control->SetText(Application().settings.musicFolder);
 }

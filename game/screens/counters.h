@@ -25,7 +25,7 @@ void UpdateLevelSelect(CGame& game);
 // Effect and music volume as ten dots each, red up to the volume.
 void ShowVolumes(CGame& game);
 void ShowDisplayMode(CGame& game);
-void ShowMusicPath(CGame& game);
+void ShowMusicPath(SScreenState& screens);
 
 // The image of a bitmap control by file name; a missing image empties it.
 void SetControlImage(CGame& game, const char* controlName, const char* imageFile);

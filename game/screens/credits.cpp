@@ -17,7 +17,7 @@ int32_t BuildCredits(CGame& game)
         {&CGame::OnInstallerSiteClick, controls::INNO},
         {&CGame::OnHomeClick, controls::HOME},
     };
-    return LoadScreen(game, ScreenId::Credits, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
+    return LoadScreen(game.screens, ScreenId::Credits, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
 }
 
 void CGame::OnInstallerSiteClick(CWidget*)

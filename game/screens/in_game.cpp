@@ -19,7 +19,7 @@ constexpr const char* PLAY_BUTTONS[] = {controls::UNDO, controls::RESTART, contr
 void UnlockPlayButtons(CGame& game)
 {
     for (const char* name : PLAY_BUTTONS)
-        UnlockControl(game, name);
+        UnlockControl(game.screens, name);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ int32_t BuildInGame(CGame& game)
         {&CGame::OnGameCancelClick, controls::DIALOG_CANCEL},
         {&CGame::OnLevelFinishedOkClick, controls::DIALOG_LEVEL_OK},
     };
-    return LoadScreen(game, ScreenId::InGame, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
+    return LoadScreen(game.screens, ScreenId::InGame, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
 }
 
 void CGame::OnBackClick(CWidget* widget)
@@ -67,7 +67,7 @@ void CGame::OnGameRestartClick(CWidget*)
 void CGame::OnGameCancelClick(CWidget*)
 {
     CGame& game = *Application().game;
-    if (!FindControl(game, controls::DIALOG_BACK))
+    if (!FindControl(game.screens, controls::DIALOG_BACK))
         return;
     HideConfirmBox(game, PLAY_BUTTONS, std::size(PLAY_BUTTONS));
 }
@@ -75,9 +75,9 @@ void CGame::OnGameCancelClick(CWidget*)
 void CGame::OnLevelFinishedOkClick(CWidget*)
 {
     CGame& game = *Application().game;
-    if (!FindControl(game, controls::DIALOG_FINISH))
+    if (!FindControl(game.screens, controls::DIALOG_FINISH))
         return;
-    HideControl(game, controls::DIALOG_FINISH);
+    HideControl(game.screens, controls::DIALOG_FINISH);
     UnlockPlayButtons(game);
     game.mode = GameMode::NextLevel;
 }

@@ -16,36 +16,36 @@ namespace kv::game {
 
 namespace {
 
-const CollectionEntry* SelectedEntry(CGame& game)
+const CollectionEntry* SelectedEntry(const SBoardState& board)
 {
-    if (game.board.collectionIndex >= game.board.collectionList.GetCount())
+    if (board.collectionIndex >= board.collectionList.GetCount())
         return nullptr;
-    return game.board.collectionList.At(game.board.collectionIndex);
+    return board.collectionList.At(board.collectionIndex);
 }
 
-uint32_t LevelCount(const CGame& game)
+uint32_t LevelCount(const SBoardState& board)
 {
-    return game.board.collection ? game.board.collection->levels.GetCount() : 0;
+    return board.collection ? board.collection->levels.GetCount() : 0;
 }
 
 // The level index of the selected entry's progress: its highest unlocked
 // level, within the collection (progress files the game writes never hold
 // more).
-void SelectUnlockedLevel(CGame& game)
+void SelectUnlockedLevel(SBoardState& board)
 {
-    const CollectionEntry* entry = SelectedEntry(game);
-    const uint32_t levelCount = LevelCount(game);
+    const CollectionEntry* entry = SelectedEntry(board);
+    const uint32_t levelCount = LevelCount(board);
     uint32_t index = entry ? entry->unlockedCount : 0;
     if (levelCount > 0 && index > levelCount - 1)
         index = levelCount - 1;
-    game.board.levelIndex = levelCount > 0 ? index : 0;
+    board.levelIndex = levelCount > 0 ? index : 0;
 }
 
 void LoadSelectedCollection(CGame& game)
 {
     FreeCollection(game.board.collection);
     game.board.collection = nullptr;
-    if (const CollectionEntry* entry = SelectedEntry(game))
+    if (const CollectionEntry* entry = SelectedEntry(game.board))
         game.board.collection = LoadCollection(game.fileSystem, entry->path);
 }
 
@@ -60,7 +60,7 @@ void ShowSelection(CGame& game)
 void AfterCollectionChange(CGame& game)
 {
     LoadSelectedCollection(game);
-    SelectUnlockedLevel(game);
+    SelectUnlockedLevel(game.board);
     ShowSelection(game);
 }
 
@@ -78,13 +78,13 @@ int32_t BuildLevelSelect(CGame& game)
     };
     game.board.collectionIndex = 0;
     game.board.levelIndex = 0;
-    if (!LoadScreen(game, ScreenId::LevelSelect, HANDLERS, std::size(HANDLERS)))
+    if (!LoadScreen(game.screens, ScreenId::LevelSelect, HANDLERS, std::size(HANDLERS)))
         return 0;
     ShowCollectionName(game, game.board.collectionIndex);
     LoadSelectedCollection(game);
-    ShowLevelNumbers(game, game.board.levelIndex + 1, LevelCount(game));
+    ShowLevelNumbers(game, game.board.levelIndex + 1, LevelCount(game.board));
     ShowDifficulty(game);
-    SelectUnlockedLevel(game);
+    SelectUnlockedLevel(game.board);
     if (game.board.collection)
         BuildLevel(game);
     CQuaternion orientation{0, 0, 0, 1};
@@ -122,7 +122,7 @@ void CGame::OnPrevCollectionClick(CWidget*)
 void CGame::OnNextLevelClick(CWidget*)
 {
     CGame& game = *Application().game;
-    const uint32_t levelCount = LevelCount(game);
+    const uint32_t levelCount = LevelCount(game.board);
     game.board.levelIndex += 1;
     if (levelCount == 0 || game.board.levelIndex > levelCount - 1)
         game.board.levelIndex = 0;
@@ -132,7 +132,7 @@ void CGame::OnNextLevelClick(CWidget*)
 void CGame::OnPrevLevelClick(CWidget*)
 {
     CGame& game = *Application().game;
-    const uint32_t levelCount = LevelCount(game);
+    const uint32_t levelCount = LevelCount(game.board);
     game.board.levelIndex -= 1;
     if (levelCount == 0)
         game.board.levelIndex = 0;

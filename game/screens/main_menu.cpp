@@ -10,6 +10,7 @@
 #include "game/screens/screens.h"
 #include "game/screens/web_page.h"
 #include "game/widgets/screen_widget.h"
+#include "kv/ISystem.h"
 #include "platform/files/files.h"
 #include "platform/window/window.h"
 
@@ -37,6 +38,16 @@ std::string FileAddress(const std::string& path)
     return address;
 }
 
+// Why the opener left a page unopened, by the last error it left.
+const char* OpenFailure(uint32_t error)
+{
+    switch (error) {
+    case shell::ERROR_FILE_NOT_FOUND: return "is missing";
+    case shell::ERROR_ACCESS_DENIED: return "may not be run";
+    default: return "failed";
+    }
+}
+
 // The menu's buttons that the exit confirm box locks, in locking order.
 constexpr const char* MENU_BUTTONS[] = {controls::START, controls::OPTIONS, controls::CREDITS, controls::EXIT};
 
@@ -47,7 +58,8 @@ void OpenShippedPage(const char* file)
     // The game runs in its own folder, so the shipped page is found
     // relative to it, whatever case the data tree uses on disk.
     const std::string address = FileAddress(files::FullPath(files::ResolveCase(file).c_str()));
-    window::SendMessage(Application().window, window::WM_SYSCOMMAND, window::SC_MINIMIZE, 0);
+    CApplication& app = Application();
+    window::SendMessage(app.window, window::WM_SYSCOMMAND, window::SC_MINIMIZE, 0);
     window::ShowCursor(true);
     // A quit that arrives while the page opens is posted again, so the
     // main loop still sees it.
@@ -58,7 +70,16 @@ void OpenShippedPage(const char* file)
             window::PostQuitMessage();
         }
     };
-    OpenDocumentAsync(0, "open", address.c_str(), nullptr, nullptr, shell::SW_SHOW, pump);
+    if (OpenDocumentAsync(0, "open", address.c_str(), nullptr, nullptr, shell::SW_SHOW, pump) > 32)
+        return;
+    // Nothing shows the page: the game comes back as it was before the
+    // click, since a desktop without a task bar gives the player no way to
+    // bring a minimised window back.
+    window::SendMessage(app.window, window::WM_SYSCOMMAND, window::SC_RESTORE, 0);
+    window::ShowCursor(false);
+    if (app.system)
+        app.system->Log("The page \"%s\" did not open: the program \"%s\" that opens pages %s.\n", address.c_str(),
+                        shell::OpenerProgram(), OpenFailure(shell::GetLastError()));
 }
 
 int32_t BuildMainMenu(CGame& game)
@@ -72,7 +93,7 @@ int32_t BuildMainMenu(CGame& game)
         {&CGame::OnMenuExitClick, controls::EXIT},
         {&CGame::OnHomeClick, controls::HOME},
     };
-    if (!LoadScreen(game, ScreenId::MainMenu, HANDLERS, std::size(HANDLERS)))
+    if (!LoadScreen(game.screens, ScreenId::MainMenu, HANDLERS, std::size(HANDLERS)))
         return 0;
     if (CCamera* camera = Application().camera) {
         const CQuaternion identity{0, 0, 0, 1};

@@ -10,7 +10,9 @@ inline constexpr const char* HOME_PAGE_FILE = "Data/Pages/Home.html";
 inline constexpr const char* INSTALLER_PAGE_FILE = "Data/Pages/Installer.html";
 
 // Steps the game window aside and opens a shipped page of the game folder
-// in the user's default program.
+// in the user's default program. When no program opens it, the window and
+// the cursor are brought back as they were, with one log line that says
+// why.
 void OpenShippedPage(const char* file);
 
 } // namespace kv::game

@@ -60,11 +60,11 @@ int32_t BuildOptions(CGame& game)
     };
     game.board.collectionIndex = 0;
     game.board.levelIndex = 0;
-    if (!LoadScreen(game, ScreenId::Options, HANDLERS, std::size(HANDLERS)))
+    if (!LoadScreen(game.screens, ScreenId::Options, HANDLERS, std::size(HANDLERS)))
         return 0;
     ShowVolumes(game);
     ShowDisplayMode(game);
-    ShowMusicPath(game);
+    ShowMusicPath(game.screens);
     const SSettings& settings = Application().settings;
     auto& saved = game.screens.savedOptions;
     saved.width = settings.width;
@@ -87,8 +87,8 @@ void CGame::OnOptionsOkClick(CWidget*)
         app.settings.bitDepth != saved.bitDepth)
         app.restartRequest = true;
     FreeOption(saved.musicFolder);
-    ScanMusic(game);
-    PlayRandomMusic(game);
+    ScanMusic(game.sound, app);
+    PlayRandomMusic(game.sound, app);
     WriteConfig(app.settings, app.fileSystem, app.config);
     ReturnToMainMenu(game);
 }

@@ -8,15 +8,15 @@
 
 #include "game/screens/control_names.h"
 #include "game/state/game.h"
-#include "kv/Types.h"
+#include "game/widgets/widget_kinds.h"
 
 namespace kv::game {
 
 // Widget type codes of the kinds the game relies on; 0 accepts any kind.
 inline constexpr uint32_t CONTROL_ANY = 0;
-inline constexpr uint32_t CONTROL_BUTTON = FourCC("btn ");
-inline constexpr uint32_t CONTROL_BITMAP = FourCC("bitm");
-inline constexpr uint32_t CONTROL_STATIC = FourCC("stat");
+inline constexpr uint32_t CONTROL_BUTTON = TypeCodeOf(WidgetKind::Button);
+inline constexpr uint32_t CONTROL_BITMAP = TypeCodeOf(WidgetKind::Bitmap);
+inline constexpr uint32_t CONTROL_STATIC = TypeCodeOf(WidgetKind::Static);
 
 struct SScreenControl {
     const char* name;

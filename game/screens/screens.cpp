@@ -8,6 +8,7 @@
 #include "game/screens/screen_controls.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
@@ -38,7 +39,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
 {
     if (screen == game.screens.currentScreen)
         return;
-    CloseDialog(game);
+    CloseDialog(game.screens);
     game.screens.currentScreen = screen;
     for (const SScreenBuilder& builder : BUILDERS) {
         if (builder.screen == screen) {
@@ -67,22 +68,22 @@ CScreenWidget* LoadDialog(const char* path)
     }
     // The first element of a screen file is its "screen"; a file whose first
     // element is another kind of widget is not a screen.
-    if (built && built->GetTypeCode() != FourCC("SCRN")) {
+    if (built && built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen)) {
         built->Destroy(1);
         return nullptr;
     }
     return static_cast<CScreenWidget*>(built);
 }
 
-void CloseDialog(CGame& game)
+void CloseDialog(SScreenState& screens)
 {
-    CScreenWidget* dialog = game.screens.dialog;
+    CScreenWidget* dialog = screens.dialog;
     if (!dialog)
         return;
     if (CWidgetDesktop* desktop = Application().desktop)
         dialog->Detach(desktop);
     dialog->Destroy(1);
-    game.screens.dialog = nullptr;
+    screens.dialog = nullptr;
 }
 
 bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size)
@@ -96,14 +97,14 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size)
     return false;
 }
 
-bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uint32_t count)
+bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* handlers, uint32_t count)
 {
     CApplication& app = Application();
     char path[64];
     if (!ScreenFilePath(screen, app.settings.width, path, sizeof(path)))
         return false;
-    game.screens.dialog = LoadDialog(path);
-    if (!game.screens.dialog) {
+    screens.dialog = LoadDialog(path);
+    if (!screens.dialog) {
         // Only the screens of this width fit the window; the game goes on
         // without this one until another screen is asked for.
         if (app.system)
@@ -111,16 +112,16 @@ bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uin
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)
-        game.screens.dialog->AddHandler(&handlers[i]);
-    game.screens.dialog->BindHandlers();
+        screens.dialog->AddHandler(&handlers[i]);
+    screens.dialog->BindHandlers();
     return true;
 }
 
-CWidget* FindControl(CGame& game, const char* name, uint32_t typeCode)
+CWidget* FindControl(SScreenState& screens, const char* name, uint32_t typeCode)
 {
-    if (!game.screens.dialog)
+    if (!screens.dialog)
         return nullptr;
-    CWidget* control = game.screens.dialog->FindByName(name);
+    CWidget* control = screens.dialog->FindByName(name);
     if (control && typeCode != 0 && control->GetTypeCode() != typeCode)
         return nullptr;
     return control;
@@ -149,47 +150,47 @@ void SetLocked(CWidget* control, bool locked)
     }
 }
 
-void ShowControl(CGame& game, const char* name)
+void ShowControl(SScreenState& screens, const char* name)
 {
-    SetVisible(FindControl(game, name), true);
+    SetVisible(FindControl(screens, name), true);
 }
 
-void HideControl(CGame& game, const char* name)
+void HideControl(SScreenState& screens, const char* name)
 {
-    SetVisible(FindControl(game, name), false);
+    SetVisible(FindControl(screens, name), false);
 }
 
-void LockControl(CGame& game, const char* name)
+void LockControl(SScreenState& screens, const char* name)
 {
-    SetLocked(FindControl(game, name), true);
+    SetLocked(FindControl(screens, name), true);
 }
 
-void UnlockControl(CGame& game, const char* name)
+void UnlockControl(SScreenState& screens, const char* name)
 {
-    SetLocked(FindControl(game, name), false);
+    SetLocked(FindControl(screens, name), false);
 }
 
-void ResetControl(CGame& game, const char* name)
+void ResetControl(SScreenState& screens, const char* name)
 {
-    if (CWidget* control = FindControl(game, name))
+    if (CWidget* control = FindControl(screens, name))
         control->Reset();
 }
 
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked)
 {
-    ShowControl(game, controls::DIALOG_BACK);
+    ShowControl(game.screens, controls::DIALOG_BACK);
     for (uint32_t i = 0; i < count; ++i) {
-        LockControl(game, buttons[i]);
+        LockControl(game.screens, buttons[i]);
         if (strcmp(buttons[i], clicked) == 0)
-            ResetControl(game, buttons[i]);
+            ResetControl(game.screens, buttons[i]);
     }
 }
 
 void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count)
 {
-    HideControl(game, controls::DIALOG_BACK);
+    HideControl(game.screens, controls::DIALOG_BACK);
     for (uint32_t i = 0; i < count; ++i)
-        UnlockControl(game, buttons[i]);
+        UnlockControl(game.screens, buttons[i]);
 }
 
 } // namespace kv::game

@@ -22,7 +22,7 @@ void SwitchScreen(CGame& game, ScreenId screen);
 // The widgets of a screen file, or null when it does not open or parse.
 CScreenWidget* LoadDialog(const char* path);
 // Detaches and deletes the current screen.
-void CloseDialog(CGame& game);
+void CloseDialog(SScreenState& screens);
 
 // The five builders: 1 when the screen was built, 0 when its file did not
 // load (the dialog is then null).
@@ -39,21 +39,21 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size);
 // The steps every builder shares: load the screen file of the current
 // width, keep it as the dialog and bind the handlers in table order. False,
 // with a log line, when the file did not load.
-bool LoadScreen(CGame& game, ScreenId screen, const SClickHandler* handlers, uint32_t count);
+bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* handlers, uint32_t count);
 
 // The named control of the current screen, or null; with a type code, only
 // a control of that kind.
-CWidget* FindControl(CGame& game, const char* name, uint32_t typeCode = 0);
+CWidget* FindControl(SScreenState& screens, const char* name, uint32_t typeCode = 0);
 // Show or hide, lock or unlock a control; a null one is skipped.
 void SetVisible(CWidget* control, bool visible);
 void SetLocked(CWidget* control, bool locked);
 // Show, hide, lock and unlock a named control; a missing one is skipped.
-void ShowControl(CGame& game, const char* name);
-void HideControl(CGame& game, const char* name);
-void LockControl(CGame& game, const char* name);
-void UnlockControl(CGame& game, const char* name);
+void ShowControl(SScreenState& screens, const char* name);
+void HideControl(SScreenState& screens, const char* name);
+void LockControl(SScreenState& screens, const char* name);
+void UnlockControl(SScreenState& screens, const char* name);
 // Clears a button's pressed state before it is locked.
-void ResetControl(CGame& game, const char* name);
+void ResetControl(SScreenState& screens, const char* name);
 
 // The confirm box "DialogBack" shown with the screen's buttons locked in
 // order; the clicked one loses its pressed look as it is locked.

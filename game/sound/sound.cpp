@@ -148,19 +148,4 @@ void ClearMusicList(SSoundState& state)
     state.musicList.Clear();
 }
 
-void ScanMusic(CGame& game)
-{
-    ScanMusic(game.sound, Application());
-}
-
-void PlayRandomMusic(CGame& game)
-{
-    PlayRandomMusic(game.sound, Application());
-}
-
-void ClearMusicList(CGame& game)
-{
-    ClearMusicList(game.sound);
-}
-
 } // namespace kv::game

@@ -47,9 +47,4 @@ void ScanMusic(SSoundState& sound, const CApplication& application);
 void PlayRandomMusic(SSoundState& sound, const CApplication& application);
 void ClearMusicList(SSoundState& sound);
 
-// The same on the game object and the program's application object.
-void ScanMusic(CGame& game);
-void PlayRandomMusic(CGame& game);
-void ClearMusicList(CGame& game);
-
 } // namespace kv::game

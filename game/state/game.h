@@ -11,7 +11,9 @@
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
 #include "engine/base/math.h"
+#include "game/state/camera_mode.h"
 #include "kv/IInputHandler.h"
+#include "kv/Ref.h"
 
 struct IFileSystem;
 struct SInputEvent;
@@ -94,23 +96,27 @@ struct SBoardState {
 };
 
 // The board stream declaration belongs to the board geometry (see geometry).
+// The star field and the two figures are held with a reference each; the
+// destructor of whatever holds the record (the game object) needs their
+// classes complete.
 struct SSceneState {
-    CStarField* starField = nullptr;
+    CRef<CStarField> starField;
     CArrayOf<SLight*> menuLights;
     CArrayOf<TileMesh*> tileMeshes; // creation order
-    CSceneObject* keeperFigure = nullptr;
-    CSceneObject* goalBoxModel = nullptr;
-    // The level whose shader script did not load since the last level build:
-    // it is not asked for again at every frame. The drawing notes it, as it
-    // loads the level's shader on first use, through a const game object.
-    mutable const Level* levelWithoutShader = nullptr;
+    CRef<CSceneObject> keeperFigure;
+    CRef<CSceneObject> goalBoxModel;
+    // The level whose shader the scene steps asked for since the last level
+    // build: a script that does not load is not asked for at every frame.
+    const Level* shaderAskedFor = nullptr;
+    // The main menu keeper's swing, in seconds; its step moves it.
+    float menuSwingTime = 0;
 };
 
 struct SViewState {
     bool rotateDrag = false, zoomDrag = false;
     CQuaternion boardOrientation;
     CVector3 boardPosition{0, 0, 0};
-    int32_t cameraMode = 5;
+    int32_t cameraMode = CAMERA_START;
     float yaw = 45, pitch = 45; // degrees
 };
 
@@ -165,7 +171,7 @@ public:
     static void OnGameCancelClick(CWidget* widget);
     static void OnLevelFinishedOkClick(CWidget* widget);
 
-    IFileSystem* fileSystem;
+    CBorrowed<IFileSystem> fileSystem; // the creator's, which outlives the game object
     GameMode mode = GameMode::Start;
     SScreenState screens;
     SSoundState sound;

@@ -1,13 +1,16 @@
 #include "game/state/settings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/module_memory.h"
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
+#include "kv/IDrawcore.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "kv/ISystem.h"
 #include "kv/Ref.h"
 
 namespace kv::game {
@@ -96,6 +99,34 @@ void ApplyDefaultMode(SSettings& settings)
         settings.height = DEFAULT_HEIGHT;
     if (settings.bitDepth == 0)
         settings.bitDepth = DEFAULT_BIT_DEPTH;
+}
+
+// The bits per pixel of a display mode's format; 0 for one the game does
+// not know.
+int32_t FormatBits(uint32_t format)
+{
+    switch (format) {
+    case DISPLAY_FORMAT_X8R8G8B8:
+        return 32;
+    case DISPLAY_FORMAT_R5G6B5:
+    case DISPLAY_FORMAT_X1R5G5B5:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool ModeFits(const SSettings& settings, const SDisplayMode* modes, uint32_t count)
+{
+    int64_t widest = 0, tallest = 0;
+    bool depthListed = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        widest = std::max<int64_t>(widest, modes[i].width);
+        tallest = std::max<int64_t>(tallest, modes[i].height);
+        depthListed = depthListed || FormatBits(modes[i].format) == settings.bitDepth;
+    }
+    return settings.width >= 1 && settings.width <= widest && settings.height >= 1 && settings.height <= tallest &&
+           depthListed;
 }
 
 // Every key of the document's "config" element, and the detail root folder.
@@ -203,6 +234,21 @@ void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
     if (root)
         ApplyDocument(settings, root.Get(), fileSystem);
     ApplyDefaultMode(settings);
+}
+
+void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t count, ISystem* system)
+{
+    if (count == 0 || ModeFits(settings, modes, count))
+        return;
+    if (system)
+        system->Log("Screen mode %d x %d x %d is not one the display can show; the game opens %d x %d x %d in a "
+                    "window.\n",
+                    int(settings.width), int(settings.height), int(settings.bitDepth), int(DEFAULT_WIDTH),
+                    int(DEFAULT_HEIGHT), int(DEFAULT_BIT_DEPTH));
+    settings.width = DEFAULT_WIDTH;
+    settings.height = DEFAULT_HEIGHT;
+    settings.bitDepth = DEFAULT_BIT_DEPTH;
+    settings.fullscreen = 0;
 }
 
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config)

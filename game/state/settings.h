@@ -8,6 +8,8 @@
 struct IConfig;
 struct IConfigNode;
 struct IFileSystem;
+struct ISystem;
+struct SDisplayMode;
 
 namespace kv::game {
 
@@ -27,9 +29,10 @@ struct SSettings {
     int32_t flags = 0; // APP_FLAG_LOW_DETAIL; the application keeps its own bits here too
 };
 
-// The mode the game opens when no settings document is there at all, and
-// for every screen size or bit depth the document lacks or gives as 0: a
-// window of 800 x 600 in 32 bits, the size the game has screens for.
+// The mode the game opens when no settings document is there at all, for
+// every screen size or bit depth the document lacks or gives as 0, and for
+// a mode the display cannot show (FitScreenMode): a window of 800 x 600 in
+// 32 bits, the size the game has screens for.
 constexpr int32_t DEFAULT_WIDTH = 800;
 constexpr int32_t DEFAULT_HEIGHT = 600;
 constexpr int32_t DEFAULT_BIT_DEPTH = 32;
@@ -44,6 +47,12 @@ void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config);
 // as "Data/config.txt". A document that is missing or does not parse is
 // not overwritten. Returns 1.
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config);
+// A screen mode the display cannot show, with a width or height below 1 or
+// above the largest of the listed modes, or a bit depth none of them has,
+// opens the default mode in a window instead, with one log line: the window
+// could not be made, and the start would end. Without listed modes nothing
+// is checked.
+void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t count, ISystem* system);
 
 // Accessors of one key element below parent, through its attribute "value".
 // The integer reader sets out to 0 when the key is missing; the others leave

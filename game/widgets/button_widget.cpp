@@ -7,9 +7,9 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IImage.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 
 namespace kv {
 
@@ -64,20 +64,11 @@ void IntersectRect(const float a[4], const float b[4], float out[4])
     out[3] = bottom - y;
 }
 
-CButtonWidget::CButtonWidget() : CWidget(FourCC("btn ")) {}
+CButtonWidget::CButtonWidget() : CWidget(TypeCodeOf(WidgetKind::Button)) {}
 
 CButtonWidget::~CButtonWidget()
 {
     ReleaseAll(m_images);
-}
-
-void CButtonWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CButtonWidget();
 }
 
 IImage* CButtonWidget::LookFrom(IImage* const images[IMAGE_COUNT]) const
@@ -128,11 +119,12 @@ bool CButtonWidget::OnMouseLeave()
 bool CButtonWidget::OnMouseMove(int32_t x, int32_t y)
 {
     const bool result = CWidget::OnMouseMove(x, y);
-    // A locked button is never under the pointer: the game locks and resets
-    // a button from its own click handler while the pointer is still on it,
-    // and the move its label forwards on the release must not light it
-    // again for the whole time its confirm box shows and after.
-    const bool inside = Inside(x, y) && !(m_flags & WIDGET_DISABLED);
+    // A button the pointer cannot reach is never under it: the game locks
+    // and resets a button from its own click handler while the pointer is
+    // still on it, and hides a box from the click of a button in it; the
+    // move a label forwards on the release must not light either of them
+    // again for the whole time they stay locked or hidden, and after.
+    const bool inside = Inside(x, y) && CanBeHit();
     if (inside != ((m_state & STATE_INSIDE) != 0)) {
         if (m_state & STATE_PRESSED) {
             if (inside) {
@@ -181,6 +173,11 @@ bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
         m_state &= ~uint32_t(STATE_PRESSED);
     }
     return CWidget::OnMouseUp(x, y, button);
+}
+
+void CButtonWidget::OnHoverLost()
+{
+    m_state &= ~uint32_t(STATE_INSIDE);
 }
 
 void CButtonWidget::ApplyPushOffset()
@@ -239,15 +236,6 @@ void CButtonWidget::Reset()
 CCheckboxWidget::~CCheckboxWidget()
 {
     ReleaseAll(m_selImages);
-}
-
-void CCheckboxWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CCheckboxWidget();
 }
 
 void CCheckboxWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch)

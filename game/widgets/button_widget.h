@@ -25,13 +25,13 @@ public:
 
     CButtonWidget();
 
-    void Destroy(uint32_t deleteFlag) override;
     void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch) override;
     bool OnMouseEnter() override;
     bool OnMouseLeave() override;
     bool OnMouseMove(int32_t x, int32_t y) override;
     bool OnMouseDown(int32_t x, int32_t y, int32_t button) override;
     bool OnMouseUp(int32_t x, int32_t y, int32_t button) override;
+    void OnHoverLost() override;
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;
     void Reset() override;
 
@@ -67,7 +67,6 @@ class CCheckboxWidget : public CButtonWidget {
 public:
     CCheckboxWidget() = default;
 
-    void Destroy(uint32_t deleteFlag) override;
     void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch) override;
     bool OnMouseUp(int32_t x, int32_t y, int32_t button) override;
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/widgets/widget_clip.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IConfigNode.h"
-#include "kv/Types.h"
 
 namespace kv {
 namespace {
@@ -22,7 +22,7 @@ int32_t Truncate(double value)
 
 } // namespace
 
-CDialogWidget::CDialogWidget() : CWidget(FourCC("dlg ")) {}
+CDialogWidget::CDialogWidget() : CWidget(TypeCodeOf(WidgetKind::Dialog)) {}
 
 void CDialogWidget::UpdateZone(int32_t x, int32_t y)
 {

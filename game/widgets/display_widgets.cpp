@@ -6,13 +6,13 @@
 #include "engine/draw2d/font.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 
 namespace kv {
 
@@ -33,7 +33,7 @@ char* CopyString(const char* text)
 
 } // namespace
 
-CStaticWidget::CStaticWidget() : CWidget(FourCC("stat"))
+CStaticWidget::CStaticWidget() : CWidget(TypeCodeOf(WidgetKind::Static))
 {
     m_flags |= WIDGET_MOUSE_TO_PARENT;
 }
@@ -44,15 +44,6 @@ CStaticWidget::~CStaticWidget()
         ModuleMemory()->Free(m_textId);
     if (m_text)
         ModuleMemory()->Free(m_text);
-}
-
-void CStaticWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CStaticWidget();
 }
 
 void CStaticWidget::SetText(const char* text)
@@ -142,21 +133,12 @@ void CStaticWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D* 
     CWidget::Render(x, y, r, batch);
 }
 
-CBitmapWidget::CBitmapWidget() : CWidget(FourCC("bitm"))
+CBitmapWidget::CBitmapWidget() : CWidget(TypeCodeOf(WidgetKind::Bitmap))
 {
     m_flags |= WIDGET_MOUSE_TO_PARENT | WIDGET_NO_HIT;
 }
 
 CBitmapWidget::~CBitmapWidget() = default;
-
-void CBitmapWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CBitmapWidget();
-}
 
 void CBitmapWidget::SetImage(IImage* image)
 {

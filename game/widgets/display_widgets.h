@@ -19,7 +19,6 @@ class CStaticWidget : public CWidget {
 public:
     CStaticWidget();
 
-    void Destroy(uint32_t deleteFlag) override;
     void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch) override;
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;
 
@@ -50,7 +49,6 @@ class CBitmapWidget : public CWidget {
 public:
     CBitmapWidget();
 
-    void Destroy(uint32_t deleteFlag) override;
     void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch) override;
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;
 

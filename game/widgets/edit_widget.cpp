@@ -10,11 +10,11 @@
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
 #include "kv/InputEvent.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 #include "platform/clipboard/clipboard.h"
 
 namespace kv {
@@ -32,7 +32,7 @@ uint32_t Lighten(uint32_t colour)
 
 } // namespace
 
-CEditWidget::CEditWidget() : CWidget(FourCC("edit"))
+CEditWidget::CEditWidget() : CWidget(TypeCodeOf(WidgetKind::Edit))
 {
     m_text = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(m_capacity + 1)));
     m_text[0] = '\0';
@@ -202,9 +202,9 @@ void CEditWidget::CaretEnd(bool extend)
     MoveCaret(m_length, extend);
 }
 
-bool CEditWidget::OnKeyDown(int32_t key, int32_t modifiers)
+bool CEditWidget::OnKeyDown(int32_t key, uint32_t modifiers)
 {
-    onKey.Invoke(this, key, modifiers);
+    onKey.Invoke(this, key, int32_t(modifiers));
     const bool shift = (modifiers & MOD_SHIFT) != 0;
     switch (key) {
     case KEY_END:
@@ -241,7 +241,7 @@ bool CEditWidget::OnKeyDown(int32_t key, int32_t modifiers)
     }
 }
 
-bool CEditWidget::OnChar(int32_t character, int32_t modifiers)
+bool CEditWidget::OnChar(int32_t character, uint32_t modifiers)
 {
     (void)modifiers;
     if (character == 8) {

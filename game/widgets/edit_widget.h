@@ -25,8 +25,8 @@ public:
     bool OnMouseMove(int32_t x, int32_t y) override;
     bool OnMouseDown(int32_t x, int32_t y, int32_t button) override;
     bool OnMouseUp(int32_t x, int32_t y, int32_t button) override;
-    bool OnKeyDown(int32_t key, int32_t modifiers) override;
-    bool OnChar(int32_t character, int32_t modifiers) override;
+    bool OnKeyDown(int32_t key, uint32_t modifiers) override;
+    bool OnChar(int32_t character, uint32_t modifiers) override;
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;
 
     void SetFont(CFont* font);

@@ -4,9 +4,9 @@
 
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IConfigNode.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 
 namespace kv {
 namespace {
@@ -15,7 +15,7 @@ constexpr int32_t STRING_BUFFER = 256;
 
 } // namespace
 
-CProgressBarWidget::CProgressBarWidget() : CWidget(FourCC("PrgB")) {}
+CProgressBarWidget::CProgressBarWidget() : CWidget(TypeCodeOf(WidgetKind::ProgressBar)) {}
 
 void CProgressBarWidget::SetSize(int32_t newWidth, int32_t newHeight)
 {

@@ -3,26 +3,17 @@
 #include <cstring>
 
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IMemory.h"
-#include "kv/Types.h"
 
 namespace kv {
 
-CScreenWidget::CScreenWidget() : CWidget(FourCC("SCRN")) {}
+CScreenWidget::CScreenWidget() : CWidget(TypeCodeOf(WidgetKind::Screen)) {}
 
 CScreenWidget::~CScreenWidget()
 {
     ClearHandlers();
     m_handlers.Clear();
-}
-
-void CScreenWidget::Destroy(uint32_t deleteFlag)
-{
-    if (deleteFlag & 1) {
-        delete this;
-        return;
-    }
-    this->~CScreenWidget();
 }
 
 int32_t CScreenWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
@@ -53,7 +44,7 @@ void CScreenWidget::Detach(CWidgetDesktop* desktop)
         child->Reset();
         desktop->RemoveChild(child);
     }
-    SetHover(nullptr);
+    DropHover();
     m_attached = false;
 }
 

@@ -18,7 +18,6 @@ class CScreenWidget : public CWidget {
 public:
     CScreenWidget();
 
-    void Destroy(uint32_t deleteFlag) override;
     // Builds the children only; the screen itself keeps (0, 0) and 0 x 0.
     int32_t LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element) override;
 

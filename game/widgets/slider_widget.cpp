@@ -6,9 +6,9 @@
 #include "game/widgets/widget_clip.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_xml.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IConfigNode.h"
 #include "kv/Ref.h"
-#include "kv/Types.h"
 
 namespace kv {
 namespace {
@@ -27,7 +27,7 @@ int32_t Saturate(int64_t value)
 
 } // namespace
 
-CSliderWidget::CSliderWidget() : CWidget(FourCC("slid")) {}
+CSliderWidget::CSliderWidget() : CWidget(TypeCodeOf(WidgetKind::Slider)) {}
 
 void CSliderWidget::UpdateKnob()
 {

@@ -158,19 +158,38 @@ bool CWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 
 void CWidget::OnCaptureLost() {}
 
-bool CWidget::OnKeyDown(int32_t key, int32_t modifiers)
+void CWidget::OnHoverLost() {}
+
+void CWidget::DropHover()
 {
-    onKeyDown.Invoke(this, key, modifiers);
+    CWidget* lost = s_hover;
+    s_hover = nullptr;
+    for (CWidget* w = lost; w; w = (w->m_flags & WIDGET_MOUSE_TO_PARENT) ? w->m_parent : nullptr)
+        w->OnHoverLost();
+}
+
+bool CWidget::HoldsHover() const
+{
+    for (const CWidget* w = s_hover; w; w = w->m_parent) {
+        if (w == this)
+            return true;
+    }
     return false;
 }
 
-bool CWidget::OnKeyUp(int32_t key, int32_t modifiers)
+bool CWidget::OnKeyDown(int32_t key, uint32_t modifiers)
 {
-    onKeyUp.Invoke(this, key, modifiers);
+    onKeyDown.Invoke(this, key, int32_t(modifiers));
     return false;
 }
 
-bool CWidget::OnChar(int32_t, int32_t)
+bool CWidget::OnKeyUp(int32_t key, uint32_t modifiers)
+{
+    onKeyUp.Invoke(this, key, int32_t(modifiers));
+    return false;
+}
+
+bool CWidget::OnChar(int32_t, uint32_t)
 {
     return false;
 }
@@ -335,16 +354,26 @@ bool CWidget::IsSelected()
 
 void CWidget::SetFlags(uint32_t mask)
 {
-    if ((mask & HIT_FLAGS & ~m_flags) != 0)
+    const uint32_t added = mask & ~m_flags;
+    if ((added & HIT_FLAGS) != 0)
         s_hoverStale = true;
     m_flags |= mask;
+    // A widget locked under the pointer forgets it was there, and so does
+    // everything in it.
+    if ((added & (WIDGET_DISABLED | WIDGET_NO_HIT)) != 0 && HoldsHover())
+        DropHover();
 }
 
 void CWidget::ClearFlags(uint32_t mask)
 {
-    if ((mask & HIT_FLAGS & m_flags) != 0)
+    const uint32_t removed = mask & m_flags;
+    if ((removed & HIT_FLAGS) != 0)
         s_hoverStale = true;
     m_flags &= ~mask;
+    // The same for a widget hidden under the pointer: a closing box takes
+    // the pointer-over look of its buttons with it.
+    if ((removed & WIDGET_VISIBLE) != 0 && HoldsHover())
+        DropHover();
 }
 
 void CWidget::LayoutChildren(int32_t newWidth, int32_t newHeight)
@@ -425,6 +454,15 @@ void CWidget::ScreenToLocal(const CWidget* widget, int32_t* x, int32_t* y)
         *x = Subtract(*x, w->m_left);
         *y = Subtract(*y, w->m_top);
     }
+}
+
+bool CWidget::CanBeHit() const
+{
+    for (const CWidget* w = this; w; w = w->m_parent) {
+        if (!(w->m_flags & WIDGET_VISIBLE) || (w->m_flags & (WIDGET_DISABLED | WIDGET_NO_HIT)))
+            return false;
+    }
+    return true;
 }
 
 bool CWidget::ContainsPoint(const CWidget* widget, int32_t x, int32_t y)

@@ -106,7 +106,8 @@ public:
     CWidget& operator=(const CWidget&) = delete;
 
     // Runs the destructor and, with bit 0 of the flag, frees the object.
-    virtual void Destroy(uint32_t deleteFlag);
+    // The destructor is virtual, so this one body serves every kind.
+    void Destroy(uint32_t deleteFlag);
     virtual void Render(int32_t x, int32_t y, const float clip[4], CBatch2D* batch);
     virtual bool OnMouseEnter();
     virtual bool OnMouseLeave();
@@ -114,9 +115,15 @@ public:
     virtual bool OnMouseDown(int32_t x, int32_t y, int32_t button);
     virtual bool OnMouseUp(int32_t x, int32_t y, int32_t button);
     virtual void OnCaptureLost();
-    virtual bool OnKeyDown(int32_t key, int32_t modifiers);
-    virtual bool OnKeyUp(int32_t key, int32_t modifiers);
-    virtual bool OnChar(int32_t character, int32_t modifiers);
+    // Called on the widget under the pointer, and on the parents it hands
+    // the pointer to, when the desktop stops taking it for that widget
+    // without a leave notification: it, or a widget it sits in, was hidden,
+    // locked or detached. The base does nothing; a button drops its
+    // pointer-over look, so that it looks normal when it shows again.
+    virtual void OnHoverLost();
+    virtual bool OnKeyDown(int32_t key, uint32_t modifiers);
+    virtual bool OnKeyUp(int32_t key, uint32_t modifiers);
+    virtual bool OnChar(int32_t character, uint32_t modifiers);
     virtual void SetClickCallback(ClickCallback callback);
     virtual bool OnWheelUp();
     virtual bool OnWheelDown();
@@ -142,6 +149,9 @@ public:
     static void LocalToScreen(const CWidget* widget, int32_t* x, int32_t* y);
     static void ScreenToLocal(const CWidget* widget, int32_t* x, int32_t* y);
     static bool ContainsPoint(const CWidget* widget, int32_t x, int32_t y);
+    // Whether the desktop's hit test can reach the widget: it and every
+    // widget it sits in are visible, and none of them is locked.
+    bool CanBeHit() const;
     static void BringToFront(CWidget* widget);
     void SetName(const char* name);
 
@@ -181,6 +191,9 @@ protected:
     virtual ~CWidget();
 
     static void SetHover(CWidget* widget) { s_hover = widget; }
+    // The hover becomes null; the widget that was it and the parents it
+    // hands the pointer to get OnHoverLost.
+    static void DropHover();
     // Whether what lies under the pointer may have changed since the hover
     // was last worked out: a widget was shown or hidden, locked or unlocked,
     // given to a parent or taken from one, or destroyed.
@@ -207,6 +220,9 @@ protected:
     ClickCallback m_clickCallback = nullptr;
 
 private:
+    // Whether the hover is this widget or sits in it.
+    bool HoldsHover() const;
+
     static CWidget* s_hover;
     static CWidget* s_capture;
     static CWidget* s_focus;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/draw2d/batch2d.h"
+#include "engine/base/input_decoder.h"
 #include "engine/draw2d/font.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
@@ -35,15 +36,11 @@ int32_t Truncate(float value)
     return int32_t(value);
 }
 
-bool IsPointerButton(int32_t code)
-{
-    return code >= BUTTON_0 && code <= BUTTON_0 + 31;
-}
-
 } // namespace
 
 CWidgetDesktop::CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D* batch, IWidgetResources* resources)
-    : CWidget(FourCC("btn ")), m_input(CRef<IInput>::Share(input)), m_batch(CRef<CBatch2D>::Share(batch))
+    // The desktop reports a button's type code.
+    : CWidget(TypeCodeOf(WidgetKind::Button)), m_input(CRef<IInput>::Share(input)), m_batch(CRef<CBatch2D>::Share(batch))
 {
     ForgetSharedWidgets();
     s_resources = resources;
@@ -78,11 +75,6 @@ CWidgetDesktop::~CWidgetDesktop()
     s_resources = nullptr;
     ModuleMemory()->Free(m_rect);
     s_desktop = nullptr;
-}
-
-void CWidgetDesktop::Destroy(uint32_t deleteFlag)
-{
-    CWidget::Destroy(deleteFlag);
 }
 
 uint32_t CWidgetDesktop::RepeatDelayFor(int32_t delaySetting)
@@ -125,86 +117,78 @@ bool CWidgetDesktop::PassesRepeatGate(int32_t code, uint32_t now)
 
 int32_t CWidgetDesktop::OnInputEvent(const SInputEvent* event)
 {
-    if (!event || event->deviceIndex != 0)
+    if (!event)
         return 0;
+    const SInputAction input = DecodeInputEvent(*event);
     const uint32_t now = uint32_t(os::Milliseconds());
-    const int32_t value = event->value;
     int32_t x = 0, y = 0;
-    switch (event->type) {
-    case EVENT_PRESSED: {
-        if (IsPointerButton(value)) {
-            // The press goes to the widget under the pointer now, also when
-            // widgets were shown, hidden, made or destroyed under a pointer
-            // that has not moved since (a box that opens under it).
-            if (HoverIsStale() && !GetCapture())
-                UpdateHover();
-            CWidget* hover = GetHover();
-            if (!hover)
-                return 0;
-            CursorInFrame(hover, &x, &y);
-            hover->OnMouseDown(x, y, value);
-            return GetCapture() || GetHover();
-        }
-        CWidget* focus = GetFocus();
-        if (!focus || !PassesRepeatGate(value, now))
+    switch (input.action) {
+    case EInputAction::ButtonDown: {
+        // The press goes to the widget under the pointer now, also when
+        // widgets were shown, hidden, made or destroyed under a pointer
+        // that has not moved since (a box that opens under it).
+        if (HoverIsStale() && !GetCapture())
+            UpdateHover();
+        CWidget* hover = GetHover();
+        if (!hover)
             return 0;
-        if (event->character == 0)
-            return focus->OnKeyDown(value, event->modifiers);
-        return focus->OnChar(event->character, event->modifiers);
+        CursorInFrame(hover, &x, &y);
+        hover->OnMouseDown(x, y, input.code);
+        return GetCapture() || GetHover();
     }
-    case EVENT_RELEASED: {
-        if (IsPointerButton(value)) {
-            bool consumed = false;
-            if (CWidget* capture = GetCapture()) {
-                CursorInFrame(capture, &x, &y);
-                capture->OnMouseUp(x, y, value);
-                consumed = true;
-            }
-            if (!GetCapture())
-                UpdateHover();
-            CWidget* hover = GetHover();
-            if (hover && hover != GetCapture()) {
-                hover->OnMouseEnter();
-                return !(hover->GetFlagWord() & WIDGET_MOUSE_TO_PARENT);
-            }
-            return consumed;
+    case EInputAction::KeyDown:
+    case EInputAction::CharDown: {
+        CWidget* focus = GetFocus();
+        if (!focus || !PassesRepeatGate(input.code, now))
+            return 0;
+        if (input.action == EInputAction::KeyDown)
+            return focus->OnKeyDown(input.code, input.modifiers);
+        return focus->OnChar(input.character, input.modifiers);
+    }
+    case EInputAction::ButtonUp: {
+        bool consumed = false;
+        if (CWidget* capture = GetCapture()) {
+            CursorInFrame(capture, &x, &y);
+            capture->OnMouseUp(x, y, input.code);
+            consumed = true;
         }
+        if (!GetCapture())
+            UpdateHover();
+        CWidget* hover = GetHover();
+        if (hover && hover != GetCapture()) {
+            hover->OnMouseEnter();
+            return !(hover->GetFlagWord() & WIDGET_MOUSE_TO_PARENT);
+        }
+        return consumed;
+    }
+    case EInputAction::KeyUp:
+    case EInputAction::CharUp: {
         CWidget* focus = GetFocus();
         if (!focus)
             return 0;
-        if (value >= 0 && uint32_t(value) < REPEAT_SLOTS)
-            m_repeatSlots[value] = 0;
-        if (event->character != 0)
+        if (input.code >= 0 && uint32_t(input.code) < REPEAT_SLOTS)
+            m_repeatSlots[input.code] = 0;
+        if (input.action == EInputAction::CharUp)
             return 0;
-        return focus->OnKeyUp(value, event->modifiers);
+        return focus->OnKeyUp(input.code, input.modifiers);
     }
-    case EVENT_AXIS_X_INC:
-    case EVENT_AXIS_X_DEC:
-    case EVENT_AXIS_Y_INC:
-    case EVENT_AXIS_Y_DEC: {
+    case EInputAction::MoveX:
+    case EInputAction::MoveY: {
         // The pointer is held to the screen as the GUI module holds the
         // cursor it draws: both take the same moves, so the arrow the player
-        // sees is where a press lands, and a mouse that overshoots an edge
-        // comes back at once when it turns.
-        const bool horizontal = event->type <= EVENT_AXIS_X_DEC;
-        float& axis = horizontal ? m_cursorX : m_cursorY;
-        axis += float(value);
-        if (axis < 0.0f)
-            axis = 0.0f;
-        const float limit = float(horizontal ? m_width : m_height) - 1.0f;
-        if (limit >= 0.0f && axis > limit)
-            axis = limit;
+        // sees is where a press lands.
+        const bool horizontal = input.action == EInputAction::MoveX;
+        MovePointer(horizontal ? m_cursorX : m_cursorY, input.code, float(horizontal ? m_width : m_height));
         UpdateHover();
         return 0;
     }
-    case EVENT_AXIS_Z_INC:
-    case EVENT_AXIS_Z_DEC: {
+    case EInputAction::Wheel: {
         CWidget* focus = GetFocus();
         if (!focus)
             return 0;
-        if (value > 0)
+        if (input.code > 0)
             focus->OnWheelUp();
-        else if (value < 0)
+        else if (input.code < 0)
             focus->OnWheelDown();
         return 1;
     }
@@ -228,7 +212,7 @@ void CWidgetDesktop::UpdateHover()
     if (hover && ContainsPoint(hover, sx, sy)) {
         const uint32_t hoverFlags = hover->GetFlagWord();
         if ((hoverFlags & WIDGET_DISABLED) || !(hoverFlags & WIDGET_VISIBLE)) {
-            SetHover(nullptr);
+            DropHover();
         } else {
             CWidget* hit = HitTest(this, sx, sy);
             if (hit && hit != hover) {
@@ -293,7 +277,13 @@ void CWidgetDesktop::Update(float)
         SetFocus(nullptr);
     CWidget* hover = GetHover();
     if (hover && !(hover->GetFlagWord() & WIDGET_VISIBLE))
-        SetHover(nullptr);
+        DropHover();
+    // Windows sends a move to the window under a still cursor when windows
+    // are shown, hidden or moved around it: a button that shows again
+    // under the pointer, or whose box closed with the pointer on it, looks
+    // as the pointer says by the frame that draws it.
+    if (HoverIsStale() && !GetCapture())
+        UpdateHover();
 }
 
 void CWidgetDesktop::RenderAll(const float clip[4])

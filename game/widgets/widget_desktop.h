@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/widgets/widget.h"
+#include "game/widgets/widget_kinds.h"
 #include "kv/IInputHandler.h"
 #include "kv/Ref.h"
 #include "kv/ScreenRect.h"
@@ -27,8 +28,7 @@ struct SWidgetType {
     WidgetCreateFunction create;
 };
 
-// The nine element names of the screen files, in table order.
-constexpr uint32_t WIDGET_TYPE_COUNT = 9;
+// One element name of the screen files per widget kind (widget_kinds.h).
 extern SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT];
 
 // Text alignment bits of AlignText (and of the static text widget).
@@ -47,8 +47,6 @@ public:
     static constexpr int32_t MAX_NESTING = 64;
 
     CWidgetDesktop(const SScreenRect* rect, IInput* input, CBatch2D* batch, IWidgetResources* resources);
-
-    void Destroy(uint32_t deleteFlag) override;
 
     virtual void Update(float seconds);
     virtual void UpdateHover();

@@ -1,5 +1,5 @@
-// The widget type table of the screen files: each element name makes a
-// widget of its kind.
+// The widget type table of the screen files: each kind's element name
+// (widget_kinds.h) makes a widget of that kind.
 
 #include "game/widgets/button_widget.h"
 #include "game/widgets/dialog_widget.h"
@@ -9,6 +9,7 @@
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 
 namespace kv {
 namespace {
@@ -22,15 +23,15 @@ CWidget* Create()
 } // namespace
 
 SWidgetType WidgetTypeTable[WIDGET_TYPE_COUNT] = {
-    {"bitmap", &CreateBitmapWidget},
-    {"button", &CreateButtonWidget},
-    {"checkbox", &CreateCheckboxWidget},
-    {"edit", &Create<CEditWidget>},
-    {"screen", &CreateScreenWidget},
-    {"static", &CreateStaticWidget},
-    {"progressbar", &Create<CProgressBarWidget>},
-    {"dialog", &Create<CDialogWidget>},
-    {"slider", &Create<CSliderWidget>},
+    {ElementOf(WidgetKind::Bitmap), &CreateBitmapWidget},
+    {ElementOf(WidgetKind::Button), &CreateButtonWidget},
+    {ElementOf(WidgetKind::Checkbox), &CreateCheckboxWidget},
+    {ElementOf(WidgetKind::Edit), &Create<CEditWidget>},
+    {ElementOf(WidgetKind::Screen), &CreateScreenWidget},
+    {ElementOf(WidgetKind::Static), &CreateStaticWidget},
+    {ElementOf(WidgetKind::ProgressBar), &Create<CProgressBarWidget>},
+    {ElementOf(WidgetKind::Dialog), &Create<CDialogWidget>},
+    {ElementOf(WidgetKind::Slider), &Create<CSliderWidget>},
 };
 
 } // namespace kv

@@ -16,19 +16,23 @@ enum GuiImageMode : uint32_t {
     GUI_IMAGE_NONE = 4,          // drawn as nothing
 };
 
+// The GUI module makes and destroys entries; callers of IGui::GetImage read
+// them and never free them.
 struct SGuiImage : CScriptObject {
+    // Does nothing: scripts never see an image entry.
     void BindToScript(IScriptEngine*, const char*, CScriptObject*, const char*) override {}
+    // "GuiImage".
     const char* GetTypeName() override { return "GuiImage"; }
 
-    SGuiImage* previous = nullptr;
+    SGuiImage* previous = nullptr; // the GUI system's list of entries
     SGuiImage* next = nullptr;
-    char* name = nullptr;
-    IImage* texture = nullptr; // one reference held
-    int32_t partCount = 1;
-    int32_t partWidth = 0;
-    int32_t frameCount = 1;
-    int32_t frameHeight = 0;
-    uint32_t mode = GUI_IMAGE_PLAIN;
+    char* name = nullptr;      // the module's heap text; the key GetImage finds it by
+    IImage* texture = nullptr; // one reference held, given back when the entry is destroyed
+    int32_t partCount = 1;     // columns, at least 1
+    int32_t partWidth = 0;     // pixels per column
+    int32_t frameCount = 1;    // rows, at least 1
+    int32_t frameHeight = 0;   // pixels per row
+    uint32_t mode = GUI_IMAGE_PLAIN; // a GuiImageMode
     // Controls showing the entry; an entry dropped from the list lives on
     // until the last of them lets it go.
     int32_t users = 0;

@@ -32,6 +32,13 @@ struct SDisplayMode {
 };
 static_assert(sizeof(SDisplayMode) == 16);
 
+// The Direct3D 9 formats a display mode comes in (SDisplayMode::format).
+enum DisplayFormat : uint32_t {
+    DISPLAY_FORMAT_X8R8G8B8 = 22,
+    DISPLAY_FORMAT_R5G6B5 = 23,
+    DISPLAY_FORMAT_X1R5G5B5 = 24,
+};
+
 // A world-space ray; the direction has unit length.
 struct SRay {
     float origin[3];

@@ -6,6 +6,13 @@
 // with a reference added gives. Share adds one for an object someone else
 // keeps. Holders move and never copy, so a reference changes hands only
 // where the code says so.
+//
+// CBorrowed<T>: a pointer to a counted object held without a reference,
+// where another holder keeps the object alive for as long as the borrower
+// lives (the module's services under the objects the module makes, a
+// parent under its children, the caller's stream under a reader). It never
+// adds nor releases; copying it copies the pointer. The member's comment
+// names who keeps the object.
 
 #include <concepts>
 #include <cstddef>
@@ -15,15 +22,20 @@ namespace kv {
 template <class T>
 class CRef {
 public:
+    // An empty holder.
     CRef() = default;
     CRef(std::nullptr_t) {}
+    // Takes over the caller's reference to object (null: empty).
     explicit CRef(T* object) : m_object(object) {}
+    // Takes over other's reference; other is left empty.
     CRef(CRef&& other) noexcept : m_object(other.Detach()) {}
     template <class U>
         requires std::convertible_to<U*, T*>
     CRef(CRef<U>&& other) noexcept : m_object(other.Detach())
     {
     }
+    // Releases what the holder had, then takes over other's reference;
+    // other is left empty.
     CRef& operator=(CRef&& other) noexcept
     {
         Reset(other.Detach());
@@ -31,6 +43,7 @@ public:
     }
     CRef(const CRef&) = delete;
     CRef& operator=(const CRef&) = delete;
+    // Releases the reference held, if any.
     ~CRef() { Reset(); }
 
     // A holder of a reference of its own to an object another holder keeps.
@@ -41,9 +54,12 @@ public:
         return CRef(object);
     }
 
+    // The object, or null; no reference is added, the holder keeps its own.
     T* Get() const { return m_object; }
+    // The object's members; the holder must not be empty.
     T* operator->() const { return m_object; }
     T& operator*() const { return *m_object; }
+    // True while the holder holds an object.
     explicit operator bool() const { return m_object != nullptr; }
 
     // Releases what the holder had and takes over object's reference.
@@ -69,6 +85,32 @@ public:
         Reset();
         return &m_object;
     }
+
+private:
+    T* m_object = nullptr;
+};
+
+template <class T>
+class CBorrowed {
+public:
+    // Empty.
+    CBorrowed() = default;
+    CBorrowed(std::nullptr_t) {}
+    // Points at object and adds no reference.
+    CBorrowed(T* object) : m_object(object) {}
+    // Points at the object another holder keeps.
+    template <class U>
+        requires std::convertible_to<U*, T*>
+    CBorrowed(const CRef<U>& owner) : m_object(owner.Get())
+    {
+    }
+
+    // The object, or null.
+    T* Get() const { return m_object; }
+    operator T*() const { return m_object; }
+    // The object's members; the borrower must not be empty.
+    T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
 
 private:
     T* m_object = nullptr;

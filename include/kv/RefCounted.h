@@ -22,13 +22,17 @@ public:
     CPlainCount(const CPlainCount&) = delete;
     CPlainCount& operator=(const CPlainCount&) = delete;
 
+    // Adds one; returns the new count.
     int32_t Add() { return ++m_value; }
+    // Takes one away; returns what is left, 0 when the last went. A drop
+    // past 0 stops the checked build.
     int32_t Drop()
     {
         const int32_t left = --m_value;
         KV_CHECK(left >= 0);
         return left;
     }
+    // The present count, for tests and checks only.
     int32_t Get() const { return m_value; }
 
 private:
@@ -44,13 +48,17 @@ public:
     CAtomicCount(const CAtomicCount&) = delete;
     CAtomicCount& operator=(const CAtomicCount&) = delete;
 
+    // Adds one; returns the new count.
     int32_t Add() { return m_value.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Takes one away; returns what is left, 0 when the last went. A drop
+    // past 0 stops the checked build.
     int32_t Drop()
     {
         const int32_t left = m_value.fetch_sub(1, std::memory_order_acq_rel) - 1;
         KV_CHECK(left >= 0);
         return left;
     }
+    // The count at some moment; another thread may change it at once.
     int32_t Get() const { return m_value.load(std::memory_order_relaxed); }
 
 private:
@@ -62,7 +70,9 @@ private:
 template <class CountType>
 class ICounted {
 public:
+    // Adds a reference; returns the new count.
     virtual CountType AddRef() = 0;
+    // Drops a reference; at 0 the object is destroyed and 0 is returned.
     virtual CountType Release() = 0;
 
 protected:
@@ -76,7 +86,11 @@ class CCounted : public Interface {
 public:
     using CountType = decltype(std::declval<Interface&>().AddRef());
 
+    // Adds a reference; returns the new count.
     CountType AddRef() override { return CountType(m_count.Add()); }
+    // Drops a reference; the last one destroys the object through its
+    // virtual destructor, and 0 is returned. The object must not be touched
+    // after a Release that returned 0.
     CountType Release() override
     {
         const int32_t left = m_count.Drop();
@@ -84,9 +98,11 @@ public:
             delete this;
         return CountType(left);
     }
+    // The present count, for tests and checks only.
     CountType GetRefCount() const { return CountType(m_count.Get()); }
 
 protected:
+    // With one reference, its creator's.
     CCounted() = default;
     // Pure, so that a count is never a whole object of its own: the compiler
     // then never guesses that the last release destroys a bare base and

@@ -264,6 +264,11 @@ bool IsFolder(const char* path)
     return stat(ResolveCase(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsWritableFolder(const char* path)
+{
+    return IsFolder(path) && access(ResolveCase(path).c_str(), W_OK | X_OK) == 0;
+}
+
 bool Exists(const char* path)
 {
     return PathExists(ResolveCase(path));

@@ -54,6 +54,8 @@ void UnmapFile(const void* view, uint64_t size);
 // CreateDirectoryA: an existing folder is no error.
 bool CreateFolder(const char* path);
 bool IsFolder(const char* path);
+// A folder this process may create files in.
+bool IsWritableFolder(const char* path);
 bool Exists(const char* path);
 
 // '\' becomes '/'.

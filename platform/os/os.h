@@ -1,6 +1,6 @@
 #pragma once
 // Operating-system services the engine needs beyond the standard library:
-// the millisecond clock, message boxes and the fatal exit.
+// the millisecond clock, message boxes, the fatal exit and the environment.
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +27,10 @@ void ShowMessageBox(const char* title, const char* text, BoxIcon icon);
 
 // Ends the process at once with exit status 255 (Windows' exit code -1).
 [[noreturn]] void FatalExit();
+
+// Sets a variable of the process's environment, as every later getenv of
+// this process (its modules among it) reads it.
+void SetEnvironment(const char* name, const char* value);
 
 // Interlocked counter used by shared reference counts.
 using AtomicCounter = std::atomic<int32_t>;

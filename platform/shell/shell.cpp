@@ -14,12 +14,6 @@ namespace {
 
 thread_local uint32_t t_lastError = ERROR_SUCCESS;
 
-const char* OpenerProgram()
-{
-    const char* replacement = std::getenv("KV_URL_OPENER");
-    return replacement && *replacement ? replacement : "xdg-open";
-}
-
 bool Fail(SShellExecuteInfo* info, intptr_t instanceResult, uint32_t error)
 {
     info->instanceResult = instanceResult;
@@ -47,6 +41,12 @@ bool IsOpenVerb(const char* verb)
 }
 
 } // namespace
+
+const char* OpenerProgram()
+{
+    const char* replacement = std::getenv("KV_URL_OPENER");
+    return replacement && *replacement ? replacement : "xdg-open";
+}
 
 bool ShellExecuteEx(SShellExecuteInfo* info)
 {

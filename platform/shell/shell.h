@@ -47,6 +47,9 @@ struct SShellExecuteInfo {
     intptr_t instanceResult;
 };
 
+// The program that opens addresses: KV_URL_OPENER's, else "xdg-open".
+const char* OpenerProgram();
+
 // Runs the opener and waits for it. False when it could not be started or
 // ended with a failure; instanceResult and the last error say which.
 bool ShellExecuteEx(SShellExecuteInfo* info);

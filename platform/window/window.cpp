@@ -109,6 +109,19 @@ void TranslateKey(const SDL_KeyboardEvent& event)
     }
 }
 
+// Windows minimises at once; an X window manager does it on its own time,
+// and SDL restores only a window it has seen minimised. A restore that
+// closely follows a minimise therefore also activates the window, which
+// brings an iconified window back under every EWMH window manager; the
+// requests reach the manager in the order they were made.
+void Restore(SDL_Window* handle)
+{
+    SDL_PumpEvents();
+    if (SDL_GetWindowFlags(handle) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(handle);
+    SDL_RaiseWindow(handle);
+}
+
 void ApplyCursor()
 {
     if (s_videoStarted)
@@ -291,6 +304,9 @@ intptr_t DefaultProcessing(uint32_t window, uint32_t message, uintptr_t wParam, 
     } else if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) {
         if (SWindowRecord* record = FindLive(window))
             SDL_MinimizeWindow(record->handle);
+    } else if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_RESTORE) {
+        if (SWindowRecord* record = FindLive(window))
+            Restore(record->handle);
     }
     return 0;
 }

@@ -25,6 +25,7 @@ constexpr uintptr_t WA_ACTIVE = 1;
 
 // WM_SYSCOMMAND's wParam.
 constexpr uintptr_t SC_MINIMIZE = 0xF020;
+constexpr uintptr_t SC_RESTORE = 0xF120;
 constexpr uintptr_t SC_KEYMENU = 0xF100;
 constexpr uintptr_t SC_SCREENSAVE = 0xF140;
 
@@ -91,7 +92,8 @@ SRect GetWorkArea(uint32_t window);
 // Calls the window's procedure directly, as SendMessage does.
 intptr_t SendMessage(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // What Windows does for a message the procedure does not handle: WM_CLOSE
-// destroys the window, SC_MINIMIZE minimises it; nothing opens a menu.
+// destroys the window, SC_MINIMIZE minimises it, SC_RESTORE brings a
+// minimised window back and activates it; nothing opens a menu.
 intptr_t DefaultProcessing(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Drains SDL's queue, handing window events to the procedures. False when

@@ -1,6 +1,5 @@
 #include "plugins/gui/gui_file_build.h"
 
-#include "engine/base/heap_text.h"
 #include "engine/draw2d/font.h"
 #include "kv/GuiImage.h"
 #include "kv/ISystem.h"
@@ -121,16 +120,12 @@ void CFileBuild::Undo()
         --entry->useCount;
     m_gui.DropTooltipsUntil(m_tooltips);
     // Changes are put back newest first, so that an entry changed twice
-    // ends as it was before the file.
+    // ends as it was before the file, and one the file made holds no font
+    // when it goes.
     for (auto state = m_fontStates.rbegin(); state != m_fontStates.rend(); ++state) {
-        SFontCache* entry = state->entry;
-        if (entry->font)
-            entry->font->Release();
-        entry->font = state->font.Detach();
-        entry->style = state->style;
-        FreeHeapText(entry->face);
-        entry->face = state->face.empty() ? nullptr : CopyHeapText(state->face.c_str());
-        entry->size = state->size;
+        DropEntryFont(state->entry);
+        state->entry->style = state->style;
+        HoldEntryFont(state->entry, state->font.Get(), state->face.c_str(), state->size);
     }
     m_fontStates.clear();
     SFontCache*& fonts = m_gui.FontList();

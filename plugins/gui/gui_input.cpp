@@ -2,59 +2,48 @@
 // testing, buttons to the hover or capture control and keys, through the
 // key-repeat gate, to the focus control.
 
+#include "engine/base/input_decoder.h"
 #include "kv/InputEvent.h"
 #include "plugins/gui/gui_control.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_system.h"
 
 namespace kv::gui {
-namespace {
-
-constexpr int32_t LAST_BUTTON = 142;
-
-bool IsButton(int32_t code)
-{
-    return code >= BUTTON_0 && code <= LAST_BUTTON;
-}
-
-} // namespace
 
 int32_t CGuiSystem::OnInputEvent(const SInputEvent* event)
 {
-    if (!event || event->deviceIndex != 0)
+    if (!event)
         return 0;
-    switch (event->type) {
-    case EVENT_PRESSED:
-        return IsButton(event->value) ? OnButtonPressed(*event) : OnKeyPressed(*event);
-    case EVENT_RELEASED:
-        return IsButton(event->value) ? OnButtonReleased(*event) : OnKeyReleased(*event);
-    case EVENT_AXIS_X_INC:
-    case EVENT_AXIS_X_DEC:
-    case EVENT_AXIS_Y_INC:
-    case EVENT_AXIS_Y_DEC: {
+    const SInputAction input = DecodeInputEvent(*event);
+    switch (input.action) {
+    case EInputAction::ButtonDown:
+        return OnButtonPressed(input);
+    case EInputAction::ButtonUp:
+        return OnButtonReleased(input);
+    case EInputAction::KeyDown:
+    case EInputAction::CharDown:
+        return OnKeyPressed(input);
+    case EInputAction::KeyUp:
+    case EInputAction::CharUp:
+        return OnKeyReleased(input);
+    case EInputAction::MoveX:
+    case EInputAction::MoveY: {
         if (!m_cursorVisible)
             return 0;
-        const bool horizontal = event->type <= EVENT_AXIS_X_DEC;
-        float& axis = horizontal ? m_mouseX : m_mouseY;
-        axis += float(event->value);
-        if (axis < 0.0f)
-            axis = 0.0f;
         // The pointer stays on the screen Init was given, so that it comes
         // back as soon as the mouse turns.
-        const float limit = (horizontal ? m_screenWidth : m_screenHeight) - 1.0f;
-        if (limit >= 0.0f && axis > limit)
-            axis = limit;
+        const bool horizontal = input.action == EInputAction::MoveX;
+        MovePointer(horizontal ? m_mouseX : m_mouseY, input.code, horizontal ? m_screenWidth : m_screenHeight);
         UpdateHover();
         return 0;
     }
-    case EVENT_AXIS_Z_INC:
-    case EVENT_AXIS_Z_DEC: {
+    case EInputAction::Wheel: {
         CGuiControl* focus = Globals().focus;
         if (!focus)
             return 0;
-        if (event->value > 0)
+        if (input.code > 0)
             focus->OnWheelUp();
-        else if (event->value < 0)
+        else if (input.code < 0)
             focus->OnWheelDown();
         return 1;
     }
@@ -63,25 +52,25 @@ int32_t CGuiSystem::OnInputEvent(const SInputEvent* event)
     }
 }
 
-int32_t CGuiSystem::OnButtonPressed(const SInputEvent& event)
+int32_t CGuiSystem::OnButtonPressed(const SInputAction& input)
 {
     SGuiGlobals& globals = Globals();
     if (globals.hover) {
         int32_t x = int32_t(m_mouseX), y = int32_t(m_mouseY);
         globals.hover->ScreenToLocal(&x, &y);
-        globals.hover->OnMouseDown(x, y, event.value);
+        globals.hover->OnMouseDown(x, y, input.code);
     }
     return globals.capture || globals.hover ? 1 : 0;
 }
 
-int32_t CGuiSystem::OnButtonReleased(const SInputEvent& event)
+int32_t CGuiSystem::OnButtonReleased(const SInputAction& input)
 {
     SGuiGlobals& globals = Globals();
     int32_t consumed = 0;
     if (globals.capture) {
         int32_t x = int32_t(m_mouseX), y = int32_t(m_mouseY);
         globals.capture->ScreenToLocal(&x, &y);
-        globals.capture->OnMouseUp(x, y, event.value);
+        globals.capture->OnMouseUp(x, y, input.code);
         consumed = 1;
     }
     if (!globals.capture)
@@ -95,30 +84,30 @@ int32_t CGuiSystem::OnButtonReleased(const SInputEvent& event)
     return consumed;
 }
 
-int32_t CGuiSystem::OnKeyPressed(const SInputEvent& event)
+int32_t CGuiSystem::OnKeyPressed(const SInputAction& input)
 {
     CGuiControl* focus = Globals().focus;
     if (!focus)
         return 0;
     const uint32_t now = Now();
-    uint32_t& due = m_keyRepeat[uint32_t(event.value) % KEY_CODES];
+    uint32_t& due = m_keyRepeat[uint32_t(input.code) % KEY_CODES];
     if (due > 0 && now < due + m_repeatInterval)
         return 0;
     due = due > 0 ? now : now + m_repeatDelay;
-    if (event.character == 0)
-        return focus->OnKeyDown(event.value, event.modifiers) ? 1 : 0;
-    return focus->OnChar(event.character, event.modifiers) ? 1 : 0;
+    if (input.action == EInputAction::KeyDown)
+        return focus->OnKeyDown(input.code, input.modifiers) ? 1 : 0;
+    return focus->OnChar(input.character, input.modifiers) ? 1 : 0;
 }
 
-int32_t CGuiSystem::OnKeyReleased(const SInputEvent& event)
+int32_t CGuiSystem::OnKeyReleased(const SInputAction& input)
 {
     CGuiControl* focus = Globals().focus;
     if (!focus)
         return 0;
-    m_keyRepeat[uint32_t(event.value) % KEY_CODES] = 0;
-    if (event.character != 0)
+    m_keyRepeat[uint32_t(input.code) % KEY_CODES] = 0;
+    if (input.action == EInputAction::CharUp)
         return 0;
-    return focus->OnKeyUp(event.value, event.modifiers) ? 1 : 0;
+    return focus->OnKeyUp(input.code, input.modifiers) ? 1 : 0;
 }
 
 void CGuiSystem::UpdateHover()

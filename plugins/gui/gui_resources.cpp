@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/base/heap_text.h"
 #include "engine/draw2d/font.h"
@@ -60,17 +61,41 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
     size = length / count;
 }
 
+std::string FontKey(const char* face, int32_t size, uint32_t style)
+{
+    return std::string(face ? face : "") + '\0' + std::to_string(size) + '\0' + std::to_string(style);
+}
+
+} // namespace
+
 void DropEntryFont(SFontCache* entry)
 {
-    if (entry->font)
-        entry->font->Release();
+    if (!entry->font)
+        return;
+    if (CGuiSystem* gui = Globals().gui) {
+        auto& shared = gui->FontsByKey();
+        const auto found = shared.find(FontKey(entry->face, entry->size, entry->style));
+        if (found != shared.end() && found->second.font == entry->font && --found->second.holders == 0)
+            shared.erase(found);
+    }
+    entry->font->Release();
     entry->font = nullptr;
     FreeHeapText(entry->face);
     entry->face = nullptr;
     entry->size = 0;
 }
 
-} // namespace
+void HoldEntryFont(SFontCache* entry, CFont* font, const char* face, int32_t size)
+{
+    CGuiSystem* gui = Globals().gui;
+    if (!font || !gui)
+        return;
+    font->AddRef();
+    entry->font = font;
+    entry->face = CopyHeapText(face);
+    entry->size = size;
+    ++gui->FontsByKey().try_emplace(FontKey(face, size, entry->style), SSharedFont{font, 0}).first->second.holders;
+}
 
 void UseImage(SGuiImage* image)
 {
@@ -90,10 +115,13 @@ SFontCache::~SFontCache()
         previous->next = next;
     if (next)
         next->previous = previous;
+    DropEntryFont(this);
+    if (CGuiSystem* gui = Globals().gui; gui && name) {
+        auto& byName = gui->FontsByName();
+        if (const auto found = byName.find(name); found != byName.end() && found->second == this)
+            byName.erase(found);
+    }
     FreeHeapText(name);
-    FreeHeapText(face);
-    if (font)
-        font->Release();
 }
 
 void DestroyImage(SGuiImage* image)
@@ -156,6 +184,8 @@ SFontCache* AddFont(const char* name)
     if (!entry)
         return nullptr;
     entry->name = CopyHeapText(name);
+    if (entry->name)
+        gui->FontsByName().insert_or_assign(entry->name, entry);
     SFontCache*& head = gui->FontList();
     entry->next = head;
     if (head)
@@ -176,9 +206,9 @@ SFontCache* FindFont(const char* name, bool create)
     SFontCache* head = gui->FontList();
     if (IsEmpty(name))
         return head;
-    for (SFontCache* entry = head; entry; entry = entry->next)
-        if (entry->name && std::strcmp(entry->name, name) == 0)
-            return entry;
+    const auto& byName = gui->FontsByName();
+    if (const auto found = byName.find(name); found != byName.end())
+        return found->second;
     return create ? AddFont(name) : head;
 }
 
@@ -212,10 +242,12 @@ int32_t ReadTextureSection(IConfigNode* node)
         default: break;
         }
     }
-    const bool made = !FindImage(name, false, mode);
+    // A new entry goes to the head of the list.
+    const SGuiImage* head = gui->Images();
     SGuiImage* entry = FindImage(name, true, mode);
     if (!entry)
         return 0;
+    const bool made = entry == gui->Images() && entry != head;
     if (CFileBuild* build = CFileBuild::Current())
         build->NoteImage(entry, made);
     if (entry->texture) {
@@ -259,10 +291,10 @@ bool SetEntryFont(SFontCache* entry, const char* face, int32_t size, uint32_t st
         return false;
     const int32_t held = HeldFontSize(size);
     CRef<CFont> font;
-    for (SFontCache* other = gui->FontList(); other && !font; other = other->next)
-        if (other->font && other->size == held && other->style == style && std::strcmp(other->face, face) == 0)
-            font = CRef<CFont>::Share(other->font);
-    if (!font) {
+    const auto& shared = gui->FontsByKey();
+    if (const auto found = shared.find(FontKey(face, held, style)); found != shared.end())
+        font = CRef<CFont>::Share(found->second.font);
+    else {
         font.Reset(new CFont(gui->Fonts()));
         if (font && font->Build(face, held, style) != 1)
             font.Reset();
@@ -273,12 +305,8 @@ bool SetEntryFont(SFontCache* entry, const char* face, int32_t size, uint32_t st
     }
     DropEntryFont(entry);
     entry->style = style;
-    if (!font)
-        return false;
-    entry->font = font.Detach();
-    entry->face = CopyHeapText(face);
-    entry->size = held;
-    return true;
+    HoldEntryFont(entry, font.Get(), face, held);
+    return font.Get() != nullptr;
 }
 
 int32_t ReadFontSection(IConfigNode* node)

@@ -49,6 +49,11 @@ SFontCache* AddFont(const char* name);
 // font is built at, with a line in the log when that font is built. False
 // when no font could be had; the entry then holds none.
 bool SetEntryFont(SFontCache* entry, const char* face, int32_t size, uint32_t style);
+// The entry holds the font (a reference of its own added), built from face
+// and size at the entry's style; or, for a null font, none.
+void HoldEntryFont(SFontCache* entry, CFont* font, const char* face, int32_t size);
+// The entry holds no font.
+void DropEntryFont(SFontCache* entry);
 // The cursor entry of a name; the default cursor for a null or empty or
 // unknown name.
 CGuiCursor* FindCursor(const char* name);

@@ -23,6 +23,11 @@ struct IInput;
 struct ISystem;
 struct SPlugInDescriptor;
 
+namespace kv {
+class CFont;
+struct SInputAction;
+}
+
 namespace kv::font {
 class IFontSystem;
 }
@@ -44,6 +49,12 @@ using FontSystemFactory = font::IFontSystem* (*)();
 // added, or a new one; null without the input system, file system or
 // configuration reader (what was taken is given back).
 IGui* CreateGuiSystem(ISystem* system, const SPlugInDescriptor* descriptor, FontSystemFactory fonts);
+
+// A font the font entries hold, and how many of them hold it.
+struct SSharedFont {
+    CFont* font;
+    int32_t holders;
+};
 
 // The tooltip entry of a description file.
 struct STooltip {
@@ -131,6 +142,11 @@ public:
     SCursorEntry& Cursors() { return m_cursors; }
     SGuiImage*& Images() { return m_images; }
     SFontCache*& FontList() { return m_fontList; }
+    // The font entries by name, and the fonts they hold by the face, size
+    // and style each was built from (FontKey), so that a file of many
+    // fonts finds each name and each font to share in one step.
+    std::unordered_map<std::string, SFontCache*>& FontsByName() { return m_fontsByName; }
+    std::unordered_map<std::string, SSharedFont>& FontsByKey() { return m_fontsByKey; }
     uint32_t RepeatDelay() const { return m_repeatDelay; }
     uint32_t RepeatInterval() const { return m_repeatInterval; }
     bool Initialised() const { return m_desktop != nullptr; }
@@ -146,10 +162,10 @@ public:
     static uint32_t RepeatIntervalFor(int32_t speedSetting);
 
 private:
-    int32_t OnButtonPressed(const SInputEvent& event);
-    int32_t OnButtonReleased(const SInputEvent& event);
-    int32_t OnKeyPressed(const SInputEvent& event);
-    int32_t OnKeyReleased(const SInputEvent& event);
+    int32_t OnButtonPressed(const SInputAction& input);
+    int32_t OnButtonReleased(const SInputAction& input);
+    int32_t OnKeyPressed(const SInputAction& input);
+    int32_t OnKeyReleased(const SInputAction& input);
     bool HideTooltipTimer(float elapsed, int32_t user);
 
     // Given back in the destructor, in the order it gives them.
@@ -173,6 +189,8 @@ private:
     uint32_t m_tooltipDelay = 400;
     uint32_t m_tooltipHideDelay = 3000;
     SFontCache* m_fontList = nullptr;
+    std::unordered_map<std::string, SFontCache*> m_fontsByName;
+    std::unordered_map<std::string, SSharedFont> m_fontsByKey;
     SCursorEntry m_cursors{}; // the sentinel: "cursorDefault"
     float m_mouseX = 0.0f;
     float m_mouseY = 0.0f;

@@ -34,7 +34,7 @@ protected:
     // The device of the instance, or null when it cannot be made.
     static dinput::IDirectInputDevice8* CreateDevice(dinput::IDirectInput8* directInput, uint32_t guidInstance);
 
-    CInputSystem* m_inputSystem; // no reference
+    CBorrowed<CInputSystem> m_inputSystem; // it keeps the device
     CRef<dinput::IDirectInputDevice8> m_device;
     InputEventCallback m_callback = nullptr;
     int32_t m_deviceIndex;

@@ -66,9 +66,8 @@ CInputSystem* CInputSystem::Create(ISystem* system)
 }
 
 CInputSystem::CInputSystem(ISystem* system, dinput::IDirectInput8* directInput)
-    : m_system(system), m_directInput(directInput)
+    : m_system(CRef<ISystem>::Share(system)), m_directInput(directInput)
 {
-    m_system->AddRef();
     m_directInput->Initialize(dinput::DIRECTINPUT_VERSION);
     s_inputSystem = this;
     Module().Acquire();
@@ -87,10 +86,11 @@ CInputSystem::~CInputSystem()
         if (handler)
             m_system->Log("Input: Warning: Handler %p was not unregistered!!!", static_cast<void*>(handler));
     }
-    for (int32_t i = 0; i < m_nextDevice; ++i)
-        m_devices[i]->Release();
-    m_directInput->Release();
-    m_system->Release();
+    // The devices first, then DirectInput under them, then the system.
+    for (CRef<IInputDevice>& device : m_devices)
+        device.Reset();
+    m_directInput.Reset();
+    m_system.Reset();
     s_inputSystem = nullptr;
     Module().Drop();
     // The reference Create took on the manager; the manager never goes, so
@@ -198,21 +198,21 @@ int32_t CInputSystem::AddDevice(const dinput::DeviceInstance* instance)
     IInputDevice* device = nullptr;
     switch (instance->devType & 0xFF) {
     case dinput::DI8DEVTYPE_MOUSE:
-        device = CWin32Mouse::Create(this, m_directInput, instance->guidInstance, m_window, m_deviceCount,
+        device = CWin32Mouse::Create(this, m_directInput.Get(), instance->guidInstance, m_window, m_deviceCount,
                                      m_exclusiveMouse != 0);
         break;
     case dinput::DI8DEVTYPE_KEYBOARD:
-        device = CWin32Keyboard::Create(this, m_directInput, instance->guidInstance, m_window, m_deviceCount);
+        device = CWin32Keyboard::Create(this, m_directInput.Get(), instance->guidInstance, m_window, m_deviceCount);
         break;
     case dinput::DI8DEVTYPE_JOYSTICK:
-        device = CWin32Joystick::Create(this, m_directInput, instance->guidInstance, m_window, m_deviceCount);
+        device = CWin32Joystick::Create(this, m_directInput.Get(), instance->guidInstance, m_window, m_deviceCount);
         break;
     default:
         break;
     }
     if (!device)
         return dinput::DIENUM_CONTINUE;
-    m_devices[m_nextDevice++] = device;
+    m_devices[m_nextDevice++].Reset(device);
     ++m_deviceCount;
     if (m_nextDevice == MAX_DEVICES) {
         m_system->Log("Warning: There are more input devices attached than I can handle.");
@@ -275,12 +275,9 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
     if (tagStart < 0 || tagLength > size - tagStart || stream->Seek(tagLength, STREAM_SEEK_CURRENT) < 0)
         return RESULT_INVALID_PARAMETER;
 
-    FreeList(m_playback);
-    m_cursor = nullptr;
-    m_flags = (m_flags | FLAG_PLAYBACK) & ~FLAG_RECORDING;
-
     // Records come newest first; putting each at the head leaves the oldest
     // there, linked toward the newer ones. An incomplete last record is dropped.
+    SRecordNode* loaded = nullptr;
     for (;;) {
         const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
         if (position < 0 || position >= size)
@@ -296,12 +293,22 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
         memset(node, 0, sizeof(*node));
         node->frame = uint32_t(frame);
         node->event = RecordedEvent(uint32_t(packed), value);
-        node->next = m_playback;
-        m_playback = node;
+        node->next = loaded;
+        loaded = node;
     }
+    // A playback waits for its oldest event before it replays anything. A
+    // file without a whole record, or whose oldest event waits for a frame
+    // the counter never reaches, would turn the devices off for good while
+    // nothing is ever replayed: it is refused as a damaged file is, and the
+    // playback or recording that was on stays on.
+    if (!loaded || loaded->frame == UNREACHABLE_FRAME) {
+        FreeList(loaded);
+        return RESULT_INVALID_PARAMETER;
+    }
+    FreeList(m_playback);
+    m_playback = loaded;
     m_cursor = m_playback;
-    if (!m_cursor)
-        m_flags &= ~FLAG_PLAYBACK;
+    m_flags = (m_flags | FLAG_PLAYBACK) & ~FLAG_RECORDING;
     return RESULT_OK;
 }
 

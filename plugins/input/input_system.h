@@ -7,6 +7,7 @@
 #include "kv/IInputDevice.h"
 #include "kv/IInputHandler.h"
 #include "kv/InputEvent.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 struct ISystem;
@@ -37,6 +38,9 @@ public:
     static constexpr int32_t MAX_HANDLERS = 31;
     static constexpr uint32_t FLAG_RECORDING = 0x1;
     static constexpr uint32_t FLAG_PLAYBACK = 0x2;
+    // The frame counter's last value: a run reaches it only after 2^32 - 1
+    // frames (over two years at 60 a second), so no recording holds it.
+    static constexpr uint32_t UNREACHABLE_FRAME = 0xFFFFFFFF;
 
     // CreatePlugIn's work: the shared input system with a reference added,
     // or a new one; null when the input services or the memory are missing.
@@ -63,7 +67,7 @@ public:
     // order until one consumes it.
     void Dispatch(const SInputEvent* event);
 
-    ISystem* System() const { return m_system; }
+    ISystem* System() const { return m_system.Get(); }
     uint32_t Frame() const { return m_frame; }
 
 private:
@@ -76,9 +80,9 @@ private:
     void Replay();
     static void FreeList(SRecordNode*& head);
 
-    ISystem* m_system;
-    dinput::IDirectInput8* m_directInput;
-    IInputDevice* m_devices[MAX_DEVICES] = {};
+    CRef<ISystem> m_system;
+    CRef<dinput::IDirectInput8> m_directInput;
+    CRef<IInputDevice> m_devices[MAX_DEVICES];
     int32_t m_nextDevice = 0;
     uint32_t m_window = 0;
     int32_t m_deviceCount = 0;

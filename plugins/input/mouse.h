@@ -23,7 +23,7 @@ private:
 
     bool ReadCursorDelta(int32_t* x, int32_t* y);
 
-    dinput::IDirectInput8* m_directInput = nullptr;
+    CBorrowed<dinput::IDirectInput8> m_directInput; // the input system keeps it
     uint32_t m_window;
     SInputEvent m_bindings[BINDING_SLOTS] = {};
     bool m_exclusive;

@@ -110,7 +110,7 @@ Drawcore::~Drawcore()
         Shutdown();
     m_modes.Clear();
     m_adapters.Clear();
-    m_memory->Release();
+    m_memory.Reset();
     Module().kernel = nullptr;
 }
 

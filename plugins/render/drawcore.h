@@ -181,8 +181,8 @@ private:
     // BeginScene failures over the kernel's life: after one, the next is fatal.
     int32_t m_beginSceneFailures = 0;
 
-    ISystem* m_system;
-    IMemory* m_memory;
+    CBorrowed<ISystem> m_system; // the program keeps it while the module is loaded
+    CRef<IMemory> m_memory;
     gfx9::CreateDirect3DFunction m_createDirect3D;
 };
 

@@ -83,12 +83,12 @@ bool PlayLevel(SBoardState& board, const LevelSource& source, std::string* probl
     return true;
 }
 
-bool PlayCollection(SBoardState& board, const char* path, const std::vector<LevelSource>& levels,
+bool PlayCollection(SBoardState& board, const char* name, const std::vector<LevelSource>& levels,
                     std::string* report)
 {
     const uint32_t count = board.collection->levels.GetCount();
     if (count != levels.size()) {
-        *report = std::string(path) + ": level count differs from the source\n";
+        *report = std::string(name) + ": level count differs from the source\n";
         return false;
     }
     bool passed = true;
@@ -106,16 +106,17 @@ bool PlayCollection(SBoardState& board, const char* path, const std::vector<Leve
 } // namespace
 
 bool CheckCollection(IFileSystem* fileSystem, const char* path, const std::vector<LevelSource>& levels,
-                     std::string* report)
+                     std::string* report, const char* reportedName)
 {
     report->clear();
+    const char* name = reportedName ? reportedName : path;
     SBoardState board;
     board.collection = LoadCollection(fileSystem, path);
     if (!board.collection) {
-        *report = std::string(path) + ": the game cannot load it\n";
+        *report = std::string(name) + ": the game cannot load it\n";
         return false;
     }
-    const bool passed = PlayCollection(board, path, levels, report);
+    const bool passed = PlayCollection(board, name, levels, report);
     FreeBoard(board);
     FreeCollection(board.collection);
     return passed;

@@ -18,8 +18,9 @@ using namespace game::levels;
 // Loads the collection at path with the game's reader and plays each level
 // with its solution (levels in collection order). Returns false, with one
 // line per failing level in report, unless every level ends with its goal
-// count of boxes on goals.
+// count of boxes on goals. The report names the collection reportedName,
+// or path when that is null.
 bool CheckCollection(IFileSystem* fileSystem, const char* path, const std::vector<LevelSource>& levels,
-                     std::string* report);
+                     std::string* report, const char* reportedName = nullptr);
 
 } // namespace kv::levels

@@ -24,6 +24,7 @@
 #include "core/engine_session.h"
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_rules.h"
+#include "tools/levels/pending_file.h"
 #include "tools/screens/word_images.h"
 #include "game/rules/level_source.h"
 
@@ -63,58 +64,110 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
     return true;
 }
 
-bool Build(IFileSystem* files, const char* sourcePath, const char* outPath, kv::levels::CollectionSource* source)
+// A title the level select can show: it names its image, which fits the
+// level select's name buffer.
+bool TitleNamesAnImage(const char* title)
 {
-    if (!ReadSource(sourcePath, source))
-        return false;
-    kv::CRef<IStream> stream(files->OpenFile(outPath, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS));
-    const bool written = stream && WriteCollection(stream.Get(), source->collection);
-    stream.Reset();
-    if (!written)
-        fprintf(stderr, "%s: cannot be written\n", outPath);
-    return written;
+    const std::string problem = kv::screens::TitleImageProblem(title);
+    if (problem.empty())
+        return true;
+    fprintf(stderr, "title \"%s\": %s\n", title, problem.c_str());
+    return false;
+}
+
+bool WriteCollectionFile(IFileSystem* files, const std::string& path, const Collection& collection)
+{
+    kv::CRef<IStream> stream(files->OpenFile(path.c_str(), OPEN_WRITE | OPEN_TRUNCATE, 0, CACHE_BYPASS));
+    return stream && WriteCollection(stream.Get(), &collection);
 }
 
 // Texture names and the title image are relative to the data root folder.
 bool TexturesResolve(const Collection& collection, const std::string& dataFolder)
 {
     bool resolved = true;
-    const auto check = [&](const std::string& name) {
+    const auto check = [&](const std::string& name, const char* remedy) {
         struct stat info {};
         if (stat((dataFolder + "/" + name).c_str(), &info) != 0) {
-            fprintf(stderr, "%s: missing from %s\n", name.c_str(), dataFolder.c_str());
+            fprintf(stderr, "%s: missing from %s%s\n", name.c_str(), dataFolder.c_str(), remedy);
             resolved = false;
         }
     };
     // Without its image the level select shows no name for the collection.
-    const std::string problem = kv::screens::TitleImageProblem(collection.title);
-    if (!problem.empty()) {
-        fprintf(stderr, "title \"%s\": %s\n", collection.title, problem.c_str());
+    if (TitleNamesAnImage(collection.title))
+        check(kv::screens::TitleImageName(collection.title), " (levels build with --title-image paints it)");
+    else
         resolved = false;
-    } else {
-        check(kv::screens::TitleImageName(collection.title));
-    }
     for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i)
-        check(collection.GetFloorType(i)->textureFile);
+        check(collection.GetFloorType(i)->textureFile, "");
     for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i)
-        check(collection.GetWallType(i)->textureFile);
+        check(collection.GetWallType(i)->textureFile, "");
     for (uint32_t i = 0; i < collection.boxTypes.GetCount(); ++i)
-        check(collection.GetBoxType(i)->textureFile);
+        check(collection.GetBoxType(i)->textureFile, "");
     return resolved;
 }
 
-// The title image in the look of the shipped titles, which the screens tool
-// paints with the same face and code.
-bool PaintTitle(const std::string& title, const std::string& dataFolder)
+// A mistyped folder is reported rather than made.
+bool IsDataFolder(const std::string& dataFolder)
 {
-    // A mistyped folder is reported rather than made.
     struct stat info {};
     if (stat((dataFolder + "/Bitmaps/Gui").c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         fprintf(stderr, "%s: no game data folder (it has no Bitmaps/Gui)\n", dataFolder.c_str());
         return false;
     }
+    return true;
+}
+
+// The title image in the look of the shipped titles, which the screens tool
+// paints with the same face and code.
+bool PaintTitle(const std::string& title, const std::string& file)
+{
     kv::screens::CTypeface bold;
-    return bold.Open(kv::screens::TitleFontFile()) && kv::screens::PaintTitleImage(dataFolder, title, bold);
+    return bold.Open(kv::screens::TitleFontFile()) && kv::screens::PaintTitleImage(file, title, bold);
+}
+
+// A build or check command line.
+struct SCommand {
+    bool check;                 // the solutions are played
+    const char* sourcePath;
+    const char* collectionPath;
+    const char* titleImageData; // build --title-image: the data folder the image goes to
+    const char* checkData;      // check with a data folder: where the files the collection names must be
+};
+
+// Whatever can refuse the command is asked before anything is painted, and
+// every output is written beside its target and moved into place only once
+// the whole command has succeeded, so that a refused command leaves nothing
+// new: in the game folder a collection without its title image shows with
+// no name.
+bool BuildAndCheck(IFileSystem* files, const SCommand& command, const kv::levels::CollectionSource& source)
+{
+    const Collection& collection = *source.collection;
+    if (command.titleImageData && (!TitleNamesAnImage(collection.title) || !IsDataFolder(command.titleImageData)))
+        return false;
+    if (command.checkData && !TexturesResolve(collection, command.checkData))
+        return false;
+    kv::levels::CPendingFile collectionFile(command.collectionPath);
+    if (!collectionFile.Create())
+        return false;
+    if (!WriteCollectionFile(files, collectionFile.Path(), collection)) {
+        fprintf(stderr, "%s: cannot be written\n", command.collectionPath);
+        return false;
+    }
+    if (command.check) {
+        std::string report;
+        if (!kv::levels::CheckCollection(files, collectionFile.Path().c_str(), source.levels, &report,
+                                         command.collectionPath)) {
+            fprintf(stderr, "%s: %s", command.sourcePath, report.c_str());
+            return false;
+        }
+    }
+    if (command.titleImageData) {
+        kv::levels::CPendingFile image(std::string(command.titleImageData) + "/" +
+                                       kv::screens::TitleImageName(collection.title));
+        if (!image.Create() || !PaintTitle(collection.title, image.Path()) || !image.Commit())
+            return false;
+    }
+    return collectionFile.Commit();
 }
 
 int Run(IFileSystem* files, int argc, char** argv)
@@ -131,27 +184,21 @@ int Run(IFileSystem* files, int argc, char** argv)
         return 0;
     }
     const bool titleImage = command == "build" && argc == 6 && std::string(argv[4]) == "--title-image";
-    if ((command == "build" && (argc == 4 || titleImage)) || (command == "check" && (argc == 4 || argc == 5))) {
-        kv::levels::CollectionSource source;
-        bool built = Build(files, argv[2], argv[3], &source);
-        if (built && titleImage)
-            built = PaintTitle(source.collection->title, argv[5]);
-        else if (built && argc == 5)
-            built = TexturesResolve(*source.collection, argv[4]);
-        FreeCollection(source.collection);
-        if (!built)
-            return 1;
-        if (command == "build")
-            return 0;
-        std::string report;
-        if (!kv::levels::CheckCollection(files, argv[3], source.levels, &report)) {
-            fprintf(stderr, "%s: %s", argv[2], report.c_str());
-            return 1;
-        }
-        printf("%s: %zu levels solved\n", argv[2], source.levels.size());
-        return 0;
-    }
-    return Usage();
+    const bool check = command == "check" && (argc == 4 || argc == 5);
+    if (!(command == "build" && (argc == 4 || titleImage)) && !check)
+        return Usage();
+    const SCommand line = {check, argv[2], argv[3], titleImage ? argv[5] : nullptr,
+                           check && argc == 5 ? argv[4] : nullptr};
+    kv::levels::CollectionSource source;
+    if (!ReadSource(line.sourcePath, &source))
+        return 1;
+    const bool done = BuildAndCheck(files, line, source);
+    FreeCollection(source.collection);
+    if (!done)
+        return 1;
+    if (check)
+        printf("%s: %zu levels solved\n", line.sourcePath, source.levels.size());
+    return 0;
 }
 
 } // namespace

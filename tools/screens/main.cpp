@@ -159,7 +159,7 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
                        DIFFICULTIES[i], wordColours[i][0], wordColours[i][1], faces.bold))
             return false;
     for (const std::string& title : titles)
-        if (!PaintTitleImage(data, title, faces.bold))
+        if (!PaintTitleImage(data + "/" + TitleImageName(title), title, faces.bold))
             return false;
     for (const SDisplayMode& mode : MODES)
         if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/screens/control_names.h"
+#include "game/widgets/widget_kinds.h"
 
 namespace kv::screens {
 
@@ -130,7 +131,7 @@ public:
 
     SElement Bitmap(const std::string& name, SRect r, const std::string& image)
     {
-        SElement e = Place("bitmap", name, r);
+        SElement e = Place(ElementOf(WidgetKind::Bitmap), name, r);
         if (!image.empty())
             e.Set("Image", image);
         return e;
@@ -147,7 +148,7 @@ public:
     SElement Text(const std::string& name, SRect r, const std::string& id, const std::string& english,
                   const STextStyle& style)
     {
-        SElement e = Place("static", name, r);
+        SElement e = Place(ElementOf(WidgetKind::Static), name, r);
         e.Set("Font", FACE).Set("Fontheight", S(style.points));
         if (style.bold)
             e.Set("Fontflag", "B");
@@ -162,7 +163,7 @@ public:
 
     SElement Button(const std::string& name, SRect r, const std::string& id, const std::string& english)
     {
-        SElement e = Place("button", name, r);
+        SElement e = Place(ElementOf(WidgetKind::Button), name, r);
         for (int32_t state = 0; state < 3; ++state) {
             const std::string image = Sized("Button", r.width, r.height) + "_" + STATE_SUFFIX[state] + ".png";
             m_data.images[image] = {ImageKind::Button, r.width, r.height, state, false};
@@ -176,7 +177,7 @@ public:
 
     SElement Arrow(const std::string& name, SRect r, bool pointsRight)
     {
-        SElement e = Place("button", name, r);
+        SElement e = Place(ElementOf(WidgetKind::Button), name, r);
         for (int32_t state = 0; state < 3; ++state) {
             const std::string image = std::string(pointsRight ? "Bitmaps/Gui/ArrowRight_" : "Bitmaps/Gui/ArrowLeft_") +
                                       std::to_string(r.width) + "_" + STATE_SUFFIX[state] + ".png";
@@ -238,7 +239,7 @@ SElement ConfirmBox(CLayout& l, int32_t centreX, float width, const std::string&
 
 SElement MainMenu(CLayout& l)
 {
-    SElement screen{"screen", {{"name", "MainMenu"}}, {}};
+    SElement screen{ElementOf(WidgetKind::Screen), {{"name", "MainMenu"}}, {}};
     screen.Add(l.Frame(ImageKind::GameTitle, "Title", l.Centred(l.S(620), l.S(120), l.Y(28))));
     // The menu stands right of the middle, leaving the left to the keeper
     // that the menu scene shows there.
@@ -260,7 +261,7 @@ SElement MainMenu(CLayout& l)
 
 SElement LevelSelect(CLayout& l)
 {
-    SElement screen{"screen", {{"name", "LevelSelect"}}, {}};
+    SElement screen{ElementOf(WidgetKind::Screen), {{"name", "LevelSelect"}}, {}};
     // The collection: its title between two arrows, its difficulty below.
     const int32_t arrow = l.S(48), gap = l.S(14), margin = l.S(20);
     const int32_t row = std::max(arrow, TITLE_HEIGHT);
@@ -322,7 +323,7 @@ SRect MenuPanel(CLayout& l, SElement& screen, const std::string& id, const std::
 
 SElement Options(CLayout& l)
 {
-    SElement screen{"screen", {{"name", "Options"}}, {}};
+    SElement screen{ElementOf(WidgetKind::Screen), {{"name", "Options"}}, {}};
     const SRect panel = MenuPanel(l, screen, "OptionsHeading", "Options");
     const int32_t rowHeight = l.S(40), labelLeft = panel.left + l.S(30), labelWidth = l.S(168);
     const int32_t valueLeft = panel.left + l.S(200);
@@ -360,7 +361,7 @@ SElement Options(CLayout& l)
 
 SElement Credits(CLayout& l)
 {
-    SElement screen{"screen", {{"name", "Credits"}}, {}};
+    SElement screen{ElementOf(WidgetKind::Screen), {{"name", "Credits"}}, {}};
     const SRect panel = MenuPanel(l, screen, "CreditsHeading", "Credits");
     const char* const lines[7] = {
         "Tovrick 3D",
@@ -383,7 +384,7 @@ SElement Credits(CLayout& l)
 
 SElement InGame(CLayout& l)
 {
-    SElement screen{"screen", {{"name", "InGame"}}, {}};
+    SElement screen{ElementOf(WidgetKind::Screen), {{"name", "InGame"}}, {}};
     // The counters in the top-left corner of the screen.
     const int32_t margin = l.S(16), labelWidth = l.S(96), inner = l.S(14);
     const SRect hud = {margin, margin, 2 * inner + labelWidth + controls::TIME_CHARACTER_COUNT * DIGIT_WIDTH,
@@ -411,10 +412,14 @@ SElement InGame(CLayout& l)
         screen.Add(std::move(character));
     }
 
-    // The keys along the bottom edge; the buttons in the bottom-right corner.
+    // The keys along the bottom edge, on a dark panel of their own: the
+    // light text must read over the brightest floor, wall and goal that a
+    // camera brings under it. The buttons in the bottom-right corner.
     const int32_t bw = l.S(150), bh = l.S(46), top = l.Height() - margin - bh;
-    screen.Add(l.Text(controls::UNDO, {margin, top, l.S(400), bh}, "GameKeys", "Arrows: walk   F1 to F5: camera   Esc: exit",
-                      HINT_TEXT));
+    const SRect keys = {margin, top + (bh - l.S(32)) / 2, l.S(344), l.S(32)};
+    screen.Add(l.Frame(ImageKind::Panel, "KeysPanel", keys));
+    screen.Add(l.Text(controls::UNDO, {keys.left + l.S(12), keys.top, keys.width - l.S(18), keys.height}, "GameKeys",
+                      "Arrows: walk   F1 to F5: camera   Esc: exit", HINT_TEXT));
     const SRect exit = {l.Width() - margin - bw, top, bw, bh};
     screen.Add(l.Button(controls::RESTART, {exit.left - l.S(12) - bw, top, bw, bh}, "ButtonRestart", "Restart"));
     screen.Add(l.Button(controls::EXIT, exit, "ButtonExit", "Exit"));

@@ -23,12 +23,12 @@ bool PaintWord(const std::string& data, const std::string& name, int32_t width, 
 std::string TitleImageName(const std::string& title);
 // Why a title cannot name its image in "Bitmaps/Gui/", or "" when it can: it
 // must be a file name there (not empty, no '/' or '\\', which the game's
-// file system reads as '/').
+// file system reads as '/') whose image name fits the level select's buffer.
 std::string TitleImageProblem(const std::string& title);
-// Paints the title image into the data folder in the look of every shipped
-// title; false, with a line on stderr, when the title names no image or the
-// file cannot be written.
-bool PaintTitleImage(const std::string& data, const std::string& title, CTypeface& bold);
+// Paints the title image into file in the look of every shipped title;
+// false, with a line on stderr, when the title names no image (before
+// anything is painted) or the file cannot be written.
+bool PaintTitleImage(const std::string& file, const std::string& title, CTypeface& bold);
 // The bold face the build found for the screens, which the titles use.
 const char* TitleFontFile();
 

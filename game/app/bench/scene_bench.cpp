@@ -70,7 +70,7 @@ bool PlayLargestLevel(CGame& game, uint32_t* width, uint32_t* height)
     game.mode = GameMode::Play;
     game.screens.currentScreen = ScreenId::InGame;
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game.view, 0);
+    SetCameraPreset(game.view, CAMERA_FREE);
     const Level* level = CurrentLevel(game.board);
     *width = level->width;
     *height = level->height;

@@ -75,7 +75,7 @@ CGame* CSceneEngine::NewGame(ScreenId screen)
     LoadFigures(game->scene);
     EnsureStarField(game->scene);
     SeedGameRandom(STAR_SEED);
-    SetMenuSwingTime(0.0f);
+    game->scene.menuSwingTime = 0.0f;
     return game;
 }
 
@@ -88,16 +88,14 @@ bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t l
     game.board.levelIndex = levelIndex;
     BuildLevel(game);
     game.view.cameraMode = CAMERA_START;
-    SetCameraPreset(game.view, 0);
+    SetCameraPreset(game.view, CAMERA_FREE);
     return HasBoard(game.board);
 }
 
 void CSceneEngine::DeleteGame(CGame* game)
 {
     ReleaseFigures(game->scene);
-    if (game->scene.starField)
-        game->scene.starField->Release();
-    game->scene.starField = nullptr;
+    game->scene.starField.Reset();
     delete game;
 }
 

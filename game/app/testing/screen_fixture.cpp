@@ -12,6 +12,7 @@
 #include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
+#include "game/widgets/button_widget.h"
 #include "game/widgets/display_widgets.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
@@ -79,7 +80,7 @@ void ScreenTest::TearDown()
 {
     CApplication& app = Application();
     if (m_game) {
-        CloseDialog(*m_game);
+        CloseDialog(m_game->screens);
         delete m_game;
     }
     if (m_desktop)
@@ -135,7 +136,7 @@ void ScreenTest::WriteImage(const std::string& path, uint32_t rgba) const
 
 void ScreenTest::Open(ScreenId screen)
 {
-    CloseDialog(*m_game);
+    CloseDialog(m_game->screens);
     m_game->screens.currentScreen = ScreenId::Unset;
     m_game->screens.requestedScreen = ScreenId::Unset;
     m_game->screens.confirmPurpose = CONFIRM_EXIT;
@@ -148,22 +149,41 @@ CWidget* ScreenTest::Control(const char* name) const
     return m_game->screens.dialog ? m_game->screens.dialog->FindByName(name) : nullptr;
 }
 
-void ScreenTest::Click(const char* name)
+void ScreenTest::Send(uint32_t type, int32_t value) const
+{
+    SInputEvent event{};
+    event.type = type;
+    event.value = value;
+    m_desktop->OnInputEvent(&event);
+}
+
+void ScreenTest::MovePointer(int32_t x, int32_t y) const
+{
+    Send(EVENT_AXIS_X_INC, x - int32_t(m_desktop->GetCursorX()));
+    Send(EVENT_AXIS_Y_INC, y - int32_t(m_desktop->GetCursorY()));
+}
+
+void ScreenTest::PointAt(const char* name) const
 {
     CWidget* control = Control(name);
     ASSERT_NE(control, nullptr) << name;
     int32_t x = control->GetWidth() / 2, y = control->GetHeight() / 2;
     CWidget::LocalToScreen(control, &x, &y);
-    const auto send = [&](uint32_t type, int32_t value) {
-        SInputEvent event{};
-        event.type = type;
-        event.value = value;
-        m_desktop->OnInputEvent(&event);
-    };
-    send(EVENT_AXIS_X_INC, x - int32_t(m_desktop->GetCursorX()));
-    send(EVENT_AXIS_Y_INC, y - int32_t(m_desktop->GetCursorY()));
-    send(EVENT_PRESSED, BUTTON_0);
-    send(EVENT_RELEASED, BUTTON_0);
+    MovePointer(x, y);
+}
+
+void ScreenTest::Click(const char* name)
+{
+    PointAt(name);
+    Send(EVENT_PRESSED, BUTTON_0);
+    Send(EVENT_RELEASED, BUTTON_0);
+}
+
+bool ScreenTest::Lit(const char* name) const
+{
+    CWidget* control = Control(name);
+    return control && control->GetTypeCode() == CONTROL_BUTTON &&
+           (static_cast<CButtonWidget*>(control)->GetState() & CButtonWidget::STATE_INSIDE) != 0;
 }
 
 IImage* ScreenTest::ImageOf(const char* name) const

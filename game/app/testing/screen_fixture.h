@@ -71,9 +71,16 @@ protected:
     void Open(ScreenId screen);
     // The control of the shown screen, or null.
     CWidget* Control(const char* name) const;
+    // A pointer move or button event through the desktop's routing.
+    void Send(uint32_t type, int32_t value) const;
+    void MovePointer(int32_t x, int32_t y) const;
+    // Moves the pointer onto the control's centre.
+    void PointAt(const char* name) const;
     // Moves the pointer onto the control's centre and presses and releases
     // the primary button, through the desktop's routing.
     void Click(const char* name);
+    // Whether the button control has its pointer-over look.
+    bool Lit(const char* name) const;
     // The image of a bitmap control, or null.
     IImage* ImageOf(const char* name) const;
     // Whether the bitmap control shows the texture of the file (null when

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/scratch_folder.h"
 #include "game/app/tests/staged_game.h"
 #include "kv/InputEvent.h"
 #include "platform/os/testing/child_process.h"
@@ -98,20 +99,41 @@ size_t CountFiles(const std::string& folder)
     return count;
 }
 
+// The game copy's settings with the value of one key replaced.
+void SetSetting(const CStagedGameCopy& game, const std::string& key, const std::string& value)
+{
+    std::string text = game.ReadText("Data/config.txt");
+    const std::string start = "<" + key + " value=\"";
+    const size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t from = at + start.size();
+    text.replace(from, text.find('"', from) - from, value);
+    game.WriteText("Data/config.txt", text);
+}
+
 struct StartCase {
     const char* name;
     void (*prepare)(const CStagedGameCopy& game);
     const char* environment; // one more NAME=VALUE, or null
 };
 
-// A missing or unreadable settings document starts the game with the
-// default mode; the GUI module, a sound device and the music folder are
-// optional.
+// A missing or unreadable settings document, and a screen mode the display
+// cannot show, start the game with the default mode; the GUI module, a sound
+// device and the music folder are optional.
 const StartCase STARTS[] = {
     {"whole game folder", [](const CStagedGameCopy&) {}, nullptr},
     {"settings document missing", [](const CStagedGameCopy& game) { game.Remove("Data/config.txt"); }, nullptr},
     {"settings document broken",
      [](const CStagedGameCopy& game) { game.WriteText("Data/config.txt", "<config"); }, nullptr},
+    {"screen width past the largest display mode",
+     [](const CStagedGameCopy& game) { SetSetting(game, "width", "100000"); }, nullptr},
+    {"negative screen height", [](const CStagedGameCopy& game) { SetSetting(game, "height", "-600"); }, nullptr},
+    {"full screen at a bit depth no display mode has",
+     [](const CStagedGameCopy& game) {
+         SetSetting(game, "bitdepth", "24");
+         SetSetting(game, "fullscreen", "true");
+     },
+     nullptr},
     {"GUI module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/gui.kvx"); }, nullptr},
     {"no sound device", [](const CStagedGameCopy&) {}, "SDL_AUDIODRIVER=no-such-driver"},
     {"music folder missing", [](const CStagedGameCopy& game) { game.Remove("Data/Music"); }, nullptr},
@@ -131,6 +153,20 @@ os::test::SChildResult RunReplay(const CStagedGameCopy& game, const std::string&
                               TIME_LIMIT_MS);
 }
 
+// A record file in the game copy that quits from the main menu: Escape
+// opens the quit box and Y confirms it.
+std::string WriteQuitRecord(const CStagedGameCopy& game)
+{
+    const std::string replay = game.At("quit.rec");
+    const std::vector<uint8_t> bytes = InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE},
+                                                        {31, EVENT_RELEASED, KEY_ESCAPE},
+                                                        {40, EVENT_PRESSED, KEY_Y},
+                                                        {41, EVENT_RELEASED, KEY_Y}});
+    std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  std::streamsize(bytes.size()));
+    return replay;
+}
+
 TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
 {
     for (const StartCase& start : STARTS) {
@@ -139,16 +175,7 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
         start.prepare(game);
         const std::string capture = game.At("capture");
         std::filesystem::create_directories(capture);
-        const std::string replay = game.At("quit.rec");
-        {
-            const std::vector<uint8_t> bytes = InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE},
-                                                                {31, EVENT_RELEASED, KEY_ESCAPE},
-                                                                {40, EVENT_PRESSED, KEY_Y},
-                                                                {41, EVENT_RELEASED, KEY_Y}});
-            std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          std::streamsize(bytes.size()));
-        }
-        // Escape opens the main menu's quit box and Y confirms it.
+        const std::string replay = WriteQuitRecord(game);
         const os::test::SChildResult result = RunReplay(game, replay, capture, start.environment);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
@@ -169,6 +196,8 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
 // headless run would otherwise wait for input that never comes.
 TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
 {
+    std::vector<uint8_t> halfRecord = InputRecordFile({{1, EVENT_PRESSED, KEY_ESCAPE}});
+    halfRecord.resize(halfRecord.size() - 6);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes; // the record file's bytes; none: no file
@@ -178,6 +207,12 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         {"no such file", {}, false, "does not open."},
         {"empty file", {}, true, "is not an input record file."},
         {"tag longer than the file", {0xFF, 0xFF, 0x00, 0x00, 'E', 'v'}, true, "is not an input record file."},
+        // Records that would never drive the run: none whole, or none whose
+        // frame comes.
+        {"tag only", InputRecordFile({}), true, "is not an input record file."},
+        {"half a record", halfRecord, true, "is not an input record file."},
+        {"frame 0xFFFFFFFF only", InputRecordFile({{0xFFFFFFFF, EVENT_PRESSED, KEY_ESCAPE}}), true,
+         "is not an input record file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +231,48 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         EXPECT_NE(result.standardError.find("Replay: " + replay + " " + c.message), std::string::npos)
             << result.standardError;
         EXPECT_EQ(CountFiles(capture), 0u);
+    }
+}
+
+// KV_CAPTURE names its folder from where the program was started, not from
+// the game folder it changes into; a folder that cannot be written ends the
+// start before a frame is drawn, as a replay that does not open does.
+TEST(ProgramCapture, TheFolderIsNamedFromTheStartFolderAndMustBeWritable)
+{
+    const struct Case {
+        const char* name;
+        void (*prepare)(const kv::test::CScratchFolder& start);
+        bool written;
+    } cases[] = {
+        {"folder beside the start", [](const kv::test::CScratchFolder& start) { start.MakeFolder("frames"); }, true},
+        {"no such folder", [](const kv::test::CScratchFolder&) {}, false},
+        {"a file in the folder's place",
+         [](const kv::test::CScratchFolder& start) { start.WriteText("frames", "not a folder"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStagedGameCopy game;
+        const std::string replay = WriteQuitRecord(game);
+        // The game folder holds a folder of the same name, which a name
+        // read from there would find.
+        std::filesystem::create_directories(game.At("frames"));
+        kv::test::CScratchFolder start("kv-start");
+        c.prepare(start);
+        start.Enter();
+        const os::test::SChildResult result = RunReplay(game, replay, "frames");
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        EXPECT_EQ(result.exitStatus, c.written ? 0 : 255) << result.standardError;
+        EXPECT_EQ(CountFiles(game.At("frames")), 0u);
+        if (c.written) {
+            EXPECT_GE(CountFiles(start.At("frames")), 40u);
+        } else {
+            EXPECT_NE(result.standardError.find("Capture: " + start.At("frames") +
+                                                " is not a folder that can be written to.\n"),
+                      std::string::npos)
+                << result.standardError;
+        }
     }
 }
 

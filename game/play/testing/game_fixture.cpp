@@ -6,10 +6,12 @@
 #include "core/engine_session.h"
 #include "core/memory.h"
 #include "core/module_memory.h"
+#include "engine/geometry/vertex_stream.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
 #include "game/rules/level_source.h"
 #include "game/play/play.h"
+#include "kv/IImage.h"
 
 namespace kv::game::test {
 int LiveBlocks()
@@ -57,9 +59,7 @@ TileMesh* CRecordingGeometry::CreateSlideMesh(CGame& game, const BoxType& type)
     calls.push_back("slide mesh");
     if (m_real)
         return m_real->CreateSlideMesh(game, type);
-    auto* mesh = static_cast<TileMesh*>(ModuleMemory()->Alloc(sizeof(TileMesh)));
-    *mesh = {TILE_BOX, type.character, type.textureFile, nullptr, nullptr, 10};
-    return mesh;
+    return new TileMesh(TILE_BOX, type.character, type.textureFile, nullptr, 10);
 }
 
 void CRecordingGeometry::FreeTileMesh(TileMesh* mesh)
@@ -68,7 +68,7 @@ void CRecordingGeometry::FreeTileMesh(TileMesh* mesh)
     if (m_real)
         m_real->FreeTileMesh(mesh);
     else
-        ModuleMemory()->Free(mesh);
+        delete mesh;
 }
 
 void CRecordingGeometry::ClearTileMeshes(CGame& game)

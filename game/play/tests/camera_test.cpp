@@ -23,7 +23,7 @@ protected:
     CameraTest()
     {
         Application().camera = camera;
-        game->scene.keeperFigure = figure;
+        game->scene.keeperFigure = kv::CRef<kv::CSceneObject>::Share(figure);
     }
     ~CameraTest() override
     {

@@ -129,9 +129,9 @@ TEST(Game, ConstructionGivesTheStartModeAndTheTableValues)
     EXPECT_EQ(game.board.collectionIndex, 0u);
     EXPECT_EQ(game.board.levelIndex, 0u);
     EXPECT_EQ(game.board.workingTiles, nullptr);
-    EXPECT_EQ(game.scene.starField, nullptr);
-    EXPECT_EQ(game.scene.keeperFigure, nullptr);
-    EXPECT_EQ(game.scene.goalBoxModel, nullptr);
+    EXPECT_EQ(game.scene.starField.Get(), nullptr);
+    EXPECT_EQ(game.scene.keeperFigure.Get(), nullptr);
+    EXPECT_EQ(game.scene.goalBoxModel.Get(), nullptr);
     EXPECT_FALSE(game.view.rotateDrag);
     EXPECT_FALSE(game.view.zoomDrag);
     EXPECT_EQ(game.view.boardOrientation.w, 1.0f);

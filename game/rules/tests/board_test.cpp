@@ -231,13 +231,19 @@ TEST(Board, GoalMarkersOfALevelOfManyGoalsGrowTheirListInProportion)
     rows[0][0] = '@';
     CBoardGame game(rows);
     ASSERT_EQ(game->board.goalMarkers.GetCount(), 9999u);
-    ClearGoalMarkers(game.Get());
+    ClearGoalMarkers(game->board);
     // One block per marker, and the list copied only a few times over.
     const uint32_t allocations = kv::core::StaticMemory().GetAllocationCount();
+    uint64_t compared = MarkerEntriesCompared();
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 9999u);
     EXPECT_LT(kv::core::StaticMemory().GetAllocationCount() - allocations, 9999u + 64u);
+    // Each goal's marker is known without a search of the list: searching it
+    // for every goal would compare about 50 million entries here.
+    EXPECT_LE(MarkerEntriesCompared() - compared, 9999u) << "creating the markers";
     // A second pass over a board that did not change makes and drops nothing.
     const uint32_t settled = kv::core::StaticMemory().GetAllocationCount();
+    compared = MarkerEntriesCompared();
     EXPECT_EQ(UpdateGoalMarkers(game.Get()), 9999u);
     EXPECT_EQ(kv::core::StaticMemory().GetAllocationCount(), settled);
+    EXPECT_LE(MarkerEntriesCompared() - compared, 9999u) << "a pass with nothing to change";
 }

@@ -197,7 +197,7 @@ TEST_F(CollectionFiles, FreeingACollectionReleasesTheShaderItsLevelLoaded)
     Collection* collection = FixtureCollection();
     auto* shader = new kv::CShader(nullptr);
     shader->AddRef(); // the test's own reference, to see the collection's go
-    collection->GetLevel(0)->shader = shader;
+    collection->GetLevel(0)->shader.Reset(shader);
     FreeCollection(collection);
     EXPECT_EQ(shader->Release(), 0);
 }
@@ -248,7 +248,7 @@ TEST_F(CollectionFiles, ReaderKeepsEveryFieldAndSkipsLightNames)
         EXPECT_EQ(level->spare, 7u);
         EXPECT_EQ(level->goalCount, 1u);
         EXPECT_STREQ(level->shaderFile, "Shader/board.sha");
-        EXPECT_EQ(level->shader, nullptr);
+        EXPECT_EQ(level->shader.Get(), nullptr);
         EXPECT_EQ(Bytes(level->tiles, level->tiles + 6), Bytes({'#', '.', '_', 0, '$', '@'}));
         EXPECT_EQ(Bytes(level->objects, level->objects + 6), Bytes(6, 0));
         ASSERT_EQ(level->lights.GetCount(), 1u);

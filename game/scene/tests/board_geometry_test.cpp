@@ -32,7 +32,7 @@ std::vector<BoardVertex> VerticesOf(const TileMesh* mesh)
 // A board whose level is built again with the real geometry.
 struct MeshedBoard {
     explicit MeshedBoard(const std::vector<std::string>& rows) : board(rows, -1, true) {}
-    TileMesh* Mesh(char c) { return FindTileMesh(board.Get(), uint8_t(c)); }
+    TileMesh* Mesh(char c) { return FindTileMesh(board->scene, uint8_t(c)); }
     CBoardGame board;
 };
 
@@ -236,7 +236,7 @@ TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
 
     SlideRecord slide{};
     slide.position = {3.5f, 0.25f, 0};
-    SlideWorldPosition(game, &at, &slide);
+    SlideWorldPosition(game.board, &at, &slide);
     EXPECT_EQ(at.x, 30.0f);
     EXPECT_EQ(at.y, -15.0f);
     EXPECT_EQ(at.z, 0.0f);
@@ -244,7 +244,7 @@ TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
     GoalMarker marker{};
     marker.cellX = 0;
     marker.cellY = 2;
-    GoalMarkerPosition(game, &at, &marker);
+    GoalMarkerPosition(game.board, &at, &marker);
     EXPECT_EQ(at.x, -30.0f);
     EXPECT_EQ(at.y, 30.0f);
     EXPECT_EQ(at.z, -30.0f);
@@ -264,7 +264,7 @@ TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
     light.position[0] = 4;
     light.position[1] = 0;
     light.position[2] = -55;
-    EXPECT_EQ(LightWorldPosition(game, &at, &light), &at);
+    EXPECT_EQ(LightWorldPosition(game.board, &at, &light), &at);
     EXPECT_EQ(at.x, 50.0f);
     EXPECT_EQ(at.y, -10.0f);
     EXPECT_EQ(at.z, -55.0f);

@@ -70,12 +70,10 @@ protected:
         app.frameTime = 1.0f;
     }
     // The game's star field over the fake shader; the caller's game owns it.
-    void GiveStars(CGame& game) { game.scene.starField = new CStarField(&kernel, &starShader, 20); }
+    void GiveStars(CGame& game) { game.scene.starField.Reset(new CStarField(&kernel, &starShader, 20)); }
     void TakeStars(CGame& game)
     {
-        if (game.scene.starField)
-            game.scene.starField->Release();
-        game.scene.starField = nullptr;
+        game.scene.starField.Reset();
     }
     void UseServices()
     {
@@ -182,7 +180,7 @@ TEST_F(LevelSceneTest, KeeperFacesTheWayOfItsHeading)
         SCOPED_TRACE(c.heading + 1000 * c.idleYaw + 100000 * c.idleRoll);
         CBoardGame game(ROOM);
         auto* keeper = new CCountingFigure;
-        game->scene.keeperFigure = keeper;
+        game->scene.keeperFigure.Reset(keeper);
         game->keeper.heading = c.heading;
         game->keeper.idleTimer = c.idleTimer;
         game->keeper.idleYaw = c.idleYaw;
@@ -209,8 +207,8 @@ TEST_F(LevelSceneTest, HeadCameraHidesTheKeeperInPlayButNotInThePreview)
     for (const auto& [screen, renders] : cases) {
         CBoardGame game(ROOM);
         auto* keeper = new CCountingFigure;
-        game->scene.keeperFigure = keeper;
-        game->view.cameraMode = 3;
+        game->scene.keeperFigure.Reset(keeper);
+        game->view.cameraMode = CAMERA_HEAD;
         game->screens.currentScreen = screen;
         RenderLevel(game.Get());
         EXPECT_EQ(keeper->renders, renders) << int(screen);
@@ -228,7 +226,7 @@ TEST_F(LevelSceneTest, GoalBoxesBobAboveTheirBoxesWithTheSpin)
 {
     CBoardGame game({"#####", "#@ *#", "#####"}, 1);
     auto* model = new CCountingFigure;
-    game->scene.goalBoxModel = model;
+    game->scene.goalBoxModel.Reset(model);
     ASSERT_EQ(game->board.goalMarkers.GetCount(), 1u);
     GoalMarker* marker = game->board.goalMarkers.At(0);
     // a = 3.6 x spin radians; the height is -30 + 3 cos a sin a.
@@ -251,7 +249,7 @@ TEST_F(LevelSceneTest, MainMenuLightIsMadeOnceAndLightsOnlyTheKeeper)
     game->screens.currentScreen = ScreenId::MainMenu;
     GiveStars(game.Get());
     auto* keeper = new CCountingFigure;
-    game->scene.keeperFigure = keeper;
+    game->scene.keeperFigure.Reset(keeper);
     for (int frame = 0; frame < 3; ++frame)
         RenderScene(game.Get());
     ASSERT_EQ(game->scene.menuLights.GetCount(), 1u);
@@ -277,11 +275,11 @@ TEST_F(LevelSceneTest, MainMenuSwingRunsBetweenMinusTwoAndTwo)
     game->mode = GameMode::Menus;
     game->screens.currentScreen = ScreenId::MainMenu;
     GiveStars(game.Get());
-    SetMenuSwingTime(0.0f);
+    game->scene.menuSwingTime = 0.0f;
     const float expected[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f, -1.75f, -1.5f};
     for (float t : expected) {
         RenderScene(game.Get());
-        EXPECT_FLOAT_EQ(GetMenuSwingTime(), t);
+        EXPECT_FLOAT_EQ(game->scene.menuSwingTime, t);
     }
     TakeStars(game.Get());
 }
@@ -306,7 +304,7 @@ TEST_F(LevelSceneTest, StepsAnimateWithoutDrawingAndDrawingsAnimateNothing)
     // Every value a scene's step moves.
     const auto animation = [](const CGame& game) {
         const CQuaternion& turn = game.view.boardOrientation;
-        return std::vector<float>{GetMenuSwingTime(), game.keeper.bobPhase, game.keeper.idleTimer,
+        return std::vector<float>{game.scene.menuSwingTime, game.keeper.bobPhase, game.keeper.idleTimer,
                                   turn.x, turn.y, turn.z, turn.w, float(game.screens.lastShownMoveCount)};
     };
     for (const SCase& c : cases) {
@@ -316,8 +314,8 @@ TEST_F(LevelSceneTest, StepsAnimateWithoutDrawingAndDrawingsAnimateNothing)
         game->screens.currentScreen = c.screen;
         GiveStars(game.Get());
         auto* keeper = new CCountingFigure;
-        game->scene.keeperFigure = keeper;
-        SetMenuSwingTime(0.0f);
+        game->scene.keeperFigure.Reset(keeper);
+        game->scene.menuSwingTime = 0.0f;
         const std::vector<float> before = animation(game.Get());
         kernel.ClearLog();
         c.step(game.Get());
@@ -345,12 +343,15 @@ TEST_F(LevelSceneTest, LevelWhoseShaderDoesNotLoadIsDrawnWithoutItAndAskedOncePe
     CBoardGame game(ROOM, -1, true);
     const size_t meshes = game->scene.tileMeshes.GetCount();
     ASSERT_GT(meshes, 0u);
-    for (int frame = 0; frame < 3; ++frame)
+    for (int frame = 0; frame < 3; ++frame) {
+        LoadLevelShader(game.Get());
         RenderLevel(game.Get());
+    }
     EXPECT_EQ(system.log.size(), 1u);
     EXPECT_NE(system.log.at(0).find("board.sha"), std::string::npos) << system.log.at(0);
     EXPECT_EQ(Draws(PRIMITIVE_TRIANGLE_LIST), 3 * meshes);
     BuildLevel(game.Get());
+    LoadLevelShader(game.Get());
     RenderLevel(game.Get());
     EXPECT_EQ(system.log.size(), 2u);
 }
@@ -360,8 +361,8 @@ TEST_F(LevelSceneTest, FiguresThatDoNotLoadLeaveTheirFieldsEmptyWithOneLineEach)
     UseServices();
     CBoardGame game(ROOM, -1, true);
     LoadFigures(game->scene);
-    EXPECT_EQ(game->scene.keeperFigure, nullptr);
-    EXPECT_EQ(game->scene.goalBoxModel, nullptr);
+    EXPECT_EQ(game->scene.keeperFigure.Get(), nullptr);
+    EXPECT_EQ(game->scene.goalBoxModel.Get(), nullptr);
     ASSERT_EQ(system.log.size(), 2u);
     EXPECT_NE(system.log[0].find("Objects/Keeper.obj"), std::string::npos);
     EXPECT_NE(system.log[1].find("Objects/GoodBox.obj"), std::string::npos);
@@ -382,7 +383,7 @@ TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadle
     CBoardGame game(ROOM, -1, true);
     game->mode = GameMode::Play;
     auto* keeper = new CCountingFigure;
-    game->scene.keeperFigure = keeper;
+    game->scene.keeperFigure.Reset(keeper);
     // No file system: "Shader/Star.sha" cannot be opened.
     ::testing::internal::CaptureStderr();
     for (int frame = 0; frame < 3; ++frame)
@@ -391,7 +392,7 @@ TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadle
     const std::string message = "Serious error.: Couldn't load important component (Shader).";
     EXPECT_NE(told.find(message), std::string::npos) << told;
     EXPECT_EQ(told.find(message), told.rfind(message)) << told;
-    EXPECT_EQ(game->scene.starField, nullptr);
+    EXPECT_EQ(game->scene.starField.Get(), nullptr);
     EXPECT_EQ(kernel.Count("Draw"), 0u);
     EXPECT_EQ(keeper->renders, 0);
     ReleaseFigures(game->scene);

@@ -101,7 +101,7 @@ TEST_F(SceneFrameTest, MainMenuShowsTheKeeperTurnedTowardTheViewer)
     // A second and a half of stars, then a quarter of a swing: the keeper
     // turned by about 21 degrees.
     WarmUp(game);
-    SetMenuSwingTime(0.25f - FRAME_TIME);
+    game.scene.menuSwingTime = 0.25f - FRAME_TIME;
     EXPECT_TRUE(MatchesReference("main_menu"));
 }
 
@@ -206,7 +206,7 @@ TEST_F(SceneFrameTest, TheLargestRoomThePresetShowsWholeStaysInsideTheFrame)
         game.board.levelIndex = 0;
         BuildLevel(game);
         game.view.cameraMode = CAMERA_START;
-        SetCameraPreset(game.view, 0);
+        SetCameraPreset(game.view, CAMERA_FREE);
         game.mode = GameMode::Play;
         const std::vector<uint32_t> pixels = s_engine->Frame(game, FRAME_TIME);
         ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);
@@ -303,8 +303,8 @@ TEST_F(SceneFrameTest, FiguresCoverTheScreenAreaOfTheirBoxes)
         const char* meshName;
         double lowestShare, highestShare; // of the box's screen rectangle
     };
-    const SCase cases[] = {{game.scene.keeperFigure, "Meshes/Keeper", 0.3, 0.8},
-                           {game.scene.goalBoxModel, "Meshes/GoodBox", 0.9, 1.0}};
+    const SCase cases[] = {{game.scene.keeperFigure.Get(), "Meshes/Keeper", 0.3, 0.8},
+                           {game.scene.goalBoxModel.Get(), "Meshes/GoodBox", 0.9, 1.0}};
     SLight* light = CreateMainMenuLight();
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.meshName);

@@ -5,6 +5,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -78,15 +80,16 @@ struct FrameTest : ScreenTest {
             m_shader->Release();
     }
 
-    // One presented frame of the desktop, 0xAARRGGBB, top row first.
-    std::vector<uint32_t> Frame()
+    // One presented frame of the desktop over a plain background,
+    // 0xAARRGGBB, top row first.
+    std::vector<uint32_t> Frame(uint32_t background = BACKGROUND)
     {
         const fs::path folder = m_scratch / "frames";
         fs::remove_all(folder);
         fs::create_directories(folder);
         setenv("KV_CAPTURE", folder.c_str(), 1);
         EXPECT_EQ(m_drawcore->BeginFrame(), 1);
-        m_drawcore->Clear(CLEAR_TARGET | CLEAR_DEPTH, BACKGROUND, 1.0f, 0);
+        m_drawcore->Clear(CLEAR_TARGET | CLEAR_DEPTH, background, 1.0f, 0);
         const float clip[4] = {0, 0, float(WIDTH), float(HEIGHT)};
         m_desktop->RenderAll(clip);
         m_batch->Flush(0);
@@ -95,7 +98,11 @@ struct FrameTest : ScreenTest {
         unsetenv("KV_CAPTURE");
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
-        const std::string name = (folder / "frame00000.png").string();
+        // The folder holds this frame only; its number counts the frames
+        // the kernel presented before.
+        std::string name;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            name = entry.path().string();
         std::vector<uint32_t> pixels;
         if (!png_image_begin_read_from_file(&image, name.c_str())) {
             ADD_FAILURE() << "no frame captured";
@@ -129,6 +136,20 @@ TEST_F(FrameTest, MainMenuExitConfirmBox)
     Open(ScreenId::MainMenu);
     ASSERT_NE(m_game->screens.dialog, nullptr);
     CGame::OnMenuExitClick(nullptr);
+    EXPECT_TRUE(MatchesReference("main_menu_exit.png"));
+}
+
+TEST_F(FrameTest, MainMenuQuitBoxOpenedAgainAfterItsNoLooksAsTheFirstTime)
+{
+    Open(ScreenId::MainMenu);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    Click("Exit");
+    Click("DialogCancel");
+    MovePointer(5, 300);
+    m_desktop->Update(0.016f);
+    // Q opens it again, the pointer far from its buttons.
+    CGame::OnMenuExitClick(nullptr);
+    m_desktop->Update(0.016f);
     EXPECT_TRUE(MatchesReference("main_menu_exit.png"));
 }
 
@@ -176,6 +197,59 @@ TEST_F(FrameTest, InGameRestartConfirmBox)
     ShowTime(*m_game);
     CGame::OnGameRestartClick(nullptr);
     EXPECT_TRUE(MatchesReference("in_game_restart.png"));
+}
+
+// Relative luminance of an 0xAARRGGBB pixel, as contrast of text is
+// measured for the screen: each sRGB channel made linear, weighted.
+double Luminance(uint32_t pixel)
+{
+    const auto linear = [](uint32_t channel) {
+        const double c = double(channel & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
+}
+
+// The contrast of the glyphs in a rectangle against what lies behind them:
+// the median pixel is the ground (the glyphs cover little of it), and the
+// text is the pixels furthest from it, on whichever side.
+double TextContrast(const std::vector<uint32_t>& pixels, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    std::vector<double> values;
+    for (int32_t y = top; y < top + height; ++y)
+        for (int32_t x = left; x < left + width; ++x)
+            values.push_back(Luminance(pixels[size_t(y) * WIDTH + size_t(x)]));
+    std::sort(values.begin(), values.end());
+    const double ground = values[values.size() / 2];
+    const double brightest = values[values.size() * 995 / 1000];
+    const double darkest = values[values.size() * 5 / 1000];
+    const auto ratio = [](double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); };
+    return std::max(ratio(brightest, ground), ratio(darkest, ground));
+}
+
+TEST_F(FrameTest, TheKeysLineReadsOverTheBrightestFloorWallAndGoal)
+{
+    Open(ScreenId::InGame);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    CWidget* keys = Control("Undo");
+    ASSERT_NE(keys, nullptr);
+    int32_t left = 0, top = 0;
+    CWidget::LocalToScreen(keys, &left, &top);
+    // The brightest pixels that the cameras bring under the line, read from
+    // captured frames of the shipped levels, and white as the bound.
+    const struct {
+        const char* ground;
+        uint32_t colour;
+    } grounds[] = {
+        {"sand wall", 0xFFE6C382u}, {"goal ring", 0xFFF2C733u}, {"brick mortar", 0xFFB3AD9Eu},
+        {"floor", 0xFF99938Au},     {"white", 0xFFFFFFFFu},     {"the sky", BACKGROUND},
+    };
+    for (const auto& g : grounds) {
+        const std::vector<uint32_t> pixels = Frame(g.colour);
+        ASSERT_EQ(pixels.size(), size_t(WIDTH) * HEIGHT);
+        // Text needs 4.5 to 1 to read at this size.
+        EXPECT_GE(TextContrast(pixels, left, top, keys->GetWidth(), keys->GetHeight()), 4.5) << g.ground;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // buttons it locks, the options it keeps or restores; and the switch
 // itself, with screen files that are missing or are not screens.
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "engine/scene/camera.h"
+#include "game/play/mode.h"
 #include "game/rules/level.h"
+#include "game/rules/level_source.h"
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
 #include "game/state/application.h"
@@ -18,6 +21,7 @@
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/app/testing/screen_fixture.h"
+#include "game/play/testing/game_fixture.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IMemory.h"
@@ -301,7 +305,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
         played = played || (call.find("MusicPlaySong") == 0 && call.find("Only.xm") != std::string::npos);
     EXPECT_TRUE(played);
     EXPECT_FALSE(Application().restartRequest);
-    ClearMusicList(*m_game);
+    ClearMusicList(m_game->sound);
     manager.StopMusic();
     manager.FreeSongs();
     manager.ShutdownSound();
@@ -323,6 +327,78 @@ TEST_F(HandlerTest, OptionsBackRestoresTheMusicFolderText)
     EXPECT_STREQ(Application().settings.musicFolder, "Tunes/A");
     EXPECT_EQ(Application().settings.width, 800);
     EXPECT_FALSE(Application().restartRequest);
+}
+
+// A place on every screen with no control under it.
+constexpr int32_t BARE_X = 5, BARE_Y = 300;
+
+TEST_F(HandlerTest, ConfirmButtonsThatClosedTheirBoxUnderThePointerLookNormalWhenItOpensAgain)
+{
+    const struct {
+        const char* name;
+        ScreenId screen;
+        std::vector<const char*> clicks; // the last one closes the box under the pointer
+        ClickCallback reopen;            // as the key handling opens the box
+        std::function<void(CGame&)> prepare = nullptr;
+    } rows[] = {
+        {"main menu Quit box, No", ScreenId::MainMenu, {"Exit", "DialogCancel"}, &CGame::OnMenuExitClick},
+        {"in-game Escape box, No", ScreenId::InGame, {"Exit", "DialogCancel"}, &CGame::OnGameExitClick},
+        {"in-game restart box, Yes", ScreenId::InGame, {"Restart", "DialogOk"}, &CGame::OnGameExitClick,
+         [](CGame& game) {
+             FreeCollection(game.board.collection);
+             game.board.collection = LoadCollection(game.fileSystem, game.board.collectionList.At(0)->path);
+             BuildLevel(game);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(row.screen);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        if (row.prepare)
+            row.prepare(*m_game);
+        for (const char* click : row.clicks)
+            Click(click);
+        ASSERT_FALSE(Visible("DialogBack"));
+        m_desktop->Update(0.016f);
+        MovePointer(BARE_X, BARE_Y);
+        m_desktop->Update(0.016f);
+        row.reopen(nullptr);
+        m_desktop->Update(0.016f);
+        ASSERT_TRUE(Visible("DialogBack"));
+        for (const char* button : {"DialogOk", "DialogCancel"})
+            EXPECT_FALSE(Lit(button)) << button;
+        // The pointer still lights them.
+        PointAt(row.clicks.back());
+        EXPECT_TRUE(Lit(row.clicks.back()));
+    }
+}
+
+TEST_F(HandlerTest, ExitUnderThePointerLooksNormalWhileTheFinishedBoxLocksIt)
+{
+    Open(ScreenId::InGame);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    // A level whose one box stands on its goal: solved on the first tick.
+    levels::CollectionSource source;
+    std::string error;
+    ASSERT_TRUE(levels::ParseSource(SourceOf({"#*@#"}, 1), &source, &error)) << error;
+    FreeCollection(m_game->board.collection);
+    m_game->board.collection = source.collection;
+    m_game->board.levelIndex = 0;
+    BuildLevel(*m_game);
+    PointAt("Exit");
+    ASSERT_TRUE(Lit("Exit"));
+
+    ASSERT_TRUE(GameTick(*m_game));
+    ASSERT_TRUE(Visible("DialogFinish"));
+    ASSERT_TRUE(Locked("Exit"));
+    EXPECT_FALSE(Lit("Exit"));
+    m_desktop->Update(0.016f);
+    EXPECT_FALSE(Lit("Exit"));
+    // The box's OK unlocks it under a pointer that is elsewhere.
+    Click("DialogLevelOk");
+    m_desktop->Update(0.016f);
+    EXPECT_FALSE(Locked("Exit"));
+    EXPECT_FALSE(Lit("Exit"));
 }
 
 // The system's log lines while it lives.
@@ -408,22 +484,32 @@ TEST_F(HandlerTest, AScreenFileThatIsNotAScreenLoadsNothing)
     }
 }
 
-TEST_F(HandlerTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
+struct PageTest : HandlerTest {
+    void SetUp() override
+    {
+        HandlerTest::SetUp();
+        // The game folder holds the pages; this one is the scratch folder.
+        std::filesystem::create_directories(m_scratch / "Data" / "Pages");
+        for (const char* page : {"Home.html", "Installer.html"})
+            std::filesystem::copy_file(std::string(kv::test::GameFolder()) + "/Data/Pages/" + page,
+                                       m_scratch / "Data" / "Pages" / page);
+    }
+    std::string PageAddress(const char* page) const
+    {
+        return "file://" + std::filesystem::current_path().string() + "/Data/Pages/" + page;
+    }
+};
+
+TEST_F(PageTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
 {
-    // The game folder holds the pages; this one is the scratch folder.
-    std::filesystem::create_directories(m_scratch / "Data" / "Pages");
-    for (const char* page : {"Home.html", "Installer.html"})
-        std::filesystem::copy_file(std::string(kv::test::GameFolder()) + "/Data/Pages/" + page,
-                                   m_scratch / "Data" / "Pages" / page);
-    const std::string folder = "file://" + std::filesystem::current_path().string() + "/Data/Pages/";
     const struct {
         ScreenId screen;
         const char* click;
         std::string address;
     } cases[] = {
-        {ScreenId::MainMenu, "Home", folder + "Home.html"},
-        {ScreenId::Credits, "Home", folder + "Home.html"},
-        {ScreenId::Credits, "Inno", folder + "Installer.html"},
+        {ScreenId::MainMenu, "Home", PageAddress("Home.html")},
+        {ScreenId::Credits, "Home", PageAddress("Home.html")},
+        {ScreenId::Credits, "Inno", PageAddress("Installer.html")},
     };
     for (const auto& c : cases) {
         const shell::test::CRecordingOpener opener;
@@ -438,6 +524,74 @@ TEST_F(HandlerTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
         EXPECT_EQ(window::CursorCount(), cursorCount + 1);
         window::ShowCursor(false);
     }
+}
+
+// The system commands the game sends its window, handled as Windows would.
+std::vector<uintptr_t> g_systemCommands;
+
+intptr_t RecordingWindowProc(uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == window::WM_SYSCOMMAND)
+        g_systemCommands.push_back(wParam);
+    return window::DefaultProcessing(window, message, wParam, lParam);
+}
+
+TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
+{
+    ASSERT_TRUE(window::InitVideo());
+    const uint32_t gameWindow = window::CreateMainWindow("Pages", 64, 64, 0, &RecordingWindowProc);
+    ASSERT_NE(gameWindow, 0u);
+    window::ShowWindow(gameWindow);
+    Application().window = gameWindow;
+    // A file that may not be run stands in for an opener without rights.
+    const std::string locked = (m_scratch / "locked-opener").string();
+    std::ofstream(locked) << "#!/bin/sh\n";
+    const struct {
+        const char* name;
+        std::string opener; // empty: the recording opener, which ends with status 3
+        const char* reason;
+    } rows[] = {
+        {"opener fails", "", "that opens pages failed."},
+        {"opener missing", (m_scratch / "no-such-opener").string(), "that opens pages is missing."},
+        {"opener may not be run", locked, "that opens pages may not be run."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const shell::test::CRecordingOpener recording(3);
+        const std::string opener = row.opener.empty() ? recording.Folder() + "/opener" : row.opener;
+        setenv("KV_URL_OPENER", opener.c_str(), 1);
+        Open(ScreenId::MainMenu);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        const int32_t cursorCount = window::CursorCount();
+        g_systemCommands.clear();
+        const SLogLines log(m_system);
+        Click("Home");
+        EXPECT_EQ(g_systemCommands, (std::vector<uintptr_t>{window::SC_MINIMIZE, window::SC_RESTORE}));
+        EXPECT_EQ(window::CursorCount(), cursorCount);
+        ASSERT_EQ(log.lines.size(), 1u);
+        const std::string& line = log.lines[0];
+        EXPECT_NE(line.find("\"" + PageAddress("Home.html") + "\" did not open"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"" + opener + "\""), std::string::npos) << line;
+        EXPECT_NE(line.find(row.reason), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    }
+    // A page that opens leaves the game minimised, the cursor shown and the
+    // log quiet.
+    {
+        const shell::test::CRecordingOpener opener;
+        g_systemCommands.clear();
+        const int32_t cursorCount = window::CursorCount();
+        const SLogLines log(m_system);
+        Click("Home");
+        EXPECT_EQ(g_systemCommands, std::vector<uintptr_t>{window::SC_MINIMIZE});
+        EXPECT_EQ(window::CursorCount(), cursorCount + 1);
+        EXPECT_TRUE(log.lines.empty());
+        window::ShowCursor(false);
+    }
+    Application().window = 0;
+    window::DestroyWindow(gameWindow);
+    window::FreeDestroyedWindows();
+    window::ShutdownVideo();
 }
 
 } // namespace

@@ -295,11 +295,11 @@ TEST_F(SoundTest, BoardJingleCallsThroughTheGameObjectReachTheLibrary)
     Start();
     // The game object owns the jingles it is given.
     CGame game(session.Files(), nullptr, new CGameSound(state, application));
-    PlayJingle(game, JINGLE_PUSH);
-    EXPECT_TRUE(IsJinglePlaying(game, JINGLE_PUSH));
+    game.jingles->Play(JINGLE_PUSH);
+    EXPECT_TRUE(game.jingles->IsPlaying(JINGLE_PUSH));
     EXPECT_EQ(SoundOn(state.jingleChannels[JINGLE_PUSH]), JinglePath(JINGLE_PUSH));
-    StopJingle(game, JINGLE_PUSH);
-    EXPECT_FALSE(IsJinglePlaying(game, JINGLE_PUSH));
+    game.jingles->Stop(JINGLE_PUSH);
+    EXPECT_FALSE(game.jingles->IsPlaying(JINGLE_PUSH));
 }
 
 class MusicTest : public SoundTest {

@@ -11,10 +11,12 @@
 #include "core/module_memory.h"
 #include "core/testing/config_module_fixture.h"
 #include "core/testing/fake_file_system.h"
+#include "core/testing/fake_system.h"
 #include "core/testing/mutation_sweep.h"
 #include "core/testing/scratch_folder.h"
 #include "game/state/settings.h"
 #include "kv/IConfigNode.h"
+#include "kv/IDrawcore.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
@@ -242,6 +244,63 @@ TEST_F(SettingsTest, MissingOrZeroScreenValuesOpenTheDefaultWindow)
     }
     SCOPED_TRACE("no screen group");
     EXPECT_EQ(read("<config>" + sound + "</config>"), (std::vector<int32_t>{800, 600, 32, 0}));
+}
+
+// A mode the display cannot show ends the start ("Couldn't create window.")
+// or opens a window no screen file is laid out for: the whole mode becomes
+// the default window instead, with one log line. A size between the listed
+// ones stands; a window can be made at any size up to the largest.
+TEST(ScreenModeFit, AModeTheDisplayCannotShowOpensTheDefaultWindow)
+{
+    const SDisplayMode modes[] = {
+        {640, 480, 60, DISPLAY_FORMAT_X8R8G8B8}, {1024, 768, 60, DISPLAY_FORMAT_X8R8G8B8},
+        {1280, 1024, 60, DISPLAY_FORMAT_X8R8G8B8}, {640, 480, 60, DISPLAY_FORMAT_R5G6B5},
+        {1280, 1024, 60, DISPLAY_FORMAT_R5G6B5},
+    };
+    const std::vector<int32_t> fallback = {800, 600, 32, 0};
+    static const struct {
+        const char* name;
+        std::vector<int32_t> mode; // width, height, bit depth, full screen
+        bool fits;
+    } cases[] = {
+        {"a listed mode", {1024, 768, 16, 1}, true},
+        {"the largest listed size", {1280, 1024, 32, 1}, true},
+        {"a size between the listed ones", {1000, 700, 32, 0}, true},
+        {"negative width", {-800, 600, 32, 1}, false},
+        {"width past the largest mode", {100000, 768, 32, 1}, false},
+        {"largest integer width", {INT32_MAX, 768, 32, 0}, false},
+        {"width one past the largest mode", {1281, 1024, 32, 0}, false},
+        {"negative height", {800, -600, 32, 0}, false},
+        {"height one past the largest mode", {1024, 1025, 16, 1}, false},
+        {"bit depth no mode has", {1024, 768, 24, 1}, false},
+        {"bit depth 8", {800, 600, 8, 0}, false},
+        {"negative bit depth", {800, 600, -32, 0}, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        CFakeSystem system;
+        SSettings settings;
+        settings.width = test.mode[0];
+        settings.height = test.mode[1];
+        settings.bitDepth = test.mode[2];
+        settings.fullscreen = test.mode[3];
+        FitScreenMode(settings, modes, uint32_t(std::size(modes)), &system);
+        EXPECT_EQ((std::vector<int32_t>{settings.width, settings.height, settings.bitDepth, settings.fullscreen}),
+                  test.fits ? test.mode : fallback);
+        ASSERT_EQ(system.log.size(), test.fits ? 0u : 1u);
+        if (!test.fits) {
+            const std::string named = "Screen mode " + std::to_string(test.mode[0]) + " x " +
+                                      std::to_string(test.mode[1]) + " x " + std::to_string(test.mode[2]);
+            EXPECT_EQ(system.log[0].rfind(named, 0), 0u) << system.log[0];
+        }
+    }
+    SCOPED_TRACE("no listed modes");
+    CFakeSystem system;
+    SSettings settings;
+    settings.width = 1600, settings.height = 1200, settings.bitDepth = 32;
+    FitScreenMode(settings, nullptr, 0, &system);
+    EXPECT_EQ(settings.width, 1600);
+    EXPECT_TRUE(system.log.empty());
 }
 
 TEST_F(SettingsTest, RereadingTheMusicFolderGivesTheEarlierTextBack)

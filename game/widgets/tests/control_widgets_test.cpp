@@ -224,6 +224,69 @@ TEST_F(ControlTest, AButtonLockedAndResetByItsClickLooksNormalUntilThePointerIsO
     g_confirmBox = nullptr;
 }
 
+// A button in a box on a screen, lit by the pointer, taken away from it in
+// each way the game does; it must look normal when it is back, unless the
+// pointer is on it then.
+TEST_F(ControlTest, AButtonTakenAwayUnderThePointerForgetsItAndLooksAsThePointerSaysWhenBack)
+{
+    struct SWay {
+        const char* name;
+        void (*takeAway)(CScreenWidget* screen, CWidget* box, CWidget* button, CWidgetDesktop* desktop);
+        void (*bringBack)(CScreenWidget* screen, CWidget* box, CWidget* button, CWidgetDesktop* desktop);
+    };
+    const SWay ways[] = {
+        {"its box closes", [](CScreenWidget*, CWidget* box, CWidget*, CWidgetDesktop*) { box->ClearFlags(WIDGET_VISIBLE); },
+         [](CScreenWidget*, CWidget* box, CWidget*, CWidgetDesktop*) { box->SetFlags(WIDGET_VISIBLE); }},
+        {"hidden", [](CScreenWidget*, CWidget*, CWidget* button, CWidgetDesktop*) { button->ClearFlags(WIDGET_VISIBLE); },
+         [](CScreenWidget*, CWidget*, CWidget* button, CWidgetDesktop*) { button->SetFlags(WIDGET_VISIBLE); }},
+        {"locked",
+         [](CScreenWidget*, CWidget*, CWidget* button, CWidgetDesktop*) {
+             button->SetFlags(WIDGET_DISABLED);
+             button->SetFlags(WIDGET_NO_HIT);
+         },
+         [](CScreenWidget*, CWidget*, CWidget* button, CWidgetDesktop*) {
+             button->ClearFlags(WIDGET_DISABLED);
+             button->ClearFlags(WIDGET_NO_HIT);
+         }},
+        {"detached", [](CScreenWidget* screen, CWidget*, CWidget*, CWidgetDesktop* d) { screen->Detach(d); },
+         [](CScreenWidget* screen, CWidget*, CWidget*, CWidgetDesktop* d) { screen->Attach(d); }},
+    };
+    for (const SWay& way : ways) {
+        for (const bool pointerStays : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (pointerStays ? ", pointer still on it" : ", pointer elsewhere"));
+            auto* screen = static_cast<CScreenWidget*>(CreateScreenWidget());
+            CWidget* box = Place(new CWidget(FourCC("dlg ")), screen, "DialogBack", 200, 100, 300, 200);
+            CTestButton* button = Place(new CTestButton, box, "DialogCancel", 160, 120, 100, 50);
+            // The label fills the button and hands the pointer on to it, as
+            // in the screen files: it is the widget under the pointer.
+            Place(new CStaticWidget, button, "label", 0, 0, 100, 50);
+            screen->Attach(desktop);
+            const auto lit = [button] { return (button->GetState() & CButtonWidget::STATE_INSIDE) != 0; };
+            MoveTo(10, 10);
+            MoveTo(400, 250);
+            ASSERT_TRUE(lit());
+
+            way.takeAway(screen, box, button, desktop);
+            EXPECT_FALSE(lit()) << "drawn lit while away";
+            desktop->Update(0.016f);
+            EXPECT_FALSE(lit());
+            if (!pointerStays)
+                MoveTo(30, 30);
+            way.bringBack(screen, box, button, desktop);
+            desktop->Update(0.016f);
+            EXPECT_EQ(lit(), pointerStays);
+            // The pointer lights it and leaves it as before.
+            MoveTo(400, 250);
+            EXPECT_TRUE(lit());
+            MoveTo(30, 30);
+            EXPECT_FALSE(lit());
+
+            screen->Detach(desktop);
+            screen->Destroy(1);
+        }
+    }
+}
+
 struct SEdgeCounter {
     int32_t enters = 0, leaves = 0;
     void Enter(CWidget*) { ++enters; }

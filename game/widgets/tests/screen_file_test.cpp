@@ -133,6 +133,18 @@ TEST_F(ScreenFileTest, ElementsBecomeAWidgetTreeInDocumentOrder)
     screen->Destroy(1);
 }
 
+// The type table has a row for every kind, and each kind's element makes a
+// widget that reports the kind's code.
+TEST_F(ScreenFileTest, EveryWidgetKindsElementMakesAWidgetOfItsCode)
+{
+    for (const SWidgetKind& kind : WIDGET_KINDS) {
+        CWidget* widget = Build(std::string("<") + kind.element + "/>");
+        ASSERT_NE(widget, nullptr) << kind.element;
+        EXPECT_EQ(widget->GetTypeCode(), kind.typeCode) << kind.element;
+        widget->Destroy(1);
+    }
+}
+
 TEST_F(ScreenFileTest, ANullParentLooksOnlyAtTheDocumentsFirstNode)
 {
     EXPECT_EQ(Build("<?lua print(1) ?><screen/>"), nullptr);

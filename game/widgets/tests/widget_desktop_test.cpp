@@ -389,8 +389,34 @@ TEST_F(DesktopTest, UpdateDropsHiddenFocusAndHoverWithoutNotice)
     Take();
     desktop->Update(0.016f);
     EXPECT_EQ(CWidget::GetFocus(), nullptr);
-    EXPECT_EQ(CWidget::GetHover(), nullptr);
+    // What is under the still pointer now is the desktop itself.
+    EXPECT_EQ(CWidget::GetHover(), desktop);
     EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(DesktopTest, UpdateWorksTheHoverOutAgainWhenWidgetsChangedUnderAStillPointer)
+{
+    CProbeWidget* a = Probe(desktop, "a", 10, 10, 100, 100);
+    a->ClearFlags(WIDGET_VISIBLE);
+    MoveTo(20, 20);
+    desktop->Update(0.016f);
+    Take();
+    // Shown under the pointer: entered by the next frame's update.
+    a->SetFlags(WIDGET_VISIBLE);
+    desktop->Update(0.016f);
+    EXPECT_EQ(CWidget::GetHover(), a);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a:Enter", "a:Move(10,10)"}));
+    // Nothing changed since: the update sends nothing.
+    desktop->Update(0.016f);
+    EXPECT_TRUE(Take().empty());
+    // While a widget holds the capture the hover waits for its release.
+    a->takeCaptureOnPress = true;
+    Send(Event(EVENT_PRESSED, BUTTON_0));
+    Probe(desktop, "b", 0, 0, 50, 50);
+    Take();
+    desktop->Update(0.016f);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(CWidget::GetHover(), a);
 }
 
 TEST_F(DesktopTest, RenderAllDrawsVisibleWidgetsInListOrderAtTheirScreenPositions)

@@ -51,19 +51,19 @@ public:
         return CWidget::OnMouseUp(x, y, button);
     }
     void OnCaptureLost() override { Log("CaptureLost"); }
-    bool OnKeyDown(int32_t key, int32_t modifiers) override
+    bool OnKeyDown(int32_t key, uint32_t modifiers) override
     {
         Log("KeyDown", key, modifiers);
         CWidget::OnKeyDown(key, modifiers);
         return keyResult;
     }
-    bool OnKeyUp(int32_t key, int32_t modifiers) override
+    bool OnKeyUp(int32_t key, uint32_t modifiers) override
     {
         Log("KeyUp", key, modifiers);
         CWidget::OnKeyUp(key, modifiers);
         return keyResult;
     }
-    bool OnChar(int32_t character, int32_t modifiers) override
+    bool OnChar(int32_t character, uint32_t modifiers) override
     {
         Log("Char", character, modifiers);
         return keyResult;

@@ -15,6 +15,7 @@
 #include "plugins/gui/gui_resources.h"
 #include "plugins/gui/gui_static.h"
 #include "plugins/gui/tests/gui_fixture.h"
+#include "plugins/gui/tests/string_comparisons.h"
 #include "platform/font/fake/fake_font.h"
 
 namespace kv::gui::testing {
@@ -340,6 +341,39 @@ TEST_F(DescriptionTest, BudgetsCountWhatTheBuilderMakesAndARefusedFileMakesNothi
     for (int i = 1; i < 20; ++i)
         EXPECT_EQ(FindFont(("f" + std::to_string(i)).c_str(), false)->font, font) << i;
     font->Release();
+}
+
+TEST_F(DescriptionTest, AFileOfManyFontsFindsEachEntryByItsNameWithoutAWalkOfTheList)
+{
+    // n fonts of one size, then n controls each naming its own. Were each
+    // name looked for along the list of the entries read so far, at its
+    // definition and again for its control, a file twice as long would
+    // compare names four times as often.
+    const auto file = [](int count) {
+        std::string text = "<gui><resources>";
+        for (int i = 0; i < count; ++i)
+            text += "<font Name=\"f" + std::to_string(i) + "\" Size=\"12\"/>";
+        text += "</resources>";
+        for (int i = 0; i < count; ++i)
+            text += "<static Name=\"c" + std::to_string(i) + "\" Font=\"f" + std::to_string(i) + "\"/>";
+        return text + "</gui>";
+    };
+    const int counts[] = {2000, 4000};
+    uint64_t comparisons[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        const size_t builds = FontBuilds(gui);
+        const uint64_t before = StringComparisons();
+        EXPECT_EQ(Load(file(counts[run])), 0);
+        comparisons[run] = StringComparisons() - before;
+        EXPECT_EQ(FontBuilds(gui) - builds, 1u) << "the entries share one font";
+        // The last control holds the last font.
+        const auto* last = static_cast<const CGuiStatic*>(Desktop()->lastChild);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->font, FindFont(("f" + std::to_string(counts[run] - 1)).c_str(), false)->font);
+        ReleaseGui();
+        StartGui();
+    }
+    EXPECT_LT(comparisons[1], 3 * comparisons[0]) << comparisons[0] << " comparisons, then " << comparisons[1];
 }
 
 // What the GUI system holds that a description file can make or change,

@@ -10,6 +10,7 @@
 #include "plugins/gui/gui_resources.h"
 #include "plugins/gui/gui_static.h"
 #include "plugins/gui/tests/gui_fixture.h"
+#include "plugins/gui/tests/string_comparisons.h"
 
 namespace kv::gui::testing {
 namespace {
@@ -147,6 +148,39 @@ TEST_F(GuiFixture, TooltipShowsAfterTheMouseRestsAndSitsBesideTheCursor)
     EXPECT_EQ(gui->TooltipShowing(), nullptr);
     EXPECT_FALSE(box->flags & GUI_VISIBLE);
     gui->SetCursor(nullptr, 0, 0);
+}
+
+TEST_F(GuiFixture, AFileOfManyTooltipsFindsEachByItsIdWithoutAWalkOfTheList)
+{
+    // n tooltips, then n controls each naming its own. Were each id looked
+    // for along the list of those read so far, at its creation and again for
+    // its control, a file twice as long would compare ids four times as often.
+    const auto file = [](int count) {
+        std::string text = R"(<gui><tooltips><ToolTipBox><static Name="tipBox"/></ToolTipBox>)";
+        for (int i = 0; i < count; ++i)
+            text += "<tooltip ID=\"tip" + std::to_string(i) + "\" Text=\"Tip " + std::to_string(i) + "\"/>";
+        text += "</tooltips>";
+        for (int i = 0; i < count; ++i)
+            text += "<static Name=\"c" + std::to_string(i) + "\" Tooltip=\"tip" + std::to_string(i) + "\"/>";
+        return text + "</gui>";
+    };
+    const int counts[] = {2000, 4000};
+    uint64_t comparisons[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        const std::string name = "tips" + std::to_string(counts[run]) + ".gui";
+        system.fileSystem.AddText(name, file(counts[run]));
+        const uint64_t before = StringComparisons();
+        gui->LoadFile(name.c_str());
+        comparisons[run] = StringComparisons() - before;
+        // The last control holds the last tooltip.
+        const CGuiControl* last = Desktop()->lastChild;
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(last->tooltip, nullptr);
+        EXPECT_EQ(last->tooltip->text, "Tip " + std::to_string(counts[run] - 1));
+        ReleaseGui();
+        StartGui();
+    }
+    EXPECT_LT(comparisons[1], 3 * comparisons[0]) << comparisons[0] << " comparisons, then " << comparisons[1];
 }
 
 TEST_F(GuiFixture, HeldKeysRepeatAfterTheDelayThenOncePerInterval)

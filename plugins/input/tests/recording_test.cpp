@@ -186,6 +186,9 @@ TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
     };
     std::vector<uint8_t> truncated = RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_Q)}, {1, EVENT_PRESSED, uint32_t(KEY_W)}});
     truncated.resize(truncated.size() - 5);
+    std::vector<uint8_t> halfRecord = RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_Q)}});
+    halfRecord.resize(halfRecord.size() - 6);
+    constexpr uint32_t NEVER = 0xFFFFFFFF;
     struct SCase {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -198,8 +201,15 @@ TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
         {"tag length beyond the file", withTagLength(0x7FFFFFF0), RESULT_INVALID_PARAMETER, 0},
         {"tag length one past the file", withTagLength(17 + 12 + 1), RESULT_INVALID_PARAMETER, 0},
         {"negative tag length", withTagLength(0xFFFFFFFF), RESULT_INVALID_PARAMETER, 0},
-        {"tag only", RecordFile({}), 0, 0},
-        {"tag covering the records", withTagLength(17 + 12), 0, 0},
+        // Without a whole record, or with an oldest event the frame counter
+        // never reaches, nothing would ever be replayed.
+        {"tag only", RecordFile({}), RESULT_INVALID_PARAMETER, 0},
+        {"half a record", halfRecord, RESULT_INVALID_PARAMETER, 0},
+        {"tag covering the records", withTagLength(17 + 12), RESULT_INVALID_PARAMETER, 0},
+        {"frame 0xFFFFFFFF only", RecordFile({{NEVER, EVENT_PRESSED, uint32_t(KEY_Q)}}), RESULT_INVALID_PARAMETER, 0},
+        {"oldest event at frame 0xFFFFFFFF",
+         RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_W)}, {NEVER, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         RESULT_INVALID_PARAMETER, 0},
         {"incomplete last record", truncated, 0, 1},
     };
     for (const SCase& c : cases) {
@@ -216,13 +226,27 @@ TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
     EXPECT_EQ(input->LoadRecording(nullptr), RESULT_INVALID_PARAMETER);
 }
 
+TEST_F(RecordingTest, RefusedRecordFileLeavesThePlaybackThatWasOn)
+{
+    Start();
+    IStream* playing = Stream(RecordFile({{3, EVENT_PRESSED, uint32_t(KEY_W)}}));
+    ASSERT_EQ(input->LoadRecording(playing), 0);
+    IStream* tagOnly = Stream(RecordFile({}));
+    EXPECT_EQ(input->LoadRecording(tagOnly), RESULT_INVALID_PARAMETER);
+    EXPECT_EQ(RunTo(3), std::vector<uint32_t>{3});
+    EXPECT_EQ(keyboard->reads, 0);
+    ASSERT_EQ(handler.events.size(), 1u);
+    EXPECT_EQ(+handler.events[0].value, KEY_W);
+}
+
 TEST_F(RecordingTest, DamagedRecordFilesAreRefusedOrReplayWithoutLeaving)
 {
     Start();
     const std::vector<uint8_t> valid = RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_Q)},
                                                    {2, Packed(EVENT_RELEASED, MOD_LSHIFT, 65), uint32_t(KEY_A)},
                                                    {5, EVENT_PRESSED, uint32_t(KEY_W)}});
-    const std::vector<uint8_t> tagOnly = RecordFile({});
+    // One event replayed in the next frame, after which the devices are polled.
+    const std::vector<uint8_t> oneEvent = RecordFile({{0, EVENT_PRESSED, uint32_t(KEY_Q)}});
     const auto load = [&](const std::vector<uint8_t>& bytes) {
         IStream* file = kv::core::StaticMemory().CreateMemoryStream(0, 256, "record");
         if (!bytes.empty())
@@ -236,10 +260,11 @@ TEST_F(RecordingTest, DamagedRecordFilesAreRefusedOrReplayWithoutLeaving)
         kv::test::RunMutationSweep(valid, {}, [&](const std::vector<uint8_t>& bytes) {
             const bool loaded = load(bytes) == 0;
             RunTo(frame + 8);
-            handler.events.clear();
-            // An empty recording takes the place of what the input left, so
+            // A short recording takes the place of what the input left, so
             // that every input starts from the same playback.
-            EXPECT_EQ(load(tagOnly), 0);
+            EXPECT_EQ(load(oneEvent), 0);
+            RunTo(frame + 1);
+            handler.events.clear();
             return loaded;
         });
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();

@@ -69,6 +69,31 @@ TEST(LevelSource, RefusesBadLevelsNamingLevelAndLine)
         EXPECT_EQ(Parse(c.body), c.error);
 }
 
+TEST(LevelSource, ControlBytesAreRefusedWithTheirLine)
+{
+    // A zero would cut the stored text short, so that the printed source no
+    // longer builds; the tab alone parts words.
+    using namespace std::string_literals;
+    const std::string level = "level One\ngoals 1\nmap\n#####\n#@$.#\n#####\nend\n";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {"zero in the title", "title Fir\0st\n"s + level, "line 9: control byte 0x00 in column 10"},
+        {"zero in a texture name", "wall # wa\0ll.png side 0 1 0 1 top 0 1 0 1\n"s + level,
+         "line 9: control byte 0x00 in column 10"},
+        {"zero in a level name", "level On\0e\ngoals 1\n"s, "line 9: control byte 0x00 in column 9"},
+        {"escape in a map row", "level One\ngoals 1\nmap\n#####\n#@$.#\x1B\n#####\nend\n",
+         "line 13: level \"One\": control byte 0x1B in column 6"},
+        {"delete in a solution", level + "solution R\x7F\n", "line 16: level \"One\": control byte 0x7F in column 11"},
+        {"carriage return inside a line", "text Second\rline\n" + level, "line 9: control byte 0x0D in column 12"},
+        {"tab between words", "level One\ngoals\t1\nmap\n#####\n#@$.#\n#####\nend\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.body), c.error) << c.what;
+}
+
 TEST(LevelSource, HugeMapsAreRefusedBeforeTheirCellsAreTaken)
 {
     // 65536 x 65536 cells in a source of about 192 KiB: the cell count

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int TIME_LIMIT_MS = 60000;
 
-std::string Source(const std::string& title)
+std::string Source(const std::string& title, const std::string& solution = "R")
 {
     return "title " + title +
            "\ntext S\ndifficulty 0\n"
@@ -25,7 +26,19 @@ std::string Source(const std::string& title)
            "floor space floor.png uv 0 1 0 1\n"
            "floor . goal.png uv 0 1 0 1 goal\n"
            "outside _\n"
-           "level One\ngoals 1\nmap\n#####\n#@$.#\n#####\nend\nsolution R\n";
+           "level One\ngoals 1\nmap\n#####\n#@$.#\n#####\nend\nsolution " +
+           solution + "\n";
+}
+
+// Every file below a folder, by its path inside it.
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path)
@@ -66,7 +79,9 @@ TEST_F(LevelTool, BuildPaintsTheTitleImageAsTheShippedTitlesAreAndCheckAsksForIt
 
     kv::os::test::SChildResult result = Levels({"check", folder.At("mine.lvl"), folder.At("mine.col"), Data()});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.standardError.find("Bitmaps/Gui/First Steps.png: missing from " + Data()), std::string::npos)
+    EXPECT_NE(result.standardError.find("Bitmaps/Gui/First Steps.png: missing from " + Data() +
+                                        " (levels build with --title-image paints it)\n"),
+              std::string::npos)
         << result.standardError;
 
     result = Levels({"build", folder.At("mine.lvl"), folder.At("mine.col"), "--title-image", Data()});
@@ -102,4 +117,75 @@ TEST_F(LevelTool, TitleImagesAreWrittenOnlyInsideTheDataFolder)
     }
     EXPECT_FALSE(std::filesystem::exists(folder.At("Escaped.png")));
     EXPECT_FALSE(std::filesystem::exists(folder.At("Typo")));
+}
+
+// A refused command writes nothing: in the game folder a collection
+// without its title image would show with no name, and a file already at
+// the target stays as it was.
+TEST_F(LevelTool, RefusedCommandsLeaveNothingNew)
+{
+    const std::string longest(243, 'L');
+    struct Case {
+        const char* what;
+        std::string source;
+        std::vector<std::string> command; // the source and the collection go after its first word
+        std::string message;
+    } cases[] = {
+        {"a title with a slash", Source("Up/Down"), {"build", "--title-image", Data()},
+         "title \"Up/Down\": a title with '/' or '\\' names no image in Bitmaps/Gui/"},
+        {"a folder without Bitmaps/Gui", Source("Mine"), {"build", "--title-image", folder.At("Textures")},
+         folder.At("Textures") + ": no game data folder (it has no Bitmaps/Gui)"},
+        {"a title one byte past the longest image name", Source(longest + "L"), {"build", "--title-image", Data()},
+         "a title of 244 bytes names an image the level select cannot open (it shows titles of at most 243 bytes)"},
+        {"a title of 100,000 bytes", Source(std::string(100000, 'W')), {"build", "--title-image", Data()},
+         "a title of 100000 bytes names an image"},
+        {"a zero inside the title", Source(std::string("Mi\0ne", 5)), {"build", "--title-image", Data()},
+         "line 1: control byte 0x00 in column 9"},
+        {"a checked title one byte past the longest", Source(longest + "L"), {"check", Data()}, "a title of 244 bytes"},
+        {"a solution that does not solve", Source("Mine", "L"), {"check"}, "line 9: level \"One\""},
+        {"a missing title image", Source("Mine"), {"check", Data()}, "Bitmaps/Gui/Mine.png"},
+    };
+    folder.MakeFolder("Textures");
+    folder.WriteText("mine.lvl", "");
+    folder.WriteText("Collections/kept.col", "the collection that was there");
+    const std::vector<uint8_t> kept = folder.Read("Collections/kept.col");
+    const std::vector<std::string> before = FilesIn(folder.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.WriteText("mine.lvl", c.source);
+        for (const char* target : {"Collections/new.col", "Collections/kept.col"}) {
+            std::vector<std::string> arguments = {c.command[0], folder.At("mine.lvl"), folder.At(target)};
+            arguments.insert(arguments.end(), c.command.begin() + 1, c.command.end());
+            const kv::os::test::SChildResult result = Levels(arguments);
+            EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+            EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
+            EXPECT_EQ(FilesIn(folder.Path()), before);
+            EXPECT_EQ(folder.Read("Collections/kept.col"), kept);
+        }
+    }
+}
+
+TEST_F(LevelTool, LongestTitleTheLevelSelectShowsIsBuiltPaintedAndChecked)
+{
+    // "Bitmaps/Gui/" + title + ".png" and its terminator fill the level
+    // select's 260 bytes.
+    const std::string title(243, 'L');
+    folder.WriteText("mine.lvl", Source(title));
+    kv::os::test::SChildResult result =
+        Levels({"build", folder.At("mine.lvl"), folder.At("mine.col"), "--title-image", Data()});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_TRUE(std::filesystem::exists(Data() + "/Bitmaps/Gui/" + title + ".png"));
+    result = Levels({"check", folder.At("mine.lvl"), folder.At("checked.col"), Data()});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(folder.Read("checked.col"), folder.Read("mine.col"));
+    // The moved files are as readable as files the tool makes in place.
+    const auto permissions = std::filesystem::status(folder.At("mine.lvl")).permissions();
+    EXPECT_EQ(std::filesystem::status(folder.At("mine.col")).permissions(), permissions);
+    EXPECT_EQ(std::filesystem::status(Data() + "/Bitmaps/Gui/" + title + ".png").permissions(), permissions);
+    // Nothing but the two collections and the image is new.
+    const std::vector<std::string> files = FilesIn(folder.Path());
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& file) { return file.find(".col") != std::string::npos; }),
+              2);
+    EXPECT_EQ(FilesIn(Data() + "/Bitmaps/Gui"), std::vector<std::string>{title + ".png"});
 }

@@ -29,7 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int TIME_LIMIT_MS = 300000;
+// Only tells a program that never ends from a slow one: under the sanitizers,
+// beside the other tests on a machine that other jobs share, one run with
+// every frame captured has taken more than five minutes.
+constexpr int TIME_LIMIT_MS = 20 * 60 * 1000;
 constexpr uint32_t WIDTH = 800;
 constexpr uint32_t HEIGHT = 600;
 // The references are the frames shrunk by this factor, each pixel the mean
