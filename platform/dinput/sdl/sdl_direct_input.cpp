@@ -21,12 +21,27 @@ constexpr uint32_t JOYSTICK_BASE = 0x100;
 
 constexpr int32_t WHEEL_DELTA = 120;
 
-// Game-controller buttons in the order a DirectInput pad reported them.
+// Game-controller buttons in the order a DirectInput pad reported them; the
+// triggers, which SDL reports as axes, are buttons 6 and 7.
 constexpr SDL_GameControllerButton PAD_BUTTONS[] = {
-    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_A,       SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,       SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_BUTTON_INVALID,   SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
 };
+constexpr size_t PAD_LEFT_TRIGGER = 6;
+constexpr size_t PAD_RIGHT_TRIGGER = 7;
 constexpr int32_t PAD_TRIGGER_PRESSED = 0x4000;
+
+// The pad button's place in the state, or -1 for one a pad state has no place for.
+int32_t PadButtonIndex(Uint8 button)
+{
+    for (size_t i = 0; i < std::size(PAD_BUTTONS); ++i) {
+        if (PAD_BUTTONS[i] == button)
+            return int32_t(i);
+    }
+    return -1;
+}
 
 uint32_t PovFromHat(Uint8 hat)
 {
@@ -61,17 +76,20 @@ uint32_t StateSize(DataFormat format)
 // Buttons or keys as reads of the device state see them. One that went down
 // since the last read reads pressed even when it is up again by then, so a
 // press and release that both come between two reads (a touchpad tap, a
-// fast click, a key struck within a frame) read pressed once and released
-// at the next read, as DirectInput's buffered data would have given them to
-// a polling game; one held down reads pressed until it comes up.
+// fast click, a key struck within a frame, a pad button tapped) read
+// pressed once and released at the next read, as DirectInput's buffered
+// data would have given them to a polling game; one held down reads pressed
+// until it comes up.
 template <size_t COUNT>
 class CLatchedButtons {
 public:
     void Change(size_t index, bool down)
     {
-        m_held[index] = down;
-        if (down)
+        // Only a press counts as one: a trigger moving while held reports
+        // "down" again, and must not read pressed after its release.
+        if (down && !m_held[index])
             m_unread[index] = true;
+        m_held[index] = down;
     }
     // The states as KEY_DOWN_BIT or 0; the next read starts afresh.
     void Read(uint8_t* states)
@@ -254,11 +272,16 @@ private:
     }
 };
 
+// Axes and hats read as SDL has them at the read; buttons are latched from
+// SDL's button events, which SDL_JoystickUpdate sends for every change it
+// takes from the device (in the message pump and in Poll).
 class CSdlJoystick final : public CSdlDevice {
 public:
     CSdlJoystick(CSdlDirectInput* owner, SDL_Joystick* joystick, SDL_GameController* controller)
-        : CSdlDevice(owner, DataFormat::Joystick2), m_joystick(joystick), m_controller(controller)
+        : CSdlDevice(owner, DataFormat::Joystick2), m_joystick(joystick), m_controller(controller),
+          m_instance(SDL_JoystickInstanceID(joystick))
     {
+        SDL_AddEventWatch(EventWatch, this);
     }
 
     Result Poll() override
@@ -272,17 +295,27 @@ public:
 private:
     ~CSdlJoystick() override
     {
+        SDL_DelEventWatch(EventWatch, this);
         if (m_controller)
             SDL_GameControllerClose(m_controller);
         else
             SDL_JoystickClose(m_joystick);
     }
+    void OnAcquired(bool acquired) override
+    {
+        if (acquired)
+            m_buttons.ForgetTaps();
+    }
     void ReadState(void* data) override;
     void ReadController(DIJOYSTATE2& state);
     void ReadJoystick(DIJOYSTATE2& state);
+    static int EventWatch(void* user, SDL_Event* event);
+    void OnEvent(const SDL_Event& event);
 
     SDL_Joystick* m_joystick;
     SDL_GameController* m_controller;
+    SDL_JoystickID m_instance;
+    CLatchedButtons<sizeof(DIJOYSTATE2::rgbButtons)> m_buttons;
 };
 
 void CSdlJoystick::ReadState(void* data)
@@ -294,7 +327,52 @@ void CSdlJoystick::ReadState(void* data)
         ReadController(state);
     else
         ReadJoystick(state);
+    // What SDL holds now counts as well: a button already down when the
+    // device was opened has sent no event.
+    uint8_t latched[sizeof(state.rgbButtons)];
+    m_buttons.Read(latched);
+    for (size_t i = 0; i < sizeof(latched); ++i)
+        state.rgbButtons[i] |= latched[i];
     memcpy(data, &state, sizeof(state));
+}
+
+int CSdlJoystick::EventWatch(void* user, SDL_Event* event)
+{
+    static_cast<CSdlJoystick*>(user)->OnEvent(*event);
+    return 0;
+}
+
+// A pad is read through its game-controller events, a joystick through its
+// raw ones; SDL sends both kinds for a pad.
+void CSdlJoystick::OnEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        if (!m_controller && event.jbutton.which == m_instance &&
+            event.jbutton.button < sizeof(DIJOYSTATE2::rgbButtons))
+            m_buttons.Change(event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (m_controller && event.cbutton.which == m_instance) {
+            const int32_t index = PadButtonIndex(event.cbutton.button);
+            if (index >= 0)
+                m_buttons.Change(size_t(index), event.type == SDL_CONTROLLERBUTTONDOWN);
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (m_controller && event.caxis.which == m_instance) {
+            const bool pressed = event.caxis.value > PAD_TRIGGER_PRESSED;
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
+                m_buttons.Change(PAD_LEFT_TRIGGER, pressed);
+            else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                m_buttons.Change(PAD_RIGHT_TRIGGER, pressed);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void CSdlJoystick::ReadController(DIJOYSTATE2& state)
@@ -310,13 +388,12 @@ void CSdlJoystick::ReadController(DIJOYSTATE2& state)
     state.lZ = std::clamp(32768 + leftTrigger - rightTrigger, 0, 65535);
     state.lRz = 32768;
 
-    int32_t button = 0;
-    for (SDL_GameControllerButton which : PAD_BUTTONS)
-        state.rgbButtons[button++] = SDL_GameControllerGetButton(m_controller, which) ? KEY_DOWN_BIT : 0;
-    state.rgbButtons[button++] = leftTrigger > PAD_TRIGGER_PRESSED ? KEY_DOWN_BIT : 0;
-    state.rgbButtons[button++] = rightTrigger > PAD_TRIGGER_PRESSED ? KEY_DOWN_BIT : 0;
-    state.rgbButtons[button++] = SDL_GameControllerGetButton(m_controller, SDL_CONTROLLER_BUTTON_BACK) ? KEY_DOWN_BIT : 0;
-    state.rgbButtons[button++] = SDL_GameControllerGetButton(m_controller, SDL_CONTROLLER_BUTTON_START) ? KEY_DOWN_BIT : 0;
+    for (size_t i = 0; i < std::size(PAD_BUTTONS); ++i) {
+        if (PAD_BUTTONS[i] != SDL_CONTROLLER_BUTTON_INVALID)
+            state.rgbButtons[i] = SDL_GameControllerGetButton(m_controller, PAD_BUTTONS[i]) ? KEY_DOWN_BIT : 0;
+    }
+    state.rgbButtons[PAD_LEFT_TRIGGER] = leftTrigger > PAD_TRIGGER_PRESSED ? KEY_DOWN_BIT : 0;
+    state.rgbButtons[PAD_RIGHT_TRIGGER] = rightTrigger > PAD_TRIGGER_PRESSED ? KEY_DOWN_BIT : 0;
 
     Uint8 hat = SDL_HAT_CENTERED;
     if (SDL_GameControllerGetButton(m_controller, SDL_CONTROLLER_BUTTON_DPAD_UP))

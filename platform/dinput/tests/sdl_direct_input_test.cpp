@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,37 +186,21 @@ TEST_F(SdlDirectInputTest, MouseSumsMotionAndWheelSinceTheLastRead)
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-TEST_F(SdlDirectInputTest, APressAndReleaseBetweenTwoReadsReadPressedOnceAndReleasedAtTheNext)
+namespace {
+
+// One button of a device, pressed and released by pushing the SDL events
+// its device sends, and read through the device's state.
+struct STappedButton {
+    const char* name;
+    IDirectInputDevice8* device;
+    std::function<void(bool down)> push;
+    std::function<bool()> read;
+};
+
+// 'v' goes down, '^' comes up, 'P' a read that sees it pressed, '-' one that
+// sees it released, 'a' the device acquired again.
+void ExpectTapsLatched(const STappedButton& button)
 {
-    IDirectInputDevice8* keyboard = Open(devices[1].guidInstance, DataFormat::Keyboard,
-                                         DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
-    IDirectInputDevice8* mouse = Open(devices[0].guidInstance, DataFormat::Mouse2,
-                                      DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
-    ASSERT_NE(keyboard, nullptr);
-    ASSERT_NE(mouse, nullptr);
-    const Uint32 windowId = SDL_GetWindowID(window);
-    const auto pushButton = [windowId](bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.windowID = windowId;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    };
-    // The key A (scan code 0x1E) and the left mouse button, each read on
-    // its own device.
-    const auto readKey = [&] {
-        uint8_t state[KEYBOARD_STATE_SIZE] = {};
-        EXPECT_EQ(keyboard->GetDeviceState(sizeof(state), state), DI_OK);
-        return state[0x1E] == KEY_DOWN_BIT;
-    };
-    const auto readButton = [&] {
-        DIMOUSESTATE2 state{};
-        EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
-        return state.rgbButtons[0] == KEY_DOWN_BIT;
-    };
-    // 'v' goes down, '^' comes up, 'P' a read that sees it pressed, '-' one
-    // that sees it released, 'a' the device acquired again.
     const struct {
         const char* name;
         const char* steps;
@@ -224,34 +210,157 @@ TEST_F(SdlDirectInputTest, APressAndReleaseBetweenTwoReadsReadPressedOnceAndRele
         {"two taps between two reads", "v^v^P-"},
         {"a tap, then held", "v^PvPP^-"},
         {"released between reads after a read", "vP^-"},
+        {"a press reported again while held, then released", "vPv^-"},
         {"a tap before the device is acquired again", "v^a-"},
         {"held while the device is acquired again", "vaP^-"},
     };
-    for (bool onMouse : {false, true}) {
-        IDirectInputDevice8* device = onMouse ? mouse : keyboard;
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(onMouse ? "mouse: " : "keyboard: ") + c.name);
-            for (const char* step = c.steps; *step; ++step) {
-                switch (*step) {
-                case 'v':
-                case '^':
-                    if (onMouse)
-                        pushButton(*step == 'v');
-                    else
-                        PushKey(SDL_SCANCODE_A, *step == 'v');
-                    break;
-                case 'a':
-                    EXPECT_EQ(device->Unacquire(), DI_OK);
-                    EXPECT_EQ(device->Acquire(), DI_OK);
-                    break;
-                default:
-                    EXPECT_EQ(onMouse ? readButton() : readKey(), *step == 'P') << "step " << step - c.steps;
-                    break;
-                }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(button.name) + ": " + c.name);
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+            case 'v':
+            case '^': button.push(*step == 'v'); break;
+            case 'a':
+                EXPECT_EQ(button.device->Unacquire(), DI_OK);
+                EXPECT_EQ(button.device->Acquire(), DI_OK);
+                break;
+            default: EXPECT_EQ(button.read(), *step == 'P') << "step " << step - c.steps; break;
             }
         }
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void DetachVirtual(SDL_JoystickID id)
+{
+    for (int32_t i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id)
+            SDL_JoystickDetachVirtual(i);
+    }
+}
+
+} // namespace
+
+TEST_F(SdlDirectInputTest, APressAndReleaseBetweenTwoReadsReadPressedOnceAndReleasedAtTheNext)
+{
+    IDirectInputDevice8* keyboard = Open(devices[1].guidInstance, DataFormat::Keyboard,
+                                         DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    IDirectInputDevice8* mouse = Open(devices[0].guidInstance, DataFormat::Mouse2,
+                                      DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(mouse, nullptr);
+    const Uint32 windowId = SDL_GetWindowID(window);
+    // The key A (scan code 0x1E) and the left mouse button, each read on
+    // its own device.
+    ExpectTapsLatched({"keyboard", keyboard, [this](bool down) { PushKey(SDL_SCANCODE_A, down); },
+                       [keyboard] {
+                           uint8_t state[KEYBOARD_STATE_SIZE] = {};
+                           EXPECT_EQ(keyboard->GetDeviceState(sizeof(state), state), DI_OK);
+                           return state[0x1E] == KEY_DOWN_BIT;
+                       }});
+    ExpectTapsLatched({"mouse", mouse,
+                       [windowId](bool down) {
+                           SDL_Event event{};
+                           event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                           event.button.windowID = windowId;
+                           event.button.button = SDL_BUTTON_LEFT;
+                           event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+                           SDL_PushEvent(&event);
+                       },
+                       [mouse] {
+                           DIMOUSESTATE2 state{};
+                           EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+                           return state.rgbButtons[0] == KEY_DOWN_BIT;
+                       }});
+}
+
+// A pad (a virtual game controller) and a joystick (a virtual one without a
+// controller's layout): the events SDL_JoystickUpdate would send for a
+// press and a release are pushed, and the pad's state is read after a poll
+// as the input module reads it.
+TEST_F(SdlDirectInputTest, PadAndJoystickButtonsTappedBetweenTwoReadsReadPressedOnce)
+{
+    const int32_t padIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                       SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (padIndex < 0)
+        GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+    const SDL_JoystickID padId = SDL_JoystickGetDeviceInstanceID(padIndex);
+    const int32_t stickIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 12, 1);
+    ASSERT_GE(stickIndex, 0) << SDL_GetError();
+    const SDL_JoystickID stickId = SDL_JoystickGetDeviceInstanceID(stickIndex);
+    ASSERT_FALSE(SDL_IsGameController(stickIndex));
+    devices.clear();
+    ASSERT_EQ(input->EnumDevices(DI8DEVCLASS_ALL, Collect, &devices, DIEDFL_ATTACHEDONLY), DI_OK);
+    ASSERT_EQ(devices.size(), 4u);
+    const auto openJoystick = [&](SDL_JoystickID id) {
+        const auto found = std::find_if(devices.begin(), devices.end(), [id](const SEnumerated& device) {
+            return device.guidInstance == 0x100 + uint32_t(id);
+        });
+        EXPECT_NE(found, devices.end());
+        return found == devices.end()
+                   ? nullptr
+                   : Open(found->guidInstance, DataFormat::Joystick2, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+    };
+    IDirectInputDevice8* pad = openJoystick(padId);
+    IDirectInputDevice8* stick = openJoystick(stickId);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(stick, nullptr);
+    const auto reader = [](IDirectInputDevice8* device, size_t button) {
+        return [device, button] {
+            DIJOYSTATE2 state{};
+            EXPECT_GE(device->Poll(), 0);
+            EXPECT_EQ(device->GetDeviceState(sizeof(state), &state), DI_OK);
+            return state.rgbButtons[button] == KEY_DOWN_BIT;
+        };
+    };
+    const auto padButton = [padId](SDL_GameControllerButton button) {
+        return [padId, button](bool down) {
+            SDL_Event event{};
+            event.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            event.cbutton.which = padId;
+            event.cbutton.button = Uint8(button);
+            event.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&event);
+        };
+    };
+    // A trigger is a button of the pad state; pressed again is pulled further.
+    auto triggerPulls = std::make_shared<int>(0);
+    const auto leftTrigger = [padId, triggerPulls](bool down) {
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERAXISMOTION;
+        event.caxis.which = padId;
+        event.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+        event.caxis.value = Sint16(down ? 20000 + 1000 * (*triggerPulls)++ : 100);
+        SDL_PushEvent(&event);
+    };
+    const auto stickButton = [stickId](bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        event.jbutton.which = stickId;
+        event.jbutton.button = 11;
+        event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    };
+    ExpectTapsLatched({"pad A", pad, padButton(SDL_CONTROLLER_BUTTON_A), reader(pad, 0)});
+    ExpectTapsLatched({"pad Start", pad, padButton(SDL_CONTROLLER_BUTTON_START), reader(pad, 9)});
+    ExpectTapsLatched({"pad left trigger", pad, leftTrigger, reader(pad, 6)});
+    ExpectTapsLatched({"joystick button 11", stick, stickButton, reader(stick, 11)});
+
+    // A button already down when its device opens reads pressed, though it sent no event before.
+    SDL_Joystick* padJoystick = SDL_JoystickFromInstanceID(padId);
+    ASSERT_NE(padJoystick, nullptr);
+    SDL_JoystickSetVirtualButton(padJoystick, SDL_CONTROLLER_BUTTON_B, 1);
+    SDL_JoystickUpdate();
+    IDirectInputDevice8* padAgain = openJoystick(padId);
+    ASSERT_NE(padAgain, nullptr);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_TRUE(reader(padAgain, 1)());
+
+    for (IDirectInputDevice8* device : opened)
+        device->Release();
+    opened.clear();
+    DetachVirtual(stickId);
+    DetachVirtual(padId);
 }
 
 TEST_F(SdlDirectInputTest, VirtualGameControllerReportsAxesButtonsAndHat)

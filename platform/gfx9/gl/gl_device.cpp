@@ -88,7 +88,7 @@ public:
         if (m_window && m_ownWindow)
             SDL_DestroyWindow(m_window);
         else if (m_window && m_madeFullscreen)
-            SDL_SetWindowFullscreen(m_window, 0);
+            SetWindowFullscreen(m_window, false, &m_placement);
     }
 
     Result Create(WindowHandle window, PresentParameters* parameters)
@@ -442,7 +442,7 @@ private:
         if (!m_ownWindow) {
             bool fullscreen = !m_windowed;
             if (fullscreen != m_madeFullscreen)
-                SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                SetWindowFullscreen(m_window, fullscreen, &m_placement);
             m_madeFullscreen = fullscreen;
         }
         bool vsync = !m_windowed && parameters->presentationInterval == D3DPRESENT_INTERVAL_ONE;
@@ -562,6 +562,7 @@ private:
     SDL_GLContext m_context = nullptr;
     bool m_ownWindow = false;
     bool m_madeFullscreen = false;
+    SWindowPlacement m_placement;
     bool m_windowed = true;
     // The window's size in pixels, as MeasureWindow last found it.
     int m_windowPixelWidth = 0, m_windowPixelHeight = 0;

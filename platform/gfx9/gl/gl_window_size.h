@@ -1,6 +1,7 @@
 #pragma once
-// Where a full-screen picture goes in a window of another size, and the
-// window's size as the display itself has it.
+// Where a full-screen picture goes in a window of another size, the
+// window's size as the display itself has it, and full screen where no
+// window manager places the window.
 
 #include <cstdint>
 
@@ -20,5 +21,19 @@ Rect LetterboxRect(uint32_t pictureWidth, uint32_t pictureHeight, int32_t window
 // window manager it never does): the X server's size of the window is
 // taken where there is one.
 void WindowPixelSize(SDL_Window* window, bool askDisplay, int* width, int* height);
+
+// Where a window was on the X server before full screen placed it itself.
+struct SWindowPlacement {
+    bool placed = false;
+    int32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+};
+
+// Full screen on the desktop's mode, or a window again. SDL asks the window
+// manager; where none would act on that (no window manager runs, or it
+// knows no full-screen state), the window is moved over its display and
+// sized to it here, as a window manager does, and put back where it was
+// when full screen ends.
+void SetWindowFullscreen(SDL_Window* window, bool fullscreen, SWindowPlacement* placement);
 
 } // namespace kv::gfx9
