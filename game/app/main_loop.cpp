@@ -29,13 +29,13 @@ constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 // The settings of this engine start, in a screen mode the display can show.
 void ReadSettings(CApplication& app)
 {
-    ReadConfig(app.settings, app.fileSystem, app.config);
-    FitScreenMode(app.settings, app.displayModes.GetData(), app.displayModes.GetCount(), app.system);
+    ReadConfig(app.settings, app.fileSystem.Get(), app.config.Get());
+    FitScreenMode(app.settings, app.displayModes.GetData(), app.displayModes.GetCount(), app.system.Get());
 }
 
 void CreateGameObject(CApplication& app)
 {
-    app.game = new CGame(app.fileSystem);
+    app.game = new CGame(app.fileSystem.Get());
 }
 
 void DestroyGameObject(CApplication& app)
@@ -197,7 +197,7 @@ bool RunPass(CApplication& app, bool* restartFailed)
 
 int32_t RestartEngine(CApplication& app)
 {
-    WriteConfig(app.settings, app.fileSystem, app.config);
+    WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get());
     StopGame(app);
     app.displayModes.Clear();
 

@@ -39,16 +39,6 @@ namespace {
 // made may be released as late as the application object's destruction.
 CCoreLibrary s_coreLibrary;
 
-template <class T>
-void ReleaseInterface(T*& pointer)
-{
-    if (pointer) {
-        T* object = pointer;
-        pointer = nullptr;
-        object->Release();
-    }
-}
-
 int32_t Fail(const char* text)
 {
     ShowSeriousError(text);
@@ -71,15 +61,15 @@ int32_t InitEngine(CApplication& app)
         return Fail("Couldn't load important component (base.kv).");
     if (!s_coreLibrary.HasEntryPoint())
         return Fail("Couldn't load important component(CreateSystem).");
-    app.system = s_coreLibrary.CreateSystem(2);
+    app.system.Reset(s_coreLibrary.CreateSystem(2));
     if (!app.system)
         return Fail("Couldn't create important component (ISystem).");
 
-    app.memory = static_cast<IMemory*>(app.system->GetInterface(FourCC("IMEM"), 1));
+    app.memory.Reset(static_cast<IMemory*>(app.system->GetInterface(FourCC("IMEM"), 1)));
     // The game's own engine objects allocate through the process's manager.
     if (app.memory)
-        SetModuleMemory(app.memory);
-    app.fileSystem = static_cast<IFileSystem*>(app.system->GetInterface(FourCC("FSYS"), 1));
+        SetModuleMemory(app.memory.Get());
+    app.fileSystem.Reset(static_cast<IFileSystem*>(app.system->GetInterface(FourCC("FSYS"), 1)));
     if (!app.fileSystem)
         return Fail("Couldn't create important component (IFileSystem).");
 
@@ -94,51 +84,51 @@ int32_t InitEngine(CApplication& app)
 
     // The fixed-step test clock replaces the system's, as KV_FRAME_MS asks.
     app.timerFunction = app.frameStep ? &os::Milliseconds : app.system->GetTimer();
-    app.random = app.system->CreateRandom();
+    app.random.Reset(app.system->CreateRandom());
     if (app.random)
         app.random->Seed(uint32_t(app.timerFunction()));
 
-    app.config = static_cast<IConfig*>(app.system->GetInterface(FourCC("ICFG"), 3));
+    app.config.Reset(static_cast<IConfig*>(app.system->GetInterface(FourCC("ICFG"), 3)));
     if (!app.config)
         return Fail("Couldn't load important component (IConfig).");
-    app.drawcore = static_cast<IDrawcore*>(app.system->GetInterface(FourCC("IRKL"), 20));
+    app.drawcore.Reset(static_cast<IDrawcore*>(app.system->GetInterface(FourCC("IRKL"), 20)));
     if (!app.drawcore)
         return Fail("Couldn't load important component (IDrawcore).");
     app.drawcore->Init();
     app.drawcore->GetDisplayModes(&app.displayModes.Untyped());
 
     app.fontSystem = font::CreateFreeTypeFontSystem();
-    app.engineServices = new CEngineServices(app.drawcore, app.system, app.fontSystem.get());
-    app.font = app.engineServices->GetFont("Verdana", 8, 0);
+    app.engineServices.Reset(new CEngineServices(app.drawcore.Get(), app.system.Get(), app.fontSystem.get()));
+    app.font.Reset(app.engineServices->GetFont("Verdana", 8, 0));
 
-    app.sectorMap = new CSectorMap(app.engineServices);
-    CSectorMap::CreateSector(app.sectorMap, 1, 0,
+    app.sectorMap.Reset(new CSectorMap(app.engineServices.Get()));
+    CSectorMap::CreateSector(app.sectorMap.Get(), 1, 0,
                              COrientedBox(CVector3(-1000.0f, -1000.0f, -1000.0f), CVector3(1000.0f, 1000.0f, 1000.0f)));
     return 1;
 }
 
 void ShutdownEngine(CApplication& app)
 {
-    ReleaseInterface(app.camera);
+    app.camera.Reset();
     if (app.sectorMap)
         app.sectorMap->Clear();
-    ReleaseInterface(app.sectorMap);
-    ReleaseInterface(app.font);
+    app.sectorMap.Reset();
+    app.font.Reset();
     if (app.engineServices) {
         app.engineServices->ClearFonts();
         app.engineServices->ClearTextures();
         app.engineServices->ClearMeshes();
     }
-    ReleaseInterface(app.engineServices);
+    app.engineServices.Reset();
     app.fontSystem.reset();
     if (app.drawcore)
         app.drawcore->Shutdown();
-    ReleaseInterface(app.config);
-    ReleaseInterface(app.drawcore);
-    ReleaseInterface(app.fileSystem);
-    ReleaseInterface(app.random);
-    ReleaseInterface(app.system);
-    ReleaseInterface(app.memory);
+    app.config.Reset();
+    app.drawcore.Reset();
+    app.fileSystem.Reset();
+    app.random.Reset();
+    app.system.Reset();
+    app.memory.Reset();
 }
 
 void EndProgram(CApplication& app)
@@ -155,7 +145,7 @@ int32_t LoadScreenShader(CApplication& app)
     if (!stream)
         return Fail("Couldn't load important component (Shader).");
     const CRef<IConfigNode> document(app.config->Parse(stream.Get()));
-    app.screenShader = new CShader(app.drawcore);
+    app.screenShader.Reset(new CShader(app.drawcore.Get()));
     if (!document || !app.screenShader || !app.screenShader->ParseDeclaration(document.Get()))
         return Fail("Couldn't load important component (Shaderfile).");
     return 1;
@@ -163,24 +153,24 @@ int32_t LoadScreenShader(CApplication& app)
 
 void ReleaseScreenShader(CApplication& app)
 {
-    ReleaseInterface(app.screenShader);
+    app.screenShader.Reset();
 }
 
 int32_t InitInputGuiSound(CApplication& app)
 {
     app.screenRect = {0, 0, app.settings.width, app.settings.height};
-    app.batch = new CBatch2D(app.drawcore, app.screenRect, app.screenShader);
+    app.batch.Reset(new CBatch2D(app.drawcore.Get(), app.screenRect, app.screenShader.Get()));
     app.drawcore->SetViewport(&app.screenRect);
 
-    app.input = static_cast<IInput*>(app.system->GetInterface(FourCC("IINP"), 1));
+    app.input.Reset(static_cast<IInput*>(app.system->GetInterface(FourCC("IINP"), 1)));
     if (!app.input)
         return Fail("Couldn't load important component (Input).");
     app.input->Init(app.window, 1);
     app.input->SetAcquired(true);
     app.input->RegisterHandler(app.game, true);
 
-    app.widgetResources = new CWidgetResources(app.engineServices);
-    app.desktop = new CWidgetDesktop(&app.screenRect, app.input, app.batch, app.widgetResources);
+    app.widgetResources = new CWidgetResources(app.engineServices.Get());
+    app.desktop = new CWidgetDesktop(&app.screenRect, app.input.Get(), app.batch.Get(), app.widgetResources);
     app.desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
 
     InitCursor(app);
@@ -208,16 +198,16 @@ void ShutdownInputGuiSound(CApplication& app)
     }
     delete app.widgetResources;
     app.widgetResources = nullptr;
-    ReleaseInterface(app.batch);
-    ReleaseInterface(app.input);
+    app.batch.Reset();
+    app.input.Reset();
 }
 
 int32_t InitCursor(CApplication& app)
 {
-    app.gui = static_cast<IGui*>(app.system->GetInterface(FourCC("IGUI"), 1));
+    app.gui.Reset(static_cast<IGui*>(app.system->GetInterface(FourCC("IGUI"), 1)));
     if (!app.gui)
         return 1;
-    app.gui->Init(app.engineServices, app.drawcore, &app.screenRect, app.screenShader);
+    app.gui->Init(app.engineServices.Get(), app.drawcore.Get(), &app.screenRect, app.screenShader.Get());
     const CRef<IImage> cursor(app.engineServices->GetTexture("Bitmaps/Gui/Cursor1.png"));
     app.gui->SetCursor(cursor.Get(), 0, 0);
     return 1;
@@ -228,7 +218,7 @@ void ReleaseCursor(CApplication& app)
     if (!app.gui)
         return;
     app.gui->SetCursor(nullptr, 0, 0);
-    ReleaseInterface(app.gui);
+    app.gui.Reset();
 }
 
 void UpdateGui(CApplication& app)
@@ -245,7 +235,7 @@ void RenderGui(CApplication& app)
 
 void CreateCamera(CApplication& app)
 {
-    app.camera = new CCamera(app.sectorMap);
+    app.camera.Reset(new CCamera(app.sectorMap.Get()));
     SViewport viewport;
     viewport.x = 0;
     viewport.y = 0;
@@ -260,7 +250,7 @@ void CreateCamera(CApplication& app)
 
 void ReleaseCamera(CApplication& app)
 {
-    ReleaseInterface(app.camera);
+    app.camera.Reset();
 }
 
 } // namespace kv::game

@@ -26,7 +26,7 @@ CGame::CGame(IFileSystem* files, IBoardGeometry* boardGeometry, IJingles* gameJi
 
 CGame::~CGame()
 {
-    IInput* input = Application().input;
+    IInput* input = Application().input.Get();
     if (input)
         input->UnregisterHandler(this);
     ClearMusicList(sound);

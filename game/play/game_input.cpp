@@ -57,7 +57,7 @@ float AxisDelta(const SInputEvent& event, float mouseScale, float joystickRate)
 
 void MoveCameraZ(float delta)
 {
-    CCamera* camera = Application().camera;
+    CCamera* camera = Application().camera.Get();
     if (!camera)
         return;
     CVector3 position;
@@ -157,7 +157,7 @@ CWidget* FindGameControl(CGame& game, const char* name)
         return nullptr;
     CWidget* control = dialog->FindByName(name);
     if (!control && game.NoteMissingControl(name)) {
-        if (ISystem* system = Application().system)
+        if (ISystem* system = Application().system.Get())
             system->Log("The screen has no control \"%s\"; it counts as hidden.\n", name);
     }
     return control;

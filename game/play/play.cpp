@@ -182,7 +182,7 @@ void RideWithKeeper(CSceneObject& figure, CCamera& camera, const CVector3& offse
 
 void PlaceCamera(CGame& game)
 {
-    CCamera* camera = Application().camera;
+    CCamera* camera = Application().camera.Get();
     if (!camera)
         return;
     CSceneObject* figure = game.scene.keeperFigure.Get();
@@ -268,7 +268,7 @@ void SetCameraPreset(SViewState& view, int32_t preset)
     // the player dragged.
     if (preset >= CAMERA_FREE && preset < CAMERA_MODE_COUNT) {
         SetBoardTurn(view);
-        if (CCamera* camera = Application().camera) {
+        if (CCamera* camera = Application().camera.Get()) {
             const CQuaternion identity;
             camera->SetOrientation(&identity);
             camera->SetPosition(&PRESET_CAMERA_POSITION);

@@ -32,7 +32,7 @@ const float FIGURE_SCALE = 1.7f;
 
 void LogLine(const char* format, const char* argument)
 {
-    ISystem* system = Application().system;
+    ISystem* system = Application().system.Get();
     if (system)
         system->Log(format, argument);
 }
@@ -47,7 +47,7 @@ Level* CurrentLevelOf(const SBoardState& board)
 
 void LoadMeshTexture(TileMesh& mesh)
 {
-    CEngineServices* services = Application().engineServices;
+    CEngineServices* services = Application().engineServices.Get();
     if (!mesh.texture && mesh.textureFile && services)
         mesh.texture.Reset(services->GetTexture(mesh.textureFile));
 }
@@ -115,7 +115,7 @@ void DrawKeeper(const CGame& game)
     if (game.view.cameraMode == CAMERA_HEAD && game.screens.currentScreen != ScreenId::LevelSelect)
         return;
     CApplication& app = Application();
-    keeper->Render(app.drawcore, app.camera, nullptr);
+    keeper->Render(app.drawcore.Get(), app.camera.Get(), nullptr);
 }
 
 void DrawGoalBoxes(const CGame& game)
@@ -134,13 +134,13 @@ void DrawGoalBoxes(const CGame& game)
         model->SetOrientation(&marker->rotation);
         model->SetPosition(&position);
         model->Update(&game.view.boardOrientation, &game.view.boardPosition, &unit);
-        model->Render(app.drawcore, app.camera, nullptr);
+        model->Render(app.drawcore.Get(), app.camera.Get(), nullptr);
     }
 }
 
 void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
 {
-    IDrawcore* kernel = Application().drawcore;
+    IDrawcore* kernel = Application().drawcore.Get();
     const uint32_t passes = PassCount(shader);
     CMatrix4 turned(game.view.boardOrientation);
     for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
@@ -168,7 +168,7 @@ void LoadFigure(CRef<CSceneObject>& figure, const char* path, float turnX)
 {
     if (figure)
         return;
-    CEngineServices* services = Application().engineServices;
+    CEngineServices* services = Application().engineServices.Get();
     figure.Reset(services ? services->LoadObjectFile(path) : nullptr);
     if (!figure) {
         LogLine("Figure \"%s\" does not load; the scenes go on without it.\n", path);
@@ -234,7 +234,7 @@ void RenderLevel(const CGame& game)
         return;
     IShader* shader = level->shader.Get();
     CApplication& app = Application();
-    IDrawcore* kernel = app.drawcore;
+    IDrawcore* kernel = app.drawcore.Get();
 
     CMatrix4 board(game.view.boardOrientation);
     board.SetTranslation(game.view.boardPosition);
@@ -274,7 +274,7 @@ void LoadLevelShader(CGame& game)
     if (!level || level->shader || game.scene.shaderAskedFor == level)
         return;
     game.scene.shaderAskedFor = level;
-    CEngineServices* services = Application().engineServices;
+    CEngineServices* services = Application().engineServices.Get();
     level->shader.Reset(services && level->shaderFile ? services->LoadShaderFile(level->shaderFile) : nullptr);
     if (!level->shader)
         LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
@@ -313,7 +313,7 @@ void RenderMainMenuScene(const CGame& game)
     CQuaternion orientation;
     orientation.RotateY(30.0f * swing);
 
-    IDrawcore* kernel = app.drawcore;
+    IDrawcore* kernel = app.drawcore.Get();
     kernel->SetAmbient(0xFF000000u);
     const uint32_t lightCount = game.scene.menuLights.GetCount();
     for (uint32_t i = 0; i < lightCount; ++i)
@@ -327,7 +327,7 @@ void RenderMainMenuScene(const CGame& game)
         keeper->SetOrientation(&orientation);
         keeper->SetPosition(&position);
         keeper->Update(&identity, &origin, &unit);
-        keeper->Render(kernel, app.camera, nullptr);
+        keeper->Render(kernel, app.camera.Get(), nullptr);
     }
 
     for (uint32_t i = 0; i < lightCount; ++i)

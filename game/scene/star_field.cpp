@@ -59,7 +59,7 @@ void CStarField::Render(float frameTime)
     m_kernel->SetTransform(TRANSFORM_VIEW, &m_view);
     Spawn();
     Draw(Move(frameTime));
-    CCamera* camera = Application().camera;
+    CCamera* camera = Application().camera.Get();
     m_kernel->SetTransform(TRANSFORM_VIEW, camera ? camera->GetView() : &Application().view);
 }
 
@@ -127,7 +127,8 @@ bool EnsureStarField(SSceneState& scene)
     CApplication& app = Application();
     CRef<IShader> shader;
     if (app.fileSystem && app.config && app.drawcore)
-        shader.Reset(LoadShaderScript(app.fileSystem, app.config, app.drawcore, "Shader/Star.sha", 0));
+        shader.Reset(
+            LoadShaderScript(app.fileSystem.Get(), app.config.Get(), app.drawcore.Get(), "Shader/Star.sha", 0));
     if (!shader) {
         if (os::CanShowMessageBox() || !g_starFieldFailureTold)
             os::ShowMessageBox("Serious error.", "Couldn't load important component (Shader).", os::BoxIcon::Error);
@@ -135,7 +136,7 @@ bool EnsureStarField(SSceneState& scene)
         return false;
     }
     // The star field keeps a reference of its own on the shader.
-    scene.starField.Reset(new CStarField(app.drawcore, shader.Get(), CStarField::GAME_STAR_LIMIT));
+    scene.starField.Reset(new CStarField(app.drawcore.Get(), shader.Get(), CStarField::GAME_STAR_LIMIT));
     return bool(scene.starField);
 }
 

@@ -36,7 +36,7 @@ void SetImage(CBitmapWidget* control, IImage* image)
 
 IImage* Texture(const char* fileName)
 {
-    CEngineServices* services = Application().engineServices;
+    CEngineServices* services = Application().engineServices.Get();
     return services ? services->GetTexture(fileName) : nullptr;
 }
 

@@ -95,7 +95,7 @@ int32_t BuildMainMenu(CGame& game)
     };
     if (!LoadScreen(game.screens, ScreenId::MainMenu, HANDLERS, std::size(HANDLERS)))
         return 0;
-    if (CCamera* camera = Application().camera) {
+    if (CCamera* camera = Application().camera.Get()) {
         const CQuaternion identity{0, 0, 0, 1};
         const CVector3 position{0, 10, -500};
         camera->SetOrientation(&identity);

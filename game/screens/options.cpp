@@ -89,7 +89,7 @@ void CGame::OnOptionsOkClick(CWidget*)
     FreeOption(saved.musicFolder);
     ScanMusic(game.sound, app);
     PlayRandomMusic(game.sound, app);
-    WriteConfig(app.settings, app.fileSystem, app.config);
+    WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get());
     ReturnToMainMenu(game);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/base/math.h"
 #include "game/state/settings.h"
 #include "kv/IDrawcore.h"
+#include "kv/Ref.h"
 #include "kv/ScreenRect.h"
 #include "platform/font/font.h"
 #include "platform/sound/sound.h"
@@ -47,9 +48,14 @@ class SoundManager;
 // settings' low-detail bit (APP_FLAG_LOW_DETAIL).
 constexpr int32_t APP_FLAG_SHOW_FRAME_RATE = 1;
 
-// A plain record: tests make their own and fill the fields they need.
+// A plain record: tests make their own and fill the fields they need. The
+// engine objects are CRef fields: the program ends them in order in its
+// shutdown steps, and a test that hands in stand-ins of its own takes them
+// back with Detach.
 struct CApplication {
-    CApplication() = default;
+    // Out of line, where every engine object is a complete type.
+    CApplication();
+    ~CApplication();
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
 
@@ -60,23 +66,23 @@ struct CApplication {
     SSettings settings;            // fullscreen, size, bit depth, music folder, volumes, flags
     bool restartRequest = false;   // set by the options screen
 
-    ISystem* system = nullptr;
-    IMemory* memory = nullptr;
-    IInput* input = nullptr;
-    IFileSystem* fileSystem = nullptr;
-    IConfig* config = nullptr;
-    IDrawcore* drawcore = nullptr;
-    IRandom* random = nullptr;
-    IGui* gui = nullptr;
+    CRef<ISystem> system;
+    CRef<IMemory> memory;
+    CRef<IInput> input;
+    CRef<IFileSystem> fileSystem;
+    CRef<IConfig> config;
+    CRef<IDrawcore> drawcore;
+    CRef<IRandom> random;
+    CRef<IGui> gui;
     CWidgetDesktop* desktop = nullptr;
     SoundManager* sound = nullptr;
-    CEngineServices* engineServices = nullptr;
-    CSectorMap* sectorMap = nullptr;
-    CCamera* camera = nullptr;
+    CRef<CEngineServices> engineServices;
+    CRef<CSectorMap> sectorMap;
+    CRef<CCamera> camera;
     CGame* game = nullptr;
-    CBatch2D* batch = nullptr;
-    CShader* screenShader = nullptr;
-    CFont* font = nullptr;
+    CRef<CBatch2D> batch;
+    CRef<CShader> screenShader;
+    CRef<CFont> font;
     CArrayOf<SDisplayMode> displayModes; // filled at engine start
 
     uint32_t previousTime = 0;

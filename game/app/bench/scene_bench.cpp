@@ -98,7 +98,7 @@ void BM_PlaySceneOnStagedModule(benchmark::State& state)
         engine.DeleteGame(game);
         return;
     }
-    IDrawcore* kernel = Application().drawcore;
+    IDrawcore* kernel = Application().drawcore.Get();
     uint64_t frames = 0;
     for (auto _ : state) {
         Application().frameTime = FRAME_TIME;
@@ -125,64 +125,53 @@ public:
         m_previousFolder = kv::files::CurrentFolder();
         kv::files::SetCurrentFolder(kv::test::GameFolder());
         CApplication& app = Application();
-        app.system = m_core.Start();
+        app.system.Reset(m_core.Start());
         if (!app.system)
             return;
-        app.memory = static_cast<IMemory*>(app.system->GetInterface(kv::FourCC("IMEM"), 1));
-        kv::SetModuleMemory(app.memory);
-        app.fileSystem = static_cast<IFileSystem*>(app.system->GetInterface(kv::FourCC("FSYS"), 1));
+        app.memory.Reset(static_cast<IMemory*>(app.system->GetInterface(kv::FourCC("IMEM"), 1)));
+        kv::SetModuleMemory(app.memory.Get());
+        app.fileSystem.Reset(static_cast<IFileSystem*>(app.system->GetInterface(kv::FourCC("FSYS"), 1)));
         for (const char* root : {"Plugins", "Plugins/loader", "Data"}) {
             const std::string folder = std::string(kv::test::GameFolder()) + "/" + root;
             app.fileSystem->AddRootFolders(folder.c_str());
         }
-        app.config = static_cast<IConfig*>(app.system->GetInterface(kv::FourCC("ICFG"), 3));
-        m_front = std::make_unique<kv::test::CFakeSystem>(app.system);
+        app.config.Reset(static_cast<IConfig*>(app.system->GetInterface(kv::FourCC("ICFG"), 3)));
+        m_front = std::make_unique<kv::test::CFakeSystem>(app.system.Get());
         m_recorder->script.modes = kv::render::testing::StandardModes();
         m_recorder->keepText = false;
         kv::render::testing::CurrentRecorder() = m_recorder;
         SPlugInDescriptor descriptor = *kv::render::PlugInList()[0];
-        app.drawcore = kv::render::CreateKernel(m_front.get(), &descriptor, kv::render::testing::CreateRecordedDirect3D);
+        app.drawcore.Reset(
+            kv::render::CreateKernel(m_front.get(), &descriptor, kv::render::testing::CreateRecordedDirect3D));
         if (!app.drawcore || app.drawcore->Init() != 1 || app.drawcore->SetDisplayMode(800, 600, 32, 0, 0, 7) != 1)
             return;
-        app.engineServices = new kv::CEngineServices(app.drawcore, app.system);
-        app.camera = new kv::CCamera(nullptr);
+        app.engineServices.Reset(new kv::CEngineServices(app.drawcore.Get(), app.system.Get()));
+        app.camera.Reset(new kv::CCamera(nullptr));
         kv::SViewport viewport{0, 0, 800, 600, 0};
         app.camera->SetViewport(viewport);
         app.camera->SetFov(45.0f);
         app.camera->SetClip(1.0f, 1000.0f);
-        m_running = app.config != nullptr;
+        m_running = app.config.Get() != nullptr;
     }
     ~CRecordedEngine()
     {
         CApplication& app = Application();
-        if (app.camera)
-            app.camera->Release();
+        app.camera.Reset();
         if (app.engineServices) {
             app.engineServices->ClearTextures();
             app.engineServices->ClearMeshes();
-            app.engineServices->Release();
+            app.engineServices.Reset();
         }
-        if (app.drawcore) {
-            app.drawcore->Shutdown();
-            while (app.drawcore->Release() > 0) {
+        if (IDrawcore* kernel = app.drawcore.Detach()) {
+            kernel->Shutdown();
+            while (kernel->Release() > 0) {
             }
         }
-        if (app.config)
-            app.config->Release();
-        if (app.fileSystem)
-            app.fileSystem->Release();
-        if (app.memory)
-            app.memory->Release();
+        app.config.Reset();
+        app.fileSystem.Reset();
+        app.memory.Reset();
         m_front.reset();
-        if (app.system)
-            app.system->Release();
-        app.camera = nullptr;
-        app.engineServices = nullptr;
-        app.drawcore = nullptr;
-        app.config = nullptr;
-        app.fileSystem = nullptr;
-        app.memory = nullptr;
-        app.system = nullptr;
+        app.system.Reset();
         kv::render::testing::CurrentRecorder().reset();
         kv::files::SetCurrentFolder(m_previousFolder.c_str());
     }
@@ -205,7 +194,7 @@ void BM_PlaySceneEngineTimeOnRecordingDevice(benchmark::State& state)
         return;
     }
     CApplication& app = Application();
-    auto* game = new CGame(app.fileSystem);
+    auto* game = new CGame(app.fileSystem.Get());
     LoadFigures(game->scene);
     uint32_t width = 0, height = 0;
     if (!PlayLargestLevel(*game, &width, &height)) {

@@ -47,7 +47,7 @@ CSceneEngine::CSceneEngine()
     if (!app.drawcore->SetDisplayMode(FRAME_WIDTH, FRAME_HEIGHT, 32, 0, 0, 0))
         return;
     CreateCamera(app);
-    m_running = app.camera != nullptr;
+    m_running = app.camera.Get() != nullptr;
 }
 
 CSceneEngine::~CSceneEngine()
@@ -69,7 +69,7 @@ CGame* CSceneEngine::NewGame(ScreenId screen)
     const CQuaternion identity;
     app.camera->SetPosition(&start);
     app.camera->SetOrientation(&identity);
-    auto* game = new CGame(app.fileSystem);
+    auto* game = new CGame(app.fileSystem.Get());
     game->mode = GameMode::Menus;
     game->screens.currentScreen = screen;
     LoadFigures(game->scene);

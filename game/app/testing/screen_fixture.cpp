@@ -60,11 +60,11 @@ void ScreenTest::SetUp()
     m_desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
 
     CApplication& app = Application();
-    app.system = m_system;
-    app.memory = m_memory;
-    app.fileSystem = m_fileSystem;
-    app.config = m_config;
-    app.engineServices = m_services;
+    app.system.Reset(m_system);
+    app.memory.Reset(m_memory);
+    app.fileSystem.Reset(m_fileSystem);
+    app.config.Reset(m_config);
+    app.engineServices.Reset(m_services);
     app.desktop = m_desktop;
     app.settings = SSettings{};
     app.settings.width = 800;
@@ -96,11 +96,11 @@ void ScreenTest::TearDown()
     StopKernel();
     if (app.settings.musicFolder)
         m_memory->Free(app.settings.musicFolder);
-    app.system = nullptr;
-    app.memory = nullptr;
-    app.fileSystem = nullptr;
-    app.config = nullptr;
-    app.engineServices = nullptr;
+    (void)app.system.Detach();
+    (void)app.memory.Detach();
+    (void)app.fileSystem.Detach();
+    (void)app.config.Detach();
+    (void)app.engineServices.Detach();
     app.desktop = nullptr;
     app.game = nullptr;
     app.settings = SSettings{};

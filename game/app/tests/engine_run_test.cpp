@@ -57,7 +57,7 @@ protected:
         os::SetManualClock(100000);
         ASSERT_TRUE(window::InitVideo());
         ASSERT_EQ(InitEngine(app), 1);
-        memory = app.memory;
+        memory = app.memory.Get();
         ASSERT_NE(memory, nullptr);
     }
     void TearDown() override
@@ -134,8 +134,8 @@ TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMem
     EXPECT_TRUE(window::IsWindow(app.window));
     EXPECT_FALSE(window::IsWindow(windowBefore));
     ASSERT_NE(app.game, nullptr);
-    ASSERT_NE(app.drawcore, nullptr);
-    memory = app.memory;
+    ASSERT_NE(app.drawcore.Get(), nullptr);
+    memory = app.memory.Get();
     // The settings were written before the engine went down and read again.
     EXPECT_NE(game.ReadText("Data/config.txt").find("<FXVolume value=\"77\""), std::string::npos);
     EXPECT_EQ(app.settings.effectVolume, 77);
@@ -233,7 +233,7 @@ TEST_F(EngineRunTest, TheWidgetPointerIsTheCursorTheGuiDraws)
                                                   std::streamsize(bytes.size()));
     app.replayPath = replay;
     ASSERT_EQ(StartGame(app), 1);
-    ASSERT_NE(app.gui, nullptr);
+    ASSERT_NE(app.gui.Get(), nullptr);
     ASSERT_TRUE(RunPasses(1));
     for (const auto& move : moves) {
         ASSERT_TRUE(RunPasses(1));

@@ -22,13 +22,13 @@ class CameraTest : public ::testing::Test {
 protected:
     CameraTest()
     {
-        Application().camera = camera;
+        Application().camera.Reset(camera);
         game->scene.keeperFigure = kv::CRef<kv::CSceneObject>::Share(figure);
     }
     ~CameraTest() override
     {
         game->scene.keeperFigure = nullptr;
-        Application().camera = nullptr;
+        (void)Application().camera.Detach();
         figure->Release();
         camera->Release();
     }

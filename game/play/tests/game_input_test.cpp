@@ -42,7 +42,7 @@ protected:
     GameInputTest()
     {
         Application().game = &game.Get();
-        Application().camera = camera;
+        Application().camera.Reset(camera);
         Application().frameTime = 0.1f;
         const CVector3 start(0, 10, -200);
         camera->SetPosition(&start);
@@ -54,7 +54,7 @@ protected:
             game->screens.dialog->Destroy(1);
         game->screens.dialog = nullptr;
         Application().game = nullptr;
-        Application().camera = nullptr;
+        (void)Application().camera.Detach();
         Application().frameTime = 1.0f;
         camera->Release();
     }
@@ -326,7 +326,7 @@ TEST_F(GameInputTest, HoldingUpWalksCellAfterCell)
 TEST_F(GameInputTest, AMissingControlCountsAsHiddenWithOneLogLine)
 {
     kv::test::CFakeSystem system;
-    Application().system = &system;
+    Application().system.Reset(&system);
     game->mode = GameMode::Play;
     BuildScreen(Box::NoConfirmControl);
     const SInputEvent left = Press(KEY_LEFT);
@@ -334,7 +334,7 @@ TEST_F(GameInputTest, AMissingControlCountsAsHiddenWithOneLogLine)
         game->OnInputEvent(&left);
         game.Settle(0.1f);
     }
-    Application().system = nullptr;
+    (void)Application().system.Detach();
     EXPECT_EQ(Moves(), 3u) << "the keys go on as with the box hidden";
     ASSERT_EQ(system.log.size(), 1u);
     EXPECT_NE(system.log[0].find("\"DialogBack\""), std::string::npos) << system.log[0];

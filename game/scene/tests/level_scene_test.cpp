@@ -55,18 +55,18 @@ protected:
     void SetUp() override
     {
         CApplication& app = Application();
-        app.drawcore = &kernel;
-        app.system = &system;
+        app.drawcore.Reset(&kernel);
+        app.system.Reset(&system);
         app.frameTime = 0.25f;
     }
     void TearDown() override
     {
         CApplication& app = Application();
+        (void)app.engineServices.Detach();
         if (services)
             services->Release();
-        app.engineServices = nullptr;
-        app.drawcore = nullptr;
-        app.system = nullptr;
+        (void)app.drawcore.Detach();
+        (void)app.system.Detach();
         app.frameTime = 1.0f;
     }
     // The game's star field over the fake shader; the caller's game owns it.
@@ -78,7 +78,7 @@ protected:
     void UseServices()
     {
         services = new kv::CEngineServices(&kernel, &system);
-        Application().engineServices = services;
+        Application().engineServices.Reset(services);
     }
     size_t Draws(uint32_t primitive) const
     {

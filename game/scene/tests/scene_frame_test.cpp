@@ -280,7 +280,7 @@ SScreenBox ProjectedBox(kv::CSceneObject* figure, const kv::COrientedBox& box)
 
 TEST_F(SceneFrameTest, ObjectFilesNameMeshesThatLoadWithTheirShaderAndTexture)
 {
-    kv::CEngineServices* services = Application().engineServices;
+    kv::CEngineServices* services = Application().engineServices.Get();
     const std::pair<const char*, const char*> files[] = {{"Objects/Keeper.obj", "Meshes/Keeper"},
                                                          {"Objects/GoodBox.obj", "Meshes/GoodBox"}};
     for (const auto& [file, meshName] : files) {
@@ -342,11 +342,11 @@ TEST_F(SceneFrameTest, FiguresCoverTheScreenAreaOfTheirBoxes)
         c.figure->SetOrientation(&orientation);
         c.figure->SetPosition(&position);
         c.figure->Update(&identity, &origin, &unit);
-        IDrawcore* kernel = Application().drawcore;
+        IDrawcore* kernel = Application().drawcore.Get();
         const std::vector<uint32_t> pixels = s_engine->FrameOf([&] {
             kernel->SetAmbient(0xFF404040u);
             kernel->SetLight(0, light);
-            c.figure->Render(kernel, Application().camera, nullptr);
+            c.figure->Render(kernel, Application().camera.Get(), nullptr);
             kernel->SetLight(0, nullptr);
         });
         ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);

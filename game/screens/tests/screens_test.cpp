@@ -206,7 +206,7 @@ TEST_F(HandlerTest, MainMenuPlacesTheCameraBeforeTheMenuScene)
     const CVector3 elsewhere{1, 2, 3};
     camera->SetOrientation(&turned);
     camera->SetPosition(&elsewhere);
-    Application().camera = camera;
+    Application().camera.Reset(camera);
     Open(ScreenId::MainMenu);
     CQuaternion orientation;
     CVector3 position;
@@ -219,7 +219,7 @@ TEST_F(HandlerTest, MainMenuPlacesTheCameraBeforeTheMenuScene)
     EXPECT_EQ(position.x, 0.0f);
     EXPECT_EQ(position.y, 10.0f);
     EXPECT_EQ(position.z, -500.0f);
-    Application().camera = nullptr;
+    (void)Application().camera.Detach();
     camera->Release();
 }
 
@@ -290,7 +290,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
     ASSERT_TRUE(manager.InitSound());
     IRandom* random = m_system->CreateRandom();
     Application().sound = &manager;
-    Application().random = random;
+    Application().random.Reset(random);
     WriteData("Tunes/Only.xm", "not really a song");
     const std::string folder = (m_scratch / "Data" / "Tunes").string();
     Application().settings.musicFolder = static_cast<char*>(m_memory->Alloc(uint32_t(folder.size() + 1)));
@@ -310,7 +310,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
     manager.FreeSongs();
     manager.ShutdownSound();
     Application().sound = nullptr;
-    Application().random = nullptr;
+    (void)Application().random.Detach();
     random->Release();
 }
 

@@ -18,6 +18,7 @@
 #include "game/sound/sound.h"
 #include "game/sound/sound_manager.h"
 #include "game/play/testing/game_fixture.h"
+#include "kv/IFileSystem.h"
 #include "platform/files/files.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/sound/sound.h"
@@ -44,13 +45,15 @@ protected:
             scratch.Write("Data/Sounds/jingle" + std::to_string(i) + ".wav", {'R', 'I', 'F', 'F'});
         random->Seed(7);
         application.sound = manager;
-        application.random = random;
-        application.fileSystem = session.Files();
+        application.random.Reset(random);
+        application.fileSystem.Reset(session.Files());
     }
     ~SoundTest() override
     {
         delete sound;
         delete manager;
+        (void)application.fileSystem.Detach();
+        (void)application.random.Detach();
         random->Release();
         EXPECT_EQ(library.LiveObjects(), 0);
     }
