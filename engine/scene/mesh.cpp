@@ -1,6 +1,8 @@
 #include "engine/scene/mesh.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "engine/base/heap_text.h"
 #include "engine/geometry/index_buffer.h"
@@ -146,9 +148,8 @@ void CMaterialSet::ClearImages()
 {
     for (uint32_t i = 0; i < m_images.GetCount(); ++i) {
         SMaterialImage* record = m_images.At(i);
-        if (record->image)
-            record->image->Release();
         FreeHeapText(record->variable);
+        record->~SMaterialImage();
         ModuleMemory()->Free(record);
     }
     m_images.Clear();
@@ -185,14 +186,11 @@ void CMaterialSet::AddImage(const SMaterialImage* material)
 {
     if (!material)
         return;
-    auto* record = static_cast<SMaterialImage*>(ModuleMemory()->Alloc(sizeof(SMaterialImage)));
-    if (!record)
+    void* block = ModuleMemory()->Alloc(sizeof(SMaterialImage));
+    if (!block)
         return;
-    record->image = material->image;
-    if (record->image)
-        record->image->AddRef();
-    record->variable = CopyHeapText(material->variable ? material->variable : "");
-    m_images.Add(record);
+    m_images.Add(new (block) SMaterialImage{CRef<IImage>::Share(material->image.Get()),
+                                            CopyHeapText(material->variable ? material->variable : "")});
 }
 
 CMesh::CMesh(ISceneServices* services) : m_services(CRef<ISceneServices>::Share(services))
@@ -350,12 +348,12 @@ void CMesh::ResolveMaterials()
     m_resolved = 1;
     for (uint32_t i = 0; i < m_files.GetCount(); ++i) {
         const SMaterialFile* file = m_files.At(i);
-        const CRef<IImage> image(m_services ? m_services->GetTexture(file->textureFile) : nullptr);
+        CRef<IImage> image(m_services ? m_services->GetTexture(file->textureFile) : nullptr);
         if (!image) {
             m_resolved = 0;
             continue;
         }
-        const SMaterialImage pair{image.Get(), file->variable};
+        const SMaterialImage pair{std::move(image), file->variable};
         AddImage(&pair);
     }
 }
@@ -375,7 +373,7 @@ int32_t CMesh::Render(IDrawcore* kernel, IShader* shader)
         ResolveMaterials();
     for (uint32_t i = 0; i < m_images.GetCount(); ++i) {
         const SMaterialImage* record = m_images.At(i);
-        shader->SetTexture(record->variable, record->image);
+        shader->SetTexture(record->variable, record->image.Get());
     }
     kernel->SetStreamDeclaration(m_declaration.Get());
     uint32_t firstVertex = 0;

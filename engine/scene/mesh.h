@@ -27,8 +27,10 @@ struct SMaterialFile {
     char* variable;
 };
 
+// The set's copies are IMemory blocks, constructed in place and destroyed
+// before the block is freed.
 struct SMaterialImage {
-    IImage* image; // the set's copies (IMemory blocks, never constructed) release it by hand in ClearImages
+    CRef<IImage> image;
     char* variable;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/services/engine_services.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "engine/base/engine_string.h"
 #include "engine/draw2d/font.h"
@@ -97,7 +99,7 @@ IImage* CEngineServices::GetTexture(const char* path)
 {
     if (!LoadTexture(path))
         return nullptr;
-    IImage* image = FindTextureEntry(path)->image;
+    IImage* image = FindTextureEntry(path)->image.Get();
     image->AddRef();
     return image;
 }
@@ -117,8 +119,7 @@ int32_t CEngineServices::LoadTexture(const char* path)
             ModuleMemory()->Free(entry);
         return 0;
     }
-    entry->image = image.Detach();
-    entry->name = name;
+    new (entry) STextureEntry{std::move(image), name};
     return 1;
 }
 
@@ -131,8 +132,8 @@ void CEngineServices::ClearTextures()
 {
     for (SListNode* node = m_textures.GetHead(); node; node = node->next) {
         auto* entry = static_cast<STextureEntry*>(node->value);
-        entry->image->Release();
         FreeHeapText(entry->name);
+        entry->~STextureEntry();
         ModuleMemory()->Free(entry);
     }
     m_textures.FreeNodes();
@@ -253,7 +254,7 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
         SCachedFont* entry = m_fonts.At(i);
         if (entry->size == held && entry->flags == flags && std::strcmp(entry->face, face) == 0) {
             entry->font->AddRef();
-            return entry->font;
+            return entry->font.Get();
         }
     }
     CRef<CFont> font(new CFont(m_fontSystem));
@@ -268,18 +269,18 @@ CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
         return nullptr;
     }
     // The cache keeps the creation's reference; the caller gets one more.
-    *entry = {font.Detach(), copy, held, flags};
+    new (entry) SCachedFont{std::move(font), copy, held, flags};
     m_fonts.Add(entry);
     entry->font->AddRef();
-    return entry->font;
+    return entry->font.Get();
 }
 
 void CEngineServices::ClearFonts()
 {
     for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
         SCachedFont* entry = m_fonts.At(i);
-        entry->font->Release();
         FreeHeapText(entry->face);
+        entry->~SCachedFont();
         ModuleMemory()->Free(entry);
     }
     m_fonts.Clear();

@@ -30,13 +30,15 @@ class IFontSystem;
 class CFont;
 class CSceneObject;
 
+// The cache entries are IMemory blocks, constructed in place and destroyed
+// before the block is freed.
 struct STextureEntry {
-    IImage* image; // released by hand in ClearTextures: the entry is an IMemory block, never constructed
+    CRef<IImage> image;
     char* name;
 };
 
 struct SCachedFont {
-    CFont* font; // released by hand in ClearFonts: the entry is an IMemory block, never constructed
+    CRef<CFont> font;
     char* face;
     int32_t size; // as built: held to what a font is built at
     uint32_t flags;

@@ -50,10 +50,6 @@ void CShader::ClearVars()
         SShaderVar* var = m_vars.At(i);
         if (var->name)
             ModuleMemory()->Free(var->name);
-        if (var->type == SHADER_VAR_TEXTURE && var->image)
-            var->image->Release();
-        if ((var->type == SHADER_VAR_VERTEX_SHADER || var->type == SHADER_VAR_PIXEL_SHADER) && var->program)
-            var->program->Release();
         delete var;
     }
     m_vars.Clear();
@@ -149,7 +145,7 @@ void CShader::ApplyStage(uint32_t stageNumber, const SShaderStage& stage)
         // A stage that names a variable of another type binds no image
         // rather than handing the kernel a cell as an object.
         const SShaderVar* texture = VarAt(stage.textureVar);
-        IImage* image = texture && texture->type == SHADER_VAR_TEXTURE ? texture->image : nullptr;
+        IImage* image = texture && texture->type == SHADER_VAR_TEXTURE ? texture->image.Get() : nullptr;
         m_kernel->SetTexture(stageNumber, image);
         m_kernel->SetFilter(stageNumber, stage.minFilter, stage.magFilter, stage.mipFilter);
         const SShaderVar* matrix = VarAt(stage.textureMatrixVar);
@@ -253,17 +249,12 @@ int32_t CShader::SetMatrix(const char* name, const CMatrix4* matrix)
 // Keeps a reference to the new object before releasing the held one, so
 // setting the same object again keeps it alive.
 template <class Object>
-int32_t CShader::SetObject(const char* name, uint32_t type, Object* SShaderVar::*storage, Object* object)
+int32_t CShader::SetObject(const char* name, uint32_t type, CRef<Object> SShaderVar::*storage, Object* object)
 {
     SShaderVar* var = FindVar(name, Bit(type));
     if (!var)
         return 0;
-    Object*& held = var->*storage;
-    if (object)
-        object->AddRef();
-    if (held)
-        held->Release();
-    held = object;
+    var->*storage = CRef<Object>::Share(object);
     return 1;
 }
 

@@ -66,7 +66,7 @@ private:
     template <class Value>
     int32_t SetCell(const char* name, Value value);
     template <class Object>
-    int32_t SetObject(const char* name, uint32_t type, Object* SShaderVar::*storage, Object* object);
+    int32_t SetObject(const char* name, uint32_t type, CRef<Object> SShaderVar::*storage, Object* object);
 
     // Script reading (shader_script.cpp).
     SShaderPass* ReadPass(IConfigNode* element);

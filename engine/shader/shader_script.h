@@ -8,11 +8,9 @@
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
 #include "engine/base/math.h"
+#include "kv/IImage.h"
 #include "kv/IVertexShaderConstants.h"
 #include "kv/Ref.h"
-
-struct IImage;
-struct IVertexShaderConstants;
 
 namespace kv {
 
@@ -28,11 +26,9 @@ struct SShaderVar : CAllocated {
         float value;         // float
         CVector3 vector;     // vector
         CMatrix4 matrix;     // matrix
-        // Released by hand (ClearVars, SetObject): a union member cannot be
-        // a holder.
-        IImage* image;       // texture
-        IVertexShaderConstants* program; // vs, ps
     };
+    CRef<IImage> image;                  // texture
+    CRef<IVertexShaderConstants> program; // vs, ps
 
     SShaderVar() : type(0), name(nullptr), index(0), matrix() {}
     // The 4 bytes a pass reads as an alpha reference, texture factor or fog

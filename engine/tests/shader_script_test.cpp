@@ -184,7 +184,7 @@ TEST_F(ShaderTest, VariablesAreNumberedWithStorageByType)
     EXPECT_EQ(shader->GetVar(3)->matrix.m[0], 1.0f);
     EXPECT_EQ(shader->GetVar(3)->matrix.m[15], 1.0f);
     EXPECT_EQ(shader->GetVar(3)->matrix.m[1], 0.0f);
-    EXPECT_EQ(shader->GetVar(4)->image, nullptr);
+    EXPECT_EQ(shader->GetVar(4)->image.Get(), nullptr);
 
     SShaderVarDesc past{7, nullptr, shader->GetVarCount()};
     EXPECT_EQ(shader->GetVarDesc(&past), 0);
