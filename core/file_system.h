@@ -104,7 +104,7 @@ private:
     uint32_t m_fileTime = 0;
     uint32_t m_fileAccesses = 0;
     uint32_t m_fileHandles = 0;
-    ISystem* m_system;
+    CBorrowed<ISystem> m_system; // the system object that made this file system and releases it first
     CRef<IPlugInManager> m_plugInManager;
     SArchiveHandlerEntry m_handlers[HANDLER_TABLE_SIZE] = {};
     SFilterNode* m_filters = nullptr; // newest first

@@ -5,6 +5,7 @@
 #include "core/module_memory.h"
 #include "kv/IPlugInManager.h"
 #include "kv/PlugIn.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 
 struct ISystem;
@@ -47,7 +48,7 @@ private:
     SPlugInLibrary* FindLibrary(const char* file, const char* folder) const;
     static bool LoadLibrary(SPlugInLibrary& library);
 
-    ISystem* m_system;
+    CBorrowed<ISystem> m_system; // the system object that made this manager and releases it at its end
     INameTable* m_names = nullptr;
     CArrayOf<SPlugInEntry*> m_entries;
     CArrayOf<SPlugInLibrary*> m_libraries;

@@ -10,6 +10,7 @@
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -120,7 +121,7 @@ private:
     SPlugInDescriptor** m_list;
     void (*m_reset)();
     EUnloadAnswer m_unloadAnswer;
-    IMemory* m_memory = nullptr;
+    CBorrowed<IMemory> m_memory; // the process's manager, which outlives every module
     std::atomic<int32_t> m_count{0};
 };
 

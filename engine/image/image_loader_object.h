@@ -13,6 +13,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
+#include "kv/Ref.h"
 #include "kv/RefCounted.h"
 #include "kv/Types.h"
 
@@ -83,7 +84,7 @@ protected:
     CImageLoaderObject(const CImageLoaderObject&) = delete;
     CImageLoaderObject& operator=(const CImageLoaderObject&) = delete;
 
-    ISystem* m_system;
+    CBorrowed<ISystem> m_system; // the system object, whose modules' objects go before it
 };
 
 } // namespace kv

@@ -131,7 +131,7 @@ public:
     bool CanHold(uint64_t count, uint64_t unit) const { return count <= uint64_t(BytesLeft()) / unit; }
 
 private:
-    IStream* m_stream;
+    CBorrowed<IStream> m_stream; // the caller's, for the reader's life
 };
 
 } // namespace

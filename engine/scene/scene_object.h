@@ -122,7 +122,7 @@ protected:
     CVector3 m_worldScaling;
     COrientedBox m_localBox;
     COrientedBox m_worldBox;
-    CSceneObject* m_parent = nullptr;
+    CBorrowed<CSceneObject> m_parent; // whose child list holds a reference to this object
     // One reference each, released by hand: the array moves entries as plain bytes.
     CArrayOf<CSceneObject*> m_children;
     // How many child lists hold this object (one in a tree; more when it was

@@ -127,7 +127,7 @@ public:
     }
 
 private:
-    IStream* m_stream;
+    CBorrowed<IStream> m_stream; // the caller's, for the reader's life
     uint32_t m_remaining = 0;
     bool m_ok = false;
 };
@@ -171,7 +171,7 @@ public:
     }
 
 private:
-    IStream* m_stream;
+    CBorrowed<IStream> m_stream; // the caller's, for the writer's life
     bool m_ok = true;
 };
 

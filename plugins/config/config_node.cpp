@@ -6,6 +6,7 @@
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "kv/PlugIn.h"
+#include "kv/Ref.h"
 #include "kv/Types.h"
 #include "plugins/config/document_printer.h"
 #include "plugins/config/value_text.h"
@@ -97,7 +98,7 @@ public:
     bool Complete() const { return m_complete; }
 
 private:
-    IStream* m_stream;
+    CBorrowed<IStream> m_stream; // the caller's, for the writer's life
     bool m_complete = true;
 };
 
