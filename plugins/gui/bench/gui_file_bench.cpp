@@ -4,7 +4,7 @@
 //   100,000 (one file makes at most 65,536 controls, so n comes in files of
 //   at most 50,000);
 // - n top-level elements of one control each, up to the control budget;
-// - n templates, each copied by one control;
+// - n templates, the first of them copied by n controls;
 // - n image entries, loaded, then released.
 
 #include <benchmark/benchmark.h>
@@ -45,7 +45,8 @@ std::string RootsFile(int count)
     return text;
 }
 
-// count templates, then one control copying each.
+// count templates, then count controls copying the first of them, which
+// the most templates were made after.
 std::string TemplatesFile(int count)
 {
     std::string text = "<gui><classes>";
@@ -53,7 +54,7 @@ std::string TemplatesFile(int count)
         text += "<static Name=\"t" + std::to_string(i) + "\" Width=\"3\" Height=\"4\"/>";
     text += "</classes>";
     for (int i = 0; i < count; ++i)
-        text += "<static Class=\"t" + std::to_string(i) + "\"/>";
+        text += "<static Class=\"t0\"/>";
     return text + "</gui>";
 }
 
@@ -142,14 +143,14 @@ void BM_LoadAndReleaseNRootElements(benchmark::State& state)
 BENCHMARK(BM_LoadAndReleaseNRootElements)
     ->Arg(4096)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)->Unit(benchmark::kMillisecond);
 
-void BM_LoadAndReleaseNTemplatesEachCopiedOnce(benchmark::State& state)
+void BM_LoadAndReleaseNTemplatesOneCopiedNTimes(benchmark::State& state)
 {
     const int n = int(state.range(0));
     LoadAndRelease(state, {TemplatesFile(n)}, uint32_t(n), 0, false);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
-BENCHMARK(BM_LoadAndReleaseNTemplatesEachCopiedOnce)
-    ->Arg(8192)->Arg(16384)->Arg(32768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndReleaseNTemplatesOneCopiedNTimes)
+    ->Arg(4096)->Arg(8192)->Arg(16384)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 void BM_LoadNImageEntries(benchmark::State& state)
 {
@@ -157,7 +158,7 @@ void BM_LoadNImageEntries(benchmark::State& state)
     LoadAndRelease(state, {ImagesFile(n)}, 0, uint32_t(n), false);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
-BENCHMARK(BM_LoadNImageEntries)->Arg(16384)->Arg(32768)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadNImageEntries)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 void BM_ReleaseNImageEntries(benchmark::State& state)
 {
@@ -165,7 +166,7 @@ void BM_ReleaseNImageEntries(benchmark::State& state)
     LoadAndRelease(state, {ImagesFile(n)}, 0, uint32_t(n), true);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
-BENCHMARK(BM_ReleaseNImageEntries)->Arg(16384)->Arg(32768)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReleaseNImageEntries)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
