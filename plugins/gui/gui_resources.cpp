@@ -169,7 +169,6 @@ void DestroyImage(SGuiImage* image)
         if (CGuiSystem* gui = Globals().gui)
             gui->UnlistImage(image);
         image->dropped = true;
-        image->next = nullptr;
     }
     if (image->users > 0)
         return;
