@@ -45,6 +45,17 @@ uint32_t ControlCount(CGuiControl* control)
     return count;
 }
 
+// Controls nested one deeper than a file may make them.
+std::string OneDeeperThanTheLimit()
+{
+    std::string text;
+    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
+        text += "<static>";
+    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
+        text += "</static>";
+    return text;
+}
+
 struct DescriptionTest : GuiFixture {
     bool Logged(const std::string& line) const
     {
@@ -327,8 +338,8 @@ TEST_F(DescriptionTest, BudgetsCountWhatTheBuilderMakesAndARefusedFileMakesNothi
         {"one image entry more than the budget", Images(int(MAX_FILE_IMAGES) + 1),
          "GUI: \"test.gui\" would make more than 65536 image entries; nothing is built", 0},
         {"the budget's image entries, one of them named again",
-         Images(int(MAX_FILE_IMAGES)).insert(std::string("<gui><resources>").size(), "<texture Name=\"img9\"/>"), nullptr,
-         0},
+         Images(int(MAX_FILE_IMAGES)).insert(std::string("<gui><resources>").size(), "<texture Name=\"img9\"/>"),
+         nullptr, 0},
     };
     for (const auto& c : cases) {
         ReleaseGui();
@@ -475,17 +486,14 @@ TEST_F(DescriptionTest, TemplatesAreFoundByNameWithoutAWalkAndTheNewestOfANameIs
 
     // A refused file takes its template of the name back; the newest one
     // before it is copied again.
-    std::string deep;
-    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
-        deep += "<static>";
-    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
-        deep += "</static>";
+    const std::string deep = OneDeeperThanTheLimit();
     const struct {
         const char* name;
         std::string text;
         int32_t width; // of the control copying "dup" after the file
     } steps[] = {
-        {"two of the name", R"(<gui><classes><static Name="dup" Width="1"/><static Name="dup" Width="2"/></classes></gui>)", 2},
+        {"two of the name",
+         R"(<gui><classes><static Name="dup" Width="1"/><static Name="dup" Width="2"/></classes></gui>)", 2},
         {"a refused third", R"(<gui><classes><static Name="dup" Width="3"/></classes>)" + deep + "</gui>", 2},
         {"a kept third", R"(<gui><classes><static Name="dup" Width="4"/></classes></gui>)", 4},
     };
@@ -597,11 +605,7 @@ TEST_F(DescriptionTest, ARefusedFilePutsBackWhatItChangedOfTheFilesBefore)
     <tooltip ID="tip" Text="again"/><tooltip ID="newTip" Text="new"/></tooltips>
   <static Class="tpl"/><static Name="plain" Tooltip="newTip"/>)";
     };
-    std::string deep;
-    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
-        deep += "<static>";
-    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
-        deep += "</static>";
+    const std::string deep = OneDeeperThanTheLimit();
     const struct {
         const char* name;
         std::string text;
