@@ -239,13 +239,11 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
 // of milliseconds from 1 to 1000 are taken, an empty KV_HOME is one not set.
 TEST(ProgramOptions, WhatIsNotUnderstoodEndsTheStartWithTheUsageLineAndStatus2)
 {
-    // A refused start ends before anything else; a taken one plays the
-    // quit record. The old program waited headless for ever on some rows.
-    constexpr int REFUSAL_TIME_LIMIT_MS = 20000;
     const std::string usage = "\nusage: tovrick3d [--home DIR] [--replay FILE], with KV_HOME=DIR, "
                               "KV_FRAME_MS=1-1000 (milliseconds a frame) and KV_CAPTURE=DIR in the environment\n";
     const std::string frameRange = " is not a whole number of milliseconds from 1 to 1000.";
-    // HOME and REPLAY stand for the game copy and its quit record.
+    // HOME and REPLAY stand for the game copy and its quit record, which a
+    // start that is taken plays to its end.
     const std::vector<std::string> both = {"--home", "HOME", "--replay", "REPLAY"};
     const struct Case {
         std::vector<std::string> arguments;
@@ -288,7 +286,7 @@ TEST(ProgramOptions, WhatIsNotUnderstoodEndsTheStartWithTheUsageLineAndStatus2)
         if (c.home)
             environment.push_back("KV_HOME=" + place(c.home));
         SCOPED_TRACE(shown + " KV_FRAME_MS='" + c.frameStep + "'" + (c.home ? std::string(" KV_HOME=") + c.home : ""));
-        const os::test::SChildResult result = os::test::RunChild(command, environment, REFUSAL_TIME_LIMIT_MS);
+        const os::test::SChildResult result = os::test::RunChild(command, environment, TIME_LIMIT_MS);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_TRUE(result.exited) << result.standardError;
