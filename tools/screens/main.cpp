@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,20 +39,33 @@ struct SFaces {
     CTypeface regular, bold;
 };
 
+bool MakeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
+        return true;
+    fprintf(stderr, "screens: the folder %s cannot be made: %s\n", path.c_str(), strerror(errno));
+    return false;
+}
+
 bool MakeFolders(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST)
+        if (!MakeFolder(path.substr(0, slash)))
             return false;
-    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+    return MakeFolder(path);
 }
 
 bool WriteText(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out) {
-        fprintf(stderr, "%s: cannot write\n", path.c_str());
+    FILE* out = fopen(path.c_str(), "wb");
+    bool written = out && fwrite(text.data(), 1, text.size(), out) == text.size();
+    int error = errno;
+    if (out && fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        fprintf(stderr, "screens: %s cannot be written: %s\n", path.c_str(), strerror(error));
         return false;
     }
     return true;
