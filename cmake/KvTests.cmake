@@ -1,8 +1,9 @@
 # Every test's time limit, in seconds: a test that hangs fails after it
-# instead of holding the run until the runner's own limit. The longest
-# single tests (a whole play-through, the program started a dozen times)
-# take about 35 s under the sanitizers with the machine busy; the few runs
-# that need more set a larger limit beside their registration.
+# instead of holding the run until the runner's own limit. Under the
+# sanitizers, one test per core, the longest single tests (a whole
+# play-through, the program started a dozen times) take about 40 s and the
+# game program's tests in one process about 50 s; a run that needs more
+# sets a larger limit beside its registration.
 set(KV_TEST_TIMEOUT 120)
 
 # kv_add_test(<name> <command> [arguments...])
