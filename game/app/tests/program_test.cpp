@@ -186,7 +186,9 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
         // One frame per pass until the game quit after the replay's last key.
         EXPECT_GE(CountFiles(capture), 40u);
         EXPECT_LT(CountFiles(capture), 100u);
-        ASSERT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
+        // Not fatal: a row that drew no frame leaves the rows after it to
+        // run and fail on their own.
+        EXPECT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
         EXPECT_EQ(width, 800u);
         EXPECT_EQ(height, 600u);
     }

@@ -29,7 +29,10 @@
 #include "kv/ISystem.h"
 #include "platform/shell/tests/recording_opener.h"
 #include "platform/sound/recording/recording_library.h"
+#include "platform/window/testing/window_manager.h"
 #include "platform/window/window.h"
+
+#include <SDL.h>
 
 namespace kv::game::test {
 namespace {
@@ -526,6 +529,28 @@ TEST_F(PageTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
     }
 }
 
+// Whether the window manager shows the window minimised. The offscreen
+// video of the ordinary runs has none, and a window there is never
+// minimised; the page test runs once more under openbox
+// (PageTest.WindowManager_openbox), where it is.
+bool Minimised(uint32_t window)
+{
+    return (SDL_GetWindowFlags(SDL_GetWindowFromID(window)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// Reads the display's events until the window is minimised or not, as
+// asked; false when it is not after 5 s.
+bool AwaitMinimised(uint32_t window, bool minimised)
+{
+    for (int wait = 0; wait < 500; ++wait) {
+        SDL_PumpEvents();
+        if (Minimised(window) == minimised)
+            return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
 // The system commands the game sends its window, handled as Windows would.
 std::vector<uintptr_t> g_systemCommands;
 
@@ -533,11 +558,20 @@ intptr_t RecordingWindowProc(uint32_t window, uint32_t message, uintptr_t wParam
 {
     if (message == window::WM_SYSCOMMAND)
         g_systemCommands.push_back(wParam);
-    return window::DefaultProcessing(window, message, wParam, lParam);
+    const intptr_t result = window::DefaultProcessing(window, message, wParam, lParam);
+    // Windows minimises at once, a window manager in its own time: the
+    // minimise is waited for, so that what follows meets a minimised window.
+    if (message == window::WM_SYSCOMMAND && wParam == window::SC_MINIMIZE && window::test::TestWindowManager()) {
+        EXPECT_TRUE(AwaitMinimised(window, true)) << "the window manager did not minimise the window";
+    }
+    return result;
 }
 
 TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
 {
+    if (const char* manager = window::test::TestWindowManager()) {
+        ASSERT_TRUE(window::test::WaitForWindowManager()) << manager << " did not start";
+    }
     ASSERT_TRUE(window::InitVideo());
     const uint32_t gameWindow = window::CreateMainWindow("Pages", 64, 64, 0, &RecordingWindowProc);
     ASSERT_NE(gameWindow, 0u);
@@ -567,6 +601,7 @@ TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
         const SLogLines log(m_system);
         Click("Home");
         EXPECT_EQ(g_systemCommands, (std::vector<uintptr_t>{window::SC_MINIMIZE, window::SC_RESTORE}));
+        EXPECT_TRUE(AwaitMinimised(gameWindow, false)) << "the window stays minimised";
         EXPECT_EQ(window::CursorCount(), cursorCount);
         ASSERT_EQ(log.lines.size(), 1u);
         const std::string& line = log.lines[0];
@@ -584,6 +619,7 @@ TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
         const SLogLines log(m_system);
         Click("Home");
         EXPECT_EQ(g_systemCommands, std::vector<uintptr_t>{window::SC_MINIMIZE});
+        EXPECT_EQ(Minimised(gameWindow), window::test::TestWindowManager() != nullptr);
         EXPECT_EQ(window::CursorCount(), cursorCount + 1);
         EXPECT_TRUE(log.lines.empty());
         window::ShowCursor(false);
