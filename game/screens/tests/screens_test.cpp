@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/log_lines.h"
 #include "engine/scene/camera.h"
 #include "game/play/mode.h"
 #include "game/rules/level.h"
@@ -257,15 +258,6 @@ TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
     }
 }
 
-// The lines the system object logs while it is registered.
-struct CLogLines final : ILogListener {
-    explicit CLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
-    ~CLogLines() override { system->RemoveLogListener(this); }
-    void OnLog(const char* text) override { lines.emplace_back(text); }
-    ISystem* system;
-    std::vector<std::string> lines;
-};
-
 // The settings document is read from the current folder, found before the
 // root folders, while the file OK writes, Data/config.txt, cannot be
 // written: a folder stands in its place, or it is read-only. OK keeps
@@ -305,7 +297,7 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
         Open(ScreenId::Options);
         ASSERT_NE(m_game->screens.dialog, nullptr);
         EXPECT_FALSE(Visible("DialogNotSaved"));
-        CLogLines log(m_system);
+        kv::test::SLogLines log(m_system);
         Click("SFX_NEXT");
         Click("SFX_NEXT");
         Click("OK");
