@@ -197,7 +197,7 @@ bool RunPass(CApplication& app, bool* restartFailed)
 
 int32_t RestartEngine(CApplication& app)
 {
-    WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get());
+    WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get(), app.system.Get());
     StopGame(app);
     app.displayModes.Clear();
 

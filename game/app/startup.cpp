@@ -64,6 +64,10 @@ int32_t InitEngine(CApplication& app)
     app.system.Reset(s_coreLibrary.CreateSystem(2));
     if (!app.system)
         return Fail("Couldn't create important component (ISystem).");
+    // From here on every log line reaches the player; an engine restart makes
+    // a new system object, which is told anew.
+    if (app.logListener)
+        app.system->AddLogListener(app.logListener);
 
     app.memory.Reset(static_cast<IMemory*>(app.system->GetInterface(FourCC("IMEM"), 1)));
     // The game's own engine objects allocate through the process's manager.

@@ -33,6 +33,15 @@ constexpr SScreenBuilder BUILDERS[] = {
     {ScreenId::InGame, &BuildInGame},
 };
 
+void LockButtons(SScreenState& screens, const char* const* buttons, uint32_t count, const char* clicked)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        LockControl(screens, buttons[i]);
+        if (strcmp(buttons[i], clicked) == 0)
+            ResetControl(screens, buttons[i]);
+    }
+}
+
 } // namespace
 
 void SwitchScreen(CGame& game, ScreenId screen)
@@ -176,21 +185,32 @@ void ResetControl(SScreenState& screens, const char* name)
         control->Reset();
 }
 
+bool ShowBox(CGame& game, const char* box, const char* const* buttons, uint32_t count, const char* clicked)
+{
+    CWidget* boxControl = FindControl(game.screens, box);
+    if (!boxControl)
+        return false;
+    SetVisible(boxControl, true);
+    LockButtons(game.screens, buttons, count, clicked);
+    return true;
+}
+
+void HideBox(CGame& game, const char* box, const char* const* buttons, uint32_t count)
+{
+    HideControl(game.screens, box);
+    for (uint32_t i = 0; i < count; ++i)
+        UnlockControl(game.screens, buttons[i]);
+}
+
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked)
 {
     ShowControl(game.screens, controls::DIALOG_BACK);
-    for (uint32_t i = 0; i < count; ++i) {
-        LockControl(game.screens, buttons[i]);
-        if (strcmp(buttons[i], clicked) == 0)
-            ResetControl(game.screens, buttons[i]);
-    }
+    LockButtons(game.screens, buttons, count, clicked);
 }
 
 void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count)
 {
-    HideControl(game.screens, controls::DIALOG_BACK);
-    for (uint32_t i = 0; i < count; ++i)
-        UnlockControl(game.screens, buttons[i]);
+    HideBox(game, controls::DIALOG_BACK, buttons, count);
 }
 
 } // namespace kv::game

@@ -23,6 +23,7 @@ struct IDrawcore;
 struct IFileSystem;
 struct IGui;
 struct IInput;
+struct ILogListener;
 struct IMemory;
 struct IRandom;
 struct ISystem;
@@ -117,6 +118,10 @@ struct CApplication {
     // the first frame, empty for none.
     int32_t frameStep = 0;
     std::string replayPath;
+    // The program's log sink (the game folder's log file and stderr), kept
+    // by the program for its whole run and registered with every system
+    // object InitEngine makes; null where a test starts the engine itself.
+    ILogListener* logListener = nullptr;
 };
 
 // The program's application object. The program ends it with EndProgram

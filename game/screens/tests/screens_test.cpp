@@ -4,12 +4,15 @@
 // itself, with screen files that are missing or are not screens.
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/testing/log_lines.h"
 #include "engine/scene/camera.h"
 #include "game/play/mode.h"
 #include "game/rules/level.h"
@@ -248,12 +251,83 @@ TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
             Click(click);
         EXPECT_EQ(Application().settings.effectVolume, c.effectVolume);
         EXPECT_EQ(ConfigText().find("<FXVolume value=\"153\"") != std::string::npos, c.written);
+        EXPECT_FALSE(Visible("DialogNotSaved"));
         EXPECT_FALSE(Application().restartRequest);
         if (std::string(c.clicks.back()) == "OK" || std::string(c.clicks.back()) == "Back") {
             EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
             EXPECT_EQ(m_game->mode, GameMode::Menus);
             EXPECT_EQ(m_game->screens.savedOptions.musicFolder, nullptr);
         }
+    }
+}
+
+// The settings document is read from the current folder, found before the
+// root folders, while the file OK writes, Data/config.txt, cannot be
+// written: a folder stands in its place, or it is read-only. OK keeps
+// the changed values, says so in the log and in a box over the locked
+// screen, and the box's OK goes on to the main menu with the values still
+// in use; what stands at Data/config.txt is left as it was.
+TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValues)
+{
+    namespace fs = std::filesystem;
+    const fs::path settings = m_scratch / "Data" / "config.txt";
+    const std::string document = ConfigText();
+    ASSERT_NE(document.find("<FXVolume value=\"128\""), std::string::npos) << document;
+    const struct {
+        const char* name;
+        bool byPermission; // holds only for a user that file permissions bind
+        std::function<void()> prepare;
+    } cases[] = {
+        {"a folder stands in its place", false,
+         [&] {
+             fs::remove(settings);
+             fs::create_directory(settings);
+             std::ofstream("config.txt") << document;
+         }},
+        {"a read-only file", true,
+         [&] { fs::permissions(settings, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        if (c.byPermission && std::ofstream(settings, std::ios::app)) {
+            printf("Skipped \"%s\": this user may write a read-only file.\n", c.name);
+            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+            continue;
+        }
+        const fs::file_type before = fs::status(settings).type();
+        Application().settings.effectVolume = 128;
+        Open(ScreenId::Options);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        EXPECT_FALSE(Visible("DialogNotSaved"));
+        kv::test::SLogLines log(m_system);
+        Click("SFX_NEXT");
+        Click("SFX_NEXT");
+        Click("OK");
+
+        EXPECT_EQ(Application().settings.effectVolume, 178);
+        EXPECT_TRUE(Visible("DialogNotSaved"));
+        for (const char* button : {"SFX_PREV", "SFX_NEXT", "OK", "Back"})
+            EXPECT_TRUE(Locked(button)) << button;
+        EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::Unset);
+        const std::string line = "The settings could not be saved: \"" + fs::current_path().string() +
+                                 "/Data/config.txt\" cannot be written; the changed options hold until the game "
+                                 "ends.\n";
+        EXPECT_EQ(log.lines, std::vector<std::string>{line});
+
+        Click("DialogOk");
+        EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
+        EXPECT_EQ(m_game->mode, GameMode::Menus);
+        EXPECT_FALSE(Visible("DialogNotSaved"));
+        EXPECT_EQ(Application().settings.effectVolume, 178);
+        EXPECT_EQ(fs::status(settings).type(), before);
+        if (fs::is_regular_file(settings)) {
+            EXPECT_EQ(ConfigText(), document);
+            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fs::remove_all(settings);
+        fs::remove("config.txt");
+        std::ofstream(settings) << document;
     }
 }
 
@@ -467,7 +541,7 @@ TEST_F(HandlerTest, SwitchingReplacesTheAttachedScreenAndSkipsTheCurrentOne)
     const struct {
         ScreenId screen;
         uint32_t handlers;
-    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 4}, {ScreenId::Credits, 3}, {ScreenId::InGame, 5}};
+    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 5}, {ScreenId::Credits, 3}, {ScreenId::InGame, 5}};
     for (const auto& s : screens) {
         SwitchScreen(*m_game, s.screen);
         ASSERT_NE(m_game->screens.dialog, nullptr) << int(s.screen);
