@@ -48,7 +48,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
         }
     }
     CScreenWidget* dialog = game.screens.dialog;
-    CWidgetDesktop* desktop = Application().desktop;
+    CWidgetDesktop* desktop = Application().desktop.get();
     if (dialog && desktop && !dialog->IsAttached())
         dialog->Attach(desktop);
 }
@@ -80,7 +80,7 @@ void CloseDialog(SScreenState& screens)
     CScreenWidget* dialog = screens.dialog;
     if (!dialog)
         return;
-    if (CWidgetDesktop* desktop = Application().desktop)
+    if (CWidgetDesktop* desktop = Application().desktop.get())
         dialog->Detach(desktop);
     dialog->Destroy(1);
     screens.dialog = nullptr;
