@@ -1,6 +1,6 @@
 // Writes the game's screens into its data folder: the screen files of every
-// width of the display-mode list, the English text base and every image the
-// screens and the game's counters name.
+// width of the display-mode list, the English text base, every image the
+// screens and the game's counters name, and the Home page.
 //   screens <data folder> <regular font> <bold font> <collection source>...
 // The collection sources give the titles whose images the level select shows.
 
@@ -277,6 +277,8 @@ int Run(int argc, char** argv)
     if (!WriteText(data + "/Gui/TextEnglish.xml", TextBase(screens)))
         return 1;
     if (!PaintRequested(data, screens, faces) || !PaintFixed(data, titles, faces))
+        return 1;
+    if (!MakeFolders(data + "/Pages") || !WriteText(data + "/Pages/Home.html", HomePage()))
         return 1;
     return 0;
 }
