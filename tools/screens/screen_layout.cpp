@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/screens/control_names.h"
+#include "game/state/camera_mode.h"
 #include "game/widgets/widget_kinds.h"
 
 namespace kv::screens {
@@ -449,7 +450,7 @@ SElement InGame(CLayout& l)
     const SRect keys = {margin, top + (bh - l.S(32)) / 2, l.S(344), l.S(32)};
     screen.Add(l.Frame(ImageKind::Panel, "KeysPanel", keys));
     screen.Add(l.Text(controls::UNDO, {keys.left + l.S(12), keys.top, keys.width - l.S(18), keys.height}, "GameKeys",
-                      "Arrows: walk   F1 to F5: camera   Esc: exit", HINT_TEXT));
+                      "Arrows: walk   " + kv::game::CameraKeysText() + ": camera   Esc: exit", HINT_TEXT));
     const SRect exit = {l.Width() - margin - bw, top, bw, bh};
     screen.Add(l.Button(controls::RESTART, {exit.left - l.S(12) - bw, top, bw, bh}, "ButtonRestart", "Restart"));
     screen.Add(l.Button(controls::EXIT, exit, "ButtonExit", "Exit"));
@@ -481,6 +482,36 @@ std::string ToXml(const SElement& screen)
     std::string out = "<?xml version=\"1.0\"?>\n";
     WriteElement(screen, 0, out);
     return out;
+}
+
+std::string HomePage()
+{
+    return R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Tovrick 3D</title>
+<style>
+body { font-family: sans-serif; background: #101828; color: #e8eef8; max-width: 40em; margin: 3em auto; line-height: 1.5; }
+h1 { color: #7fd07f; }
+</style>
+</head>
+<body>
+<h1>Tovrick 3D</h1>
+<p>Tovrick 3D is a puzzle game: push every box onto a goal cell of the room.
+Boxes can only be pushed, never pulled, and only one at a time.</p>
+<h2>Keys</h2>
+<ul>
+<li>Up and Down: a step forward or back; Left and Right: turn</li>
+<li>)" + kv::game::CameraKeysText() +
+           R"(: camera views</li>
+<li>Escape: leave the level (Y confirms, N stays)</li>
+<li>In the menus: P starts, B goes back, Escape or Q quits</li>
+</ul>
+<p>This page ships with the game and is opened from its own folder; the game has no web site.</p>
+</body>
+</html>
+)";
 }
 
 std::vector<SScreenFile> LayOutScreens(SDisplayMode mode, SScreenData& data)

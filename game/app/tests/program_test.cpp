@@ -215,6 +215,11 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         {"half a record", halfRecord, true, "is not an input record file."},
         {"frame 0xFFFFFFFF only", InputRecordFile({{0xFFFFFFFF, EVENT_PRESSED, KEY_ESCAPE}}), true,
          "is not an input record file."},
+        {"a later event at frame 0x80000000",
+         InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE}, {0x80000000, EVENT_RELEASED, KEY_ESCAPE}}), true,
+         "is not an input record file."},
+        {"frames going backwards", InputRecordFile({{31, EVENT_PRESSED, KEY_ESCAPE}, {30, EVENT_RELEASED, KEY_ESCAPE}}),
+         true, "is not an input record file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

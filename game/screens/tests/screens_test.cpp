@@ -366,7 +366,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
     SoundManager manager(&library);
     ASSERT_TRUE(manager.InitSound());
     IRandom* random = m_system->CreateRandom();
-    Application().sound = &manager;
+    Application().sound.reset(&manager);
     Application().random.Reset(random);
     WriteData("Tunes/Only.xm", "not really a song");
     const std::string folder = (m_scratch / "Data" / "Tunes").string();
@@ -386,7 +386,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
     manager.StopMusic();
     manager.FreeSongs();
     manager.ShutdownSound();
-    Application().sound = nullptr;
+    (void)Application().sound.release();
     (void)Application().random.Detach();
     random->Release();
 }
