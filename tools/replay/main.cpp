@@ -15,7 +15,8 @@
 //   key <name>                a key pressed and let go (Up, Down, Left,
 //                             Right, Escape, Return, Space, Backspace,
 //                             F1-F5, A-Z)
-//   wait <frames>             frames without input
+//   wait <frames>             frames without input; a script may not run
+//                             past the last frame a record file holds
 //   mark <name>               prints "<name> <frame>": the frame a captured
 //                             picture of this point of the script has
 //
@@ -244,15 +245,21 @@ int main(int argc, char** argv)
             event(EVENT_RELEASED, code);
             frame += 2;
         } else if (command == "wait") {
-            const int frames = atoi(argument.c_str());
-            if (frames <= 0)
-                return fail("wait needs a number of frames");
-            frame += uint32_t(frames);
+            char* end = nullptr;
+            const long long frames = strtoll(argument.c_str(), &end, 10);
+            if (argument.empty() || *end != '\0' || frames <= 0)
+                return fail("wait needs a whole number of frames");
+            // A longer wait runs past the last frame below in any case.
+            frame += uint32_t(frames < int64_t(kv::input::MAX_RECORD_FRAME) ? frames : int64_t(kv::input::MAX_RECORD_FRAME) + 1);
         } else if (command == "mark") {
             marks += argument + " " + std::to_string(frame) + "\n";
         } else {
             return fail("unknown command " + command);
         }
+        // The game refuses a record with an event past this frame.
+        if (frame > kv::input::MAX_RECORD_FRAME)
+            return fail("the script runs past frame " + std::to_string(kv::input::MAX_RECORD_FRAME) +
+                        ", the last a record file may hold");
     }
 
     const std::string bytes = screens.RecordFile(records);

@@ -30,6 +30,12 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
          "replay: the record file SCRATCH/folder cannot be written: Is a directory\n"},
         {"script line that cannot be followed", "mark start\nwait 3\nfrob\n", "out.rec",
          "replay: SCRATCH/play.script line 3: unknown command frob\n"},
+        {"wait that is no whole number", "mark start\nwait 3x\n", "out.rec",
+         "replay: SCRATCH/play.script line 2: wait needs a whole number of frames\n"},
+        {"waits that run past the last frame a record holds", "wait 86399999\nkey Up\n", "out.rec",
+         "replay: SCRATCH/play.script line 2: the script runs past frame 86400000, the last a record file may hold\n"},
+        {"one wait past every frame a record holds", "wait 99999999999\n", "out.rec",
+         "replay: SCRATCH/play.script line 1: the script runs past frame 86400000, the last a record file may hold\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
