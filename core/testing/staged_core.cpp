@@ -1,8 +1,10 @@
 #include "core/testing/staged_core.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace kv::test {
 
@@ -11,15 +13,15 @@ const char* GameFolder()
     return KV_GAME_DIR;
 }
 
-const char* DataTree()
+const char* ShippedFolder()
 {
-    return KV_DATA_TREE;
+    return KV_SHIPPED_DIR;
 }
 
 void CopyGameFolder(const std::string& game, const std::string& home, std::initializer_list<const char*> pieces)
 {
     namespace fs = std::filesystem;
-    const fs::path from(game), to(home);
+    const fs::path from(game), to(home), shipped(ShippedFolder());
     fs::create_directories(to);
     if (pieces.size() == 0)
         fs::copy(from, to, fs::copy_options::recursive);
@@ -27,14 +29,30 @@ void CopyGameFolder(const std::string& game, const std::string& home, std::initi
         fs::create_directories((to / piece).parent_path());
         fs::copy(from / piece, to / piece, fs::copy_options::recursive);
     }
+    // The folder players add collections to holds the build's alone.
+    std::vector<fs::path> added;
     std::error_code none;
-    for (const fs::directory_entry& entry : fs::directory_iterator(to / "Data" / "Collections", none)) {
-        if (entry.path().extension() == ".coi")
-            fs::remove(entry.path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(to / "Data" / "Collections", none))
+        added.push_back(entry.path());
+    for (const fs::path& path : added)
+        fs::remove_all(path);
+    const auto taken = [&](const fs::path& file) {
+        if (pieces.size() == 0)
+            return true;
+        for (const char* piece : pieces) {
+            const fs::path root(piece);
+            if (std::mismatch(root.begin(), root.end(), file.begin(), file.end()).first == root.end())
+                return true;
+        }
+        return false;
+    };
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(shipped)) {
+        const fs::path file = entry.path().lexically_relative(shipped);
+        if (entry.is_regular_file() && taken(file)) {
+            fs::create_directories((to / file).parent_path());
+            fs::copy_file(entry.path(), to / file, fs::copy_options::overwrite_existing);
+        }
     }
-    if (fs::exists(to / "Data" / "config.txt"))
-        fs::copy_file(fs::path(DataTree()) / "Data" / "config.txt", to / "Data" / "config.txt",
-                      fs::copy_options::overwrite_existing);
 }
 
 void CopyStagedGame(const std::string& home, std::initializer_list<const char*> pieces)
