@@ -13,7 +13,9 @@ struct ISystem;
 
 namespace kv::test {
 
-// The game folder the build stages: the program, Plugins/ and Data/.
+// The game folder the build stages: the program, Plugins/ and Data/. It is
+// the player's as well: a test that reads the files a player changes or adds
+// to there takes them from a copy (CopyStagedGame) or from ShippedFolder().
 const char* GameFolder();
 // The build's own folder of shipped files in the game folder's layout: the
 // files of the game folder that a player changes or adds to, as the build
