@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/module_memory.h"
+#include "core/testing/log_lines.h"
 #include "core/testing/scratch_folder.h"
 #include "engine/services/engine_services.h"
 #include "engine/draw2d/font.h"
@@ -287,13 +288,7 @@ TEST_F(EngineServicesTest, FontsAreCachedByFaceSizeAndFlags)
     EXPECT_EQ(font->Release(), 1) << "the cache keeps one reference";
 }
 
-struct SLogLines final : ILogListener {
-    explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
-    ~SLogLines() override { system->RemoveLogListener(this); }
-    void OnLog(const char* text) override { lines.push_back(text); }
-    ISystem* system;
-    std::vector<std::string> lines;
-};
+using kv::test::SLogLines;
 
 TEST_F(EngineServicesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/state/application.h"
+#include "game/app/log_file.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
 #include "platform/files/files.h"
@@ -111,6 +112,12 @@ int ProgramMain(int argc, char** argv)
         fprintf(stderr, "The game folder %s does not open.\n", app.programFolder.c_str());
         return EXIT_FAILED_START;
     }
+
+    // The log of this start replaces the last one. It stays until the
+    // process ends: the core library, whose objects log, is never unloaded.
+    static CLogFile logFile;
+    logFile.Open(LOG_FILE_NAME);
+    app.logListener = &logFile;
 
     // A fixed frame time makes a replay play the same way on every machine.
     if (options.frameStep) {

@@ -8,13 +8,7 @@
 #include "game/screens/screen_controls.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
-#include "game/widgets/widget_kinds.h"
-#include "kv/IConfig.h"
-#include "kv/IConfigNode.h"
-#include "kv/IFileSystem.h"
-#include "kv/IStream.h"
 #include "kv/ISystem.h"
-#include "kv/Ref.h"
 
 namespace kv::game {
 
@@ -33,6 +27,15 @@ constexpr SScreenBuilder BUILDERS[] = {
     {ScreenId::InGame, &BuildInGame},
 };
 
+void LockButtons(SScreenState& screens, const char* const* buttons, uint32_t count, const char* clicked)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        LockControl(screens, buttons[i]);
+        if (strcmp(buttons[i], clicked) == 0)
+            ResetControl(screens, buttons[i]);
+    }
+}
+
 } // namespace
 
 void SwitchScreen(CGame& game, ScreenId screen)
@@ -48,7 +51,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
         }
     }
     CScreenWidget* dialog = game.screens.dialog;
-    CWidgetDesktop* desktop = Application().desktop;
+    CWidgetDesktop* desktop = Application().desktop.get();
     if (dialog && desktop && !dialog->IsAttached())
         dialog->Attach(desktop);
 }
@@ -58,21 +61,7 @@ CScreenWidget* LoadDialog(const char* path)
     CApplication& app = Application();
     if (!app.fileSystem || !app.config || !app.desktop)
         return nullptr;
-    CWidget* built = nullptr;
-    {
-        const CRef<IStream> stream(app.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS));
-        if (!stream)
-            return nullptr;
-        if (const CRef<IConfigNode> document{app.config->Parse(stream.Get())})
-            built = app.desktop->CreateFromXml(nullptr, document.Get());
-    }
-    // The first element of a screen file is its "screen"; a file whose first
-    // element is another kind of widget is not a screen.
-    if (built && built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen)) {
-        built->Destroy(1);
-        return nullptr;
-    }
-    return static_cast<CScreenWidget*>(built);
+    return LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path);
 }
 
 void CloseDialog(SScreenState& screens)
@@ -80,7 +69,7 @@ void CloseDialog(SScreenState& screens)
     CScreenWidget* dialog = screens.dialog;
     if (!dialog)
         return;
-    if (CWidgetDesktop* desktop = Application().desktop)
+    if (CWidgetDesktop* desktop = Application().desktop.get())
         dialog->Detach(desktop);
     dialog->Destroy(1);
     screens.dialog = nullptr;
@@ -176,21 +165,32 @@ void ResetControl(SScreenState& screens, const char* name)
         control->Reset();
 }
 
+bool ShowBox(CGame& game, const char* box, const char* const* buttons, uint32_t count, const char* clicked)
+{
+    CWidget* boxControl = FindControl(game.screens, box);
+    if (!boxControl)
+        return false;
+    SetVisible(boxControl, true);
+    LockButtons(game.screens, buttons, count, clicked);
+    return true;
+}
+
+void HideBox(CGame& game, const char* box, const char* const* buttons, uint32_t count)
+{
+    HideControl(game.screens, box);
+    for (uint32_t i = 0; i < count; ++i)
+        UnlockControl(game.screens, buttons[i]);
+}
+
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked)
 {
     ShowControl(game.screens, controls::DIALOG_BACK);
-    for (uint32_t i = 0; i < count; ++i) {
-        LockControl(game.screens, buttons[i]);
-        if (strcmp(buttons[i], clicked) == 0)
-            ResetControl(game.screens, buttons[i]);
-    }
+    LockButtons(game.screens, buttons, count, clicked);
 }
 
 void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count)
 {
-    HideControl(game.screens, controls::DIALOG_BACK);
-    for (uint32_t i = 0; i < count; ++i)
-        UnlockControl(game.screens, buttons[i]);
+    HideBox(game, controls::DIALOG_BACK, buttons, count);
 }
 
 } // namespace kv::game

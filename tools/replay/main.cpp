@@ -40,7 +40,6 @@
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IConfig.h"
-#include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
@@ -110,15 +109,9 @@ public:
     {
         Close();
         const std::string path = "Gui/" + std::to_string(m_width) + "/" + screen + ".xml";
-        {
-            const kv::CRef<IStream> stream(m_files->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS));
-            if (!stream)
-                return false;
-            if (const kv::CRef<IConfigNode> document{m_config->Parse(stream.Get())})
-                m_screen = m_desktop->CreateFromXml(nullptr, document.Get());
-        }
-        if (m_screen && m_screen->GetTypeCode() == kv::FourCC("SCRN"))
-            static_cast<kv::CScreenWidget*>(m_screen)->Attach(m_desktop);
+        m_screen = kv::LoadScreenFile(m_desktop, m_files.Get(), m_config.Get(), path.c_str());
+        if (m_screen)
+            m_screen->Attach(m_desktop);
         return m_screen != nullptr;
     }
 
@@ -140,8 +133,7 @@ private:
     {
         if (!m_screen)
             return;
-        if (m_screen->GetTypeCode() == kv::FourCC("SCRN"))
-            static_cast<kv::CScreenWidget*>(m_screen)->Detach(m_desktop);
+        m_screen->Detach(m_desktop);
         m_screen->Destroy(1);
         m_screen = nullptr;
     }
@@ -156,7 +148,7 @@ private:
     kv::CRef<IFileSystem> m_files;
     kv::CRef<IConfig> m_config;
     kv::CWidgetDesktop* m_desktop = nullptr;
-    kv::CWidget* m_screen = nullptr;
+    kv::CScreenWidget* m_screen = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Writes the game's screens into its data folder: the screen files of every
-// width of the display-mode list, the English text base and every image the
-// screens and the game's counters name.
+// width of the display-mode list, the English text base, every image the
+// screens and the game's counters name, and the Home page.
 //   screens [--gui-list <file>] <data folder> <regular font> <bold font> <collection source>...
 // The collection sources give the titles whose images the level select shows.
 // With --gui-list the tool also writes the names of the files it wrote into
@@ -366,6 +366,8 @@ int Run(int argc, char** argv)
         return 1;
     CImageWriter out(data);
     if (!PaintRequested(out, screens, faces) || !PaintFixed(out, titles, faces))
+        return 1;
+    if (!MakeFolders(data + "/Pages") || !WriteText(data + "/Pages/Home.html", HomePage()))
         return 1;
     return guiList && !out.WriteGuiList(guiList) ? 1 : 0;
 }

@@ -186,7 +186,9 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
         // One frame per pass until the game quit after the replay's last key.
         EXPECT_GE(CountFiles(capture), 40u);
         EXPECT_LT(CountFiles(capture), 100u);
-        ASSERT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
+        // Not fatal: a row that drew no frame leaves the rows after it to
+        // run and fail on their own.
+        EXPECT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
         EXPECT_EQ(width, 800u);
         EXPECT_EQ(height, 600u);
     }
@@ -213,6 +215,11 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         {"half a record", halfRecord, true, "is not an input record file."},
         {"frame 0xFFFFFFFF only", InputRecordFile({{0xFFFFFFFF, EVENT_PRESSED, KEY_ESCAPE}}), true,
          "is not an input record file."},
+        {"a later event at frame 0x80000000",
+         InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE}, {0x80000000, EVENT_RELEASED, KEY_ESCAPE}}), true,
+         "is not an input record file."},
+        {"frames going backwards", InputRecordFile({{31, EVENT_PRESSED, KEY_ESCAPE}, {30, EVENT_RELEASED, KEY_ESCAPE}}),
+         true, "is not an input record file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
