@@ -24,12 +24,12 @@ const char* GameFolder();
 const char* ShippedFolder();
 
 // Copies pieces of a game folder (files or folders below it, as "Data" or
-// "Data/Collections"; none: all of it) into the folder home as a first start
-// finds them: the files of the shipped folder that fall in the pieces
-// replace the game folder's, and Data/Collections holds the shipped
-// collections alone, whatever a player or a game played in that folder
-// added there or changed (collections of their own, progress files,
-// settings).
+// "Data/Collections"; none: all the build stages there) into the folder
+// home as a first start finds them: the files of the shipped folder that
+// fall in the pieces replace the game folder's, and the folders a player
+// adds to (Data/Collections, Data/Music) hold what the build ships there
+// alone, whatever a player or a game played in that folder added or changed
+// (collections and music of their own, progress files, settings, the log).
 void CopyGameFolder(const std::string& game, const std::string& home, std::initializer_list<const char*> pieces = {});
 // The same from the staged game folder.
 void CopyStagedGame(const std::string& home, std::initializer_list<const char*> pieces = {});

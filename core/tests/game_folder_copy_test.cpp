@@ -52,8 +52,8 @@ TEST(GameFolderCopy, TakesWhatTheBuildShipsAndLeavesWhatAPlayerAddedOrChangedBeh
     ASSERT_FALSE(renderSettings.empty());
 
     // A game folder as a player leaves it: a collection of their own built
-    // beside the shipped ones, a shipped one built anew, progress, and
-    // settings and render settings of their own.
+    // beside the shipped ones, a shipped one built anew, progress, music,
+    // settings and render settings of their own, and the log of a start.
     const CScratchFolder played("kv_played_game");
     played.WriteText("tovrick3d", "program");
     played.WriteText("Data/config.txt", "<config><screen><width value=\"1024\" /></screen></config>");
@@ -62,6 +62,8 @@ TEST(GameFolderCopy, TakesWhatTheBuildShipsAndLeavesWhatAPlayerAddedOrChangedBeh
     played.Write("Data/Collections/1-easy.coi", {3, 0, 0, 0});
     played.Write("Data/Collections/my.col", {4, 5, 6});
     played.WriteText("Data/Gui/MM.xml", "menu");
+    played.WriteText("Data/Music/piece.ogg", "music");
+    played.WriteText("tovrick3d.log", "A line of an earlier start.\n");
 
     const struct {
         const char* name;
@@ -84,6 +86,8 @@ TEST(GameFolderCopy, TakesWhatTheBuildShipsAndLeavesWhatAPlayerAddedOrChangedBeh
         }
         EXPECT_EQ(fs::exists(copy.At("tovrick3d")), test.program);
         EXPECT_EQ(fs::exists(copy.At("Data/Gui/MM.xml")), test.screens);
+        EXPECT_FALSE(fs::exists(copy.At("Data/Music/piece.ogg")));
+        EXPECT_FALSE(fs::exists(copy.At("tovrick3d.log")));
     }
 }
 
