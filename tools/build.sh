@@ -8,4 +8,5 @@ shift || true
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 cmake -S "$root" -B "$build" -G Ninja -DKV_WARNINGS_AS_ERRORS=$werror "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# A CMAKE_BUILD_PARALLEL_LEVEL of the caller sets the number of jobs.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

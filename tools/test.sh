@@ -11,4 +11,5 @@ bash "$root/tools/build.sh" "$build" "$@"
 export KV_HEADLESS=${KV_HEADLESS:-1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A CTEST_PARALLEL_LEVEL of the caller sets the number of tests run at once.
+ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -1,7 +1,8 @@
 #pragma once
 // The staged core library of the build's game folder, loaded by path as the
 // game loads it, and the system object it creates. Nothing of the core is
-// linked into the test. And copies of the staged game folder.
+// linked into the test. And copies of the staged game folder with the files
+// the build ships of it.
 
 #include <initializer_list>
 #include <string>
@@ -12,18 +13,23 @@ struct ISystem;
 
 namespace kv::test {
 
-// The game folder the build stages: the program, Plugins/ and Data/.
+// The game folder the build stages: the program, Plugins/ and Data/. It is
+// the player's as well: a test that reads the files a player changes or adds
+// to there takes them from a copy (CopyStagedGame) or from ShippedFolder().
 const char* GameFolder();
-// The authored data tree the build stages into the game folder (data/ of the
-// source): the files a player's game rewrites there, Data/config.txt, as
-// they were authored.
-const char* DataTree();
+// The build's own folder of shipped files in the game folder's layout: the
+// files of the game folder that a player changes or adds to, as the build
+// ships them: the settings Data/config.txt, the render settings Drawcore.cfg
+// and the level collections of Data/Collections/.
+const char* ShippedFolder();
 
 // Copies pieces of a game folder (files or folders below it, as "Data" or
-// "Data/Collections"; none: all of it) into the folder home as a first start
-// finds them: with Data/config.txt from the data tree and no progress files
-// (".coi") beside the collections, whatever a game played in that folder
-// left there.
+// "Data/Collections"; none: all the build stages there) into the folder
+// home as a first start finds them: the files of the shipped folder that
+// fall in the pieces replace the game folder's, and the folders a player
+// adds to (Data/Collections, Data/Music) hold what the build ships there
+// alone, whatever a player or a game played in that folder added or changed
+// (collections and music of their own, progress files, settings, the log).
 void CopyGameFolder(const std::string& game, const std::string& home, std::initializer_list<const char*> pieces = {});
 // The same from the staged game folder.
 void CopyStagedGame(const std::string& home, std::initializer_list<const char*> pieces = {});

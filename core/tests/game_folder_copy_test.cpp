@@ -1,6 +1,7 @@
 // Copies of a game folder for the tests that run the game or read its data:
-// what a game played in the folder left there (its progress files and the
-// settings its options wrote) stays behind.
+// what a player or a game played in the folder added there or changed (a
+// collection of their own, progress files, the settings and the render
+// settings) stays behind; the copy holds what the build ships.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,37 +21,73 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(GameFolderCopy, TakesTheAuthoredSettingsAndLeavesAPlayersProgressBehind)
+std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every file of a folder by name, with its size and a digest of its bytes.
+std::map<std::string, std::string> FilesOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code none;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, none)) {
+        const std::vector<uint8_t> bytes = ReadBytes(entry.path());
+        const std::string text(bytes.begin(), bytes.end());
+        files[entry.path().filename().string()] =
+            std::to_string(bytes.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(text));
+    }
+    return files;
+}
+
+TEST(GameFolderCopy, TakesWhatTheBuildShipsAndLeavesWhatAPlayerAddedOrChangedBehind)
+{
+    const fs::path shipped(ShippedFolder());
+    const auto collections = FilesOf(shipped / "Data" / "Collections");
+    ASSERT_TRUE(collections.count("1-easy.col")) << "the build ships the easy collection";
+    const std::vector<uint8_t> settings = ReadBytes(shipped / "Data" / "config.txt");
+    const std::vector<uint8_t> renderSettings = ReadBytes(shipped / "Drawcore.cfg");
+    ASSERT_FALSE(settings.empty());
+    ASSERT_FALSE(renderSettings.empty());
+
+    // A game folder as a player leaves it: a collection of their own built
+    // beside the shipped ones, a shipped one built anew, progress, music,
+    // settings and render settings of their own, and the log of a start.
     const CScratchFolder played("kv_played_game");
     played.WriteText("tovrick3d", "program");
     played.WriteText("Data/config.txt", "<config><screen><width value=\"1024\" /></screen></config>");
+    played.WriteText("Drawcore.cfg", "<drawcore><usevsync value=\"1\"/></drawcore>");
     played.Write("Data/Collections/1-easy.col", {1, 2, 3});
     played.Write("Data/Collections/1-easy.coi", {3, 0, 0, 0});
+    played.Write("Data/Collections/my.col", {4, 5, 6});
     played.WriteText("Data/Gui/MM.xml", "menu");
-    std::ifstream file(std::string(DataTree()) + "/Data/config.txt", std::ios::binary);
-    const std::vector<uint8_t> authored{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(authored.empty());
+    played.WriteText("Data/Music/piece.ogg", "music");
+    played.WriteText("tovrick3d.log", "A line of an earlier start.\n");
 
     const struct {
         const char* name;
-        std::function<void(const std::string&)> copy;
-        bool whole;
+        std::initializer_list<const char*> pieces;
+        bool program, screens, renderSettings;
     } cases[] = {
-        {"whole folder", [&](const std::string& home) { CopyGameFolder(played.Path(), home); }, true},
-        {"settings and collections",
-         [&](const std::string& home) { CopyGameFolder(played.Path(), home, {"Data/config.txt", "Data/Collections"}); },
-         false},
+        {"whole folder", {}, true, true, true},
+        {"settings and collections", {"Data/config.txt", "Data/Collections"}, false, false, false},
+        {"data and render settings", {"Data", "Drawcore.cfg"}, false, true, true},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const CScratchFolder copy("kv_game_copy");
-        test.copy(copy.Path());
-        EXPECT_EQ(copy.Read("Data/Collections/1-easy.col"), (std::vector<uint8_t>{1, 2, 3}));
-        EXPECT_FALSE(fs::exists(copy.At("Data/Collections/1-easy.coi")));
-        EXPECT_EQ(copy.Read("Data/config.txt"), authored);
-        EXPECT_EQ(fs::exists(copy.At("tovrick3d")), test.whole);
-        EXPECT_EQ(fs::exists(copy.At("Data/Gui/MM.xml")), test.whole);
+        CopyGameFolder(played.Path(), copy.Path(), test.pieces);
+        EXPECT_EQ(FilesOf(copy.At("Data/Collections")), collections);
+        EXPECT_EQ(copy.Read("Data/config.txt"), settings);
+        EXPECT_EQ(fs::exists(copy.At("Drawcore.cfg")), test.renderSettings);
+        if (test.renderSettings) {
+            EXPECT_EQ(copy.Read("Drawcore.cfg"), renderSettings);
+        }
+        EXPECT_EQ(fs::exists(copy.At("tovrick3d")), test.program);
+        EXPECT_EQ(fs::exists(copy.At("Data/Gui/MM.xml")), test.screens);
+        EXPECT_FALSE(fs::exists(copy.At("Data/Music/piece.ogg")));
+        EXPECT_FALSE(fs::exists(copy.At("tovrick3d.log")));
     }
 }
 

@@ -52,7 +52,7 @@ uint32_t BoardTriangles(CGame& game)
 // board triangles built; its width and height.
 bool PlayLargestLevel(CGame& game, uint32_t* width, uint32_t* height)
 {
-    const std::string path = std::string(kv::test::GameFolder()) + "/Data/Collections/" + COLLECTION;
+    const std::string path = std::string(kv::test::ShippedFolder()) + "/Data/Collections/" + COLLECTION;
     game.board.collection = LoadCollection(game.fileSystem, path.c_str());
     if (!game.board.collection)
         return false;

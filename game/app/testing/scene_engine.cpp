@@ -33,11 +33,12 @@ CSceneEngine::CSceneEngine()
 {
     CApplication& app = Application();
     m_previousFolder = files::CurrentFolder();
-    // The game runs from its own folder: "Plugins/base.kv" and the relative
-    // root folders resolve there.
-    if (!files::SetCurrentFolder(kv::test::GameFolder()))
+    // The game runs from its own folder: "Plugins/base.kv", the render
+    // settings and the relative root folders resolve there.
+    kv::test::CopyStagedGame(m_home.Path(), {"Plugins", "Data", "Drawcore.cfg"});
+    if (!files::SetCurrentFolder(m_home.Path().c_str()))
         return;
-    app.programFolder = kv::test::GameFolder();
+    app.programFolder = m_home.Path();
     app.settings.width = int32_t(FRAME_WIDTH);
     app.settings.height = int32_t(FRAME_HEIGHT);
     app.settings.bitDepth = 32;
@@ -81,7 +82,7 @@ CGame* CSceneEngine::NewGame(ScreenId screen)
 
 bool CSceneEngine::PlayLevel(CGame& game, const char* collectionFile, uint32_t levelIndex)
 {
-    const std::string path = std::string(kv::test::GameFolder()) + "/Data/Collections/" + collectionFile;
+    const std::string path = m_home.At("Data/Collections/") + collectionFile;
     game.board.collection = LoadCollection(game.fileSystem, path.c_str());
     if (!game.board.collection)
         return false;

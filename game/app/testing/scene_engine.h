@@ -1,5 +1,6 @@
 #pragma once
-// The engine as the game starts it, on the staged game folder: the staged
+// The engine as the game starts it, on a copy of the staged game folder with
+// the files the build ships of it (kv::test::CopyStagedGame): the staged
 // core library, its file system with the game's root folders, the render
 // module at 800 x 600 on the headless OpenGL device, the engine services and
 // the camera. Frames are drawn through RenderScene and read back from the
@@ -54,6 +55,7 @@ private:
 
     bool m_running = false;
     std::string m_previousFolder;
+    kv::test::CScratchFolder m_home{"kv_scene_game"};
     kv::test::CScratchFolder m_captures{"kv_scene_frames"};
     uint32_t m_presented = 0;
 };

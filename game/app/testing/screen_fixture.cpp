@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 void ScreenTest::SetUp()
 {
     const std::string game = kv::test::GameFolder();
-    kv::test::CopyStagedGame(m_scratch.string(), {"Data/config.txt", "Data/Collections"});
+    kv::test::CopyStagedGame(m_scratch.string(), {"Data/config.txt", "Data/Collections", "Drawcore.cfg"});
     m_scratchFolder.Enter();
 
     m_system = m_core.Start();

@@ -4,9 +4,10 @@
 // folder, the engine services on the recording kernel, a widget desktop of
 // 800 x 600 and a game object, all reached through the application object
 // as the running game reaches them. The screen files, images and texts are
-// the game folder's. The test works in a scratch folder that holds its own
-// "Data" (the settings document, the collections and any screen file or
-// image a test writes), searched before the game folder's.
+// the game folder's. The test works in a scratch folder that holds the
+// render settings and its own "Data" (the settings document, the
+// collections and any screen file or image a test writes), as the build
+// ships them and searched before the game folder's.
 
 #include <gtest/gtest.h>
 

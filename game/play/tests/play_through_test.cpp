@@ -75,7 +75,7 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
 {
     // The shipped collection in a game folder of the test's own.
     CScratchFolder scratch;
-    scratch.Write("Data/Collections/1-easy.col", ReadBytes(KV_GAME_DIR "/Data/Collections/1-easy.col"));
+    scratch.Write("Data/Collections/1-easy.col", ReadBytes(KV_SHIPPED_DIR "/Data/Collections/1-easy.col"));
     kv::game::levels::CollectionSource source;
     std::string error;
     ASSERT_TRUE(kv::game::levels::ParseSource(ReadText(KV_SOURCE_DIR "/tools/levels/source/1-easy.lvl"), &source, &error))

@@ -23,8 +23,8 @@ TEST(ConfigDiscovery, CoreFindsTheReaderInTheGameFolderAndItReadsTheAuthoredSett
     ASSERT_NE(system, nullptr);
     auto* fileSystem = static_cast<IFileSystem*>(system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(fileSystem, nullptr);
-    // The settings as authored: a game played in the staged folder rewrites its copy.
-    const std::string data = std::string(DataTree()) + "/Data";
+    // The settings as shipped: a game played in the staged folder rewrites its copy.
+    const std::string data = std::string(ShippedFolder()) + "/Data";
     EXPECT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR ";" KV_GAME_DIR "/Plugins"), RESULT_OK);
     EXPECT_EQ(fileSystem->AddRootFolders(data.c_str()), RESULT_OK);
 

@@ -1,6 +1,8 @@
 // The staged GUI module as the game reaches it: through Plugins/base.kv,
 // CreateSystem and the plug-in manager, with the staged render and input
-// modules. The cursor is drawn into a headless frame and captured.
+// modules, in a copy of the staged game folder's modules with the render
+// settings the build ships. The cursor is drawn into a headless frame and
+// captured.
 
 #include <gtest/gtest.h>
 #include <SDL.h>
@@ -41,6 +43,7 @@ constexpr uint32_t SIDE = 64;
 struct StagedGuiFixture : ::testing::Test {
     std::string savedFolder = kv::files::CurrentFolder();
     kv::test::CModuleMemoryScope savedMemory;
+    kv::test::CScratchFolder home{"kv_staged_gui"};
     kv::test::CStagedCore base;
     ISystem* system = nullptr;
     IMemory* memory = nullptr;
@@ -50,7 +53,8 @@ struct StagedGuiFixture : ::testing::Test {
 
     void SetUp() override
     {
-        ASSERT_TRUE(kv::files::SetCurrentFolder(KV_GAME_DIR));
+        kv::test::CopyStagedGame(home.Path(), {"Plugins", "Drawcore.cfg"});
+        ASSERT_TRUE(kv::files::SetCurrentFolder(home.Path().c_str()));
         system = base.Start("Plugins/base.kv");
         ASSERT_NE(system, nullptr);
         memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 1));
@@ -58,10 +62,10 @@ struct StagedGuiFixture : ::testing::Test {
         kv::SetModuleMemory(memory);
         fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
         ASSERT_NE(fileSystem, nullptr);
-        ASSERT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR), RESULT_OK);
-        ASSERT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR "/Plugins"), RESULT_OK);
+        ASSERT_EQ(fileSystem->AddRootFolders(home.Path().c_str()), RESULT_OK);
+        ASSERT_EQ(fileSystem->AddRootFolders(home.At("Plugins").c_str()), RESULT_OK);
         // The module the plug-in manager loaded, by its file: the same copy.
-        guiLibrary = kv::files::LoadLibrary(KV_GAME_DIR "/Plugins/gui.kvx");
+        guiLibrary = kv::files::LoadLibrary(home.At("Plugins/gui.kvx").c_str());
         ASSERT_NE(guiLibrary, nullptr);
         canBeUnloaded = reinterpret_cast<CanBeUnloadedFunction>(kv::files::GetLibraryProc(guiLibrary, "CanBeUnloaded"));
         ASSERT_NE(canBeUnloaded, nullptr);

@@ -1,5 +1,7 @@
 // The staged render module as the game reaches it: through Plugins/base.kv,
-// CreateSystem and the plug-in manager's scan of the root folders.
+// CreateSystem and the plug-in manager's scan of the root folders, in a copy
+// of the staged game folder's modules with the render settings the build
+// ships.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -20,19 +22,21 @@ namespace {
 
 struct StagedModuleFixture : ::testing::Test {
     std::string savedFolder = kv::files::CurrentFolder();
+    kv::test::CScratchFolder home{"kv_staged_render"};
     kv::test::CStagedCore base;
     ISystem* system = nullptr;
     IFileSystem* fileSystem = nullptr;
 
     void SetUp() override
     {
-        ASSERT_TRUE(kv::files::SetCurrentFolder(KV_GAME_DIR));
+        kv::test::CopyStagedGame(home.Path(), {"Plugins", "Drawcore.cfg"});
+        ASSERT_TRUE(kv::files::SetCurrentFolder(home.Path().c_str()));
         system = base.Start("Plugins/base.kv");
         ASSERT_NE(system, nullptr);
         fileSystem = static_cast<IFileSystem*>(system->GetInterface(kv::FourCC("FSYS"), 1));
         ASSERT_NE(fileSystem, nullptr);
-        ASSERT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR), RESULT_OK);
-        ASSERT_EQ(fileSystem->AddRootFolders(KV_GAME_DIR "/Plugins"), RESULT_OK);
+        ASSERT_EQ(fileSystem->AddRootFolders(home.Path().c_str()), RESULT_OK);
+        ASSERT_EQ(fileSystem->AddRootFolders(home.At("Plugins").c_str()), RESULT_OK);
     }
     void TearDown() override
     {
