@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/draw2d/font.h"
+#include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
@@ -53,25 +55,35 @@ void SwitchScreen(CGame& game, ScreenId screen)
         dialog->Attach(desktop);
 }
 
-CScreenWidget* LoadDialog(const char* path)
+CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
 {
     CApplication& app = Application();
-    if (!app.fileSystem || !app.config || !app.desktop)
-        return nullptr;
+    DialogRefusal refusal = DialogRefusal::UNREADABLE;
     CWidget* built = nullptr;
-    {
+    if (app.fileSystem && app.config && app.desktop) {
+        CEngineServices* services = app.engineServices.Get();
         const CRef<IStream> stream(app.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS));
-        if (!stream)
-            return nullptr;
-        if (const CRef<IConfigNode> document{app.config->Parse(stream.Get())})
+        const CRef<IConfigNode> document(stream ? app.config->Parse(stream.Get()) : nullptr);
+        if (document) {
+            if (services)
+                services->BeginFileFonts();
             built = app.desktop->CreateFromXml(nullptr, document.Get());
+            if (services && !services->EndFileFonts()) {
+                refusal = DialogRefusal::TOO_MUCH_FONT;
+                if (built)
+                    built->Destroy(1);
+                built = nullptr;
+            }
+        }
     }
     // The first element of a screen file is its "screen"; a file whose first
     // element is another kind of widget is not a screen.
     if (built && built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen)) {
         built->Destroy(1);
-        return nullptr;
+        built = nullptr;
     }
+    if (why)
+        *why = built ? DialogRefusal::NONE : refusal;
     return static_cast<CScreenWidget*>(built);
 }
 
@@ -103,11 +115,15 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
     char path[64];
     if (!ScreenFilePath(screen, app.settings.width, path, sizeof(path)))
         return false;
-    screens.dialog = LoadDialog(path);
+    DialogRefusal refusal = DialogRefusal::NONE;
+    screens.dialog = LoadDialog(path, &refusal);
     if (!screens.dialog) {
         // Only the screens of this width fit the window; the game goes on
         // without this one until another screen is asked for.
-        if (app.system)
+        if (app.system && refusal == DialogRefusal::TOO_MUCH_FONT)
+            app.system->Log("Screen file \"%s\" would hold more than %llu bytes of fonts; the screen is not shown.\n",
+                            path, static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
+        else if (app.system)
             app.system->Log("Screen file \"%s\" is missing or damaged; the screen is not shown.\n", path);
         return false;
     }

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw2d/font.h"
 #include "kv/IImage.h"
 #include "kv/Ref.h"
 
 struct SGuiImage;
-
-namespace kv {
-class CFont;
-}
 
 namespace kv::gui {
 
@@ -34,10 +31,9 @@ constexpr int32_t MAX_CONTROL_DEPTH = 32;
 // each copy makes; the budget keeps a few hundred bytes of file from
 // making millions of controls.
 constexpr uint64_t MAX_FILE_CONTROLS = 65536;
-// The most font texture one file may build: two fonts of the largest
-// texture (4096 x 4096 texels of 2 bytes). A font the file shares with an
-// entry that already holds it costs nothing.
-constexpr uint64_t MAX_FILE_FONT_BYTES = uint64_t(64) << 20;
+// A file builds at most MAX_FILE_FONT_BYTES of font texture (the screen
+// files' budget too); a font the file shares with an entry that already
+// holds it costs nothing.
 
 enum class FileRefusal {
     NONE,
