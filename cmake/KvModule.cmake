@@ -53,8 +53,8 @@ function(kv_add_module target)
       set(entry_points ${ARG_EXPORTS})
     endif()
     string(REPLACE ";" "\\;" expected "${entry_points}")
-    add_test(NAME ${target}_exports_only_entry_points
-      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DEXPECTED=${expected}"
+    kv_add_test(${target}_exports_only_entry_points
+      ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> "-DEXPECTED=${expected}"
               -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
   endif()
 endfunction()

@@ -1,3 +1,19 @@
+# Every test's time limit, in seconds: a test that hangs fails after it
+# instead of holding the run until the runner's own limit. Under the
+# sanitizers, one test per core, the longest single tests (a whole
+# play-through, the program started a dozen times) take about 40 s and the
+# game program's tests in one process about 50 s; a run that needs more
+# sets a larger limit beside its registration.
+set(KV_TEST_TIMEOUT 120)
+
+# kv_add_test(<name> <command> [arguments...])
+#
+# add_test(NAME <name> COMMAND ...) with the time limit.
+function(kv_add_test name)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${KV_TEST_TIMEOUT})
+endfunction()
+
 # kv_add_gtests(<target> [gtest_discover_tests options...])
 #
 # Registers each test of a GoogleTest program with CTest, one process per
@@ -6,8 +22,8 @@
 # (the module memory, a global, the current folder) breaks the tests after it
 # there, which one process per test hides.
 function(kv_add_gtests target)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${ARGN})
-  add_test(NAME ${target}.AllTestsInOneProcess COMMAND ${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${KV_TEST_TIMEOUT} ${ARGN})
+  kv_add_test(${target}.AllTestsInOneProcess ${target})
   # A whole program is among the longest runs: started first, it runs beside
   # the single tests instead of after them.
   set_tests_properties(${target}.AllTestsInOneProcess PROPERTIES COST 1000)
@@ -21,7 +37,7 @@ endfunction()
 # so that a configuration is run whole as the program is.
 function(kv_add_gtest_configuration target name filter environment)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
-    TEST_FILTER "${filter}" PROPERTIES ENVIRONMENT "${environment}")
-  add_test(NAME ${name}.${target}.AllTestsInOneProcess COMMAND ${target} --gtest_filter=${filter})
+    TEST_FILTER "${filter}" PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${KV_TEST_TIMEOUT})
+  kv_add_test(${name}.${target}.AllTestsInOneProcess ${target} --gtest_filter=${filter})
   set_tests_properties(${name}.${target}.AllTestsInOneProcess PROPERTIES ENVIRONMENT "${environment}" COST 1000)
 endfunction()

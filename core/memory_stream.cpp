@@ -51,14 +51,21 @@ bool CMemoryStream::Grow(uint64_t needed)
 {
     if (needed <= *m_capacityInUse)
         return true;
-    uint64_t capacity = needed;
     if (m_growStep == 0 || m_growStep < -1)
         return false;
-    if (m_growStep > 0)
-        capacity = (needed + uint64_t(m_growStep) - 1) / uint64_t(m_growStep) * uint64_t(m_growStep);
+    // Step -1 takes sizes to the byte.
+    const uint64_t step = m_growStep > 0 ? uint64_t(m_growStep) : 1;
+    const auto toStep = [step](uint64_t size) { return (size + step - 1) / step * step; };
     // Sizes and positions travel as 32-bit signed values.
-    if (capacity > uint64_t(INT32_MAX))
+    const uint64_t largest = uint64_t(INT32_MAX) / step * step;
+    if (toStep(needed) > largest)
         return false;
+    // Each new block copies the old one, so a stream written piece by piece
+    // takes at least twice its capacity each time: n bytes cost a number of
+    // blocks in the logarithm of n, whatever the step. A first block, and a
+    // write that passes twice the capacity, still take the size needed in
+    // whole steps.
+    const uint64_t capacity = std::min(toStep(std::max(needed, uint64_t(*m_capacityInUse) * 2)), largest);
     auto* grown = static_cast<uint8_t*>(m_allocator->Alloc(uint32_t(capacity)));
     if (!grown)
         return false;

@@ -43,6 +43,15 @@ __attribute__((no_sanitize("vptr"))) void TouchReference(void* object)
     slots->Release();
 }
 
+// The held object with a reference added for the caller, or null.
+template <class T>
+T* Shared(const CRef<T>& held)
+{
+    if (held)
+        held->AddRef();
+    return held.Get();
+}
+
 // One fixed entry, so that every holder of the timer sees the same clock.
 int64_t SystemTimer()
 {
@@ -76,10 +85,11 @@ CSystem::CSystem()
     m_sinks.next = &m_sinks;
     m_sinks.prev = &m_sinks;
     m_memory = StaticMemory().SetReporter(this);
-    // Each lookup makes the object, and the member keeps the reference it
-    // was made with.
-    GetInterface(FourCC("IPIM"), 1);
-    GetInterface(FourCC("FSYS"), 1);
+    // The file system asks for the plug-in manager while it is made. Each
+    // member keeps the reference its object was made with; lookups hand out
+    // references of their own.
+    m_plugInManager.Reset(NewPlugInManager(this));
+    m_fileSystem.Reset(NewFileSystem(this));
     if (m_plugInManager)
         m_plugInManager->Init();
 }
@@ -114,22 +124,12 @@ void* CSystem::GetInterface(uint32_t code, int32_t version)
         m_memory->AddRef();
         return m_memory;
     }
-    if (code == FourCC("IPIM")) {
-        if (!m_plugInManager) {
-            m_plugInManager.Reset(NewPlugInManager(this));
-            return m_plugInManager.Get();
-        }
-        m_plugInManager->AddRef();
-        return m_plugInManager.Get();
-    }
-    if (code == FourCC("FSYS")) {
-        if (!m_fileSystem) {
-            m_fileSystem.Reset(NewFileSystem(this));
-            return m_fileSystem.Get();
-        }
-        m_fileSystem->AddRef();
-        return m_fileSystem.Get();
-    }
+    // The system's own services exist from its construction to its
+    // destruction; a lookup made while one goes finds nothing.
+    if (code == FourCC("IPIM"))
+        return Shared(m_plugInManager);
+    if (code == FourCC("FSYS"))
+        return Shared(m_fileSystem);
     return LookUpPlugIn(code, version);
 }
 

@@ -2,13 +2,16 @@
 #
 # Fails when the project's includes run in a circle. Includes of the
 # project's own headers count however they are written, in quotes or in
-# angle brackets.
+# angle brackets, from the top of the tree, from include/ or (in quotes)
+# relative to the including file, which the compiler tries first.
 #  - a header that, through the headers it includes, includes itself;
 #  - code that includes a higher layer than its own. The layers, lowest
 #    first: include (the shared contracts), platform, core, engine, plugins,
 #    game, tools. Tests (tests/ folders) may reach higher (an engine test
 #    drives the real loaders), but only tools/ includes tools/, so that game/
 #    and tools/ never depend on each other both ways.
+#  - code of one plug-in module that includes another module (each is a
+#    shared object of its own);
 #  - code that includes a higher folder of its own layer. Every file of a
 #    layer with folders lies in one of them (tests in the tests/ folders of
 #    the layer or of a folder); test helpers (testing/) and benchmarks
@@ -24,8 +27,10 @@ set(folders_platform os files font clipboard shell inet sound dinput window gfx9
 # the 2D batch and fonts; the scene graph and the mesh resource; the object
 # records and the factory that make scene objects; the services object.
 set(folders_engine base image geometry shader draw2d scene objects services)
-# plugins/: one folder per module; no module includes another.
+# plugins/: one folder per module; no module includes another, so their
+# order is only the build's.
 set(folders_plugins config pngloader ddsloader input render gui)
+set(apart_plugins TRUE)
 # game/: widgets (the GUI widgets), state (the game object's and the
 # application's records, the settings, the camera modes), rules (the board
 # and its moves, collections, level sources, the random generator, the
@@ -44,6 +49,9 @@ foreach(layer IN LISTS layers)
   file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.c)
   list(APPEND files ${found})
 endforeach()
+# The trees with faults planted for this check's own tests are trees of
+# their own.
+list(FILTER files EXCLUDE REGEX "^tools/tests/include_circle/")
 
 function(layer_of path out)
   string(REGEX MATCH "^[^/]+" top "${path}")
@@ -82,13 +90,25 @@ foreach(file IN LISTS files)
   string(MAKE_C_IDENTIFIER "${file}" id)
   set(edges_${id} "")
   file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  get_filename_component(file_dir "${file}" DIRECTORY)
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" name "${line}")
-    if(EXISTS ${ROOT}/${name} AND NOT IS_DIRECTORY ${ROOT}/${name})
-      set(included ${name})
-    elseif(EXISTS ${ROOT}/include/${name} AND NOT IS_DIRECTORY ${ROOT}/include/${name})
-      set(included include/${name})
-    else()
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1;\\2" form_and_name "${line}")
+    list(GET form_and_name 0 form)
+    list(GET form_and_name 1 name)
+    set(candidates "")
+    if(form STREQUAL "\"")
+      list(APPEND candidates "${file_dir}/${name}")
+    endif()
+    list(APPEND candidates "${name}" "include/${name}")
+    set(included "")
+    foreach(candidate IN LISTS candidates)
+      cmake_path(NORMAL_PATH candidate)
+      if(NOT candidate MATCHES "^\\.\\./" AND EXISTS ${ROOT}/${candidate} AND NOT IS_DIRECTORY ${ROOT}/${candidate})
+        set(included ${candidate})
+        break()
+      endif()
+    endforeach()
+    if(NOT included)
       continue()
     endif()
     layer_of(${included} included_layer)
@@ -97,7 +117,9 @@ foreach(file IN LISTS files)
       list(APPEND errors "${file} includes ${included}, a higher layer")
     endif()
     if(NOT is_test AND included_top STREQUAL file_top AND file_folder GREATER -1)
-      if(included_folder GREATER file_folder)
+      if(apart_${file_top} AND included_folder GREATER -1 AND NOT included_folder EQUAL file_folder)
+        list(APPEND errors "${file} includes ${included}, another module of ${file_top}/")
+      elseif(included_folder GREATER file_folder)
         list(APPEND errors "${file} includes ${included}, a higher folder of ${file_top}/")
       elseif(included_folder EQUAL -2)
         list(APPEND errors "${file} includes ${included}, which lies in no folder of ${file_top}/")
@@ -149,4 +171,4 @@ if(errors)
   list(JOIN errors "\n  " text)
   message(FATAL_ERROR "Include circles:\n  ${text}")
 endif()
-message(STATUS "${count} files: no header circle, every layer and every folder includes only its own or lower ones")
+message(STATUS "${count} files: no header circle, every layer and every folder includes only its own or lower ones, no plug-in module another")

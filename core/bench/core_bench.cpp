@@ -1,4 +1,5 @@
-// The memory manager and the name table against the standard library.
+// The memory manager and the name table against the standard library, and
+// a memory stream written four bytes at a time.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "core/memory.h"
 #include "core/name_table.h"
+#include "kv/IStream.h"
 
 namespace {
 
@@ -65,11 +67,27 @@ void UnorderedSetInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
 }
 
+// A stream of grow step 4096 filled with 32-bit values up to the size in MiB.
+void MemoryStreamWriteInts(benchmark::State& state)
+{
+    IMemory& memory = kv::core::StaticMemory();
+    const int64_t count = state.range(0) * (1 << 20) / 4;
+    for (auto _ : state) {
+        IStream* stream = memory.CreateMemoryStream(0, 4096, "bench");
+        for (int64_t i = 0; i < count; ++i)
+            stream->WriteInt(int32_t(i));
+        benchmark::DoNotOptimize(stream->GetContent());
+        stream->Release();
+    }
+    state.SetBytesProcessed(state.iterations() * count * 4);
+}
+
 } // namespace
 
 BENCHMARK(ManagerAllocFree)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(MallocFree)->Arg(16)->Arg(64)->Arg(256)->Arg(4096);
 BENCHMARK(NameTableIntern)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnorderedSetInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryStreamWriteInts)->Arg(3)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

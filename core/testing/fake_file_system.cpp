@@ -1,5 +1,7 @@
 #include "core/testing/fake_file_system.h"
 
+#include <algorithm>
+
 #include "core/module_memory.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
@@ -58,13 +60,18 @@ void CFakeFileSystem::Reset()
     m_files.clear();
     requests.clear();
     rootLog.clear();
+    unwritable.clear();
+    full.clear();
 }
 
 IStream* CFakeFileSystem::OpenFile(const char* path, uint32_t openMode, uint32_t shareMode, uint32_t cacheMode)
 {
     requests.push_back({path, openMode, shareMode, cacheMode});
-    if (openMode & OPEN_WRITE)
+    if (openMode & OPEN_WRITE) {
+        if (std::find(unwritable.begin(), unwritable.end(), path) != unwritable.end())
+            return nullptr;
         return Open(path, openMode, cacheMode, "");
+    }
     std::vector<std::string> candidates = {path};
     for (const std::string& root : roots)
         candidates.push_back(root + "/" + path);
@@ -92,7 +99,8 @@ int32_t CFakeFileSystem::RemoveRootFolders(const char* list)
 IStream* CFakeFileSystem::Open(const std::string& path, uint32_t openMode, uint32_t cacheMode, const std::string& bytes)
 {
     IMemory* streams = memory ? memory : ModuleMemory();
-    IStream* stream = streams->CreateMemoryStream(uint32_t(bytes.size()), 256, path.c_str());
+    const bool isFull = (openMode & OPEN_WRITE) && std::find(full.begin(), full.end(), path) != full.end();
+    IStream* stream = streams->CreateMemoryStream(uint32_t(bytes.size()), isFull ? 0 : 256, path.c_str());
     if (!stream)
         return nullptr;
     if (!bytes.empty())

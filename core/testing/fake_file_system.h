@@ -44,7 +44,8 @@ public:
     bool EveryStreamReleased() const;
     // Gives back the kept streams.
     void ReleaseOpened();
-    // Gives back the kept streams and forgets files, requests and the log.
+    // Gives back the kept streams and forgets files, requests, the log and
+    // the unwritable and full paths.
     void Reset();
 
     IMemory* memory = nullptr;
@@ -56,6 +57,11 @@ public:
     std::vector<SRequest> requests;
     std::vector<SOpened> opened; // the streams kept
     std::string rootLog;         // "+<list> " and "-<list> " per call
+    // Paths an open for writing fails at, as in a folder that cannot be
+    // written, and paths whose written stream takes no byte, as on a full
+    // disk.
+    std::vector<std::string> unwritable;
+    std::vector<std::string> full;
 
     int32_t AddRef() override { return ++references; }
     int32_t Release() override { return --references; }

@@ -84,6 +84,48 @@ TEST_F(MemoryStreamTest, GrowthFollowsTheGrowStep)
     stream->Release();
 }
 
+TEST_F(MemoryStreamTest, WritesInPiecesMoveTheBlockALogarithmicNumberOfTimes)
+{
+    // Each grown block copies the bytes written so far: growing by a fixed
+    // step makes writing n bytes cost n^2 / step bytes copied.
+    struct Case {
+        int32_t growStep;
+        int32_t pieceSize;
+        uint32_t blocks; // blocks taken for 1 MiB
+        uint32_t capacity;
+    };
+    const Case cases[] = {
+        {4096, 64, 9, 1u << 20},          // 4 KiB, 8 KiB, ... 1 MiB
+        {4096, 1 << 20, 1, 1u << 20},     // one write takes the size needed
+        {-1, 64, 15, 1u << 20},           // 64 bytes, 128, ... 1 MiB
+        {1, 64, 15, 1u << 20},
+        {1000, 64, 12, 2048000},          // 1000, 2000, ... 2,048,000
+        {65536, 100000, 4, 1u << 20},     // 131,072 for the first piece, then doubled
+    };
+    constexpr int32_t TOTAL = 1 << 20;
+    std::vector<uint8_t> piece(TOTAL);
+    for (const Case& c : cases) {
+        IStream* stream = Make(0, c.growStep);
+        const uint32_t allocations = memory.GetAllocationCount();
+        int32_t written = 0;
+        for (uint8_t mark = 0; written < TOTAL; ++mark) {
+            const int32_t count = std::min(c.pieceSize, TOTAL - written);
+            piece[0] = mark;
+            ASSERT_EQ(stream->Write(piece.data(), count), count) << c.growStep << " " << written;
+            written += count;
+        }
+        EXPECT_EQ(memory.GetAllocationCount() - allocations, c.blocks) << c.growStep << " " << c.pieceSize;
+        EXPECT_EQ(Capacity(stream), c.capacity) << c.growStep << " " << c.pieceSize;
+        EXPECT_EQ(stream->GetSize(), TOTAL);
+        // Every piece kept its place through the moves.
+        const auto* content = static_cast<const uint8_t*>(stream->GetContent());
+        uint8_t mark = 0;
+        for (int32_t at = 0; at < TOTAL; at += c.pieceSize, ++mark)
+            ASSERT_EQ(content[at], mark) << c.growStep << " " << at;
+        stream->Release();
+    }
+}
+
 TEST_F(MemoryStreamTest, SeekRefusesPositionsBeforeTheStart)
 {
     IStream* stream = Make(0, -1);

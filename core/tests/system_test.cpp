@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/INameTable.h"
+#include "kv/IPlugInManager.h"
 #include "kv/IRandom.h"
 #include "kv/ISystem.h"
 #include "platform/os/os.h"
@@ -78,6 +80,44 @@ TEST_F(SystemTest, MemoryIsHandedOutForAnyVersion)
     auto* memory = static_cast<IMemory*>(system->GetInterface(kv::FourCC("IMEM"), 7));
     EXPECT_EQ(memory, &kv::core::StaticMemory());
     memory->Release();
+}
+
+namespace {
+
+ISystem* g_goingSystem = nullptr;
+void* g_fileSystemWhileGoing = reinterpret_cast<void*>(1);
+void* g_managerWhileGoing = nullptr;
+
+// A sink that looks the services up as the file system's last lines come,
+// as one that wrote the log through the file system would.
+void LookUpWhileGoing(const char* text, int32_t)
+{
+    if (!g_goingSystem || std::string(text).rfind("FSYS", 0) != 0)
+        return;
+    ISystem* system = g_goingSystem;
+    g_goingSystem = nullptr;
+    g_fileSystemWhileGoing = system->GetInterface(kv::FourCC("FSYS"), 1);
+    g_managerWhileGoing = system->GetInterface(kv::FourCC("IPIM"), 1);
+    if (g_fileSystemWhileGoing)
+        static_cast<IFileSystem*>(g_fileSystemWhileGoing)->Release();
+    if (g_managerWhileGoing)
+        static_cast<IPlugInManager*>(g_managerWhileGoing)->Release();
+}
+
+} // namespace
+
+// While the system object goes, the file system first, a lookup of it finds
+// nothing: a file system made then would be one the system no longer ends,
+// or, released by its caller, one the system's member still points at.
+TEST_F(SystemTest, LookupsWhileTheSystemGoesFindOnlyWhatIsStillThere)
+{
+    system->AddLogCallback(LookUpWhileGoing, 0);
+    g_goingSystem = system;
+    EXPECT_EQ(system->Release(), 0);
+    system = nullptr;
+    EXPECT_EQ(g_goingSystem, nullptr) << "the file system logged nothing as it went";
+    EXPECT_EQ(g_fileSystemWhileGoing, nullptr);
+    EXPECT_NE(g_managerWhileGoing, nullptr);
 }
 
 TEST_F(SystemTest, UnknownCodeLogsNothingAndGivesNull)

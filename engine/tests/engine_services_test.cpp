@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/module_memory.h"
+#include "core/testing/log_lines.h"
 #include "core/testing/scratch_folder.h"
 #include "engine/services/engine_services.h"
 #include "engine/draw2d/font.h"
@@ -396,13 +397,7 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
     }
 }
 
-struct SLogLines final : ILogListener {
-    explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
-    ~SLogLines() override { system->RemoveLogListener(this); }
-    void OnLog(const char* text) override { lines.push_back(text); }
-    ISystem* system;
-    std::vector<std::string> lines;
-};
+using kv::test::SLogLines;
 
 TEST_F(EngineServicesTest, FontSizesAreHeldToWhatAScreenCanShowWithOneLogLine)
 {

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <png.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ std::vector<uint8_t> SamplePng()
 {
     const kv::testing::SPngLayout layout = {"grey", PNG_COLOR_TYPE_GRAY, 8, false, false, false};
     return kv::testing::WritePng(layout, 3, 3, kv::testing::MakePngPixels(layout, 3, 3));
+}
+
+// The case by its file extension, so that the test names do not carry the
+// case's bytes (pointers that change at every build).
+void PrintTo(const SModuleCase& module, std::ostream* out)
+{
+    *out << module.extension;
 }
 
 const SModuleCase kModules[] = {

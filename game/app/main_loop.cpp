@@ -35,14 +35,7 @@ void ReadSettings(CApplication& app)
 
 void CreateGameObject(CApplication& app)
 {
-    app.game = new CGame(app.fileSystem.Get());
-}
-
-void DestroyGameObject(CApplication& app)
-{
-    CGame* game = app.game;
-    app.game = nullptr;
-    delete game;
+    app.game.reset(new CGame(app.fileSystem.Get()));
 }
 
 // The input record of --replay, played from the first frame on: the input
@@ -197,7 +190,7 @@ bool RunPass(CApplication& app, bool* restartFailed)
 
 int32_t RestartEngine(CApplication& app)
 {
-    WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get());
+    WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get(), app.system.Get());
     StopGame(app);
     app.displayModes.Clear();
 
@@ -229,7 +222,7 @@ void StopGame(CApplication& app)
     if (app.engineServices)
         app.engineServices->ClearTextBase();
     ReleaseCamera(app);
-    DestroyGameObject(app);
+    app.game.reset();
     ShutdownInputGuiSound(app);
     ReleaseScreenShader(app);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/state/application.h"
+#include "game/app/log_file.h"
 #include "game/app/main_loop.h"
 #include "game/app/startup.h"
 #include "platform/files/files.h"
@@ -16,6 +17,13 @@ namespace kv::game {
 namespace {
 
 constexpr int EXIT_FAILED_START = 255;
+// As a command-line program ends on options it does not understand.
+constexpr int EXIT_USAGE = 2;
+
+// A pass of the loop of at least 1 ms moves the clock, so that slides and
+// timers end; one of a second is the slowest frame rate worth replaying.
+constexpr long FRAME_STEP_MIN_MS = 1;
+constexpr long FRAME_STEP_MAX_MS = 1000;
 
 struct SOptions {
     std::string home;
@@ -23,23 +31,40 @@ struct SOptions {
     int32_t frameStep = 0;
 };
 
-SOptions ReadOptions(int argc, char** argv)
+// The options and the environment hooks, or false after the line that says
+// what was not understood. An option or hook passed over in silence would
+// leave a headless run waiting for a replay that never comes, or playing at
+// a pace nobody asked for. An empty KV_HOME or KV_FRAME_MS is one not set, as
+// "NAME= program" clears a variable in a shell.
+bool ReadOptions(int argc, char** argv, SOptions* options)
 {
-    SOptions options;
     if (const char* home = getenv("KV_HOME"); home && *home)
-        options.home = home;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (strcmp(argv[i], "--home") == 0)
-            options.home = argv[++i];
-        else if (strcmp(argv[i], "--replay") == 0)
-            options.replay = argv[++i];
+        options->home = home;
+    for (int i = 1; i < argc; ++i) {
+        const bool home = strcmp(argv[i], "--home") == 0;
+        if (!home && strcmp(argv[i], "--replay") != 0) {
+            fprintf(stderr, "Options: %s is not an option.\n", argv[i]);
+            return false;
+        }
+        if (i + 1 == argc || !*argv[i + 1]) {
+            fprintf(stderr, "Options: %s needs a %s.\n", argv[i], home ? "folder" : "file");
+            return false;
+        }
+        (home ? options->home : options->replay) = argv[++i];
     }
     if (const char* step = getenv("KV_FRAME_MS"); step && *step) {
-        const long value = strtol(step, nullptr, 10);
-        if (value > 0 && value < 1000000)
-            options.frameStep = int32_t(value);
+        long value = 0;
+        const char* digit = step;
+        for (; *digit >= '0' && *digit <= '9' && value <= FRAME_STEP_MAX_MS; ++digit)
+            value = value * 10 + (*digit - '0');
+        if (*digit || value < FRAME_STEP_MIN_MS || value > FRAME_STEP_MAX_MS) {
+            fprintf(stderr, "Options: KV_FRAME_MS=%s is not a whole number of milliseconds from %ld to %ld.\n", step,
+                    FRAME_STEP_MIN_MS, FRAME_STEP_MAX_MS);
+            return false;
+        }
+        options->frameStep = int32_t(value);
     }
-    return options;
+    return true;
 }
 
 // KV_CAPTURE names its folder from where the program was started, while the
@@ -66,7 +91,14 @@ bool PrepareCaptureFolder()
 int ProgramMain(int argc, char** argv)
 {
     CApplication& app = Application();
-    const SOptions options = ReadOptions(argc, argv);
+    SOptions options;
+    if (!ReadOptions(argc, argv, &options)) {
+        fprintf(stderr,
+                "usage: tovrick3d [--home DIR] [--replay FILE], with KV_HOME=DIR, KV_FRAME_MS=%ld-%ld "
+                "(milliseconds a frame) and KV_CAPTURE=DIR in the environment\n",
+                FRAME_STEP_MIN_MS, FRAME_STEP_MAX_MS);
+        return EXIT_USAGE;
+    }
 
     // Relative names of the game ("Plugins/base.kv", "Data/config.txt")
     // resolve in the game folder, as they do in a Windows program's folder.
@@ -80,6 +112,12 @@ int ProgramMain(int argc, char** argv)
         fprintf(stderr, "The game folder %s does not open.\n", app.programFolder.c_str());
         return EXIT_FAILED_START;
     }
+
+    // The log of this start replaces the last one. It stays until the
+    // process ends: the core library, whose objects log, is never unloaded.
+    static CLogFile logFile;
+    logFile.Open(LOG_FILE_NAME);
+    app.logListener = &logFile;
 
     // A fixed frame time makes a replay play the same way on every machine.
     if (options.frameStep) {

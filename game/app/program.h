@@ -5,7 +5,8 @@
 // Options, for tests only (nothing else changes behaviour):
 //   --home DIR     the game folder (also KV_HOME); else the program's folder
 //   --replay FILE  an input record file played from the first frame
-//   KV_FRAME_MS=N  the clock advances N ms per pass of the main loop
+//   KV_FRAME_MS=N  the clock advances N ms per pass of the main loop, a
+//                  whole number from 1 to 1000
 //   KV_CAPTURE=DIR every presented frame is written as PNG into DIR (render
 //                  layer), a folder that can be written, named from where
 //                  the program was started
@@ -15,7 +16,8 @@
 namespace kv::game {
 
 // The exit status: 0 after the game ran, 255 (Windows' -1) when the start
-// failed.
+// failed, 2 when an option or hook was not understood (a line on stderr
+// says which, and a usage line follows).
 int ProgramMain(int argc, char** argv);
 
 } // namespace kv::game

@@ -64,6 +64,10 @@ int32_t InitEngine(CApplication& app)
     app.system.Reset(s_coreLibrary.CreateSystem(2));
     if (!app.system)
         return Fail("Couldn't create important component (ISystem).");
+    // From here on every log line reaches the player; an engine restart makes
+    // a new system object, which is told anew.
+    if (app.logListener)
+        app.system->AddLogListener(app.logListener);
 
     app.memory.Reset(static_cast<IMemory*>(app.system->GetInterface(FourCC("IMEM"), 1)));
     // The game's own engine objects allocate through the process's manager.
@@ -167,37 +171,29 @@ int32_t InitInputGuiSound(CApplication& app)
         return Fail("Couldn't load important component (Input).");
     app.input->Init(app.window, 1);
     app.input->SetAcquired(true);
-    app.input->RegisterHandler(app.game, true);
+    app.input->RegisterHandler(app.game.get(), true);
 
-    app.widgetResources = new CWidgetResources(app.engineServices.Get());
-    app.desktop = new CWidgetDesktop(&app.screenRect, app.input.Get(), app.batch.Get(), app.widgetResources);
+    app.widgetResources.reset(new CWidgetResources(app.engineServices.Get()));
+    app.desktop.reset(new CWidgetDesktop(&app.screenRect, app.input.Get(), app.batch.Get(), app.widgetResources.get()));
     app.desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
 
     InitCursor(app);
 
     // Without an audio device the game goes on silent.
     app.soundLibrary = sound::CreateSdlMixerLibrary();
-    app.sound = new SoundManager(app.soundLibrary.get());
+    app.sound.reset(new SoundManager(app.soundLibrary.get()));
     app.sound->InitSound();
     return 1;
 }
 
 void ShutdownInputGuiSound(CApplication& app)
 {
-    if (app.sound) {
-        app.sound->ShutdownSound();
-        delete app.sound;
-        app.sound = nullptr;
-    }
+    // The sound manager closes the library as it goes.
+    app.sound.reset();
     app.soundLibrary.reset();
     ReleaseCursor(app);
-    if (app.desktop) {
-        CWidgetDesktop* desktop = app.desktop;
-        app.desktop = nullptr;
-        desktop->Destroy(1);
-    }
-    delete app.widgetResources;
-    app.widgetResources = nullptr;
+    app.desktop.reset();
+    app.widgetResources.reset();
     app.batch.Reset();
     app.input.Reset();
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr float TURNS_PER_SECOND = 5;
 constexpr float STEPS_PER_SECOND = 3;
 constexpr float SLIDES_PER_SECOND = 3;
-constexpr float BOB_PERIOD = 72;
 constexpr float IDLE_TRICK_START = 30;
 constexpr float IDLE_TRICK_END = 31;
 
@@ -86,8 +85,8 @@ void Idle(CGame& game, float frameTime)
     if (game.keeper.slideEnded)
         RemoveFinishedSlides(game);
     game.keeper.bobPhase += frameTime;
-    if (game.keeper.bobPhase > BOB_PERIOD)
-        game.keeper.bobPhase -= BOB_PERIOD;
+    if (game.keeper.bobPhase > KEEPER_BOB_PERIOD)
+        game.keeper.bobPhase -= KEEPER_BOB_PERIOD;
     game.keeper.idleYaw = 0;
     game.keeper.idleRoll = 0;
     game.keeper.idleTimer += frameTime;
@@ -248,13 +247,14 @@ bool PresetShowsWholeBoard(uint32_t width, uint32_t height, uint32_t screenWidth
     CMatrix4 board(view.boardOrientation);
     board.SetTranslation(view.boardPosition);
     // The corners of the board's block: the floor at z = 0, the tops of the
-    // walls at z = -20 (see the board geometry).
-    const float left = -float(width >> 1) * 20, bottom = -float(height >> 1) * 20;
-    const float xs[2] = {left, left + float(width) * 20}, ys[2] = {bottom, bottom + float(height) * 20};
+    // walls a cell higher, at z = -CELL_SIZE (see the board geometry).
+    const float left = -float(width >> 1) * CELL_SIZE, bottom = -float(height >> 1) * CELL_SIZE;
+    const float xs[2] = {left, left + float(width) * CELL_SIZE};
+    const float ys[2] = {bottom, bottom + float(height) * CELL_SIZE};
     const CFrustum* frustum = camera->GetFrustum();
     bool whole = frustum != nullptr;
     for (int corner = 0; corner < 8 && whole; ++corner) {
-        const CVector3 point{xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -20.0f : 0.0f};
+        const CVector3 point{xs[corner & 1], ys[(corner >> 1) & 1], (corner & 4) ? -CELL_SIZE : 0.0f};
         whole = frustum->ContainsPoint(board.TransformPoint(point));
     }
     return whole;

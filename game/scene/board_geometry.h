@@ -74,6 +74,9 @@ void SlideWorldPosition(const SBoardState& cells, CVector3* out, const SlideReco
 void GoalMarkerPosition(const SBoardState& cells, CVector3* out, const GoalMarker* marker);
 // Over the keeper's cell centre; the feet bob between z = -6 and -4.
 CVector3* KeeperWorldPosition(const CGame& game, CVector3* out);
+// The keeper's bob phase counts seconds and starts again past this, in the
+// level select's preview as in play.
+constexpr float KEEPER_BOB_PERIOD = 72;
 // A light's x and y are cells, its z a world height.
 CVector3* LightWorldPosition(const SBoardState& cells, CVector3* out, const SLight* light);
 

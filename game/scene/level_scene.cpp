@@ -338,8 +338,8 @@ void StepLevelSelectScene(CGame& game)
 {
     const float frameTime = Application().frameTime;
     game.keeper.bobPhase += frameTime;
-    if (game.keeper.bobPhase > 72.0f)
-        game.keeper.bobPhase -= 72.0f;
+    if (game.keeper.bobPhase > KEEPER_BOB_PERIOD)
+        game.keeper.bobPhase -= KEEPER_BOB_PERIOD;
     game.keeper.idleTimer += frameTime;
     if (!(game.keeper.idleTimer < 11.0f))
         game.keeper.idleTimer = 0.0f;

@@ -37,6 +37,9 @@ inline constexpr char SFX_NEXT[] = "SFX_NEXT";
 inline constexpr char RESOLUTION[] = "RESOLUTION";
 inline constexpr char BITDEPTH[] = "BITDEPTH";
 inline constexpr char MUSIC_PATH[] = "MUSIC_PATH";
+// The box that tells the player the settings could not be saved; its
+// button is DIALOG_OK.
+inline constexpr char DIALOG_NOT_SAVED[] = "DialogNotSaved";
 // The dots of the effect and music volumes, lowest first.
 inline constexpr int32_t VOLUME_DOT_COUNT = 10;
 inline constexpr const char* SFX_DOTS[VOLUME_DOT_COUNT] = {"SFX_0", "SFX_1", "SFX_2", "SFX_3", "SFX_4",

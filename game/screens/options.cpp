@@ -48,6 +48,9 @@ void ReturnToMainMenu(CGame& game)
     game.mode = GameMode::Menus;
 }
 
+// The screen's buttons that the not-saved box locks, in locking order.
+constexpr const char* OPTIONS_BUTTONS[] = {controls::SFX_PREV, controls::SFX_NEXT, controls::OK, controls::BACK};
+
 } // namespace
 
 int32_t BuildOptions(CGame& game)
@@ -57,6 +60,7 @@ int32_t BuildOptions(CGame& game)
         {&CGame::OnOptionsBackClick, controls::BACK},
         {&CGame::OnSfxPrevClick, controls::SFX_PREV},
         {&CGame::OnSfxNextClick, controls::SFX_NEXT},
+        {&CGame::OnOptionsNotSavedOkClick, controls::DIALOG_OK},
     };
     game.board.collectionIndex = 0;
     game.board.levelIndex = 0;
@@ -89,7 +93,19 @@ void CGame::OnOptionsOkClick(CWidget*)
     FreeOption(saved.musicFolder);
     ScanMusic(game.sound, app);
     PlayRandomMusic(game.sound, app);
-    WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get());
+    // Settings that cannot be saved stay in use for this run; the player
+    // learns that they will be gone at the next start before the menu
+    // comes back (a screen file without the box goes straight on).
+    if (!WriteConfig(app.settings, app.fileSystem.Get(), app.config.Get(), app.system.Get()) &&
+        ShowBox(game, controls::DIALOG_NOT_SAVED, OPTIONS_BUTTONS, std::size(OPTIONS_BUTTONS), controls::OK))
+        return;
+    ReturnToMainMenu(game);
+}
+
+void CGame::OnOptionsNotSavedOkClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    HideBox(game, controls::DIALOG_NOT_SAVED, OPTIONS_BUTTONS, std::size(OPTIONS_BUTTONS));
     ReturnToMainMenu(game);
 }
 

@@ -89,6 +89,8 @@ inline constexpr SScreenControl OPTIONS_CONTROLS[] = {
     {controls::RESOLUTION, CONTROL_BITMAP},
     {controls::BITDEPTH, CONTROL_BITMAP},
     {controls::MUSIC_PATH, CONTROL_STATIC},
+    {controls::DIALOG_OK, CONTROL_BUTTON},
+    {controls::DIALOG_NOT_SAVED, CONTROL_ANY},
 };
 
 inline constexpr SScreenControl CREDITS_CONTROLS[] = {

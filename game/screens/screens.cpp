@@ -10,13 +10,7 @@
 #include "game/screens/screen_controls.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
-#include "game/widgets/widget_kinds.h"
-#include "kv/IConfig.h"
-#include "kv/IConfigNode.h"
-#include "kv/IFileSystem.h"
-#include "kv/IStream.h"
 #include "kv/ISystem.h"
-#include "kv/Ref.h"
 
 namespace kv::game {
 
@@ -35,6 +29,15 @@ constexpr SScreenBuilder BUILDERS[] = {
     {ScreenId::InGame, &BuildInGame},
 };
 
+void LockButtons(SScreenState& screens, const char* const* buttons, uint32_t count, const char* clicked)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        LockControl(screens, buttons[i]);
+        if (strcmp(buttons[i], clicked) == 0)
+            ResetControl(screens, buttons[i]);
+    }
+}
+
 } // namespace
 
 void SwitchScreen(CGame& game, ScreenId screen)
@@ -50,7 +53,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
         }
     }
     CScreenWidget* dialog = game.screens.dialog;
-    CWidgetDesktop* desktop = Application().desktop;
+    CWidgetDesktop* desktop = Application().desktop.get();
     if (dialog && desktop && !dialog->IsAttached())
         dialog->Attach(desktop);
 }
@@ -58,33 +61,24 @@ void SwitchScreen(CGame& game, ScreenId screen)
 CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
 {
     CApplication& app = Application();
-    DialogRefusal refusal = DialogRefusal::UNREADABLE;
-    CWidget* built = nullptr;
-    if (app.fileSystem && app.config && app.desktop) {
-        CEngineServices* services = app.engineServices.Get();
-        const CRef<IStream> stream(app.fileSystem->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS));
-        const CRef<IConfigNode> document(stream ? app.config->Parse(stream.Get()) : nullptr);
-        if (document) {
-            if (services)
-                services->BeginFileFonts();
-            built = app.desktop->CreateFromXml(nullptr, document.Get());
-            if (services && !services->EndFileFonts()) {
-                refusal = DialogRefusal::TOO_MUCH_FONT;
-                if (built)
-                    built->Destroy(1);
-                built = nullptr;
-            }
-        }
-    }
-    // The first element of a screen file is its "screen"; a file whose first
-    // element is another kind of widget is not a screen.
-    if (built && built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen)) {
-        built->Destroy(1);
-        built = nullptr;
-    }
     if (why)
-        *why = built ? DialogRefusal::NONE : refusal;
-    return static_cast<CScreenWidget*>(built);
+        *why = DialogRefusal::UNREADABLE;
+    if (!app.fileSystem || !app.config || !app.desktop)
+        return nullptr;
+    CEngineServices* services = app.engineServices.Get();
+    if (services)
+        services->BeginFileFonts();
+    CScreenWidget* screen = LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path);
+    if (services && !services->EndFileFonts()) {
+        if (screen)
+            screen->Destroy(1);
+        if (why)
+            *why = DialogRefusal::TOO_MUCH_FONT;
+        return nullptr;
+    }
+    if (why && screen)
+        *why = DialogRefusal::NONE;
+    return screen;
 }
 
 void CloseDialog(SScreenState& screens)
@@ -92,7 +86,7 @@ void CloseDialog(SScreenState& screens)
     CScreenWidget* dialog = screens.dialog;
     if (!dialog)
         return;
-    if (CWidgetDesktop* desktop = Application().desktop)
+    if (CWidgetDesktop* desktop = Application().desktop.get())
         dialog->Detach(desktop);
     dialog->Destroy(1);
     screens.dialog = nullptr;
@@ -192,21 +186,32 @@ void ResetControl(SScreenState& screens, const char* name)
         control->Reset();
 }
 
+bool ShowBox(CGame& game, const char* box, const char* const* buttons, uint32_t count, const char* clicked)
+{
+    CWidget* boxControl = FindControl(game.screens, box);
+    if (!boxControl)
+        return false;
+    SetVisible(boxControl, true);
+    LockButtons(game.screens, buttons, count, clicked);
+    return true;
+}
+
+void HideBox(CGame& game, const char* box, const char* const* buttons, uint32_t count)
+{
+    HideControl(game.screens, box);
+    for (uint32_t i = 0; i < count; ++i)
+        UnlockControl(game.screens, buttons[i]);
+}
+
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked)
 {
     ShowControl(game.screens, controls::DIALOG_BACK);
-    for (uint32_t i = 0; i < count; ++i) {
-        LockControl(game.screens, buttons[i]);
-        if (strcmp(buttons[i], clicked) == 0)
-            ResetControl(game.screens, buttons[i]);
-    }
+    LockButtons(game.screens, buttons, count, clicked);
 }
 
 void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count)
 {
-    HideControl(game.screens, controls::DIALOG_BACK);
-    for (uint32_t i = 0; i < count; ++i)
-        UnlockControl(game.screens, buttons[i]);
+    HideBox(game, controls::DIALOG_BACK, buttons, count);
 }
 
 } // namespace kv::game

@@ -63,10 +63,15 @@ void UnlockControl(SScreenState& screens, const char* name);
 // Clears a button's pressed state before it is locked.
 void ResetControl(SScreenState& screens, const char* name);
 
-// The confirm box "DialogBack" shown with the screen's buttons locked in
-// order; the clicked one loses its pressed look as it is locked.
+// The named box shown with the screen's buttons locked in order; the
+// clicked one loses its pressed look as it is locked. False, with nothing
+// locked, when the screen has no such box.
+bool ShowBox(CGame& game, const char* box, const char* const* buttons, uint32_t count, const char* clicked);
+// The named box hidden and the buttons unlocked.
+void HideBox(CGame& game, const char* box, const char* const* buttons, uint32_t count);
+// The same for the confirm box "DialogBack", whose buttons are locked even
+// where the screen lacks the box.
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked);
-// The confirm box hidden and the buttons unlocked.
 void HideConfirmBox(CGame& game, const char* const* buttons, uint32_t count);
 
 } // namespace kv::game

@@ -42,7 +42,7 @@ bool CGameSound::Valid(int32_t jingle) const
 
 void CGameSound::Load()
 {
-    SoundManager* sound = m_application.sound;
+    SoundManager* sound = m_application.sound.get();
     if (!sound)
         return;
     for (int32_t i = 0; i < JINGLE_COUNT; ++i) {
@@ -56,7 +56,7 @@ void CGameSound::Load()
 
 void CGameSound::Free()
 {
-    SoundManager* sound = m_application.sound;
+    SoundManager* sound = m_application.sound.get();
     if (!sound)
         return;
     for (int32_t& sample : m_state.jingleSamples)
@@ -70,7 +70,7 @@ void CGameSound::Play(int32_t jingle)
 {
     if (!Valid(jingle) || m_state.jingleSamples[jingle] == -1)
         return;
-    SoundManager* sound = m_application.sound;
+    SoundManager* sound = m_application.sound.get();
     if (m_state.jingleChannels[jingle] != 0)
         sound->StopChannel(m_state.jingleSamples[jingle], m_state.jingleChannels[jingle]);
     const float volume = float(m_application.settings.effectVolume) * kJingleVolumeScale;
@@ -132,7 +132,7 @@ void ScanMusic(SSoundState& state, const CApplication& application)
 
 void PlayRandomMusic(SSoundState& state, const CApplication& application)
 {
-    SoundManager* sound = application.sound;
+    SoundManager* sound = application.sound.get();
     if (!sound || !application.random || state.musicList.GetCount() == 0)
         return;
     const uint32_t index = application.random->NextBelow(state.musicList.GetCount());

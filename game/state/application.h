@@ -11,6 +11,7 @@
 #include "core/dynamic_array.h"
 #include "engine/base/math.h"
 #include "game/state/settings.h"
+#include "game/widgets/widget.h"
 #include "kv/IDrawcore.h"
 #include "kv/Ref.h"
 #include "kv/ScreenRect.h"
@@ -23,6 +24,7 @@ struct IDrawcore;
 struct IFileSystem;
 struct IGui;
 struct IInput;
+struct ILogListener;
 struct IMemory;
 struct IRandom;
 struct ISystem;
@@ -49,9 +51,10 @@ class SoundManager;
 constexpr int32_t APP_FLAG_SHOW_FRAME_RATE = 1;
 
 // A plain record: tests make their own and fill the fields they need. The
-// engine objects are CRef fields: the program ends them in order in its
-// shutdown steps, and a test that hands in stand-ins of its own takes them
-// back with Detach.
+// engine objects are CRef fields and the game's own objects unique_ptr
+// fields: the program ends them in order in its shutdown steps, and a test
+// that hands in stand-ins of its own takes them back with Detach or
+// release.
 struct CApplication {
     // Out of line, where every engine object is a complete type.
     CApplication();
@@ -74,12 +77,12 @@ struct CApplication {
     CRef<IDrawcore> drawcore;
     CRef<IRandom> random;
     CRef<IGui> gui;
-    CWidgetDesktop* desktop = nullptr;
-    SoundManager* sound = nullptr;
+    std::unique_ptr<CWidgetDesktop, SWidgetDestroyer> desktop;
+    std::unique_ptr<SoundManager> sound;
     CRef<CEngineServices> engineServices;
     CRef<CSectorMap> sectorMap;
     CRef<CCamera> camera;
-    CGame* game = nullptr;
+    std::unique_ptr<CGame> game;
     CRef<CBatch2D> batch;
     CRef<CShader> screenShader;
     CRef<CFont> font;
@@ -107,7 +110,7 @@ struct CApplication {
     // What the engine services lack to serve the widgets and to draw text:
     // the widgets' resource view of them, the font rasteriser and the sound
     // library under the sound system.
-    CWidgetResources* widgetResources = nullptr;
+    std::unique_ptr<CWidgetResources> widgetResources;
     std::unique_ptr<font::IFontSystem> fontSystem;
     std::unique_ptr<sound::ISoundLibrary> soundLibrary;
 
@@ -117,6 +120,10 @@ struct CApplication {
     // the first frame, empty for none.
     int32_t frameStep = 0;
     std::string replayPath;
+    // The program's log sink (the game folder's log file and stderr), kept
+    // by the program for its whole run and registered with every system
+    // object InitEngine makes; null where a test starts the engine itself.
+    ILogListener* logListener = nullptr;
 };
 
 // The program's application object. The program ends it with EndProgram

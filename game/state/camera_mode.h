@@ -4,6 +4,7 @@
 // and its case in the play camera's placing (game/play/play.cpp).
 
 #include <cstdint>
+#include <string>
 
 namespace kv::game {
 
@@ -18,5 +19,14 @@ enum CameraMode : int32_t {
     // the next preset, the free one too, take effect.
     CAMERA_START = CAMERA_MODE_COUNT,
 };
+
+// The keys that select the modes, as the play text and the Home page name
+// them: "F1 to F5".
+inline std::string CameraKeysText()
+{
+    if (CAMERA_MODE_COUNT == 1)
+        return "F1";
+    return "F1 to F" + std::to_string(int32_t(CAMERA_MODE_COUNT));
+}
 
 } // namespace kv::game

@@ -164,6 +164,7 @@ public:
     static void OnBackClick(CWidget* widget);
     static void OnOptionsOkClick(CWidget* widget);
     static void OnOptionsBackClick(CWidget* widget);
+    static void OnOptionsNotSavedOkClick(CWidget* widget);
     static void OnSfxPrevClick(CWidget* widget);
     static void OnSfxNextClick(CWidget* widget);
     static void OnGameRestartClick(CWidget* widget);

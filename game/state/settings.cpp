@@ -12,6 +12,7 @@
 #include "kv/IStream.h"
 #include "kv/ISystem.h"
 #include "kv/Ref.h"
+#include "platform/files/files.h"
 
 namespace kv::game {
 namespace {
@@ -77,6 +78,16 @@ bool ReadHex(const char* p, int32_t* out)
     const uint32_t bits = uint32_t(value);
     *out = int32_t(negative ? 0u - bits : bits);
     return true;
+}
+
+// Without this line a player whose game folder cannot be written would
+// lose every change at the next start without a word.
+int32_t NotSaved(ISystem* system, const char* reason)
+{
+    if (system)
+        system->Log("The settings could not be saved: \"%s\" %s; the changed options hold until the game ends.\n",
+                    files::FullPath(SETTINGS_SAVE_PATH).c_str(), reason);
+    return 0;
 }
 
 // The document of "config.txt" found through the root folders, or null. The
@@ -251,11 +262,11 @@ void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t coun
     settings.fullscreen = 0;
 }
 
-int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config)
+int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system)
 {
     CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config));
     if (!document)
-        return 1;
+        return NotSaved(system, "is missing or damaged");
     if (CRef<IConfigNode> root(document->FirstChild("config")); root) {
         if (CRef<IConfigNode> screen(root->FirstChild("screen")); screen) {
             WriteSettingInt(screen.Get(), "width", settings.width);
@@ -270,9 +281,12 @@ int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig*
             WriteSettingText(sound.Get(), "MusicPath", settings.musicFolder);
         }
     }
-    if (const CRef<IStream> stream{
-            fileSystem->OpenFile(SETTINGS_SAVE_PATH, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS)})
-        document->Save(stream.Get());
+    const CRef<IStream> stream{
+        fileSystem->OpenFile(SETTINGS_SAVE_PATH, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS)};
+    if (!stream)
+        return NotSaved(system, "cannot be written");
+    if (!document->Save(stream.Get()))
+        return NotSaved(system, "could not be written whole");
     return 1;
 }
 

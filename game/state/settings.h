@@ -45,8 +45,11 @@ constexpr int32_t DEFAULT_BIT_DEPTH = 32;
 void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config);
 // Writes the settings into the keys the document already holds and saves it
 // as "Data/config.txt". A document that is missing or does not parse is
-// not overwritten. Returns 1.
-int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config);
+// not overwritten. 1 when the document was saved; 0, with one log line
+// through the system object when there is one, when it is missing or
+// damaged, when "Data/config.txt" cannot be opened for writing or when not
+// all of it could be written. The settings keep their values either way.
+int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system = nullptr);
 // A screen mode the display cannot show, with a width or height below 1 or
 // above the largest of the listed modes, or a bit depth none of them has,
 // opens the default mode in a window instead, with one log line: the window

@@ -4,7 +4,12 @@
 
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_kinds.h"
+#include "kv/IConfig.h"
+#include "kv/IConfigNode.h"
+#include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
+#include "kv/IStream.h"
+#include "kv/Ref.h"
 
 namespace kv {
 
@@ -120,6 +125,25 @@ void CScreenWidget::BindHandlers()
 CWidget* CreateScreenWidget()
 {
     return new CScreenWidget();
+}
+
+CScreenWidget* LoadScreenFile(CWidgetDesktop* desktop, IFileSystem* files, IConfig* config, const char* path)
+{
+    CWidget* built = nullptr;
+    {
+        const CRef<IStream> stream(files->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS));
+        if (!stream)
+            return nullptr;
+        if (const CRef<IConfigNode> document{config->Parse(stream.Get())})
+            built = desktop->CreateFromXml(nullptr, document.Get());
+    }
+    // The first element of a screen file is its "screen"; a file whose first
+    // element is another kind of widget is not a screen.
+    if (built && built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen)) {
+        built->Destroy(1);
+        return nullptr;
+    }
+    return static_cast<CScreenWidget*>(built);
 }
 
 } // namespace kv

@@ -7,6 +7,9 @@
 
 #include "game/widgets/widget.h"
 
+struct IConfig;
+struct IFileSystem;
+
 namespace kv {
 
 struct SClickHandler {
@@ -43,5 +46,11 @@ private:
 };
 
 CWidget* CreateScreenWidget();
+
+// The screen a screen file describes, built by the desktop from the file the
+// file system opens at path: null when it does not open or parse, or when its
+// first element is another kind of widget than a screen. The caller attaches
+// it and ends it with Destroy(1).
+CScreenWidget* LoadScreenFile(CWidgetDesktop* desktop, IFileSystem* files, IConfig* config, const char* path);
 
 } // namespace kv

@@ -30,8 +30,8 @@ CGuiControl* NewStatic()
 }
 
 SGuiClassEntry s_classes[] = {
-    {"static", NewStatic, "CGuiStatic", FourCC("stat"), nullptr, 0},
-    {nullptr, nullptr, nullptr, 0, nullptr, 0},
+    {"static", NewStatic, "CGuiStatic", FourCC("stat"), nullptr, 0, {}},
+    {nullptr, nullptr, nullptr, 0, nullptr, 0, {}},
 };
 
 void RunScript(IConfigNode* node)
@@ -41,6 +41,15 @@ void RunScript(IConfigNode* node)
 }
 
 CGuiControl* CreateLevel(IConfigNode* node, CGuiControl* parent, bool templateMode);
+
+// The children of a control just made fitted to it.
+void LayOut(CGuiControl* parent)
+{
+    if (parent->autoSize == 0)
+        parent->LayoutChildren(parent->width, parent->height);
+    else
+        parent->ApplyAutoSize(parent->autoSize);
+}
 
 int32_t OnLua(IConfigNode* node, void*, void*)
 {
@@ -156,12 +165,31 @@ SGuiClassEntry* ClassOfCode(uint32_t classCode)
     return nullptr;
 }
 
+namespace {
+
+const char* TemplateName(const SGuiTemplate* item)
+{
+    return item->control->name ? item->control->name : "";
+}
+
+} // namespace
+
 SGuiTemplate* FindTemplate(const SGuiClassEntry* entry, const char* templateName)
 {
-    SGuiTemplate* found = entry->templates;
-    while (found && std::strcmp(found->control->name ? found->control->name : "", templateName) != 0)
-        found = found->next;
-    return found;
+    const auto found = entry->templatesByName.find(templateName ? templateName : "");
+    return found == entry->templatesByName.end() ? nullptr : found->second.back();
+}
+
+void AddTemplate(SGuiClassEntry* entry, CGuiControl* control)
+{
+    auto* item = static_cast<SGuiTemplate*>(ModuleMemory()->Alloc(sizeof(SGuiTemplate)));
+    if (!item)
+        return;
+    *item = SGuiTemplate{nullptr, entry->templates, control};
+    if (entry->templates)
+        entry->templates->previous = item;
+    entry->templates = item;
+    entry->templatesByName[TemplateName(item)].push_back(item);
 }
 
 bool NameIs(IConfigNode* node, const char* name)
@@ -177,6 +205,12 @@ void DropTemplatesUntil(SGuiClassEntry* entry, const SGuiTemplate* kept)
         entry->templates = item->next;
         if (entry->templates)
             entry->templates->previous = nullptr;
+        if (const auto named = entry->templatesByName.find(TemplateName(item));
+            named != entry->templatesByName.end()) {
+            named->second.pop_back();
+            if (named->second.empty())
+                entry->templatesByName.erase(named);
+        }
         delete item->control;
         ModuleMemory()->Free(item);
     }
@@ -252,7 +286,7 @@ namespace {
 CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateMode)
 {
     CGuiControl* result = nullptr;
-    const CFileBuild* build = CFileBuild::Current();
+    CFileBuild* build = CFileBuild::Current();
     const auto refused = [build] { return build && build->Refused(); };
     for (CRef<IConfigNode> node = CRef<IConfigNode>::Share(first); node && !refused();) {
         CRef<IConfigNode> next(node->NextSibling(nullptr));
@@ -274,15 +308,8 @@ CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateM
                 IScriptEngine* engine = Globals().scriptEngine.Get();
                 if (!templateMode && control->onCreate && engine)
                     engine->CallFunction(control->onCreate, "o", control->scriptHandle);
-                if (templateMode && !parent) {
-                    auto* item = static_cast<SGuiTemplate*>(ModuleMemory()->Alloc(sizeof(SGuiTemplate)));
-                    if (item) {
-                        *item = SGuiTemplate{nullptr, entry->templates, control};
-                        if (entry->templates)
-                            entry->templates->previous = item;
-                        entry->templates = item;
-                    }
-                }
+                if (templateMode && !parent)
+                    AddTemplate(entry, control);
                 if (const CRef<IConfigNode> child{refused() ? nullptr : node->FirstChild(nullptr)})
                     CreateLevel(child.Get(), control, templateMode);
             }
@@ -293,12 +320,28 @@ CGuiControl* CreateLevel(IConfigNode* first, CGuiControl* parent, bool templateM
         node = std::move(next);
     }
     if (parent && !refused()) {
-        if (parent->autoSize == 0)
-            parent->LayoutChildren(parent->width, parent->height);
+        // The desktop holds every control of the earlier files and of each
+        // top-level element: it is laid out once, when the file is read.
+        if (build && (parent->flags & GUI_ROOT))
+            build->LayOutDesktopLater();
         else
-            parent->ApplyAutoSize(parent->autoSize);
+            LayOut(parent);
     }
     return result;
+}
+
+} // namespace
+
+namespace {
+
+// The document's sections built under the desktop, then the desktop laid
+// out when a level of the file made children of it.
+void ReadDocument(IConfigNode* document, CGuiSystem& gui, CFileBuild& build)
+{
+    if (const CRef<IConfigNode> first{document->FirstChild(nullptr)})
+        DispatchSections(first.Get(), kTopTable, gui.Desktop());
+    if (!build.Refused() && build.TakeDesktopLayout())
+        LayOut(gui.Desktop());
 }
 
 } // namespace
@@ -311,6 +354,17 @@ int32_t LoadDescriptionFile(const char* fileName)
     // Controls need the desktop Init makes.
     if (!gui || !gui->Desktop())
         return 0;
+    // A file that a script loads while another file is read is part of that
+    // file: it counts against the outermost file's budgets and is taken back
+    // with it.
+    CFileBuild* outer = CFileBuild::Current();
+    if (outer && outer->Refused())
+        return 0;
+    if (outer && outer->FileDepth() >= MAX_FILE_NESTING) {
+        GuiLog("GUI: \"%s\" would nest description files more than %d deep; it is not loaded", fileName,
+               MAX_FILE_NESTING);
+        return 0;
+    }
     CRef<IConfigNode> document;
     {
         const CRef<IStream> stream(gui->FileSystem()->OpenFile(fileName, OPEN_READ, 0, CACHE_CLONE));
@@ -320,19 +374,33 @@ int32_t LoadDescriptionFile(const char* fileName)
     }
     if (!document)
         return 0;
+    if (outer) {
+        outer->EnterFile();
+        ReadDocument(document.Get(), *gui, *outer);
+        outer->LeaveFile();
+        return 0;
+    }
     CFileBuild build(*gui);
-    if (const CRef<IConfigNode> first{document->FirstChild(nullptr)})
-        DispatchSections(first.Get(), kTopTable, gui->Desktop());
+    ReadDocument(document.Get(), *gui, build);
     if (build.Refused()) {
         build.Undo();
-        if (build.Refusal() == FileRefusal::TOO_DEEP)
+        switch (build.Refusal()) {
+        case FileRefusal::TOO_DEEP:
             GuiLog("GUI: \"%s\" nests its elements deeper than the limit; nothing is built", fileName);
-        else if (build.Refusal() == FileRefusal::TOO_MANY_CONTROLS)
+            break;
+        case FileRefusal::TOO_MANY_CONTROLS:
             GuiLog("GUI: \"%s\" would make more than %llu controls; nothing is built", fileName,
                    static_cast<unsigned long long>(MAX_FILE_CONTROLS));
-        else
+            break;
+        case FileRefusal::TOO_MANY_IMAGES:
+            GuiLog("GUI: \"%s\" would make more than %llu image entries; nothing is built", fileName,
+                   static_cast<unsigned long long>(MAX_FILE_IMAGES));
+            break;
+        default:
             GuiLog("GUI: \"%s\" would build more than %llu bytes of fonts; nothing is built", fileName,
                    static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
+            break;
+        }
     }
     return 0;
 }

@@ -4,6 +4,9 @@
 // a template.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 struct IConfigNode;
 
@@ -24,6 +27,10 @@ struct SGuiClassEntry {
     uint32_t classCode;
     SGuiTemplate* templates; // newest first
     int32_t counter;         // of automatic names
+    // The templates of each name, oldest first, so that a file of many
+    // templates finds the newest of a name in one step. Templates go in
+    // and out newest first, so the newest of a name is always the last.
+    std::unordered_map<std::string, std::vector<SGuiTemplate*>> templatesByName;
 };
 
 // The class table, ended by an entry without name.
@@ -33,6 +40,8 @@ SGuiClassEntry* ClassNamed(const char* name);
 SGuiClassEntry* ClassOfCode(uint32_t classCode);
 // The newest template of the class with the name; null for none.
 SGuiTemplate* FindTemplate(const SGuiClassEntry* entry, const char* templateName);
+// The control becomes the newest template of the class.
+void AddTemplate(SGuiClassEntry* entry, CGuiControl* control);
 // The templates of the class newer than kept (all of them for null)
 // destroyed.
 void DropTemplatesUntil(SGuiClassEntry* entry, const SGuiTemplate* kept);

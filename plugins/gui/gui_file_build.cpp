@@ -58,6 +58,13 @@ void CFileBuild::CountFont(CFont& font)
         m_refusal = FileRefusal::TOO_MUCH_FONT;
 }
 
+void CFileBuild::CountImage()
+{
+    ++m_imagesMade;
+    if (!Refused() && m_imagesMade > MAX_FILE_IMAGES)
+        m_refusal = FileRefusal::TOO_MANY_IMAGES;
+}
+
 void CFileBuild::NoteImage(SGuiImage* image, bool made)
 {
     if (!image)
@@ -155,10 +162,8 @@ void CFileBuild::Undo()
                 frame->tiled = state->tiled;
             }
             if (image->dropped) {
-                SGuiImage*& head = m_gui.Images();
                 image->dropped = false;
-                image->next = head;
-                head = image;
+                m_gui.ListImage(image);
             }
         }
         LeaveImage(image);

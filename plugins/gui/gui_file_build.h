@@ -1,10 +1,12 @@
 #pragma once
 // One description file being built: what it makes is counted against the
 // file's budgets where it is made, and what it changes is noted, so that a
-// file that passes a budget part way is taken back whole.
+// file that passes a budget part way is taken back whole. The files a
+// script of the file loads are built as part of it.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/draw2d/font.h"
@@ -35,11 +37,20 @@ constexpr uint64_t MAX_FILE_CONTROLS = 65536;
 // files' budget too); a font the file shares with an entry that already
 // holds it costs nothing.
 
+// The most image entries one file may make, as many as controls. An entry
+// the file changes again costs nothing more.
+constexpr uint64_t MAX_FILE_IMAGES = 65536;
+// Files a script loads while a file is read nest at most this deep (the
+// file IGui::LoadFile is given is at depth 1); a load deeper still, such as
+// the next one of a file that loads itself, is refused.
+constexpr int32_t MAX_FILE_NESTING = 8;
+
 enum class FileRefusal {
     NONE,
     TOO_DEEP,
     TOO_MANY_CONTROLS,
     TOO_MUCH_FONT,
+    TOO_MANY_IMAGES,
 };
 
 class CFileBuild {
@@ -58,6 +69,8 @@ public:
     void CountControl(const CGuiControl& control);
     // A font the file built.
     void CountFont(CFont& font);
+    // An image entry the file made.
+    void CountImage();
     FileRefusal Refusal() const { return m_refusal; }
     bool Refused() const { return m_refusal != FileRefusal::NONE; }
 
@@ -69,6 +82,18 @@ public:
     // A line the file's building logs: written when the file is kept,
     // dropped with everything else when it is refused.
     void DeferLog(const char* line) { m_log.emplace_back(line); }
+
+    // The desktop's children are laid out when the file is read, once,
+    // whatever number of its levels made desktop children.
+    void LayOutDesktopLater() { m_desktopLayoutDue = true; }
+    // Whether a layout is due; none is due afterwards.
+    bool TakeDesktopLayout() { return std::exchange(m_desktopLayoutDue, false); }
+
+    // How deep the file being read is nested: 1 for the file this build
+    // was made for. A nested file is read between Enter and Leave.
+    int32_t FileDepth() const { return m_fileDepth; }
+    void EnterFile() { ++m_fileDepth; }
+    void LeaveFile() { --m_fileDepth; }
 
     // Takes back everything the file made and changed.
     void Undo();
@@ -103,6 +128,9 @@ private:
     bool m_finished = false;
     uint64_t m_controls = 0;
     uint64_t m_fontBytes = 0;
+    uint64_t m_imagesMade = 0;
+    bool m_desktopLayoutDue = false;
+    int32_t m_fileDepth = 1;
     // What the system held before the file.
     CGuiControl* m_lastDesktopChild;
     CGuiControl* m_tooltipBox;

@@ -61,12 +61,46 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
     size = length / count;
 }
 
+uint64_t s_imageLinksFollowed = 0;
+
 std::string FontKey(const char* face, int32_t size, uint32_t style)
 {
     return std::string(face ? face : "") + '\0' + std::to_string(size) + '\0' + std::to_string(style);
 }
 
 } // namespace
+
+SGuiImage* CGuiSystem::ImageNamed(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    const auto found = m_imagesByName.find(name);
+    return found == m_imagesByName.end() ? nullptr : found->second;
+}
+
+void CGuiSystem::ListImage(SGuiImage* image)
+{
+    image->previous = nullptr;
+    image->next = m_images;
+    if (m_images)
+        m_images->previous = image;
+    m_images = image;
+    m_imagesByName.insert_or_assign(image->name, image);
+}
+
+void CGuiSystem::UnlistImage(SGuiImage* image)
+{
+    s_imageLinksFollowed += uint64_t(image->previous != nullptr) + uint64_t(image->next != nullptr);
+    if (image->previous)
+        image->previous->next = image->next;
+    else if (m_images == image)
+        m_images = image->next;
+    if (image->next)
+        image->next->previous = image->previous;
+    image->previous = image->next = nullptr;
+    if (const auto found = m_imagesByName.find(image->name); found != m_imagesByName.end() && found->second == image)
+        m_imagesByName.erase(found);
+}
 
 void DropEntryFont(SFontCache* entry)
 {
@@ -93,6 +127,11 @@ void HoldEntryFont(SFontCache* entry, CFont* font, const char* face, int32_t siz
     entry->face = CopyHeapText(face);
     entry->size = size;
     ++gui->FontsByKey().try_emplace(FontKey(face, size, entry->style), SSharedFont{font, 0}).first->second.holders;
+}
+
+uint64_t ImageLinksFollowed()
+{
+    return s_imageLinksFollowed;
 }
 
 void UseImage(SGuiImage* image)
@@ -127,16 +166,9 @@ void DestroyImage(SGuiImage* image)
     if (!image)
         return;
     if (!image->dropped) {
-        if (CGuiSystem* gui = Globals().gui) {
-            SGuiImage*& head = gui->Images();
-            if (head == image)
-                head = image->next;
-            for (SGuiImage* entry = head; entry; entry = entry->next)
-                if (entry->next == image)
-                    entry->next = image->next;
-        }
+        if (CGuiSystem* gui = Globals().gui)
+            gui->UnlistImage(image);
         image->dropped = true;
-        image->next = nullptr;
     }
     if (image->users > 0)
         return;
@@ -152,10 +184,8 @@ SGuiImage* FindImage(const char* name, bool create, uint32_t mode)
     CGuiSystem* gui = Globals().gui;
     if (IsEmpty(name) || !gui)
         return nullptr;
-    SGuiImage*& head = gui->Images();
-    for (SGuiImage* entry = head; entry; entry = entry->next)
-        if (std::strcmp(entry->name, name) == 0)
-            return entry;
+    if (SGuiImage* entry = gui->ImageNamed(name))
+        return entry;
     if (!create)
         return nullptr;
     SGuiImage* entry = mode == GUI_IMAGE_FRAME ? NewImageEntry<SGuiFrameImage>() : NewImageEntry<SGuiImage>();
@@ -163,8 +193,7 @@ SGuiImage* FindImage(const char* name, bool create, uint32_t mode)
         return nullptr;
     entry->mode = mode;
     entry->name = CopyHeapText(name);
-    entry->next = head;
-    head = entry;
+    gui->ListImage(entry);
     if (IScriptEngine* engine = Globals().scriptEngine.Get()) {
         entry->scriptEngine = engine;
         engine->BindObject(entry, mode == GUI_IMAGE_FRAME ? "SGuiFrameImage" : "SGuiImage", nullptr, "GuiImageRes",
@@ -246,8 +275,11 @@ int32_t ReadTextureSection(IConfigNode* node)
     if (!entry)
         return 0;
     const bool made = entry == gui->Images() && entry != head;
-    if (CFileBuild* build = CFileBuild::Current())
+    if (CFileBuild* build = CFileBuild::Current()) {
+        if (made)
+            build->CountImage();
         build->NoteImage(entry, made);
+    }
     if (entry->texture) {
         entry->texture->Release();
         entry->texture = nullptr;

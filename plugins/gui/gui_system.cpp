@@ -97,11 +97,8 @@ CGuiSystem::~CGuiSystem()
     m_textures.Reset();
     ResetClassTable();
     m_timers.Clear();
-    while (m_images) {
-        SGuiImage* next = m_images->next;
+    while (m_images)
         DestroyImage(m_images);
-        m_images = next;
-    }
     for (SCursorEntry* entry = m_cursors.next; entry != &m_cursors;) {
         SCursorEntry* next = entry->next;
         FreeHeapText(entry->name);

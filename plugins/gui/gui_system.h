@@ -140,7 +140,14 @@ public:
     void SetCurrentCursor(CGuiCursor* cursor) { m_currentCursor = cursor; }
     CGuiCursor* DefaultCursor() const;
     SCursorEntry& Cursors() { return m_cursors; }
-    SGuiImage*& Images() { return m_images; }
+    // The newest image entry; the others follow it.
+    SGuiImage* Images() const { return m_images; }
+    // The entry of the name in the list, found in one step; null for none.
+    SGuiImage* ImageNamed(const char* name) const;
+    // The entry goes to the head of the list, under its name.
+    void ListImage(SGuiImage* image);
+    // The entry leaves the list.
+    void UnlistImage(SGuiImage* image);
     SFontCache*& FontList() { return m_fontList; }
     // The font entries by name, and the fonts they hold by the face, size
     // and style each was built from (FontKey), so that a file of many
@@ -183,6 +190,9 @@ private:
     std::unordered_map<std::string, STooltip*> m_tooltipIndex;
     CGuiCursor* m_currentCursor = nullptr;
     SGuiImage* m_images = nullptr;
+    // The listed entries by name. An entry is made only for a name that is
+    // not listed, so each name has one.
+    std::unordered_map<std::string, SGuiImage*> m_imagesByName;
     CTimerList m_timers;
     uint32_t m_lastUpdate = 0;
     uint8_t m_showStats = 1;

@@ -277,7 +277,13 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
 
     // Records come newest first; putting each at the head leaves the oldest
     // there, linked toward the newer ones. An incomplete last record is dropped.
+    // A playback reads no device until its newest event has been replayed,
+    // so a record is refused whose frames go backwards (its recorder's
+    // counter only grows) or pass the last frame a recording reaches: such a
+    // record could hold the run at an event the counter takes years to
+    // reach, or never reaches.
     SRecordNode* loaded = nullptr;
+    bool damaged = false;
     for (;;) {
         const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
         if (position < 0 || position >= size)
@@ -287,6 +293,10 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
         int32_t value = 0;
         if (stream->ReadInt(&frame) != 4 || stream->ReadInt(&packed) != 4 || stream->ReadInt(&value) != 4)
             break;
+        if (uint32_t(frame) > MAX_RECORD_FRAME || (loaded && uint32_t(frame) > loaded->frame)) {
+            damaged = true;
+            break;
+        }
         auto* node = static_cast<SRecordNode*>(ModuleMemory()->Alloc(sizeof(SRecordNode)));
         if (!node)
             break;
@@ -296,12 +306,10 @@ int32_t CInputSystem::LoadRecording(IStream* stream)
         node->next = loaded;
         loaded = node;
     }
-    // A playback waits for its oldest event before it replays anything. A
-    // file without a whole record, or whose oldest event waits for a frame
-    // the counter never reaches, would turn the devices off for good while
-    // nothing is ever replayed: it is refused as a damaged file is, and the
-    // playback or recording that was on stays on.
-    if (!loaded || loaded->frame == UNREACHABLE_FRAME) {
+    // A file without a whole record would turn the devices off for good
+    // while nothing is ever replayed. A refused file leaves the playback or
+    // recording that was on.
+    if (!loaded || damaged) {
         FreeList(loaded);
         return RESULT_INVALID_PARAMETER;
     }

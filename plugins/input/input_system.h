@@ -38,9 +38,6 @@ public:
     static constexpr int32_t MAX_HANDLERS = 31;
     static constexpr uint32_t FLAG_RECORDING = 0x1;
     static constexpr uint32_t FLAG_PLAYBACK = 0x2;
-    // The frame counter's last value: a run reaches it only after 2^32 - 1
-    // frames (over two years at 60 a second), so no recording holds it.
-    static constexpr uint32_t UNREACHABLE_FRAME = 0xFFFFFFFF;
 
     // CreatePlugIn's work: the shared input system with a reference added,
     // or a new one; null when the input services or the memory are missing.

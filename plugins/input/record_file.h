@@ -15,6 +15,16 @@ namespace kv::input {
 // The tag's text; readers skip it by its length without comparing it.
 constexpr char RECORD_FILE_TAG[] = "Event record file";
 
+// The last frame a record's event may be stamped with. The recorder stamps
+// each event with the input system's frame counter, which starts at 0 and
+// grows by one a pass of the main loop; in a window the loop is not held to
+// the display's refresh and runs at hundreds of passes a second or more, so
+// this allows a day of recording at 1000 frames a second (over 16 days at
+// 60). Since a record's frames never go backwards, no wait between two of
+// its events, nor before its first, is longer, and a replay reaches its end
+// by this frame at the latest.
+constexpr uint32_t MAX_RECORD_FRAME = 24u * 60 * 60 * 1000;
+
 // The tag that opens the file. Write results are not used.
 void WriteRecordTag(IStream* stream);
 

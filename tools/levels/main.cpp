@@ -25,6 +25,7 @@
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_rules.h"
 #include "tools/levels/pending_file.h"
+#include "tools/screens/shipped_images.h"
 #include "tools/screens/word_images.h"
 #include "game/rules/level_source.h"
 
@@ -64,8 +65,23 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
     return true;
 }
 
-// A title the level select can show: it names its image, which fits the
-// level select's name buffer.
+// Every command refuses a title whose image is another file: one longer
+// than the level select's name buffer shows the previous collection's image
+// there, and one that names a file the game ships shows that file (and
+// painted, replaces it).
+bool TitleHasAnImageOfItsOwn(const char* title)
+{
+    std::string problem = kv::screens::TitleLengthProblem(title);
+    if (problem.empty())
+        problem = kv::screens::ShippedImageClash(title);
+    if (problem.empty())
+        return true;
+    fprintf(stderr, "title \"%s\": %s\n", title, problem.c_str());
+    return false;
+}
+
+// A title whose image can be painted and looked for: it names a file in
+// Bitmaps/Gui/, which fits the level select's name buffer.
 bool TitleNamesAnImage(const char* title)
 {
     const std::string problem = kv::screens::TitleImageProblem(title);
@@ -142,6 +158,8 @@ struct SCommand {
 bool BuildAndCheck(IFileSystem* files, const SCommand& command, const kv::levels::CollectionSource& source)
 {
     const Collection& collection = *source.collection;
+    if (!TitleHasAnImageOfItsOwn(collection.title))
+        return false;
     if (command.titleImageData && (!TitleNamesAnImage(collection.title) || !IsDataFolder(command.titleImageData)))
         return false;
     if (command.checkData && !TexturesResolve(collection, command.checkData))

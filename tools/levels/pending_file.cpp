@@ -37,6 +37,13 @@ CPendingFile::~CPendingFile()
 
 bool CPendingFile::Create()
 {
+    // No file can be moved onto a folder: refused here, before anything is
+    // written, rather than when the other outputs are already in place.
+    struct stat info {};
+    if (stat(m_target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        fprintf(stderr, "%s: cannot be written (it is a folder)\n", m_target.c_str());
+        return false;
+    }
     // The name's random part keeps two runs and any file of the user apart;
     // the name does not end in ".col", so the game never lists it.
     std::string name = m_target + ".XXXXXX";

@@ -17,7 +17,7 @@ public:
     CPendingFile& operator=(const CPendingFile&) = delete;
 
     // Makes the new, empty file beside the target; false, with a line on
-    // stderr, when the target's folder takes no file.
+    // stderr, when the target is a folder or its folder takes no file.
     bool Create();
     // Where the output is written until Commit.
     const std::string& Path() const { return m_path; }

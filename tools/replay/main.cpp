@@ -19,12 +19,17 @@
 //   mark <name>               prints "<name> <frame>": the frame a captured
 //                             picture of this point of the script has
 //
+// The marks are printed once the record file is written; a failure prints
+// what failed and why on stderr, and no marks.
+//
 // The record file is written by the input module's own writer, as the input
 // system saves a recording.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,7 +40,6 @@
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IConfig.h"
-#include "kv/IConfigNode.h"
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
@@ -105,15 +109,9 @@ public:
     {
         Close();
         const std::string path = "Gui/" + std::to_string(m_width) + "/" + screen + ".xml";
-        {
-            const kv::CRef<IStream> stream(m_files->OpenFile(path.c_str(), OPEN_READ, 0, CACHE_BYPASS));
-            if (!stream)
-                return false;
-            if (const kv::CRef<IConfigNode> document{m_config->Parse(stream.Get())})
-                m_screen = m_desktop->CreateFromXml(nullptr, document.Get());
-        }
-        if (m_screen && m_screen->GetTypeCode() == kv::FourCC("SCRN"))
-            static_cast<kv::CScreenWidget*>(m_screen)->Attach(m_desktop);
+        m_screen = kv::LoadScreenFile(m_desktop, m_files.Get(), m_config.Get(), path.c_str());
+        if (m_screen)
+            m_screen->Attach(m_desktop);
         return m_screen != nullptr;
     }
 
@@ -135,8 +133,7 @@ private:
     {
         if (!m_screen)
             return;
-        if (m_screen->GetTypeCode() == kv::FourCC("SCRN"))
-            static_cast<kv::CScreenWidget*>(m_screen)->Detach(m_desktop);
+        m_screen->Detach(m_desktop);
         m_screen->Destroy(1);
         m_screen = nullptr;
     }
@@ -151,7 +148,7 @@ private:
     kv::CRef<IFileSystem> m_files;
     kv::CRef<IConfig> m_config;
     kv::CWidgetDesktop* m_desktop = nullptr;
-    kv::CWidget* m_screen = nullptr;
+    kv::CScreenWidget* m_screen = nullptr;
 };
 
 } // namespace
@@ -176,6 +173,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<SRecord> records;
+    std::string marks;
     // The input system's frames count from 1; the pointer starts at the
     // screen's top-left corner and, as the game holds it, stays on the
     // screen, so a click after an overshoot starts from the edge the player
@@ -251,7 +249,7 @@ int main(int argc, char** argv)
                 return fail("wait needs a number of frames");
             frame += uint32_t(frames);
         } else if (command == "mark") {
-            printf("%s %u\n", argument.c_str(), frame);
+            marks += argument + " " + std::to_string(frame) + "\n";
         } else {
             return fail("unknown command " + command);
         }
@@ -262,7 +260,29 @@ int main(int argc, char** argv)
         fprintf(stderr, "replay: no memory for the record file\n");
         return 1;
     }
-    std::ofstream out(argv[3], std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    return out ? 0 : 1;
+    const auto cannotWrite = [&](int error) {
+        fprintf(stderr, "replay: the record file %s cannot be written: %s\n", argv[3], strerror(error));
+        return 1;
+    };
+    FILE* out = fopen(argv[3], "wb");
+    if (!out)
+        return cannotWrite(errno);
+    bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int error = errno;
+    // The last bytes reach the disk at the close, where a full one shows.
+    if (fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        // A cut record would replay a play-through that stops half-way.
+        remove(argv[3]);
+        return cannotWrite(error);
+    }
+    // The marks go to a file the play-through tests read.
+    if (fputs(marks.c_str(), stdout) == EOF || fflush(stdout) != 0) {
+        fprintf(stderr, "replay: the marks cannot be printed: %s\n", strerror(errno));
+        return 1;
+    }
+    return 0;
 }

@@ -1,8 +1,10 @@
 // Writes the game's screens into its data folder: the screen files of every
-// width of the display-mode list, the English text base and every image the
-// screens and the game's counters name.
-//   screens <data folder> <regular font> <bold font> <collection source>...
+// width of the display-mode list, the English text base, every image the
+// screens and the game's counters name, and the Home page.
+//   screens [--gui-list <file>] <data folder> <regular font> <bold font> <collection source>...
 // The collection sources give the titles whose images the level select shows.
+// With --gui-list the tool also writes the names of the files it wrote into
+// Bitmaps/Gui/ as C++ initializers, which the level tool is built with.
 
 #include <sys/stat.h>
 
@@ -10,9 +12,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/screens/canvas.h"
@@ -35,20 +39,33 @@ struct SFaces {
     CTypeface regular, bold;
 };
 
+bool MakeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
+        return true;
+    fprintf(stderr, "screens: the folder %s cannot be made: %s\n", path.c_str(), strerror(errno));
+    return false;
+}
+
 bool MakeFolders(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST)
+        if (!MakeFolder(path.substr(0, slash)))
             return false;
-    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+    return MakeFolder(path);
 }
 
 bool WriteText(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out) {
-        fprintf(stderr, "%s: cannot write\n", path.c_str());
+    FILE* out = fopen(path.c_str(), "wb");
+    bool written = out && fwrite(text.data(), 1, text.size(), out) == text.size();
+    int error = errno;
+    if (out && fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        fprintf(stderr, "screens: %s cannot be written: %s\n", path.c_str(), strerror(error));
         return false;
     }
     return true;
@@ -113,12 +130,76 @@ void PaintGameTitle(CCanvas& canvas, SFaces& faces)
     DrawCentred(canvas, faces.bold, name, size, {1, 0.96f, 0.72f, 1}, {0.93f, 0.6f, 0.1f, 1}, rim);
 }
 
-bool Save(const std::string& data, const std::string& name, const CCanvas& canvas)
-{
-    return canvas.SavePng(data + "/" + name);
-}
+// The images go into the data folder through here, which notes each file
+// written: those of Bitmaps/Gui/ are what the level tool keeps a
+// collection's title image from replacing.
+class CImageWriter {
+public:
+    explicit CImageWriter(std::string data) : m_data(std::move(data)) {}
 
-bool PaintRequested(const std::string& data, const SScreenData& screens, SFaces& faces)
+    bool Save(const std::string& name, const CCanvas& canvas)
+    {
+        return Note(name, false, canvas.SavePng(m_data + "/" + name));
+    }
+    bool Word(const std::string& name, int32_t width, int32_t height, const std::string& text, SColour top,
+              SColour bottom, CTypeface& face, bool leftAligned = false, int32_t margin = 8,
+              float heightShare = 0.72f)
+    {
+        return Note(name, false,
+                    PaintWord(m_data, name, width, height, text, top, bottom, face, leftAligned, margin, heightShare));
+    }
+    bool Title(const std::string& title, CTypeface& bold)
+    {
+        const std::string name = TitleImageName(title);
+        return Note(name, true, PaintTitleImage(m_data + "/" + name, title, bold));
+    }
+
+    // One initializer {"<name>", <a collection's title image>} a line, for
+    // every file written into Bitmaps/Gui/. An unchanged list is left as it
+    // is, so that the level tool is not built again for nothing.
+    bool WriteGuiList(const std::string& path) const
+    {
+        std::string list = "// The files the screens tool writes into the game's Data/Bitmaps/Gui/.\n";
+        for (const auto& [name, title] : m_written)
+            if (name.rfind("Bitmaps/Gui/", 0) == 0)
+                list += "{\"" + CppText(name) + "\", " + (title ? "true" : "false") + "},\n";
+        std::ifstream old(path, std::ios::binary);
+        std::stringstream before;
+        before << old.rdbuf();
+        return (old && before.str() == list) || WriteText(path, list);
+    }
+
+private:
+    bool Note(const std::string& name, bool title, bool written)
+    {
+        if (written)
+            m_written.emplace_back(name, title);
+        return written;
+    }
+    // The bytes of a C++ string literal: all but letters, digits and a few
+    // marks as octal escapes.
+    static std::string CppText(const std::string& text)
+    {
+        std::string out;
+        for (const unsigned char c : text) {
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                               c == ' ' || c == '.' || c == '_' || c == '-' || c == '/';
+            if (plain) {
+                out += char(c);
+            } else {
+                char escape[8];
+                snprintf(escape, sizeof escape, "\\%03o", unsigned(c));
+                out += escape;
+            }
+        }
+        return out;
+    }
+
+    std::string m_data;
+    std::vector<std::pair<std::string, bool>> m_written; // the name and whether it is a title image
+};
+
+bool PaintRequested(CImageWriter& out, const SScreenData& screens, SFaces& faces)
 {
     for (const auto& [name, request] : screens.images) {
         CCanvas canvas(request.width, request.height);
@@ -129,17 +210,17 @@ bool PaintRequested(const std::string& data, const SScreenData& screens, SFaces&
         case ImageKind::Box: PaintFrame(canvas, true); break;
         case ImageKind::GameTitle: PaintGameTitle(canvas, faces); break;
         }
-        if (!Save(data, name, canvas))
+        if (!out.Save(name, canvas))
             return false;
     }
     return true;
 }
 
-bool PaintFixed(const std::string& data, const std::vector<std::string>& titles, SFaces& faces)
+bool PaintFixed(CImageWriter& out, const std::vector<std::string>& titles, SFaces& faces)
 {
     const SColour greenTop = {0.7f, 1.0f, 0.55f, 1}, greenBottom = {0.1f, 0.75f, 0.2f, 1};
     for (int32_t d = 0; d <= 9; ++d)
-        if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(d) + "_green.png", DIGIT_WIDTH, DIGIT_HEIGHT,
+        if (!out.Word("Bitmaps/Gui/" + std::to_string(d) + "_green.png", DIGIT_WIDTH, DIGIT_HEIGHT,
                        std::to_string(d), greenTop, greenBottom, faces.bold, false, DIGIT_MARGIN))
             return false;
     {
@@ -148,26 +229,26 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
         CCanvas canvas(DIGIT_WIDTH, DIGIT_HEIGHT);
         const int32_t size = faces.bold.FitSize("0", int32_t(float(DIGIT_HEIGHT) * 0.72f), DIGIT_WIDTH - DIGIT_MARGIN);
         DrawCentred(canvas, faces.bold, ":", size, greenTop, greenBottom, 1.5f);
-        if (!Save(data, "Bitmaps/Gui/Colon_green.png", canvas))
+        if (!out.Save("Bitmaps/Gui/Colon_green.png", canvas))
             return false;
     }
     const SColour wordColours[3][2] = {{{0.7f, 1, 0.6f, 1}, {0.2f, 0.8f, 0.25f, 1}},
                                        {{1, 0.95f, 0.6f, 1}, {0.95f, 0.7f, 0.1f, 1}},
                                        {{1, 0.6f, 0.5f, 1}, {0.9f, 0.15f, 0.1f, 1}}};
     for (int32_t i = 0; i < 3; ++i)
-        if (!PaintWord(data, std::string("Bitmaps/Gui/") + DIFFICULTIES[i] + ".png", WORD_WIDTH, WORD_HEIGHT,
+        if (!out.Word(std::string("Bitmaps/Gui/") + DIFFICULTIES[i] + ".png", WORD_WIDTH, WORD_HEIGHT,
                        DIFFICULTIES[i], wordColours[i][0], wordColours[i][1], faces.bold))
             return false;
     for (const std::string& title : titles)
-        if (!PaintTitleImage(data + "/" + TitleImageName(title), title, faces.bold))
+        if (!out.Title(title, faces.bold))
             return false;
     for (const SDisplayMode& mode : MODES)
-        if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,
+        if (!out.Word("Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,
                        std::to_string(mode.width) + " x " + std::to_string(mode.height), {1, 1, 1, 1},
                        {0.75f, 0.85f, 1, 1}, faces.bold, true, 8, VALUE_SHARE))
             return false;
     for (int32_t depth : BIT_DEPTHS)
-        if (!PaintWord(data, "Bitmaps/Gui/" + std::to_string(depth) + "bit.png", DEPTH_WIDTH, DEPTH_HEIGHT,
+        if (!out.Word("Bitmaps/Gui/" + std::to_string(depth) + "bit.png", DEPTH_WIDTH, DEPTH_HEIGHT,
                        std::to_string(depth) + " bit", {1, 1, 1, 1}, {0.75f, 0.85f, 1, 1}, faces.bold, true, 8,
                        VALUE_SHARE))
             return false;
@@ -177,7 +258,7 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
     const float half = float(DOT_SIZE - 1) * 0.5f;
     red.FillCircle(half, half, half - 0.5f, {1, 0.55f, 0.45f, 1}, {0.75f, 0.06f, 0.04f, 1});
     blue.FillCircle(half, half, half - 0.5f, {0.35f, 0.5f, 0.9f, 1}, {0.1f, 0.16f, 0.42f, 1});
-    if (!Save(data, "Bitmaps/Gui/Red_dot.png", red) || !Save(data, "Bitmaps/Gui/Blue_dot.png", blue))
+    if (!out.Save("Bitmaps/Gui/Red_dot.png", red) || !out.Save("Bitmaps/Gui/Blue_dot.png", blue))
         return false;
 
     // The sign that stands in for Play while a level is locked.
@@ -188,7 +269,7 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
                            {1, 0.55f, 0.45f, 0.9f});
     DrawCentred(locked, faces.bold, "Locked", faces.bold.FitSize("Locked", 24, LOCKED_WIDTH - 20), {1, 1, 1, 1},
                 {1, 0.8f, 0.75f, 1}, 0);
-    if (!Save(data, "Bitmaps/Gui/Locked.png", locked))
+    if (!out.Save("Bitmaps/Gui/Locked.png", locked))
         return false;
 
     // The pointer: an arrow whose tip is the top-left pixel.
@@ -198,7 +279,7 @@ bool PaintFixed(const std::string& data, const std::vector<std::string>& titles,
     cursor.FillPolygon(
         {{1.6f, 3.8f}, {1.6f, 21.3f}, {6.7f, 16.7f}, {11.2f, 26.4f}, {13.1f, 25.5f}, {8.6f, 15.8f}, {15.2f, 15.8f}},
         {1, 1, 1, 1});
-    return Save(data, "Bitmaps/Gui/Cursor1.png", cursor);
+    return out.Save("Bitmaps/Gui/Cursor1.png", cursor);
 }
 
 std::string TextBase(const SScreenData& screens)
@@ -248,8 +329,15 @@ bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
 
 int Run(int argc, char** argv)
 {
+    const char* guiList = nullptr;
+    if (argc > 2 && std::string(argv[1]) == "--gui-list") {
+        guiList = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 4) {
-        fprintf(stderr, "usage: screens <data folder> <regular font> <bold font> <collection source>...\n");
+        fprintf(stderr, "usage: screens [--gui-list <file>] <data folder> <regular font> <bold font> "
+                        "<collection source>...\n");
         return 2;
     }
     const std::string data = argv[1];
@@ -276,9 +364,12 @@ int Run(int argc, char** argv)
         return 1;
     if (!WriteText(data + "/Gui/TextEnglish.xml", TextBase(screens)))
         return 1;
-    if (!PaintRequested(data, screens, faces) || !PaintFixed(data, titles, faces))
+    CImageWriter out(data);
+    if (!PaintRequested(out, screens, faces) || !PaintFixed(out, titles, faces))
         return 1;
-    return 0;
+    if (!MakeFolders(data + "/Pages") || !WriteText(data + "/Pages/Home.html", HomePage()))
+        return 1;
+    return guiList && !out.WriteGuiList(guiList) ? 1 : 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/screens/control_names.h"
+#include "game/state/camera_mode.h"
 #include "game/widgets/widget_kinds.h"
 
 namespace kv::screens {
@@ -217,23 +218,49 @@ std::string Digit(int32_t d)
     return "Bitmaps/Gui/" + std::to_string(d) + "_green.png";
 }
 
-// A yes/no box over the middle of the screen, hidden until a handler shows it.
-SElement ConfirmBox(CLayout& l, int32_t centreX, float width, const std::string& question1,
-                    const std::string& question2, const std::string& id1, const std::string& id2)
+// A box over the middle of the screen with a question, or a message, and an
+// optional second line, hidden until a handler shows it; the caller adds its
+// buttons, of BOX_BUTTON_WIDTH x BOX_BUTTON_HEIGHT on the row at buttonTop.
+constexpr float BOX_BUTTON_WIDTH = 130, BOX_BUTTON_HEIGHT = 50;
+
+SElement TextBox(CLayout& l, const char* name, int32_t centreX, float width, const std::string& line1,
+                 const std::string& line2, const std::string& id1, const std::string& id2, int32_t* buttonTop)
 {
     const bool twoLines = !id2.empty();
     const int32_t boxWidth = l.S(width);
     const SRect box = {centreX - boxWidth / 2, l.Height() / 2 - l.S(twoLines ? 105 : 95), boxWidth,
                        l.S(twoLines ? 210 : 190)};
-    SElement e = l.Frame(ImageKind::Box, controls::DIALOG_BACK, box);
+    SElement e = l.Frame(ImageKind::Box, name, box);
     e.Set("visible", "false");
-    e.Add(l.Text("", {l.S(20), l.S(28), box.width - l.S(40), l.S(38)}, id1, question1, QUESTION_TEXT));
+    e.Add(l.Text("", {l.S(20), l.S(28), box.width - l.S(40), l.S(38)}, id1, line1, QUESTION_TEXT));
     if (twoLines)
-        e.Add(l.Text("", {l.S(20), l.S(66), box.width - l.S(40), l.S(34)}, id2, question2, BODY_TEXT));
-    const int32_t bw = l.S(130), bh = l.S(50), top = box.height - l.S(26) - bh;
-    const int32_t side = (box.width - 2 * bw) / 4;
+        e.Add(l.Text("", {l.S(20), l.S(66), box.width - l.S(40), l.S(34)}, id2, line2, BODY_TEXT));
+    *buttonTop = box.height - l.S(26) - l.S(BOX_BUTTON_HEIGHT);
+    return e;
+}
+
+// A yes/no box.
+SElement ConfirmBox(CLayout& l, int32_t centreX, float width, const std::string& question1,
+                    const std::string& question2, const std::string& id1, const std::string& id2)
+{
+    int32_t top = 0;
+    SElement e = TextBox(l, controls::DIALOG_BACK, centreX, width, question1, question2, id1, id2, &top);
+    const int32_t bw = l.S(BOX_BUTTON_WIDTH), bh = l.S(BOX_BUTTON_HEIGHT);
+    const int32_t boxWidth = l.S(width);
+    const int32_t side = (boxWidth - 2 * bw) / 4;
     e.Add(l.Button(controls::DIALOG_OK, {side, top, bw, bh}, "ButtonYes", "Yes"));
-    e.Add(l.Button(controls::DIALOG_CANCEL, {box.width - side - bw, top, bw, bh}, "ButtonNo", "No"));
+    e.Add(l.Button(controls::DIALOG_CANCEL, {boxWidth - side - bw, top, bw, bh}, "ButtonNo", "No"));
+    return e;
+}
+
+// A message with one OK in the middle.
+SElement NoticeBox(CLayout& l, const char* name, float width, const std::string& line1, const std::string& line2,
+                    const std::string& id1, const std::string& id2)
+{
+    int32_t top = 0;
+    SElement e = TextBox(l, name, l.CentreX(), width, line1, line2, id1, id2, &top);
+    const int32_t bw = l.S(BOX_BUTTON_WIDTH), bh = l.S(BOX_BUTTON_HEIGHT);
+    e.Add(l.Button(controls::DIALOG_OK, {(l.S(width) - bw) / 2, top, bw, bh}, "ButtonOk", "OK"));
     return e;
 }
 
@@ -356,6 +383,10 @@ SElement Options(CLayout& l)
     const int32_t bw = l.S(160), bh = l.S(50), top = panel.Bottom() - l.S(24) - bh;
     screen.Add(l.Button(controls::OK, {l.CentreX() - l.S(20) - bw, top, bw, bh}, "ButtonOk", "OK"));
     screen.Add(l.Button(controls::BACK, {l.CentreX() + l.S(20), top, bw, bh}, "ButtonBack", "Back"));
+    // Shown by OK when the settings document cannot be written; its OK goes
+    // on to the main menu.
+    screen.Add(NoticeBox(l, controls::DIALOG_NOT_SAVED, 460, "The settings could not be saved.",
+                         "Your changes are kept until you quit the game.", "NotSavedLine1", "NotSavedLine2"));
     return screen;
 }
 
@@ -419,7 +450,7 @@ SElement InGame(CLayout& l)
     const SRect keys = {margin, top + (bh - l.S(32)) / 2, l.S(344), l.S(32)};
     screen.Add(l.Frame(ImageKind::Panel, "KeysPanel", keys));
     screen.Add(l.Text(controls::UNDO, {keys.left + l.S(12), keys.top, keys.width - l.S(18), keys.height}, "GameKeys",
-                      "Arrows: walk   F1 to F5: camera   Esc: exit", HINT_TEXT));
+                      "Arrows: walk   " + kv::game::CameraKeysText() + ": camera   Esc: exit", HINT_TEXT));
     const SRect exit = {l.Width() - margin - bw, top, bw, bh};
     screen.Add(l.Button(controls::RESTART, {exit.left - l.S(12) - bw, top, bw, bh}, "ButtonRestart", "Restart"));
     screen.Add(l.Button(controls::EXIT, exit, "ButtonExit", "Exit"));
@@ -451,6 +482,36 @@ std::string ToXml(const SElement& screen)
     std::string out = "<?xml version=\"1.0\"?>\n";
     WriteElement(screen, 0, out);
     return out;
+}
+
+std::string HomePage()
+{
+    return R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Tovrick 3D</title>
+<style>
+body { font-family: sans-serif; background: #101828; color: #e8eef8; max-width: 40em; margin: 3em auto; line-height: 1.5; }
+h1 { color: #7fd07f; }
+</style>
+</head>
+<body>
+<h1>Tovrick 3D</h1>
+<p>Tovrick 3D is a puzzle game: push every box onto a goal cell of the room.
+Boxes can only be pushed, never pulled, and only one at a time.</p>
+<h2>Keys</h2>
+<ul>
+<li>Up and Down: a step forward or back; Left and Right: turn</li>
+<li>)" + kv::game::CameraKeysText() +
+           R"(: camera views</li>
+<li>Escape: leave the level (Y confirms, N stays)</li>
+<li>In the menus: P starts, B goes back, Escape or Q quits</li>
+</ul>
+<p>This page ships with the game and is opened from its own folder; the game has no web site.</p>
+</body>
+</html>
+)";
 }
 
 std::vector<SScreenFile> LayOutScreens(SDisplayMode mode, SScreenData& data)

@@ -1,7 +1,7 @@
 #pragma once
 // The game's five screens described once and laid out for each screen
 // width: the widget elements of the screen files, the images they name and
-// the texts of the text base they name.
+// the texts of the text base they name; and the Home page.
 
 #include <cstdint>
 #include <map>
@@ -71,5 +71,9 @@ struct SScreenFile {
     SElement screen;
 };
 std::vector<SScreenFile> LayOutScreens(SDisplayMode mode, SScreenData& data);
+
+// The page the Home buttons open (Pages/Home.html): the game and its keys,
+// the camera keys named as the play screen names them.
+std::string HomePage();
 
 } // namespace kv::screens

@@ -55,6 +55,11 @@ std::string TitleImageProblem(const std::string& title)
         return "an empty title names no image";
     if (title.find_first_of("/\\") != std::string::npos)
         return "a title with '/' or '\\' names no image in Bitmaps/Gui/";
+    return TitleLengthProblem(title);
+}
+
+std::string TitleLengthProblem(const std::string& title)
+{
     if (title.size() > game::MAX_TITLE_BYTES)
         return "a title of " + std::to_string(title.size()) + " bytes names an image the level select cannot open " +
                "(it shows titles of at most " + std::to_string(game::MAX_TITLE_BYTES) + " bytes)";

@@ -25,6 +25,10 @@ std::string TitleImageName(const std::string& title);
 // must be a file name there (not empty, no '/' or '\\', which the game's
 // file system reads as '/') whose image name fits the level select's buffer.
 std::string TitleImageProblem(const std::string& title);
+// The part of it that holds for every title: its image name must fit the
+// level select's buffer, or the level select keeps the image it showed
+// before.
+std::string TitleLengthProblem(const std::string& title);
 // Paints the title image into file in the look of every shipped title;
 // false, with a line on stderr, when the title names no image (before
 // anything is painted) or the file cannot be written.

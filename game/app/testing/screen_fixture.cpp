@@ -65,14 +65,14 @@ void ScreenTest::SetUp()
     app.fileSystem.Reset(m_fileSystem);
     app.config.Reset(m_config);
     app.engineServices.Reset(m_services);
-    app.desktop = m_desktop;
+    app.desktop.reset(m_desktop);
     app.settings = SSettings{};
     app.settings.width = 800;
     app.settings.height = 600;
     app.settings.bitDepth = 32;
     app.restartRequest = false;
     m_game = new CGame(m_fileSystem);
-    app.game = m_game;
+    app.game.reset(m_game);
     ScanCollections(m_game->fileSystem, m_game->board);
 }
 
@@ -81,8 +81,12 @@ void ScreenTest::TearDown()
     CApplication& app = Application();
     if (m_game) {
         CloseDialog(m_game->screens);
+        (void)app.game.release();
         delete m_game;
     }
+    (void)app.desktop.release();
+    // A test's own sound manager, also where the test stopped early.
+    (void)app.sound.release();
     if (m_desktop)
         m_desktop->Destroy(1);
     StopBatch();
@@ -101,8 +105,6 @@ void ScreenTest::TearDown()
     (void)app.fileSystem.Detach();
     (void)app.config.Detach();
     (void)app.engineServices.Detach();
-    app.desktop = nullptr;
-    app.game = nullptr;
     app.settings = SSettings{};
     app.restartRequest = false;
     if (m_fileSystem) {

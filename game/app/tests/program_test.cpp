@@ -186,7 +186,9 @@ TEST(ProgramStart, RunsHeadlessDrawsFramesAndQuitsThroughTheReplayWithStatus0)
         // One frame per pass until the game quit after the replay's last key.
         EXPECT_GE(CountFiles(capture), 40u);
         EXPECT_LT(CountFiles(capture), 100u);
-        ASSERT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
+        // Not fatal: a row that drew no frame leaves the rows after it to
+        // run and fail on their own.
+        EXPECT_TRUE(PngSize(capture + "/frame00000.png", &width, &height));
         EXPECT_EQ(width, 800u);
         EXPECT_EQ(height, 600u);
     }
@@ -213,6 +215,11 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         {"half a record", halfRecord, true, "is not an input record file."},
         {"frame 0xFFFFFFFF only", InputRecordFile({{0xFFFFFFFF, EVENT_PRESSED, KEY_ESCAPE}}), true,
          "is not an input record file."},
+        {"a later event at frame 0x80000000",
+         InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE}, {0x80000000, EVENT_RELEASED, KEY_ESCAPE}}), true,
+         "is not an input record file."},
+        {"frames going backwards", InputRecordFile({{31, EVENT_PRESSED, KEY_ESCAPE}, {30, EVENT_RELEASED, KEY_ESCAPE}}),
+         true, "is not an input record file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +238,72 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         EXPECT_NE(result.standardError.find("Replay: " + replay + " " + c.message), std::string::npos)
             << result.standardError;
         EXPECT_EQ(CountFiles(capture), 0u);
+    }
+}
+
+// An option or hook the program does not understand ends the start at once
+// with a line saying which and the usage line, status 2; the whole numbers
+// of milliseconds from 1 to 1000 are taken, an empty KV_HOME is one not set.
+TEST(ProgramOptions, WhatIsNotUnderstoodEndsTheStartWithTheUsageLineAndStatus2)
+{
+    const std::string usage = "\nusage: tovrick3d [--home DIR] [--replay FILE], with KV_HOME=DIR, "
+                              "KV_FRAME_MS=1-1000 (milliseconds a frame) and KV_CAPTURE=DIR in the environment\n";
+    const std::string frameRange = " is not a whole number of milliseconds from 1 to 1000.";
+    // HOME and REPLAY stand for the game copy and its quit record, which a
+    // start that is taken plays to its end.
+    const std::vector<std::string> both = {"--home", "HOME", "--replay", "REPLAY"};
+    const struct Case {
+        std::vector<std::string> arguments;
+        const char* frameStep; // KV_FRAME_MS
+        const char* home;      // KV_HOME, or null for none
+        std::string line;      // the refusal's line; empty: the start is taken
+    } cases[] = {
+        {{"--home", "HOME", "--replay", "REPLAY", "--frob"}, "16", nullptr, "Options: --frob is not an option."},
+        {{"--home", "HOME", "--replay", "REPLAY", "extra"}, "16", nullptr, "Options: extra is not an option."},
+        {{"--home", "HOME", "--replay"}, "16", nullptr, "Options: --replay needs a file."},
+        {{"--replay", "REPLAY", "--home"}, "16", nullptr, "Options: --home needs a folder."},
+        {{"--replay", "REPLAY", "--home", ""}, "16", nullptr, "Options: --home needs a folder."},
+        {{"--home", "HOME", "--replay", ""}, "16", nullptr, "Options: --replay needs a file."},
+        {both, "abc", nullptr, "Options: KV_FRAME_MS=abc" + frameRange},
+        {both, "-5", nullptr, "Options: KV_FRAME_MS=-5" + frameRange},
+        {both, "0", nullptr, "Options: KV_FRAME_MS=0" + frameRange},
+        {both, "1001", nullptr, "Options: KV_FRAME_MS=1001" + frameRange},
+        {both, "99999999999", nullptr, "Options: KV_FRAME_MS=99999999999" + frameRange},
+        {both, "16ms", nullptr, "Options: KV_FRAME_MS=16ms" + frameRange},
+        {both, " 16", nullptr, "Options: KV_FRAME_MS= 16" + frameRange},
+        {both, "1", nullptr, ""},
+        {both, "1000", nullptr, ""},
+        {both, "16", "", ""},
+        {{"--replay", "REPLAY"}, "16", "HOME", ""},
+    };
+    for (const Case& c : cases) {
+        CStagedGameCopy game;
+        const std::string replay = WriteQuitRecord(game);
+        const auto place = [&](std::string text) {
+            return text == "HOME" ? game.Home() : text == "REPLAY" ? replay : text;
+        };
+        std::vector<std::string> command = {StagedProgram()};
+        std::string shown;
+        for (const std::string& argument : c.arguments) {
+            command.push_back(place(argument));
+            shown += " '" + argument + "'";
+        }
+        std::vector<std::string> environment = HEADLESS;
+        environment.push_back(std::string("KV_FRAME_MS=") + c.frameStep);
+        if (c.home)
+            environment.push_back("KV_HOME=" + place(c.home));
+        SCOPED_TRACE(shown + " KV_FRAME_MS='" + c.frameStep + "'" + (c.home ? std::string(" KV_HOME=") + c.home : ""));
+        const os::test::SChildResult result = os::test::RunChild(command, environment, TIME_LIMIT_MS);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        if (c.line.empty()) {
+            EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+            EXPECT_EQ(result.standardError.find("usage:"), std::string::npos) << result.standardError;
+        } else {
+            EXPECT_EQ(result.exitStatus, 2) << result.standardError;
+            EXPECT_EQ(result.standardError, c.line + usage);
+        }
     }
 }
 

@@ -41,7 +41,7 @@ class GameInputTest : public ::testing::Test {
 protected:
     GameInputTest()
     {
-        Application().game = &game.Get();
+        Application().game.reset(&game.Get());
         Application().camera.Reset(camera);
         Application().frameTime = 0.1f;
         const CVector3 start(0, 10, -200);
@@ -53,7 +53,7 @@ protected:
         if (game->screens.dialog)
             game->screens.dialog->Destroy(1);
         game->screens.dialog = nullptr;
-        Application().game = nullptr;
+        (void)Application().game.release();
         (void)Application().camera.Detach();
         Application().frameTime = 1.0f;
         camera->Release();
@@ -310,7 +310,8 @@ TEST_F(GameInputTest, WheelZoomsInEveryCameraModeAndIsConsumed)
 TEST_F(GameInputTest, HoldingUpWalksCellAfterCell)
 {
     CBoardGame tall({" ", " ", " ", "@"});
-    Application().game = &tall.Get();
+    (void)Application().game.release();
+    Application().game.reset(&tall.Get());
     tall->mode = GameMode::Play;
     const SInputEvent up = Press(KEY_UP);
     for (int frame = 0; frame < 40; ++frame) {
@@ -320,7 +321,8 @@ TEST_F(GameInputTest, HoldingUpWalksCellAfterCell)
     // 17 frames per step: two steps ended and a third runs.
     EXPECT_EQ(tall->board.moveHistory.GetCount(), 3u);
     EXPECT_EQ(tall->keeper.targetY, 1.0f);
-    Application().game = &game.Get();
+    (void)Application().game.release();
+    Application().game.reset(&game.Get());
 }
 
 TEST_F(GameInputTest, AMissingControlCountsAsHiddenWithOneLogLine)

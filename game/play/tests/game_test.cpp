@@ -78,12 +78,12 @@ protected:
         EXPECT_TRUE(WriteCollection(stream, source.collection));
         stream->Release();
         FreeCollection(source.collection);
-        Application().game = game;
+        Application().game.reset(game);
         Application().frameTime = 0.02f;
     }
     ~ModeMachineTest() override
     {
-        Application().game = nullptr;
+        (void)Application().game.release();
         Application().frameTime = 1.0f;
         delete game;
     }
@@ -248,10 +248,9 @@ TEST_F(ModeMachineTest, ModesAndTransitionsByTheTable)
             EXPECT_EQ(scratch.Read("Data/Collections/two.coi"), (std::vector<uint8_t>{1, 0, 0, 0}));
         }
         // The next case starts from a new start tick.
-        delete game;
         jingles = new CRecordingJingles;
         game = new CGame(session.Files(), nullptr, jingles);
-        Application().game = game;
+        Application().game.reset(game);
         std::remove((scratch.Path() + "/Data/Collections/two.coi").c_str());
     }
 }
@@ -310,9 +309,9 @@ TEST(Game, PlayDoesNothingWithoutALevelToPlay)
         game->board.levelIndex = c.levelIndex;
         BuildLevel(game.Get());
         game->mode = GameMode::Menus;
-        Application().game = &game.Get();
+        Application().game.reset(&game.Get());
         CGame::OnPlayClick(nullptr);
-        Application().game = nullptr;
+        (void)Application().game.release();
         EXPECT_EQ(game->mode, GameMode::Menus);
         for (void (*command)(CGame&) : {StepForward, StepBack, TurnLeft, TurnRight})
             command(game.Get());

@@ -89,7 +89,7 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
     auto* jingles = new CRecordingJingles;
     CGame* game = new CGame(session.Files(), nullptr, jingles);
     CApplication& app = Application();
-    app.game = game;
+    app.game.reset(game);
     app.frameTime = 0.02f;
 
     // The start tick scans the collection; the level select then loads it
@@ -170,7 +170,6 @@ TEST(PlayThrough, FirstEasyLevelFromKeysToTheFinishedBoxAndTheNextLevel)
     EXPECT_EQ(scratch.Read("Data/Collections/1-easy.coi"), (std::vector<uint8_t>{1, 0, 0, 0}));
     EXPECT_EQ(entry->unlockedCount, 1u);
 
-    app.game = nullptr;
     app.frameTime = 1.0f;
-    delete game;
+    app.game.reset();
 }

@@ -170,6 +170,25 @@ TEST_F(FrameTest, Options)
     EXPECT_TRUE(MatchesReference("options.png"));
 }
 
+// Data/config.txt cannot be written: a folder stands in its place, and the
+// settings are read from the current folder.
+TEST_F(FrameTest, OptionsSettingsNotSavedBox)
+{
+    static const char FOLDER[] = "Data/Music";
+    Application().settings.musicFolder = static_cast<char*>(m_memory->Alloc(sizeof(FOLDER)));
+    memcpy(Application().settings.musicFolder, FOLDER, sizeof(FOLDER));
+    fs::rename(m_scratch / "Data" / "config.txt", m_scratch / "config.txt");
+    fs::create_directory(m_scratch / "Data" / "config.txt");
+    Open(ScreenId::Options);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    Click("SFX_NEXT");
+    Click("SFX_NEXT");
+    Click("OK");
+    MovePointer(5, 300);
+    m_desktop->Update(0.016f);
+    EXPECT_TRUE(MatchesReference("options_not_saved.png"));
+}
+
 TEST_F(FrameTest, InGameOverlayWithMovesAndTime)
 {
     Open(ScreenId::InGame);

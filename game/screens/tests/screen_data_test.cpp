@@ -167,7 +167,7 @@ TEST_F(ScreenDataTest, EveryScreenFileLoadsWithTheControlsTheGameLooksUpInTheirK
                 }
             }
             // The boxes wait hidden until the game asks for them.
-            for (const char* box : {"DialogBack", "DialogFinish", "LEVEL_FREED"}) {
+            for (const char* box : {"DialogBack", "DialogFinish", "DialogNotSaved", "LEVEL_FREED"}) {
                 if (CWidget* widget = screen->FindByName(box)) {
                     EXPECT_FALSE(widget->GetFlagWord() & WIDGET_VISIBLE) << path << ": " << box;
                 }

@@ -4,12 +4,15 @@
 // itself, with screen files that are missing or are not screens.
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/testing/log_lines.h"
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
 #include "game/play/mode.h"
@@ -31,7 +34,10 @@
 #include "platform/font/fake/fake_font.h"
 #include "platform/shell/tests/recording_opener.h"
 #include "platform/sound/recording/recording_library.h"
+#include "platform/window/testing/window_manager.h"
 #include "platform/window/window.h"
+
+#include <SDL.h>
 
 namespace kv::game::test {
 namespace {
@@ -247,12 +253,83 @@ TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
             Click(click);
         EXPECT_EQ(Application().settings.effectVolume, c.effectVolume);
         EXPECT_EQ(ConfigText().find("<FXVolume value=\"153\"") != std::string::npos, c.written);
+        EXPECT_FALSE(Visible("DialogNotSaved"));
         EXPECT_FALSE(Application().restartRequest);
         if (std::string(c.clicks.back()) == "OK" || std::string(c.clicks.back()) == "Back") {
             EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
             EXPECT_EQ(m_game->mode, GameMode::Menus);
             EXPECT_EQ(m_game->screens.savedOptions.musicFolder, nullptr);
         }
+    }
+}
+
+// The settings document is read from the current folder, found before the
+// root folders, while the file OK writes, Data/config.txt, cannot be
+// written: a folder stands in its place, or it is read-only. OK keeps
+// the changed values, says so in the log and in a box over the locked
+// screen, and the box's OK goes on to the main menu with the values still
+// in use; what stands at Data/config.txt is left as it was.
+TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValues)
+{
+    namespace fs = std::filesystem;
+    const fs::path settings = m_scratch / "Data" / "config.txt";
+    const std::string document = ConfigText();
+    ASSERT_NE(document.find("<FXVolume value=\"128\""), std::string::npos) << document;
+    const struct {
+        const char* name;
+        bool byPermission; // holds only for a user that file permissions bind
+        std::function<void()> prepare;
+    } cases[] = {
+        {"a folder stands in its place", false,
+         [&] {
+             fs::remove(settings);
+             fs::create_directory(settings);
+             std::ofstream("config.txt") << document;
+         }},
+        {"a read-only file", true,
+         [&] { fs::permissions(settings, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        if (c.byPermission && std::ofstream(settings, std::ios::app)) {
+            printf("Skipped \"%s\": this user may write a read-only file.\n", c.name);
+            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+            continue;
+        }
+        const fs::file_type before = fs::status(settings).type();
+        Application().settings.effectVolume = 128;
+        Open(ScreenId::Options);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        EXPECT_FALSE(Visible("DialogNotSaved"));
+        kv::test::SLogLines log(m_system);
+        Click("SFX_NEXT");
+        Click("SFX_NEXT");
+        Click("OK");
+
+        EXPECT_EQ(Application().settings.effectVolume, 178);
+        EXPECT_TRUE(Visible("DialogNotSaved"));
+        for (const char* button : {"SFX_PREV", "SFX_NEXT", "OK", "Back"})
+            EXPECT_TRUE(Locked(button)) << button;
+        EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::Unset);
+        const std::string line = "The settings could not be saved: \"" + fs::current_path().string() +
+                                 "/Data/config.txt\" cannot be written; the changed options hold until the game "
+                                 "ends.\n";
+        EXPECT_EQ(log.lines, std::vector<std::string>{line});
+
+        Click("DialogOk");
+        EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
+        EXPECT_EQ(m_game->mode, GameMode::Menus);
+        EXPECT_FALSE(Visible("DialogNotSaved"));
+        EXPECT_EQ(Application().settings.effectVolume, 178);
+        EXPECT_EQ(fs::status(settings).type(), before);
+        if (fs::is_regular_file(settings)) {
+            EXPECT_EQ(ConfigText(), document);
+            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fs::remove_all(settings);
+        fs::remove("config.txt");
+        std::ofstream(settings) << document;
     }
 }
 
@@ -291,7 +368,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
     SoundManager manager(&library);
     ASSERT_TRUE(manager.InitSound());
     IRandom* random = m_system->CreateRandom();
-    Application().sound = &manager;
+    Application().sound.reset(&manager);
     Application().random.Reset(random);
     WriteData("Tunes/Only.xm", "not really a song");
     const std::string folder = (m_scratch / "Data" / "Tunes").string();
@@ -311,7 +388,7 @@ TEST_F(HandlerTest, OptionsOkReadsTheMusicFolderAgainAndStartsAPiece)
     manager.StopMusic();
     manager.FreeSongs();
     manager.ShutdownSound();
-    Application().sound = nullptr;
+    (void)Application().sound.release();
     (void)Application().random.Detach();
     random->Release();
 }
@@ -466,7 +543,7 @@ TEST_F(HandlerTest, SwitchingReplacesTheAttachedScreenAndSkipsTheCurrentOne)
     const struct {
         ScreenId screen;
         uint32_t handlers;
-    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 4}, {ScreenId::Credits, 3}, {ScreenId::InGame, 5}};
+    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 5}, {ScreenId::Credits, 3}, {ScreenId::InGame, 5}};
     for (const auto& s : screens) {
         SwitchScreen(*m_game, s.screen);
         ASSERT_NE(m_game->screens.dialog, nullptr) << int(s.screen);
@@ -598,6 +675,28 @@ TEST_F(PageTest, HomeAndInstallerButtonsOpenTheShippedPagesByFileAddress)
     }
 }
 
+// Whether the window manager shows the window minimised. The offscreen
+// video of the ordinary runs has none, and a window there is never
+// minimised; the page test runs once more under openbox
+// (PageTest.WindowManager_openbox), where it is.
+bool Minimised(uint32_t window)
+{
+    return (SDL_GetWindowFlags(SDL_GetWindowFromID(window)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// Reads the display's events until the window is minimised or not, as
+// asked; false when it is not after 5 s.
+bool AwaitMinimised(uint32_t window, bool minimised)
+{
+    for (int wait = 0; wait < 500; ++wait) {
+        SDL_PumpEvents();
+        if (Minimised(window) == minimised)
+            return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
 // The system commands the game sends its window, handled as Windows would.
 std::vector<uintptr_t> g_systemCommands;
 
@@ -605,11 +704,20 @@ intptr_t RecordingWindowProc(uint32_t window, uint32_t message, uintptr_t wParam
 {
     if (message == window::WM_SYSCOMMAND)
         g_systemCommands.push_back(wParam);
-    return window::DefaultProcessing(window, message, wParam, lParam);
+    const intptr_t result = window::DefaultProcessing(window, message, wParam, lParam);
+    // Windows minimises at once, a window manager in its own time: the
+    // minimise is waited for, so that what follows meets a minimised window.
+    if (message == window::WM_SYSCOMMAND && wParam == window::SC_MINIMIZE && window::test::TestWindowManager()) {
+        EXPECT_TRUE(AwaitMinimised(window, true)) << "the window manager did not minimise the window";
+    }
+    return result;
 }
 
 TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
 {
+    if (const char* manager = window::test::TestWindowManager()) {
+        ASSERT_TRUE(window::test::WaitForWindowManager()) << manager << " did not start";
+    }
     ASSERT_TRUE(window::InitVideo());
     const uint32_t gameWindow = window::CreateMainWindow("Pages", 64, 64, 0, &RecordingWindowProc);
     ASSERT_NE(gameWindow, 0u);
@@ -639,6 +747,7 @@ TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
         const SLogLines log(m_system);
         Click("Home");
         EXPECT_EQ(g_systemCommands, (std::vector<uintptr_t>{window::SC_MINIMIZE, window::SC_RESTORE}));
+        EXPECT_TRUE(AwaitMinimised(gameWindow, false)) << "the window stays minimised";
         EXPECT_EQ(window::CursorCount(), cursorCount);
         ASSERT_EQ(log.lines.size(), 1u);
         const std::string& line = log.lines[0];
@@ -656,6 +765,7 @@ TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
         const SLogLines log(m_system);
         Click("Home");
         EXPECT_EQ(g_systemCommands, std::vector<uintptr_t>{window::SC_MINIMIZE});
+        EXPECT_EQ(Minimised(gameWindow), window::test::TestWindowManager() != nullptr);
         EXPECT_EQ(window::CursorCount(), cursorCount + 1);
         EXPECT_TRUE(log.lines.empty());
         window::ShowCursor(false);

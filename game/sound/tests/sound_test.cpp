@@ -44,14 +44,14 @@ protected:
         for (int i = 0; i < JINGLE_COUNT; ++i)
             scratch.Write("Data/Sounds/jingle" + std::to_string(i) + ".wav", {'R', 'I', 'F', 'F'});
         random->Seed(7);
-        application.sound = manager;
+        application.sound.reset(manager);
         application.random.Reset(random);
         application.fileSystem.Reset(session.Files());
     }
     ~SoundTest() override
     {
         delete sound;
-        delete manager;
+        application.sound.reset();
         (void)application.fileSystem.Detach();
         (void)application.random.Detach();
         random->Release();
@@ -463,10 +463,11 @@ protected:
         kv::files::SetCurrentFolder(KV_GAME_DIR);
         if (const char* driver = getenv("SDL_AUDIODRIVER"))
             m_driver = driver;
-        application.sound = &manager;
+        application.sound.reset(&manager);
     }
     ~MixerGame() override
     {
+        (void)application.sound.release();
         kv::files::SetCurrentFolder(m_previous.c_str());
         setenv("SDL_AUDIODRIVER", m_driver.c_str(), 1);
     }

@@ -355,16 +355,48 @@ TEST_F(SettingsTest, WriteChangesOnlyTheChangedKeyAndSavesToTheDataFolder)
     EXPECT_EQ(m_files.Written("Other/config.txt"), nullptr);
 }
 
-TEST_F(SettingsTest, WriteLeavesAMissingOrBrokenDocumentAlone)
+// A document that is missing or damaged is left alone; it, a
+// Data/config.txt that cannot be opened for writing and one that takes not
+// all of the text leave the settings unsaved, with one log line that says
+// why. A saved document logs nothing.
+TEST_F(SettingsTest, WriteThatCannotSaveReturns0WithOneLogLineSayingWhy)
 {
-    for (const char* document : {"", "<config><screen><width value=\"800\"/></screen>"}) {
-        SCOPED_TRACE(document);
+    const std::string document = "<config><sound>" + Key("FXVolume", "1") + "</sound></config>";
+    const struct {
+        const char* name;
+        std::string served; // empty: no document
+        bool unwritable, full;
+        const char* reason; // null: saved
+    } cases[] = {
+        {"saved", document, false, false, nullptr},
+        {"missing", "", false, false, "is missing or damaged"},
+        {"damaged", "<config><screen><width value=\"800\"/></screen>", false, false, "is missing or damaged"},
+        {"cannot be opened for writing", document, true, false, "cannot be written"},
+        {"a full disk", document, false, true, "could not be written whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         m_files.Reset();
-        if (*document)
-            Serve("Data/config.txt", document);
-        m_settings.width = 640;
-        EXPECT_EQ(WriteConfig(m_settings, &m_files, m_config), 1);
-        EXPECT_EQ(m_files.Written("Data/config.txt"), nullptr);
+        if (!c.served.empty())
+            Serve("Data/config.txt", c.served);
+        if (c.unwritable)
+            m_files.unwritable = {"Data/config.txt"};
+        if (c.full)
+            m_files.full = {"Data/config.txt"};
+        CFakeSystem system;
+        m_settings.effectVolume = 200;
+        EXPECT_EQ(WriteConfig(m_settings, &m_files, m_config, &system), c.reason ? 0 : 1);
+        std::vector<std::string> lines;
+        if (c.reason)
+            lines.push_back("The settings could not be saved: \"" + std::filesystem::current_path().string() +
+                            "/Data/config.txt\" " + c.reason + "; the changed options hold until the game ends.\n");
+        EXPECT_EQ(system.log, lines);
+        EXPECT_EQ(m_settings.effectVolume, 200);
+        const std::string* written = m_files.Written("Data/config.txt");
+        if (c.reason && !c.full)
+            EXPECT_EQ(written, nullptr);
+        else
+            EXPECT_NE(written, nullptr);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/gfx9/gl/gl_device.h"
 #include "platform/gfx9/tests/gl_draw_fixture.h"
+#include "platform/window/testing/window_manager.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -16,14 +17,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// SDL's X11 video looks for a session bus through libdbus, which keeps
-// what it allocated for that until the process ends; the leak checker of
-// the sanitizer build is told so.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
 
 namespace kv::gfx9 {
 namespace {
@@ -47,8 +40,8 @@ protected:
         XSetWindowBackground(m_display, root, ROOT_COLOUR);
         XClearWindow(m_display, root);
         XSync(m_display, False);
-        if (const char* manager = std::getenv("KV_TEST_WINDOW_MANAGER")) {
-            ASSERT_TRUE(WaitForWindowManager()) << manager << " did not start";
+        if (const char* manager = window::test::TestWindowManager()) {
+            ASSERT_TRUE(window::test::WaitForWindowManager()) << manager << " did not start";
         }
         direct3d = CreateGlDirect3D(SDK_VERSION);
         ASSERT_NE(direct3d, nullptr);
@@ -64,48 +57,6 @@ protected:
             direct3d->Release();
         if (m_display)
             XCloseDisplay(m_display);
-    }
-
-    // A window manager announces itself on the root window early in its
-    // start, and may drop a window mapped before its start is through (SDL
-    // then waits for that window for ever): it is ready once it maps a
-    // window of the test's own.
-    bool WaitForWindowManager()
-    {
-        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
-        const Window root = DefaultRootWindow(m_display);
-        bool announced = false;
-        for (int attempt = 0; attempt < 200 && !announced; ++attempt) {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(m_display, root, check, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                               &remaining, &data);
-            if (data)
-                XFree(data);
-            announced = count > 0;
-            if (!announced)
-                SDL_Delay(50);
-        }
-        for (int probe = 0; announced && probe < 10; ++probe) {
-            const Window window = XCreateSimpleWindow(m_display, root, 0, 0, 16, 16, 0, 0, 0);
-            XSelectInput(m_display, window, StructureNotifyMask);
-            XMapWindow(m_display, window);
-            XFlush(m_display);
-            bool mapped = false;
-            XEvent event;
-            for (int wait = 0; wait < 100 && !mapped; ++wait) {
-                mapped = XCheckTypedWindowEvent(m_display, window, MapNotify, &event);
-                if (!mapped)
-                    SDL_Delay(10);
-            }
-            XDestroyWindow(m_display, window);
-            XSync(m_display, True);
-            if (mapped)
-                return true;
-        }
-        return false;
     }
 
     // The screen as the X server shows it, 0xRRGGBB, top row first.
@@ -248,7 +199,7 @@ TEST_F(X11FullScreenTest, TheWindowCoversTheDisplayAndThePictureKeepsItsAspectBe
             const SDL_Rect again = ServerPlace();
             EXPECT_EQ(again.w, int(c.width));
             EXPECT_EQ(again.h, int(c.height));
-            if (!std::getenv("KV_TEST_WINDOW_MANAGER")) {
+            if (!window::test::TestWindowManager()) {
                 EXPECT_EQ(again.x, 0);
                 EXPECT_EQ(again.y, 0);
             }

@@ -36,6 +36,16 @@ std::string ReadAll(int fd)
     return text;
 }
 
+// An unnamed file the child's output goes into, or -1.
+int TemporaryFile()
+{
+    char name[] = "/tmp/kv-child-output-XXXXXX";
+    const int file = mkstemp(name);
+    if (file >= 0)
+        unlink(name);
+    return file;
+}
+
 } // namespace
 
 SChildResult RunChild(const std::vector<std::string>& command, const std::vector<std::string>& environment,
@@ -68,21 +78,29 @@ SChildResult RunChild(const std::vector<std::string>& command, const std::vector
         argumentPointers.push_back(argument.data());
     argumentPointers.push_back(nullptr);
 
-    char errorName[] = "/tmp/kv-child-stderr-XXXXXX";
-    const int errorFile = mkstemp(errorName);
-    if (errorFile < 0)
+    const int errorFile = TemporaryFile();
+    const int outputFile = TemporaryFile();
+    const auto closeFiles = [&] {
+        if (errorFile >= 0)
+            close(errorFile);
+        if (outputFile >= 0)
+            close(outputFile);
+    };
+    if (errorFile < 0 || outputFile < 0) {
+        closeFiles();
         return result;
-    unlink(errorName);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errorFile, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputFile, STDOUT_FILENO);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, argumentPointers[0], &actions, nullptr, argumentPointers.data(),
                                     environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        close(errorFile);
+        closeFiles();
         return result;
     }
     result.started = true;
@@ -109,7 +127,8 @@ SChildResult RunChild(const std::vector<std::string>& command, const std::vector
     result.exited = WIFEXITED(status);
     result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
     result.standardError = ReadAll(errorFile);
-    close(errorFile);
+    result.standardOutput = ReadAll(outputFile);
+    closeFiles();
     return result;
 }
 

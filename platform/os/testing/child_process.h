@@ -1,6 +1,6 @@
 #pragma once
 // Tests that run a staged program as a child process: its arguments, extra
-// environment, stderr, exit status, and a way to ask it to quit (SIGTERM,
+// environment, stderr and stdout, exit status, and a way to ask it to quit (SIGTERM,
 // which SDL turns into its quit event) once the test has seen enough.
 
 #include <functional>
@@ -15,6 +15,7 @@ struct SChildResult {
     int exitStatus = -1;   // when exited
     bool timedOut = false; // killed after the time limit
     std::string standardError;
+    std::string standardOutput;
 };
 
 // Runs command[0] with the arguments that follow, the environment of this

@@ -45,6 +45,17 @@ uint32_t ControlCount(CGuiControl* control)
     return count;
 }
 
+// Controls nested one deeper than a file may make them.
+std::string OneDeeperThanTheLimit()
+{
+    std::string text;
+    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
+        text += "<static>";
+    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
+        text += "</static>";
+    return text;
+}
+
 struct DescriptionTest : GuiFixture {
     bool Logged(const std::string& line) const
     {
@@ -282,6 +293,16 @@ std::string TemplatesUnderDrawnNames(int templates, int copies)
     return text + "</classes><static Class=\"" + previous + "\"/></gui>";
 }
 
+// count image entries without a texture, each named first on, then a
+// control.
+std::string Images(int count, int first = 0)
+{
+    std::string text = "<gui><resources>";
+    for (int i = first; i < first + count; ++i)
+        text += "<texture Name=\"img" + std::to_string(i) + "\"/>";
+    return text + "</resources><static Name=\"after\"/></gui>";
+}
+
 // The fonts of the file: count of them, each of its own size from first on.
 std::string Fonts(int count, int first)
 {
@@ -314,6 +335,11 @@ TEST_F(DescriptionTest, BudgetsCountWhatTheBuilderMakesAndARefusedFileMakesNothi
          "GUI: \"test.gui\" would build more than 67108864 bytes of fonts; nothing is built",
          size_t(MAX_FILE_FONT_BYTES / largeFont + 1)},
         {"20 heights above the limit", Fonts(20, 300), nullptr, 1},
+        {"one image entry more than the budget", Images(int(MAX_FILE_IMAGES) + 1),
+         "GUI: \"test.gui\" would make more than 65536 image entries; nothing is built", 0},
+        {"the budget's image entries, one of them named again",
+         Images(int(MAX_FILE_IMAGES)).insert(std::string("<gui><resources>").size(), "<texture Name=\"img9\"/>"),
+         nullptr, 0},
     };
     for (const auto& c : cases) {
         ReleaseGui();
@@ -333,6 +359,7 @@ TEST_F(DescriptionTest, BudgetsCountWhatTheBuilderMakesAndARefusedFileMakesNothi
         EXPECT_EQ(ClassTable()[0].counter, 0) << c.name << ": no automatic name is used up";
         EXPECT_EQ(gui->TooltipBox(), nullptr) << c.name;
         EXPECT_STREQ(FindFont(nullptr, false)->name, "fntDefault") << c.name;
+        EXPECT_EQ(gui->Images(), nullptr) << c.name;
         EXPECT_EQ(system.memory.GetUsedMemory(), used) << c.name;
     }
     // The twenty sizes share the one font they are all built as.
@@ -371,6 +398,138 @@ TEST_F(DescriptionTest, AFileOfManyFontsFindsEachEntryByItsNameWithoutAWalkOfThe
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->font.Get(), FindFont(("f" + std::to_string(counts[run] - 1)).c_str(), false)->font.Get());
         ReleaseGui();
+        StartGui();
+    }
+    EXPECT_LT(comparisons[1], 3 * comparisons[0]) << comparisons[0] << " comparisons, then " << comparisons[1];
+}
+
+// A desktop child outside any file that counts the layouts that reach it:
+// each layout of the desktop sizes every child of it once.
+class CLayoutProbe final : public CGuiControl {
+public:
+    int32_t layouts = 0;
+    void SetSize(int32_t newWidth, int32_t newHeight) override
+    {
+        ++layouts;
+        CGuiControl::SetSize(newWidth, newHeight);
+    }
+};
+
+TEST_F(DescriptionTest, AFileLaysOutTheDesktopOnceHoweverManyOfItsLevelsMadeChildrenOfIt)
+{
+    // Were the desktop, which holds every earlier control, laid out at the
+    // end of each level that made children of it, a file of twice as many
+    // top-level elements would cost four times as much.
+    const auto repeated = [](int count, const std::string& part) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += part;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        uint32_t controlsAdded;
+        int32_t layouts;
+    } cases[] = {
+        {"4000 top-level elements", repeated(4000, R"(<gui><static Width="3" Height="4"/></gui>)"), 4000, 1},
+        {"100 tooltip boxes, then controls",
+         "<gui>" + repeated(100, R"(<tooltips><ToolTipBox><static/></ToolTipBox></tooltips>)") +
+             "<static/><static/></gui>",
+         102, 1},
+        {"a box of the default kind and templates", R"(<gui><tooltips/><classes><static/></classes></gui>)", 1, 0},
+        {"resources only", R"(<gui><resources><font Name="fntOnly" Size="9"/></resources></gui>)", 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto* probe = new CLayoutProbe;
+        probe->Create(Desktop(), "probe", GUI_VISIBLE);
+        probe->anchors = ANCHOR_LEFT | ANCHOR_TOP;
+        probe->SetPosition(100, 0);
+        // A width the desktop's layout gives: to its right edge.
+        probe->width = -1;
+        probe->layouts = 0;
+        const uint32_t before = ControlCount(Desktop());
+        EXPECT_EQ(Load(c.text), 0) << c.name;
+        EXPECT_EQ(ControlCount(Desktop()) - before, c.controlsAdded) << c.name;
+        EXPECT_EQ(probe->layouts, c.layouts) << c.name;
+        EXPECT_EQ(probe->width, c.layouts ? 700 : -1) << c.name;
+        ReleaseGui();
+        StartGui();
+    }
+}
+
+TEST_F(DescriptionTest, TemplatesAreFoundByNameWithoutAWalkAndTheNewestOfANameIsCopied)
+{
+    // Two templates of one name, then n others, then n controls copying
+    // the name: were each template looked for along the list, newest
+    // first, a file twice as long would compare names four times as often.
+    const auto file = [](int count) {
+        std::string text = R"(<gui><classes><static Name="dup" Width="1"/><static Name="dup" Width="2"/>)";
+        for (int i = 0; i < count; ++i)
+            text += "<static Name=\"t" + std::to_string(i) + "\"/>";
+        text += "</classes>";
+        for (int i = 0; i < count; ++i)
+            text += R"(<static Class="dup"/>)";
+        return text + "</gui>";
+    };
+    const int counts[] = {2000, 4000};
+    uint64_t comparisons[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        const uint64_t before = StringComparisons();
+        EXPECT_EQ(Load(file(counts[run])), 0);
+        comparisons[run] = StringComparisons() - before;
+        EXPECT_EQ(Desktop()->lastChild->width, 2) << "the newer of the two";
+        ReleaseGui();
+        StartGui();
+    }
+    EXPECT_LT(comparisons[1], 3 * comparisons[0]) << comparisons[0] << " comparisons, then " << comparisons[1];
+
+    // A refused file takes its template of the name back; the newest one
+    // before it is copied again.
+    const std::string deep = OneDeeperThanTheLimit();
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t width; // of the control copying "dup" after the file
+    } steps[] = {
+        {"two of the name",
+         R"(<gui><classes><static Name="dup" Width="1"/><static Name="dup" Width="2"/></classes></gui>)", 2},
+        {"a refused third", R"(<gui><classes><static Name="dup" Width="3"/></classes>)" + deep + "</gui>", 2},
+        {"a kept third", R"(<gui><classes><static Name="dup" Width="4"/></classes></gui>)", 4},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(Load(step.text), 0) << step.name;
+        EXPECT_EQ(Load(R"(<gui><static Class="dup"/></gui>)"), 0) << step.name;
+        EXPECT_EQ(Desktop()->lastChild->width, step.width) << step.name;
+    }
+}
+
+TEST_F(DescriptionTest, ImageEntriesAreFoundByNameAndReleasedWithoutAWalkOfTheList)
+{
+    // n image entries, each then shown by name: were each name looked for
+    // along the list, and each entry taken out of the list by a walk to the
+    // entry before it, twice the entries would cost four times as much.
+    const auto file = [](int count) {
+        std::string text = "<gui><resources>";
+        for (int i = 0; i < count; ++i)
+            text += "<texture Name=\"img" + std::to_string(i) + "\" Src=\"a.png\"/>";
+        return text + "</resources></gui>";
+    };
+    const int counts[] = {2000, 4000};
+    uint64_t comparisons[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        textures.Add("a.png", 4, 4);
+        const uint64_t before = StringComparisons();
+        EXPECT_EQ(Load(file(counts[run])), 0);
+        for (int i = 0; i < counts[run]; ++i) {
+            SGuiImage* image = gui->GetImage(("img" + std::to_string(i)).c_str());
+            ASSERT_NE(image, nullptr) << i;
+            image->texture->Release();
+        }
+        comparisons[run] = StringComparisons() - before;
+        const uint64_t links = ImageLinksFollowed();
+        ReleaseGui();
+        EXPECT_LE(ImageLinksFollowed() - links, 2u * uint64_t(counts[run])) << counts[run] << " entries released";
         StartGui();
     }
     EXPECT_LT(comparisons[1], 3 * comparisons[0]) << comparisons[0] << " comparisons, then " << comparisons[1];
@@ -446,11 +605,7 @@ TEST_F(DescriptionTest, ARefusedFilePutsBackWhatItChangedOfTheFilesBefore)
     <tooltip ID="tip" Text="again"/><tooltip ID="newTip" Text="new"/></tooltips>
   <static Class="tpl"/><static Name="plain" Tooltip="newTip"/>)";
     };
-    std::string deep;
-    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
-        deep += "<static>";
-    for (int i = 0; i <= MAX_CONTROL_DEPTH; ++i)
-        deep += "</static>";
+    const std::string deep = OneDeeperThanTheLimit();
     const struct {
         const char* name;
         std::string text;

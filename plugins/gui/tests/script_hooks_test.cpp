@@ -4,12 +4,15 @@
 // the pending text executed, the engine released at shutdown, and the
 // methods and properties a script calls through the registered tables.
 
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/draw2d/font.h"
 #include "kv/IScriptEngine.h"
+#include "plugins/gui/gui_file_build.h"
 #include "plugins/gui/gui_globals.h"
 #include "plugins/gui/gui_image.h"
 #include "plugins/gui/gui_resources.h"
@@ -104,6 +107,8 @@ struct SRecordingScriptEngine final : IScriptEngine {
         const SScriptProperty* properties;
     };
     std::vector<std::string> calls;
+    // What running a text does besides being recorded; nothing when empty.
+    std::function<void(const std::string& text)> onExecute;
     std::map<std::string, SClass> classes;
     std::map<std::string, SBinding> objects; // by instance name
     int32_t references = 1;
@@ -135,6 +140,8 @@ struct SRecordingScriptEngine final : IScriptEngine {
     int32_t Execute(const char* text, int32_t length) override
     {
         calls.push_back(std::string("Execute ") + text + " " + std::to_string(length));
+        if (onExecute)
+            onExecute(text);
         return 0;
     }
     int32_t CallFunction(const char* function, const char* signature, int32_t handle) override
@@ -483,6 +490,115 @@ TEST_F(ScriptHooksTest, PendingScriptTextRunsOnceInTheNextUpdate)
     // A text still pending at shutdown is freed with the system (the
     // fixture checks every byte came back).
     gui->SetPendingScript("never()");
+}
+
+uint32_t ControlCount(const CGuiControl* control)
+{
+    uint32_t count = 1;
+    for (const CGuiControl* c = control->firstChild; c; c = c->nextSibling)
+        count += ControlCount(c);
+    return count;
+}
+
+TEST_F(ScriptHooksTest, FilesAScriptLoadsCountAgainstTheOutermostFileAndNestAtMostEightDeep)
+{
+    // "load <file>" in a script loads the file through the system's method,
+    // while the file holding the script is read.
+    engine.onExecute = [this](const std::string& text) {
+        std::istringstream words(text);
+        std::string verb, file;
+        if (words >> verb >> file && verb == "load")
+            engine.Call("GUI", "LoadFile", {SValue::String(file.c_str())});
+    };
+    const auto file = [](const std::string& element, int count, const char* load) {
+        std::string text = "<gui>";
+        for (int i = 0; i < count; ++i)
+            text += element;
+        if (load)
+            text += std::string("<?lua load ") + load + " ?>";
+        return text + "</gui>";
+    };
+    const std::string control = "<static/>";
+    const auto images = [](int first, int count, const char* load) {
+        std::string text = "<gui><resources>";
+        for (int i = first; i < first + count; ++i)
+            text += "<texture Name=\"img" + std::to_string(i) + "\"/>";
+        text += "</resources></gui>";
+        // Instructions run at the top and among controls.
+        if (load)
+            text += std::string("<?lua load ") + load + " ?>";
+        return text;
+    };
+    const auto fonts = [](int first, int count, const char* load) {
+        // Each of its own size, 40 pixels and more: 2 MiB each.
+        std::string text = "<gui><resources>";
+        for (int i = first; i < first + count; ++i)
+            text += "<font Name=\"f" + std::to_string(i) + "\" Size=\"" + std::to_string(40 + i) + "\"/>";
+        text += "</resources></gui>";
+        // Instructions run at the top and among controls.
+        if (load)
+            text += std::string("<?lua load ") + load + " ?>";
+        return text;
+    };
+    const char* nesting = "GUI: \"%s\" would nest description files more than 8 deep; it is not loaded";
+    const auto nestingLine = [nesting](const char* name) {
+        char line[256];
+        std::snprintf(line, sizeof(line), nesting, name);
+        return std::string(line);
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> files; // the first is loaded
+        uint32_t controlsAdded;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"a file that loads itself", {{"self.gui", "<?lua load self.gui ?>" + file(control, 1, nullptr)}}, 8,
+         {nestingLine("self.gui")}},
+        {"two files that load each other",
+         {{"a.gui", file(control, 1, "b.gui")}, {"b.gui", file(control, 2, "a.gui")}},
+         4 * 1 + 4 * 2,
+         {nestingLine("a.gui")}},
+        {"a nested file within the budgets",
+         {{"outer.gui", file(control, 100, "inner.gui")}, {"inner.gui", file(control, 100, nullptr)}},
+         200,
+         {}},
+        {"controls past the budget together",
+         {{"outer.gui", file(control, 40000, "inner.gui")}, {"inner.gui", file(control, 30000, nullptr)}},
+         0,
+         {"GUI: \"outer.gui\" would make more than 65536 controls; nothing is built"}},
+        {"image entries past the budget together",
+         {{"outer.gui", images(0, 40000, "inner.gui")}, {"inner.gui", images(40000, 30000, nullptr)}},
+         0,
+         {"GUI: \"outer.gui\" would make more than 65536 image entries; nothing is built"}},
+        {"fonts past the budget together",
+         {{"outer.gui", fonts(0, 20, "inner.gui")}, {"inner.gui", fonts(20, 20, nullptr)}},
+         0,
+         {"GUI: \"outer.gui\" would build more than 67108864 bytes of fonts; nothing is built"}},
+        {"past the budget in a file nested three deep",
+         {{"outer.gui", file(control, 30000, "middle.gui")},
+          {"middle.gui", file(control, 30000, "inner.gui")},
+          {"inner.gui", file(control, 10000, nullptr)}},
+         0,
+         {"GUI: \"outer.gui\" would make more than 65536 controls; nothing is built"}},
+    };
+    for (const auto& c : cases) {
+        ReleaseGui();
+        StartGui();
+        for (const auto& [name, text] : c.files)
+            system.fileSystem.AddText(name, text);
+        const uint32_t used = system.memory.GetUsedMemory();
+        const uint32_t before = ControlCount(Desktop());
+        system.log.clear();
+        EXPECT_EQ(gui->LoadFile(c.files.front().first), 0) << c.name;
+        EXPECT_EQ(ControlCount(Desktop()) - before, c.controlsAdded) << c.name;
+        EXPECT_EQ(system.log, c.log) << c.name;
+        if (c.controlsAdded == 0) {
+            EXPECT_EQ(gui->Images(), nullptr) << c.name;
+            EXPECT_STREQ(FindFont(nullptr, false)->name, "fntDefault") << c.name;
+            EXPECT_EQ(system.memory.GetUsedMemory(), used) << c.name;
+        }
+        EXPECT_EQ(CFileBuild::Current(), nullptr) << c.name;
+    }
 }
 
 struct ScriptlessTest : GuiFixture {};

@@ -5,9 +5,11 @@
 #include "core/memory.h"
 #include "core/testing/mutation_sweep.h"
 #include "kv/Types.h"
+#include "plugins/input/record_file.h"
 #include "plugins/input/tests/input_fixture.h"
 
 using namespace kv::input::test;
+using kv::input::MAX_RECORD_FRAME;
 using kv::dinput::fake::FakeDevice;
 
 namespace {
@@ -210,6 +212,27 @@ TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
         {"oldest event at frame 0xFFFFFFFF",
          RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_W)}, {NEVER, EVENT_PRESSED, uint32_t(KEY_Q)}}),
          RESULT_INVALID_PARAMETER, 0},
+        // Frames that go backwards, or an event no recording reaches, would
+        // hold the playback at that event while no device is read.
+        {"frames going backwards",
+         RecordFile({{2, EVENT_PRESSED, uint32_t(KEY_W)}, {3, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         RESULT_INVALID_PARAMETER, 0},
+        {"newer event at frame 0xFFFFFFFF",
+         RecordFile({{NEVER, EVENT_PRESSED, uint32_t(KEY_W)}, {1, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         RESULT_INVALID_PARAMETER, 0},
+        {"newer event at frame 0xFFFFFFFE",
+         RecordFile({{0xFFFFFFFE, EVENT_PRESSED, uint32_t(KEY_W)}, {1, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         RESULT_INVALID_PARAMETER, 0},
+        {"newer event at frame 0x80000000",
+         RecordFile({{0x80000000, EVENT_PRESSED, uint32_t(KEY_W)}, {1, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         RESULT_INVALID_PARAMETER, 0},
+        {"newer event at frame 0x7FFFFFFF",
+         RecordFile({{0x7FFFFFFF, EVENT_PRESSED, uint32_t(KEY_W)}, {1, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         RESULT_INVALID_PARAMETER, 0},
+        {"oldest event at frame 0x7FFFFFFF", RecordFile({{0x7FFFFFFF, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         RESULT_INVALID_PARAMETER, 0},
+        {"events of one frame", RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_W)}, {1, EVENT_PRESSED, uint32_t(KEY_Q)}}),
+         0, 2},
         {"incomplete last record", truncated, 0, 1},
     };
     for (const SCase& c : cases) {
@@ -224,6 +247,18 @@ TEST_F(RecordingTest, HostileRecordFilesAreRefusedOrCutAtTheLastWholeRecord)
         EXPECT_EQ(keyboard->reads, 1) << c.what;
     }
     EXPECT_EQ(input->LoadRecording(nullptr), RESULT_INVALID_PARAMETER);
+}
+
+TEST_F(RecordingTest, EventsUpToTheLastFrameARecordingReachesLoad)
+{
+    Start();
+    const auto reaching = [](uint32_t last) {
+        return RecordFile({{last, EVENT_PRESSED, uint32_t(KEY_W)}, {1, EVENT_PRESSED, uint32_t(KEY_Q)}});
+    };
+    EXPECT_EQ(input->LoadRecording(Stream(reaching(MAX_RECORD_FRAME + 1))), RESULT_INVALID_PARAMETER);
+    EXPECT_EQ(input->LoadRecording(Stream(reaching(MAX_RECORD_FRAME))), 0);
+    EXPECT_EQ(RunTo(3), std::vector<uint32_t>{1});
+    EXPECT_EQ(keyboard->reads, 0);
 }
 
 TEST_F(RecordingTest, RefusedRecordFileLeavesThePlaybackThatWasOn)
@@ -242,9 +277,9 @@ TEST_F(RecordingTest, RefusedRecordFileLeavesThePlaybackThatWasOn)
 TEST_F(RecordingTest, DamagedRecordFilesAreRefusedOrReplayWithoutLeaving)
 {
     Start();
-    const std::vector<uint8_t> valid = RecordFile({{1, EVENT_PRESSED, uint32_t(KEY_Q)},
+    const std::vector<uint8_t> valid = RecordFile({{5, EVENT_PRESSED, uint32_t(KEY_Q)},
                                                    {2, Packed(EVENT_RELEASED, MOD_LSHIFT, 65), uint32_t(KEY_A)},
-                                                   {5, EVENT_PRESSED, uint32_t(KEY_W)}});
+                                                   {1, EVENT_PRESSED, uint32_t(KEY_W)}});
     // One event replayed in the next frame, after which the devices are polled.
     const std::vector<uint8_t> oneEvent = RecordFile({{0, EVENT_PRESSED, uint32_t(KEY_Q)}});
     const auto load = [&](const std::vector<uint8_t>& bytes) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const std::string& name : FilesIn(folder))
+        files[name] = ReadBytes(folder + "/" + name);
+    return files;
 }
 
 // A data folder with the textures the source names.
@@ -121,10 +131,15 @@ TEST_F(LevelTool, TitleImagesAreWrittenOnlyInsideTheDataFolder)
 
 // A refused command writes nothing: in the game folder a collection
 // without its title image would show with no name, and a file already at
-// the target stays as it was.
+// the target stays as it was. Every command refuses a title whose image
+// would be another file: a file the game ships (the pointer, a word, a
+// shipped collection's title in another case) or, past the longest name,
+// the image of the collection the level select showed before.
 TEST_F(LevelTool, RefusedCommandsLeaveNothingNew)
 {
     const std::string longest(243, 'L');
+    const std::string ships = ", a file the game ships";
+    const std::string anyCase = ships + " (the game matches file names whatever their case)";
     struct Case {
         const char* what;
         std::string source;
@@ -144,12 +159,33 @@ TEST_F(LevelTool, RefusedCommandsLeaveNothingNew)
         {"a checked title one byte past the longest", Source(longest + "L"), {"check", Data()}, "a title of 244 bytes"},
         {"a solution that does not solve", Source("Mine", "L"), {"check"}, "line 9: level \"One\""},
         {"a missing title image", Source("Mine"), {"check", Data()}, "Bitmaps/Gui/Mine.png"},
+        {"the pointer's name painted", Source("Cursor1"), {"build", "--title-image", Data()},
+         "title \"Cursor1\": its image would be Bitmaps/Gui/Cursor1.png" + ships +
+             "; a collection needs a title of its own"},
+        {"the pointer's name in small letters", Source("cursor1"), {"build", "--title-image", Data()},
+         "title \"cursor1\": its image would be Bitmaps/Gui/Cursor1.png" + anyCase},
+        {"a shipped collection's title in small letters", Source("first steps"), {"build", "--title-image", Data()},
+         "its image would be Bitmaps/Gui/First Steps.png" + anyCase},
+        {"a difficulty's word, built", Source("Easy"), {"build"}, "its image would be Bitmaps/Gui/Easy.png" + ships},
+        {"a button's image, checked", Source("BUTTON_104x40_HOVER"), {"check", Data()},
+         "its image would be Bitmaps/Gui/Button_104x40_hover.png" + anyCase},
+        {"the colon of the clock, checked without data", Source("Colon_green"), {"check"},
+         "its image would be Bitmaps/Gui/Colon_green.png" + ships},
+        {"a title one byte past the longest, built", Source(longest + "L"), {"build"}, "a title of 244 bytes"},
+        {"a title one byte past the longest, checked without data", Source(longest + "L"), {"check"},
+         "a title of 244 bytes"},
     };
     folder.MakeFolder("Textures");
     folder.WriteText("mine.lvl", "");
     folder.WriteText("Collections/kept.col", "the collection that was there");
-    const std::vector<uint8_t> kept = folder.Read("Collections/kept.col");
-    const std::vector<std::string> before = FilesIn(folder.Path());
+    folder.WriteText("Data/Bitmaps/Gui/Cursor1.png", "the game's pointer");
+    // Every file but the source, which each case writes.
+    const auto others = [&] {
+        std::map<std::string, std::vector<uint8_t>> files = Snapshot(folder.Path());
+        files.erase("mine.lvl");
+        return files;
+    };
+    const std::map<std::string, std::vector<uint8_t>> before = others();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.WriteText("mine.lvl", c.source);
@@ -159,10 +195,52 @@ TEST_F(LevelTool, RefusedCommandsLeaveNothingNew)
             const kv::os::test::SChildResult result = Levels(arguments);
             EXPECT_EQ(result.exitStatus, 1) << result.standardError;
             EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
-            EXPECT_EQ(FilesIn(folder.Path()), before);
-            EXPECT_EQ(folder.Read("Collections/kept.col"), kept);
+            EXPECT_EQ(others(), before);
         }
     }
+}
+
+// Only the move onto a folder target can fail once the outputs are
+// written: it is refused before the title image is painted, which would
+// otherwise be in place already.
+TEST_F(LevelTool, ACollectionTargetThatIsAFolderLeavesNoTitleImage)
+{
+    folder.MakeFolder("Collections/mine.col");
+    for (const char* title : {"First Steps", "Mine"}) {
+        SCOPED_TRACE(title);
+        folder.WriteText("mine.lvl", Source(title));
+        const std::map<std::string, std::vector<uint8_t>> before = Snapshot(folder.Path());
+        for (const std::vector<std::string>& options : {std::vector<std::string>{"--title-image", Data()}, {}}) {
+            std::vector<std::string> arguments = {"build", folder.At("mine.lvl"), folder.At("Collections/mine.col")};
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            const kv::os::test::SChildResult result = Levels(arguments);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.standardError,
+                      folder.At("Collections/mine.col") + ": cannot be written (it is a folder)\n");
+            EXPECT_EQ(Snapshot(folder.Path()), before);
+        }
+    }
+}
+
+// A collection's title image is the collection's own to replace: built
+// again, a maker's collection paints its image anew, and so does a shipped
+// one, which paints the image the game ships.
+TEST_F(LevelTool, RebuildingACollectionReplacesItsTitleImage)
+{
+    for (const char* title : {"Mine", "First Steps"}) {
+        SCOPED_TRACE(title);
+        const std::string image = "Data/Bitmaps/Gui/" + std::string(title) + ".png";
+        folder.WriteText(image, "the image of an earlier build");
+        folder.WriteText("mine.lvl", Source(title));
+        const kv::os::test::SChildResult result =
+            Levels({"build", folder.At("mine.lvl"), folder.At("mine.col"), "--title-image", Data()});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        const std::vector<uint8_t> painted = folder.Read(image);
+        ASSERT_GT(painted.size(), 8u);
+        EXPECT_EQ(std::string(painted.begin() + 1, painted.begin() + 4), "PNG");
+    }
+    EXPECT_EQ(folder.Read("Data/Bitmaps/Gui/First Steps.png"),
+              ReadBytes(KV_GAME_DIR "/Data/Bitmaps/Gui/First Steps.png"));
 }
 
 TEST_F(LevelTool, LongestTitleTheLevelSelectShowsIsBuiltPaintedAndChecked)

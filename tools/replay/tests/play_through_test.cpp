@@ -7,7 +7,8 @@
 // frames show them (KV_UPDATE_GOLDEN=1 rewrites them). pointer_edges.script:
 // a click after the mouse overshot the screen's corner lands where the
 // arrow is. finished_boxes.script: level-finished boxes that open under a
-// still pointer close with a click on their OK.
+// still pointer close with a click on their OK. log_lines.script: what the
+// game logs reaches stderr and the game folder's log file.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -103,11 +104,20 @@ std::vector<uint32_t> Shrink(const std::vector<uint32_t>& pixels)
 }
 
 // The game folder as staged, program included, as a first start finds it,
-// so that the run writes its progress and settings into the copy only.
+// so that the run writes its progress, settings and log into the copy only.
 class CGameCopy {
 public:
     CGameCopy() { kv::test::CopyStagedGame(m_home); }
     std::string At(const std::string& name) const { return m_home + "/" + name; }
+    std::string ReadText(const std::string& name) const
+    {
+        const std::vector<uint8_t> bytes = ReadBytes(At(name));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void WriteText(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(At(name), std::ios::binary | std::ios::trunc) << text;
+    }
 
 private:
     kv::test::CScratchFolder m_scratch{"kv-play-through"};
@@ -116,12 +126,14 @@ private:
 
 enum class Capture { None, EveryFrame };
 
+// The game program's log file in its game folder.
+const char* const LOG_FILE = "tovrick3d.log";
+
 // Runs the staged program in the copy on the script's record file, headless
 // as tools/play.sh starts it, with every frame captured into the copy's
-// "capture" folder when asked for. A clean run says nothing: no start-up
-// failure, no replay complaint, and under the sanitizers no leak report of
-// the program's memory.
-void PlayScript(const CGameCopy& game, const std::string& script, Capture capture)
+// "capture" folder when asked for and the extra NAME=VALUE settings.
+kv::os::test::SChildResult RunScript(const CGameCopy& game, const std::string& script, Capture capture,
+                                     const std::vector<std::string>& extraEnvironment = {})
 {
     std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1",
                                             "KV_FRAME_MS=16"};
@@ -129,13 +141,22 @@ void PlayScript(const CGameCopy& game, const std::string& script, Capture captur
         fs::create_directories(game.At("capture"));
         environment.push_back("KV_CAPTURE=" + game.At("capture"));
     }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     const kv::os::test::SChildResult result =
         kv::os::test::RunChild({game.At("tovrick3d"), "--replay", RecordOf(script)}, environment, TIME_LIMIT_MS);
-    ASSERT_TRUE(result.started);
+    EXPECT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
-    ASSERT_TRUE(result.exited) << result.standardError;
+    EXPECT_TRUE(result.exited) << result.standardError;
     EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, "");
+    return result;
+}
+
+// A clean run says nothing but its log: no start-up failure, no replay
+// complaint, and under the sanitizers no leak report of the program's memory.
+void PlayScript(const CGameCopy& game, const std::string& script, Capture capture)
+{
+    const kv::os::test::SChildResult result = RunScript(game, script, capture);
+    EXPECT_EQ(result.standardError, game.ReadText(LOG_FILE));
 }
 
 // The captured frame of each marked point against the reference of its name.
@@ -190,6 +211,55 @@ TEST(PlayThrough, EachLevelFinishedBoxUnderAStillPointerClosesWithItsOk)
     PlayScript(game, "finished_boxes", Capture::None);
     // The third level is played only when the second box's OK went on.
     EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{3, 0, 0, 0}));
+}
+
+// Each line the game logs is one line on stderr and in the log file of the
+// game folder, which every start begins afresh; a log file that cannot be
+// made leaves the game running and logging to stderr alone, with a line
+// that says so.
+TEST(PlayThrough, LogLinesOfABadScreenSizeAndAPageThatDoesNotOpenReachStderrAndTheLogFile)
+{
+    const struct {
+        const char* name;
+        bool logFileCanBeMade;
+    } cases[] = {
+        {"the log of an earlier start is there", true},
+        {"a folder stands where the log file goes", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameCopy game;
+        std::string settings = game.ReadText("Data/config.txt");
+        const std::string width = "<width value=\"800\"";
+        ASSERT_NE(settings.find(width), std::string::npos) << settings;
+        settings.replace(settings.find(width), width.size(), "<width value=\"-800\"");
+        game.WriteText("Data/config.txt", settings);
+        if (c.logFileCanBeMade)
+            game.WriteText(LOG_FILE, "A line of an earlier start.\n");
+        else
+            fs::create_directories(game.At(LOG_FILE));
+        const std::string opener = game.At("no-such-opener");
+
+        const kv::os::test::SChildResult result =
+            RunScript(game, "log_lines", Capture::None, {"KV_URL_OPENER=" + opener});
+
+        const std::string lines[] = {
+            "\nScreen mode -800 x 600 x 32 is not one the display can show; the game opens 800 x 600 x 32 in a "
+            "window.\n",
+            "/Data/Pages/Home.html\" did not open: the program \"" + opener + "\" that opens pages is missing.\n",
+        };
+        for (const std::string& line : lines)
+            EXPECT_NE(result.standardError.find(line), std::string::npos) << line << "\n" << result.standardError;
+        if (c.logFileCanBeMade) {
+            EXPECT_EQ(game.ReadText(LOG_FILE), result.standardError);
+        } else {
+            EXPECT_TRUE(fs::is_directory(game.At(LOG_FILE)));
+            EXPECT_EQ(result.standardError.find("The log file " + game.At(LOG_FILE) +
+                                                " cannot be written; the log goes to stderr only.\n"),
+                      0u)
+                << result.standardError;
+        }
+    }
 }
 
 } // namespace

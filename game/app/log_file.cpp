@@ -1,0 +1,47 @@
+#include "game/app/log_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace kv::game {
+
+CLogFile::~CLogFile()
+{
+    Close();
+}
+
+bool CLogFile::Open(const char* path)
+{
+    Close();
+    m_file = files::OpenFile(path, files::ACCESS_WRITE, files::CREATE_ALWAYS);
+    if (m_file != files::INVALID_FILE)
+        return true;
+    fprintf(stderr, "The log file %s cannot be written; the log goes to stderr only.\n",
+            files::FullPath(path).c_str());
+    return false;
+}
+
+void CLogFile::Close()
+{
+    if (m_file != files::INVALID_FILE)
+        files::CloseFile(m_file);
+    m_file = files::INVALID_FILE;
+}
+
+void CLogFile::OnLog(const char* text)
+{
+    size_t length = strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+        --length;
+    std::string line(text, length);
+    line += '\n';
+    // One write per line on each side: a line is never split by another
+    // writer, and nothing waits in a buffer when a fatal error ends the
+    // process at once.
+    fwrite(line.data(), 1, line.size(), stderr);
+    if (m_file != files::INVALID_FILE)
+        files::WriteFile(m_file, line.data(), line.size());
+}
+
+} // namespace kv::game

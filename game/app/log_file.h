@@ -1,0 +1,35 @@
+#pragma once
+// The game's log: every line the engine and the game log goes to stderr and
+// into a file in the game folder that each start of the program begins
+// afresh, so a player can read what went wrong after the window is gone.
+
+#include "kv/ISystem.h"
+#include "platform/files/files.h"
+
+namespace kv::game {
+
+// The log file's name, in the game folder.
+inline constexpr const char* LOG_FILE_NAME = "tovrick3d.log";
+
+class CLogFile final : public ILogListener {
+public:
+    CLogFile() = default;
+    CLogFile(const CLogFile&) = delete;
+    CLogFile& operator=(const CLogFile&) = delete;
+    ~CLogFile() override;
+
+    // Creates the file empty, replacing the log of an earlier start. A file
+    // that cannot be written is said on stderr, and the log then goes to
+    // stderr alone: a read-only game folder still starts.
+    bool Open(const char* path);
+    void Close();
+
+    // The text as one line on stderr and in the file. The game's own lines
+    // end with a line end and the engine's do not; each gets exactly one.
+    void OnLog(const char* text) override;
+
+private:
+    files::FileHandle m_file = files::INVALID_FILE;
+};
+
+} // namespace kv::game

@@ -1,0 +1,65 @@
+// The screens tool run as a child process on a data folder it cannot write:
+// each failure ends with a line saying what failed and why.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/testing/scratch_folder.h"
+#include "platform/os/testing/child_process.h"
+
+namespace {
+
+constexpr int TIME_LIMIT_MS = 60000;
+
+TEST(ScreensTool, AFolderOrFileThatCannotBeWrittenIsNamedWithWhy)
+{
+    // Names under a regular file and folders in the files' places cannot be
+    // written by root either.
+    const struct Case {
+        const char* name;
+        void (*prepare)(const kv::test::CScratchFolder& scratch);
+        const char* data;    // the data folder, inside the scratch folder
+        const char* guiList; // the --gui-list file inside it, or null
+        const char* line;    // on stderr, after the scratch folder's path
+    } cases[] = {
+        {"data folder under a regular file",
+         [](const kv::test::CScratchFolder& scratch) { scratch.WriteText("file", "not a folder"); }, "file/Data", nullptr,
+         "screens: the folder SCRATCH/file/Data cannot be made: Not a directory\n"},
+        {"screen files' folder under a regular file",
+         [](const kv::test::CScratchFolder& scratch) { scratch.WriteText("Data/Gui", "not a folder"); }, "Data", nullptr,
+         "screens: the folder SCRATCH/Data/Gui/640 cannot be made: Not a directory\n"},
+        {"text base in a folder's place",
+         [](const kv::test::CScratchFolder& scratch) { scratch.MakeFolder("Data/Gui/TextEnglish.xml"); }, "Data", nullptr,
+         "screens: SCRATCH/Data/Gui/TextEnglish.xml cannot be written: Is a directory\n"},
+        {"image in a folder's place",
+         [](const kv::test::CScratchFolder& scratch) { scratch.MakeFolder("Data/Bitmaps/Gui/Cursor1.png"); }, "Data", nullptr,
+         "SCRATCH/Data/Bitmaps/Gui/Cursor1.png: Is a directory\n"},
+        {"Home page in a folder's place",
+         [](const kv::test::CScratchFolder& scratch) { scratch.MakeFolder("Data/Pages/Home.html"); }, "Data", nullptr,
+         "screens: SCRATCH/Data/Pages/Home.html cannot be written: Is a directory\n"},
+        {"list of the images under a regular file",
+         [](const kv::test::CScratchFolder& scratch) { scratch.WriteText("file", "not a folder"); }, "Data",
+         "file/gui_list.h", "screens: SCRATCH/file/gui_list.h cannot be written: Not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::test::CScratchFolder scratch("kv-screens");
+        c.prepare(scratch);
+        std::vector<std::string> command = {KV_SCREENS_TOOL};
+        if (c.guiList)
+            command.insert(command.end(), {"--gui-list", scratch.At(c.guiList)});
+        command.insert(command.end(), {scratch.At(c.data), KV_SCREEN_FONT, KV_SCREEN_BOLD_FONT});
+        const kv::os::test::SChildResult result = kv::os::test::RunChild(command, {}, TIME_LIMIT_MS);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        ASSERT_TRUE(result.exited) << result.standardError;
+        EXPECT_EQ(result.exitStatus, 1);
+        std::string line = c.line;
+        line.replace(line.find("SCRATCH"), 7, scratch.Path());
+        EXPECT_EQ(result.standardError, line);
+    }
+}
+
+} // namespace
