@@ -69,6 +69,11 @@ constexpr int32_t HeldFontSize(int32_t size)
     return size <= 0 ? size : size < MIN_FONT_SIZE ? MIN_FONT_SIZE : size > MAX_FONT_SIZE ? MAX_FONT_SIZE : size;
 }
 
+// The most font texture one screen or GUI file may hold: two fonts of the
+// largest texture (4096 x 4096 texels of 2 bytes). The shipped screen files
+// hold at most 4 MiB.
+constexpr uint64_t MAX_FILE_FONT_BYTES = uint64_t(64) << 20;
+
 // The line a font asked for at a size outside the range is built with.
 inline constexpr const char* HELD_FONT_SIZE_LOG = "Font \"%s\" of size %d is built at size %d";
 

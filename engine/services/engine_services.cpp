@@ -1,6 +1,7 @@
 #include "engine/services/engine_services.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -243,45 +244,145 @@ CSceneObject* CEngineServices::CreateSceneObject(const SObjectContext& context, 
     return kv::CreateSceneObject(&createContext, type);
 }
 
-CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
+size_t CEngineServices::SFaceIdentityHash::operator()(const font::SFaceIdentity& identity) const
 {
-    if (!face)
-        return nullptr;
+    size_t hash = std::hash<std::string>()(identity.file);
+    for (const uint32_t part : {uint32_t(identity.index), uint32_t(identity.pixels), identity.drawn})
+        hash = hash * 1000003u ^ part;
+    return hash;
+}
+
+namespace {
+
+void DestroyFontEntry(SCachedFont* entry)
+{
+    FreeHeapText(entry->face);
+    entry->~SCachedFont();
+    ModuleMemory()->Free(entry);
+}
+
+// A request's key: the face name as asked, exactly, with the held size and
+// the flags.
+std::string RequestKey(const char* face, int32_t held, uint32_t flags)
+{
+    std::string key(reinterpret_cast<const char*>(&held), sizeof held);
+    key.append(reinterpret_cast<const char*>(&flags), sizeof flags);
+    return key.append(face);
+}
+
+} // namespace
+
+SCachedFont* CEngineServices::FindFont(const char* face, int32_t size, uint32_t flags)
+{
     // Keyed by the size the font is built at: every size past the range
     // finds the one font built for them all.
     const int32_t held = HeldFontSize(size);
-    for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
-        SCachedFont* entry = m_fonts.At(i);
-        if (entry->size == held && entry->flags == flags && std::strcmp(entry->face, face) == 0) {
-            entry->font->AddRef();
-            return entry->font.Get();
-        }
-    }
+    std::string request = RequestKey(face, held, flags);
+    if (const auto asked = m_fontsByRequest.find(request); asked != m_fontsByRequest.end())
+        return asked->second;
+    // Another name, or flags that draw nothing different, for a face that is
+    // cached already: fontconfig answers every name it does not know with
+    // one default face.
+    const font::SFaceIdentity identity =
+        m_fontSystem ? m_fontSystem->IdentifyFace(face, held, flags) : font::SFaceIdentity{};
+    if (identity.file.empty())
+        return nullptr;
+    SCachedFont* entry = nullptr;
+    if (const auto same = m_fontsByIdentity.find(identity); same != m_fontsByIdentity.end())
+        entry = same->second;
+    else
+        entry = BuildFont(face, size, flags, identity);
+    if (entry)
+        m_fontsByRequest.emplace(std::move(request), entry);
+    return entry;
+}
+
+SCachedFont* CEngineServices::BuildFont(const char* face, int32_t size, uint32_t flags, font::SFaceIdentity identity)
+{
     CRef<CFont> font(new CFont(m_fontSystem));
-    if (!font)
+    if (!font || !font->Build(face, ShowableFontSize(face, size, m_system.Get()), flags))
+        return nullptr;
+    // A font past an open file's budget is not kept: the file is refused.
+    if (!CountFileFont(font.Get()))
         return nullptr;
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
     char* copy = CopyHeapText(face);
-    if (!font->Build(face, ShowableFontSize(face, size, m_system.Get()), flags) || !entry || !copy) {
+    if (!entry || !copy) {
         FreeHeapText(copy);
         if (entry)
             ModuleMemory()->Free(entry);
         return nullptr;
     }
-    // The cache keeps the creation's reference; the caller gets one more.
-    new (entry) SCachedFont{std::move(font), copy, held, flags};
-    m_fonts.Add(entry);
+    // The cache keeps the creation's reference.
+    new (entry) SCachedFont{std::move(font), copy, HeldFontSize(size), flags, std::move(identity)};
+    if (m_fonts.Add(entry) == CDynamicArray::ADD_FAILED) {
+        DestroyFontEntry(entry);
+        return nullptr;
+    }
+    m_fontsByIdentity.emplace(entry->identity, entry);
+    return entry;
+}
+
+CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
+{
+    if (!face || m_fileFonts.passed)
+        return nullptr;
+    SCachedFont* entry = FindFont(face, size, flags);
+    if (!entry || !CountFileFont(entry->font.Get()))
+        return nullptr;
     entry->font->AddRef();
     return entry->font.Get();
 }
 
+bool CEngineServices::CountFileFont(const CFont* font)
+{
+    if (!m_fileFonts.open)
+        return true;
+    if (m_fileFonts.passed)
+        return false;
+    if (m_fileFonts.counted.insert(font).second)
+        m_fileFonts.bytes += font->GetLevelBytes(0);
+    m_fileFonts.passed = m_fileFonts.bytes > MAX_FILE_FONT_BYTES;
+    return !m_fileFonts.passed;
+}
+
+void CEngineServices::BeginFileFonts()
+{
+    m_fileFonts = SFileFonts{};
+    m_fileFonts.open = true;
+    m_fileFonts.firstBuilt = m_fonts.GetCount();
+}
+
+bool CEngineServices::EndFileFonts()
+{
+    const bool fit = !m_fileFonts.passed;
+    if (!fit)
+        DropFontsFrom(m_fileFonts.firstBuilt);
+    m_fileFonts = SFileFonts{};
+    return fit;
+}
+
+void CEngineServices::DropFontsFrom(uint32_t first)
+{
+    std::unordered_set<const SCachedFont*> dropped;
+    for (uint32_t i = first; i < m_fonts.GetCount(); ++i) {
+        dropped.insert(m_fonts.At(i));
+        m_fontsByIdentity.erase(m_fonts.At(i)->identity);
+    }
+    std::erase_if(m_fontsByRequest, [&](const auto& request) { return dropped.count(request.second) != 0; });
+    while (m_fonts.GetCount() > first) {
+        SCachedFont* entry = m_fonts.Pop();
+        DestroyFontEntry(entry);
+    }
+}
+
 void CEngineServices::ClearFonts()
 {
+    m_fontsByRequest.clear();
+    m_fontsByIdentity.clear();
     for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
         SCachedFont* entry = m_fonts.At(i);
-        FreeHeapText(entry->face);
-        entry->~SCachedFont();
-        ModuleMemory()->Free(entry);
+        DestroyFontEntry(entry);
     }
     m_fonts.Clear();
 }

@@ -7,6 +7,8 @@
 #include <png.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -264,28 +266,135 @@ TEST_F(EngineServicesTest, TextsAreFoundByExactIdAndASecondFileAddsToTheFirst)
     EXPECT_EQ(m_services->GetText("Menu.Play"), nullptr);
 }
 
-TEST_F(EngineServicesTest, FontsAreCachedByFaceSizeAndFlags)
+TEST_F(EngineServicesTest, FontsAreSharedByEveryRequestOfTheSameFaceFileSizeAndDrawing)
 {
-    CFont* font = m_services->GetFont("Verdana", 8, 0);
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(m_services->GetFont("Verdana", 8, 0), font);
-    font->Release();
+    // Names the font system answers with one face file: a screen file once
+    // built a font of its own for each of twenty such names.
+    for (const char* name : {"Verdana", "Tahoma", "Face 7"})
+        m_fonts.SetFaceFile(name, "sans.ttf");
     struct SCase {
         const char* face;
         int32_t size;
         uint32_t flags;
+        const char* font; // rows naming the same font share one
     };
-    for (const SCase& test : {SCase{"Verdana", 8, 1}, SCase{"Verdana", 9, 0}, SCase{"verdana", 8, 0}}) {
-        SCOPED_TRACE(std::string(test.face) + " " + std::to_string(test.size) + " " + std::to_string(test.flags));
-        CFont* other = m_services->GetFont(test.face, test.size, test.flags);
-        ASSERT_NE(other, nullptr);
-        EXPECT_NE(other, font);
-        other->Release();
+    const SCase cases[] = {
+        // Faces.
+        {"Verdana", 8, 0, "sans 8"},
+        {"Tahoma", 8, 0, "sans 8"},
+        {"Face 7", 8, 0, "sans 8"},
+        {"Courier", 8, 0, "courier 8"},
+        {"verdana", 8, 0, "verdana 8"}, // a file of its own in the fake; fontconfig would answer sans
+        // Heights.
+        {"Tahoma", 9, 0, "sans 9"},
+        {"Verdana", 9, 0, "sans 9"},
+        {"Verdana", 300, 0, "sans 256"},
+        {"Face 7", MAX_FONT_SIZE, 0, "sans 256"},
+        // Flags: only the bold, italic and underline bits draw differently.
+        {"Verdana", 8, 8, "sans 8"},
+        {"Tahoma", 8, 0x10, "sans 8"},
+        {"Face 7", 8, 0xFFFFFFF8u, "sans 8"},
+        {"Verdana", 8, 1, "sans 8 bold"},
+        {"Tahoma", 8, 1 | 8, "sans 8 bold"},
+        {"Verdana", 8, 2, "sans 8 italic"},
+        {"Verdana", 8, 4, "sans 8 underline"},
+        {"Face 7", 8, 7, "sans 8 all"},
+        {"Verdana", 8, 7 | 0x100, "sans 8 all"},
+    };
+    std::map<std::string, CFont*> fonts;
+    // Every row asked twice, in both orders, finds the font of its name.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const SCase& c = cases[pass == 0 ? i : std::size(cases) - 1 - i];
+            SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.size) + " " + std::to_string(c.flags));
+            CFont* font = m_services->GetFont(c.face, c.size, c.flags);
+            ASSERT_NE(font, nullptr);
+            const auto [known, added] = fonts.emplace(c.font, font);
+            EXPECT_EQ(font, known->second);
+            font->Release();
+        }
     }
-    EXPECT_EQ(m_services->GetFontCount(), 4u);
+    std::set<CFont*> distinct;
+    for (const auto& [name, font] : fonts)
+        distinct.insert(font);
+    EXPECT_EQ(distinct.size(), fonts.size()) << "rows of different fonts share none";
+    EXPECT_EQ(m_services->GetFontCount(), fonts.size());
+    EXPECT_EQ(m_fonts.Requests().size(), fonts.size()) << "one face opened per font";
     EXPECT_EQ(m_services->GetFont("Verdana", 0, 0), nullptr) << "a size no face is built at";
-    EXPECT_EQ(m_services->GetFontCount(), 4u);
-    EXPECT_EQ(font->Release(), 1) << "the cache keeps one reference";
+    EXPECT_EQ(m_services->GetFontCount(), fonts.size());
+    EXPECT_EQ(m_services->GetFont("Tahoma", 8, 0)->Release(), 1) << "the cache keeps one reference";
+}
+
+TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeepsNone)
+{
+    // The fake face at 40 points and more is a texture of 1024 x 1024 texels
+    // of 2 bytes: 32 of them fill the budget exactly.
+    constexpr uint64_t FONT_BYTES = 1024 * 1024 * 2;
+    static_assert(MAX_FILE_FONT_BYTES == 32 * FONT_BYTES);
+    m_fonts.SetFaceFile("Tahoma", "Verdana");
+    const auto sizes = [](int32_t first, int32_t last) {
+        std::vector<int32_t> all;
+        for (int32_t size = first; size <= last; ++size)
+            all.push_back(size);
+        return all;
+    };
+    const auto with = [](std::vector<int32_t> first, const std::vector<int32_t>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const std::vector<const char*> ONE_NAME = {"Verdana"}, TWO_NAMES = {"Verdana", "Tahoma"};
+    struct SCase {
+        const char* why;
+        std::vector<int32_t> before; // sizes built before the file
+        std::vector<int32_t> file;   // sizes the file asks for, in order
+        std::vector<const char*> names;
+        int repeats; // times the file asks for each size by each name
+        bool fits;
+        size_t handedOut;     // fonts the file was given
+        size_t builtForFile;  // faces opened for the file
+        uint32_t kept;        // fonts cached after it
+    };
+    const SCase cases[] = {
+        {"32 fonts fill the budget exactly", {}, sizes(40, 71), ONE_NAME, 1, true, 32, 32, 32},
+        {"a 33rd passes it, and nothing is built after", {}, sizes(40, 80), ONE_NAME, 1, false, 32, 33, 0},
+        {"a font asked again and by another name counts once", {}, sizes(40, 71), TWO_NAMES, 3, true, 192, 32, 32},
+        {"fonts cached before count too, and stay", sizes(40, 49), sizes(40, 72), ONE_NAME, 1, false, 32, 23, 10},
+        {"fonts cached before and not asked for cost nothing", sizes(40, 71), sizes(100, 131), ONE_NAME, 1, true, 32,
+         32, 64},
+        // 256 x 256 texels below 20 points, 512 x 512 from 20.
+        {"small fonts count what their textures take", {}, with(sizes(40, 70), sizes(4, 19)), ONE_NAME, 1, true, 47,
+         47, 47},
+        {"and pass the budget as the large ones do", {}, with(sizes(40, 70), sizes(4, 20)), ONE_NAME, 1, false, 47, 48,
+         0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        m_services->ClearFonts();
+        for (int32_t size : c.before)
+            m_services->GetFont("Verdana", size, 0)->Release();
+        const size_t opened = m_fonts.Requests().size();
+        std::vector<CFont*> handed;
+        m_services->BeginFileFonts();
+        for (int32_t size : c.file)
+            for (int i = 0; i < c.repeats; ++i)
+                for (const char* name : c.names)
+                    if (CFont* font = m_services->GetFont(name, size, 0))
+                        handed.push_back(font);
+        EXPECT_EQ(m_services->EndFileFonts(), c.fits);
+        EXPECT_EQ(m_fonts.Requests().size() - opened, c.builtForFile);
+        EXPECT_EQ(m_services->GetFontCount(), c.kept);
+        // What the file was given lives on until its widgets let go.
+        EXPECT_EQ(handed.size(), c.handedOut);
+        for (CFont* font : handed) {
+            EXPECT_GT(font->GetLineHeight(), 0);
+            font->Release();
+        }
+        // Outside a file nothing is held to a budget.
+        for (int32_t size : sizes(200, 233))
+            if (CFont* font = m_services->GetFont("Verdana", size, 0))
+                font->Release();
+        EXPECT_EQ(m_services->GetFontCount(), c.kept + 34);
+    }
 }
 
 using kv::test::SLogLines;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/draw2d/font.h"
+#include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
@@ -56,12 +58,27 @@ void SwitchScreen(CGame& game, ScreenId screen)
         dialog->Attach(desktop);
 }
 
-CScreenWidget* LoadDialog(const char* path)
+CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
 {
     CApplication& app = Application();
+    if (why)
+        *why = DialogRefusal::UNREADABLE;
     if (!app.fileSystem || !app.config || !app.desktop)
         return nullptr;
-    return LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path);
+    CEngineServices* services = app.engineServices.Get();
+    if (services)
+        services->BeginFileFonts();
+    CScreenWidget* screen = LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path);
+    if (services && !services->EndFileFonts()) {
+        if (screen)
+            screen->Destroy(1);
+        if (why)
+            *why = DialogRefusal::TOO_MUCH_FONT;
+        return nullptr;
+    }
+    if (why && screen)
+        *why = DialogRefusal::NONE;
+    return screen;
 }
 
 void CloseDialog(SScreenState& screens)
@@ -92,11 +109,15 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
     char path[64];
     if (!ScreenFilePath(screen, app.settings.width, path, sizeof(path)))
         return false;
-    screens.dialog = LoadDialog(path);
+    DialogRefusal refusal = DialogRefusal::NONE;
+    screens.dialog = LoadDialog(path, &refusal);
     if (!screens.dialog) {
         // Only the screens of this width fit the window; the game goes on
         // without this one until another screen is asked for.
-        if (app.system)
+        if (app.system && refusal == DialogRefusal::TOO_MUCH_FONT)
+            app.system->Log("Screen file \"%s\" would hold more than %llu bytes of fonts; the screen is not shown.\n",
+                            path, static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
+        else if (app.system)
             app.system->Log("Screen file \"%s\" is missing or damaged; the screen is not shown.\n", path);
         return false;
     }

@@ -19,8 +19,16 @@ namespace kv::game {
 // Builds the screen unless it is the current one already; a screen whose
 // file did not load is not tried again until another one was shown.
 void SwitchScreen(CGame& game, ScreenId screen);
-// The widgets of a screen file, or null when it does not open or parse.
-CScreenWidget* LoadDialog(const char* path);
+// Why LoadDialog gave no screen.
+enum class DialogRefusal {
+    NONE,
+    UNREADABLE,    // the file does not open or parse, or is no screen
+    TOO_MUCH_FONT, // its fonts would take more than MAX_FILE_FONT_BYTES
+};
+// The widgets of a screen file, or null (with why, when asked) when it does
+// not open or parse, is no screen, or asks for more fonts than a screen
+// file may hold; a refused file leaves nothing built.
+CScreenWidget* LoadDialog(const char* path, DialogRefusal* why = nullptr);
 // Detaches and deletes the current screen.
 void CloseDialog(SScreenState& screens);
 
@@ -38,7 +46,7 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size);
 
 // The steps every builder shares: load the screen file of the current
 // width, keep it as the dialog and bind the handlers in table order. False,
-// with a log line, when the file did not load.
+// with a log line saying why, when the file did not load.
 bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* handlers, uint32_t count);
 
 // The named control of the current screen, or null; with a type code, only

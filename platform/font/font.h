@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kv::font {
 
@@ -36,6 +37,18 @@ public:
     virtual void Draw(uint8_t character, int32_t x, int32_t y, const SCoverage& target) = 0;
 };
 
+// What decides the glyphs of a face that OpenFace opens: the face file and
+// the face's index in it, the pixel size, and the FACE_ bits the face draws
+// by itself (a bold or slant the file lacks, the underline). Requests of one
+// identity draw alike, whatever name or flags they were asked by.
+struct SFaceIdentity {
+    std::string file; // empty when no face can be had
+    int32_t index = 0;
+    int32_t pixels = 0;
+    uint32_t drawn = 0;
+    bool operator==(const SFaceIdentity&) const = default;
+};
+
 class IFontSystem {
 public:
     virtual ~IFontSystem() = default;
@@ -43,6 +56,9 @@ public:
     // default face; null only when no face can be had at all or the size is
     // below 1 point.
     virtual std::unique_ptr<IFontFace> OpenFace(const char* name, int32_t size, uint32_t flags) = 0;
+    // The identity of the face OpenFace gives for the same arguments,
+    // without opening it.
+    virtual SFaceIdentity IdentifyFace(const char* name, int32_t size, uint32_t flags) = 0;
 };
 
 // Pixels per em of a point size on the 96 dots-per-inch screen, rounded as

@@ -9,14 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/draw2d/font.h"
 #include "kv/IImage.h"
 #include "kv/Ref.h"
 
 struct SGuiImage;
-
-namespace kv {
-class CFont;
-}
 
 namespace kv::gui {
 
@@ -36,10 +33,10 @@ constexpr int32_t MAX_CONTROL_DEPTH = 32;
 // each copy makes; the budget keeps a few hundred bytes of file from
 // making millions of controls.
 constexpr uint64_t MAX_FILE_CONTROLS = 65536;
-// The most font texture one file may build: two fonts of the largest
-// texture (4096 x 4096 texels of 2 bytes). A font the file shares with an
-// entry that already holds it costs nothing.
-constexpr uint64_t MAX_FILE_FONT_BYTES = uint64_t(64) << 20;
+// A file builds at most MAX_FILE_FONT_BYTES of font texture (the screen
+// files' budget too); a font the file shares with an entry that already
+// holds it costs nothing.
+
 // The most image entries one file may make, as many as controls. An entry
 // the file changes again costs nothing more.
 constexpr uint64_t MAX_FILE_IMAGES = 65536;

@@ -1,12 +1,14 @@
 // The shipped screens checked in the staged game folder: for every width of
-// the display-mode list, each screen file loads through the widget desktop
-// with every control the game looks up, in the kind it expects; every image
-// and text it names resolves; and every image name the counters and option
-// displays can format for the shipped collections and modes exists.
+// the display-mode list, each screen file loads through the widget desktop,
+// its fonts from the installed faces, with every control the game looks up,
+// in the kind it expects; every image and text it names resolves; and every
+// image name the counters and option displays can format for the shipped
+// collections and modes exists.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
+#include "platform/font/freetype/freetype_font.h"
 
 namespace kv::game::test {
 namespace {
@@ -46,6 +49,8 @@ std::string FilePath(int32_t width, const SScreenFile& file)
 
 class ScreenDataTest : public ScreenTest {
 protected:
+    // A screen file holds its fonts under a budget: the shipped ones fit.
+    font::IFontSystem* Fonts() override { return m_fonts.get(); }
     void SetUp() override
     {
         ScreenTest::SetUp();
@@ -120,6 +125,8 @@ protected:
             texture->Release(); // the cache keeps its own reference
         return texture;
     }
+
+    std::unique_ptr<font::IFontSystem> m_fonts = font::CreateFreeTypeFontSystem();
 };
 
 // Each widget of the tree outside the mode's screen, and each bitmap whose

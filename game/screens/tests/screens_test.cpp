@@ -14,6 +14,7 @@
 
 #include "core/testing/log_lines.h"
 #include "engine/scene/camera.h"
+#include "engine/services/engine_services.h"
 #include "game/play/mode.h"
 #include "game/rules/level.h"
 #include "game/rules/level_source.h"
@@ -30,6 +31,7 @@
 #include "kv/IMemory.h"
 #include "kv/IRandom.h"
 #include "kv/ISystem.h"
+#include "platform/font/fake/fake_font.h"
 #include "platform/shell/tests/recording_opener.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/window/testing/window_manager.h"
@@ -558,6 +560,76 @@ TEST_F(HandlerTest, AScreenFileThatIsNotAScreenLoadsNothing)
         SwitchScreen(*m_game, ScreenId::Credits);
         EXPECT_EQ(m_game->screens.dialog, nullptr) << text;
         EXPECT_EQ(m_desktop->GetChildCount(), 0u) << text;
+    }
+}
+
+// Faces of 300 x 300 pixels a character: every font is a texture of the
+// largest side, 32 MiB, so that two of them fill a screen file's budget.
+struct FontBudgetTest : HandlerTest {
+    font::IFontSystem* Fonts() override { return &m_fonts; }
+    // A main menu of statics, each with its face, height and flag letters.
+    void WriteMenu(const std::vector<std::string>& statics) const
+    {
+        std::string text = "<screen name='MainMenu'>\n";
+        for (const std::string& attributes : statics)
+            text += "<static width='100' height='20' Text='x' " + attributes + "/>\n";
+        WriteData("Gui/800/MM.xml", text + "</screen>\n");
+    }
+    font::CFakeFontSystem m_fonts{300, 300};
+};
+
+TEST_F(FontBudgetTest, AScreenFileWhoseFontsPassTheBudgetIsRefusedWholeWithOneLine)
+{
+    // Twenty names fontconfig answers with one face, as it answers every
+    // name it does not know.
+    for (int i = 0; i < 20; ++i)
+        m_fonts.SetFaceFile("Face" + std::to_string(i), "default.ttf");
+    const auto statics = [](int count, const std::function<std::string(int)>& attributes) {
+        std::vector<std::string> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back(attributes(i));
+        return all;
+    };
+    const char* const FLAG_SETS[] = {"", "B", "I", "U", "BI", "BU", "IU", "BIU"};
+    const auto flagged = [&](int i) {
+        return "Font='Face0' Fontheight='256' Fontflag='" + std::string(FLAG_SETS[i % 8]) + "'";
+    };
+    const struct {
+        const char* why;
+        std::vector<std::string> statics;
+        bool shown;
+        uint32_t fonts; // built and kept
+    } cases[] = {
+        {"twenty faces of their own names, one face file",
+         statics(20, [](int i) { return "Font='Face" + std::to_string(i) + "' Fontheight='256'"; }), true, 1},
+        {"twenty heights of their own",
+         statics(20, [](int i) { return "Font='Face0' Fontheight='" + std::to_string(256 - i) + "'"; }), false, 0},
+        {"twenty statics of the eight flag sets", statics(20, flagged), false, 0},
+        {"two of the largest fonts fill the budget",
+         {"Font='Face1' Fontheight='300'", "Font='Face2' Fontflag='b' Fontheight='256'"}, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        CloseDialog(m_game->screens);
+        m_services->ClearFonts();
+        WriteMenu(c.statics);
+        const size_t opened = m_fonts.Requests().size();
+        const SLogLines log(m_system);
+        m_game->screens.currentScreen = ScreenId::Unset;
+        SwitchScreen(*m_game, ScreenId::MainMenu);
+        EXPECT_EQ(m_game->screens.dialog != nullptr, c.shown);
+        EXPECT_EQ(m_services->GetFontCount(), c.fonts);
+        if (c.shown) {
+            EXPECT_EQ(m_fonts.Requests().size() - opened, c.fonts);
+            EXPECT_EQ(log.Naming("Screen file"), 0u);
+            continue;
+        }
+        // The font that passes the budget is the last one built.
+        EXPECT_EQ(m_fonts.Requests().size() - opened, 3u);
+        EXPECT_EQ(m_desktop->GetChildCount(), 0u);
+        const std::string line =
+            "Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the screen is not shown.\n";
+        EXPECT_EQ(log.lines, std::vector<std::string>{line});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/font/fake/fake_font.h"
 
+#include <utility>
+
 namespace kv::font {
 namespace {
 
@@ -39,6 +41,16 @@ std::unique_ptr<IFontFace> CFakeFontSystem::OpenFace(const char* name, int32_t s
     if (size < 1)
         return nullptr;
     return std::make_unique<CFakeFace>(m_advance, m_height, m_advances);
+}
+
+SFaceIdentity CFakeFontSystem::IdentifyFace(const char* name, int32_t size, uint32_t flags)
+{
+    if (size < 1)
+        return {};
+    const std::string asked = name ? name : "";
+    const auto found = m_files.find(asked);
+    std::string file = found != m_files.end() ? found->second : asked.empty() ? "default" : asked;
+    return {std::move(file), 0, size, flags & (FACE_BOLD | FACE_ITALIC | FACE_UNDERLINE)};
 }
 
 } // namespace kv::font

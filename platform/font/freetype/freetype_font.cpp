@@ -55,10 +55,10 @@ bool MatchFace(FcConfig* config, const char* name, uint32_t flags, std::string* 
 
 class CFreeTypeFace final : public IFontFace {
 public:
-    CFreeTypeFace(FT_Library library, FT_Face face, uint32_t flags, bool emboldenSynthetic,
-                  bool slantSynthetic)
-        : m_library(library), m_face(face), m_flags(flags), m_embolden(emboldenSynthetic),
-          m_slant(slantSynthetic)
+    // Drawn: the FACE_ bits the face makes up or adds (SFaceIdentity).
+    CFreeTypeFace(FT_Library library, FT_Face face, uint32_t drawn)
+        : m_library(library), m_face(face), m_underline(drawn & FACE_UNDERLINE), m_embolden(drawn & FACE_BOLD),
+          m_slant(drawn & FACE_ITALIC)
     {
         const FT_Size_Metrics& metrics = face->size->metrics;
         m_ascent = Round26Dot6(metrics.ascender);
@@ -98,7 +98,7 @@ public:
                 for (uint32_t column = 0; column < bitmap.width; ++column)
                     Plot(target, left + column, top + row, bitmap.buffer[int64_t(row) * bitmap.pitch + column]);
         }
-        if (m_flags & FACE_UNDERLINE)
+        if (m_underline)
             for (int32_t row = 0; row < m_underlineThickness; ++row)
                 for (int32_t column = 0; column < advance; ++column)
                     Plot(target, int64_t(x) + column, int64_t(y) + m_underlineTop + row, 0xFF);
@@ -127,7 +127,7 @@ private:
 
     FT_Library m_library;
     FT_Face m_face;
-    uint32_t m_flags;
+    bool m_underline;
     bool m_embolden;
     bool m_slant;
     int32_t m_ascent = 0;
@@ -159,31 +159,39 @@ public:
 
     std::unique_ptr<IFontFace> OpenFace(const char* name, int32_t size, uint32_t flags) override
     {
-        const int32_t pixels = PixelsPerEm(size);
-        if (size < 1 || pixels < 1 || !m_config)
+        const SFaceIdentity identity = IdentifyFace(name, size, flags);
+        if (identity.file.empty())
             return nullptr;
-        std::string file;
-        int index = 0;
-        bool bold = false, italic = false;
-        if (!MatchFace(m_config, name, flags, &file, &index, &bold, &italic)) {
-            if (!MatchFace(m_config, "sans-serif", flags, &file, &index, &bold, &italic))
-                return nullptr;
-        }
         FT_Library library = nullptr;
         if (FT_Init_FreeType(&library) != 0)
             return nullptr;
         FT_Face face = nullptr;
-        if (FT_New_Face(library, file.c_str(), index, &face) != 0 ||
-            FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) {
+        if (FT_New_Face(library, identity.file.c_str(), identity.index, &face) != 0 ||
+            FT_Set_Pixel_Sizes(face, 0, FT_UInt(identity.pixels)) != 0) {
             if (face)
                 FT_Done_Face(face);
             FT_Done_FreeType(library);
             return nullptr;
         }
+        return std::make_unique<CFreeTypeFace>(library, face, identity.drawn);
+    }
+
+    SFaceIdentity IdentifyFace(const char* name, int32_t size, uint32_t flags) override
+    {
+        const int32_t pixels = PixelsPerEm(size);
+        if (size < 1 || pixels < 1 || !m_config)
+            return {};
+        SFaceIdentity identity;
+        bool bold = false, italic = false;
+        if (!MatchFace(m_config, name, flags, &identity.file, &identity.index, &bold, &italic) &&
+            !MatchFace(m_config, "sans-serif", flags, &identity.file, &identity.index, &bold, &italic))
+            return {};
+        identity.pixels = pixels;
         // A family without a bold or slanted member gets it made up, as GDI
         // made it up.
-        return std::make_unique<CFreeTypeFace>(library, face, flags, (flags & FACE_BOLD) && !bold,
-                                               (flags & FACE_ITALIC) && !italic);
+        identity.drawn = ((flags & FACE_BOLD) && !bold ? FACE_BOLD : 0u) |
+                         ((flags & FACE_ITALIC) && !italic ? FACE_ITALIC : 0u) | (flags & FACE_UNDERLINE);
+        return identity;
     }
 
 private:

@@ -110,6 +110,52 @@ TEST(FreeTypeFont, SizesBelowOnePointOpenNoFace)
         EXPECT_EQ(fonts->OpenFace("DejaVu Sans", size, 0), nullptr) << size;
 }
 
+TEST(FreeTypeFont, RequestsShareAnIdentityExactlyWhenTheyDrawAlike)
+{
+    auto fonts = CreateFreeTypeFontSystem();
+    const SFaceIdentity regular = fonts->IdentifyFace("DejaVu Sans", 12, 0);
+    ASSERT_FALSE(regular.file.empty());
+    EXPECT_EQ(regular.pixels, 16);
+    EXPECT_EQ(regular.drawn, 0u);
+    const struct {
+        const char* why;
+        const char* face;
+        int32_t size;
+        uint32_t flags;
+        bool same; // as the regular face of 12 points
+    } cases[] = {
+        {"the same request", "DejaVu Sans", 12, 0, true},
+        {"the name in other letters", "dejavu sans", 12, 0, true},
+        {"a bit that draws nothing", "DejaVu Sans", 12, 8, true},
+        {"every bit past underline", "DejaVu Sans", 12, 0xFFFFFFF8u, true},
+        {"another size", "DejaVu Sans", 13, 0, false},
+        {"bold", "DejaVu Sans", 12, FACE_BOLD, false},
+        {"italic", "DejaVu Sans", 12, FACE_ITALIC, false},
+        {"underline", "DejaVu Sans", 12, FACE_UNDERLINE, false},
+        {"another family", "DejaVu Serif", 12, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fonts->IdentifyFace(c.face, c.size, c.flags) == regular, c.same) << c.why;
+    EXPECT_EQ(fonts->IdentifyFace("DejaVu Sans", 12, FACE_UNDERLINE).file, regular.file);
+    EXPECT_EQ(fonts->IdentifyFace("DejaVu Sans", 12, FACE_UNDERLINE).drawn, uint32_t(FACE_UNDERLINE));
+    EXPECT_TRUE(fonts->IdentifyFace("DejaVu Sans", 0, 0).file.empty()) << "a size no face opens at";
+}
+
+TEST(FreeTypeFont, NamesNoFaceAnswersShareTheDefaultFaceAndDrawAlike)
+{
+    auto fonts = CreateFreeTypeFontSystem();
+    const SFaceIdentity first = fonts->IdentifyFace("No Such Face 1", 20, FACE_BOLD);
+    ASSERT_FALSE(first.file.empty());
+    SPicture firstW(64);
+    fonts->OpenFace("No Such Face 1", 20, FACE_BOLD)->Draw('W', 2, 2, firstW.coverage);
+    for (const char* name : {"No Such Face 2", "Face0", ""}) {
+        EXPECT_EQ(fonts->IdentifyFace(name, 20, FACE_BOLD), first) << name;
+        SPicture w(64);
+        fonts->OpenFace(name, 20, FACE_BOLD)->Draw('W', 2, 2, w.coverage);
+        EXPECT_EQ(w.pixels, firstW.pixels) << name;
+    }
+}
+
 TEST(FreeTypeFont, DrawingPastThePictureEdgesIsCut)
 {
     auto face = CreateFreeTypeFontSystem()->OpenFace("DejaVu Sans", 30, FACE_UNDERLINE);
