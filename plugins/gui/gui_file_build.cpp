@@ -17,7 +17,7 @@ CFileBuild* s_current = nullptr;
 } // namespace
 
 CFileBuild::CFileBuild(CGuiSystem& gui)
-    : m_gui(gui), m_outer(s_current), m_lastDesktopChild(gui.Desktop() ? gui.Desktop()->lastChild : nullptr),
+    : m_gui(gui), m_lastDesktopChild(gui.Desktop() ? gui.Desktop()->lastChild : nullptr),
       m_tooltipBox(gui.TooltipBox()), m_tooltipDelay(gui.TooltipDelay()), m_tooltipHideDelay(gui.TooltipHideDelay()),
       m_tooltips(gui.Tooltips()), m_fonts(gui.FontList())
 {
@@ -98,7 +98,7 @@ void CFileBuild::NoteTooltipUse(STooltip* entry)
 void CFileBuild::Keep()
 {
     m_finished = true;
-    s_current = m_outer;
+    s_current = nullptr;
     m_fontStates.clear();
     for (SImageState& state : m_images) {
         state.texture.Reset();
@@ -113,7 +113,7 @@ void CFileBuild::Keep()
 void CFileBuild::Undo()
 {
     m_finished = true;
-    s_current = m_outer;
+    s_current = nullptr;
     // The controls first: they hold fonts and tooltips.
     if (CGuiDesktop* desktop = m_gui.Desktop())
         desktop->DestroyChildrenAfter(m_lastDesktopChild);

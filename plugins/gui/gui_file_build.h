@@ -55,7 +55,9 @@ enum class FileRefusal {
 
 class CFileBuild {
 public:
-    // Notes what the GUI system holds and becomes the current build.
+    // Notes what the GUI system holds and becomes the current build; the
+    // files loaded while it is current are part of it, so there is one at
+    // a time.
     explicit CFileBuild(CGuiSystem& gui);
     // Keeps what the file made unless it was refused; no longer current.
     ~CFileBuild();
@@ -123,7 +125,6 @@ private:
     };
 
     CGuiSystem& m_gui;
-    CFileBuild* m_outer;
     FileRefusal m_refusal = FileRefusal::NONE;
     bool m_finished = false;
     uint64_t m_controls = 0;
