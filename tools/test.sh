@@ -12,4 +12,5 @@ export KV_HEADLESS=${KV_HEADLESS:-1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # A CTEST_PARALLEL_LEVEL of the caller sets the number of tests run at once.
-ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+# A build folder without tests fails instead of passing with none run.
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -5,10 +5,13 @@
 // the build ships of it.
 
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/core_loader.h"
 
+struct IFileSystem;
 struct ISystem;
 
 namespace kv::test {
@@ -16,6 +19,9 @@ namespace kv::test {
 // The game folder the build stages: the program, Plugins/ and Data/. It is
 // the player's as well: a test that reads the files a player changes or adds
 // to there takes them from a copy (CopyStagedGame) or from ShippedFolder().
+// KV_TEST_GAME_FOLDER names another one: the fixture-folder test runs the
+// fixtures on a game folder with a collection added and the render
+// settings changed, which none may take.
 const char* GameFolder();
 // The build's own folder of shipped files in the game folder's layout: the
 // files of the game folder that a player changes or adds to, as the build
@@ -33,6 +39,19 @@ const char* ShippedFolder();
 void CopyGameFolder(const std::string& game, const std::string& home, std::initializer_list<const char*> pieces = {});
 // The same from the staged game folder.
 void CopyStagedGame(const std::string& home, std::initializer_list<const char*> pieces = {});
+
+// Every regular file of a folder by name, with its size and a digest of its
+// bytes.
+std::map<std::string, std::string> FilesOf(const std::string& folder);
+
+// Expects what a test's game sees of the files a player adds to or changes
+// to be what the build ships: the level collections it lists (their paths)
+// and the render settings Drawcore.cfg, read through its file system as the
+// render module reads them.
+void ExpectShippedPlayersFiles(IFileSystem* fileSystem, const std::vector<std::string>& listedCollections);
+// The same of a game folder: the files of its Data/Collections and its
+// Drawcore.cfg, each with the bytes the build ships.
+void ExpectShippedPlayersFiles(const std::string& home);
 
 class CStagedCore {
 public:

@@ -7,9 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,24 +25,10 @@ std::vector<uint8_t> ReadBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Every file of a folder by name, with its size and a digest of its bytes.
-std::map<std::string, std::string> FilesOf(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code none;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, none)) {
-        const std::vector<uint8_t> bytes = ReadBytes(entry.path());
-        const std::string text(bytes.begin(), bytes.end());
-        files[entry.path().filename().string()] =
-            std::to_string(bytes.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(text));
-    }
-    return files;
-}
-
 TEST(GameFolderCopy, TakesWhatTheBuildShipsAndLeavesWhatAPlayerAddedOrChangedBehind)
 {
     const fs::path shipped(ShippedFolder());
-    const auto collections = FilesOf(shipped / "Data" / "Collections");
+    const auto collections = FilesOf((shipped / "Data" / "Collections").string());
     ASSERT_TRUE(collections.count("1-easy.col")) << "the build ships the easy collection";
     const std::vector<uint8_t> settings = ReadBytes(shipped / "Data" / "config.txt");
     const std::vector<uint8_t> renderSettings = ReadBytes(shipped / "Drawcore.cfg");

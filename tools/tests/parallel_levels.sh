@@ -29,7 +29,7 @@ while read -r build_level test_level jobs tests; do
   )
   jobs=${jobs/cores/$cores}
   tests=${tests/cores/$cores}
-  for expected in "cmake --build $scratch/build -j $jobs" "ctest --test-dir $scratch/build --output-on-failure -j $tests"; do
+  for expected in "cmake --build $scratch/build -j $jobs" "ctest --test-dir $scratch/build --output-on-failure --no-tests=error -j $tests"; do
     if ! grep -qxF -- "$expected" "$scratch/calls"; then
       echo "levels $build_level $test_level: no call \"$expected\" among:" >&2
       cat "$scratch/calls" >&2

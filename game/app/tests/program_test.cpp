@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/testing/scratch_folder.h"
+#include "core/testing/staged_core.h"
 #include "game/app/tests/staged_game.h"
 #include "kv/InputEvent.h"
 #include "platform/os/testing/child_process.h"
@@ -55,6 +56,15 @@ const FailureCase FAILURES[] = {
     {"input module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/input.kvx"); },
      "Serious error.: Couldn't load important component (Input)."},
 };
+
+// The copy holds what the build ships of the files a player adds to or
+// changes, also when the staged game folder holds a collection and render
+// settings of a player's (the fixture-folder test plants them there).
+TEST(FixtureFolder, StagedGameCopyHoldsTheShippedCollectionsAndRenderSettings)
+{
+    const CStagedGameCopy game;
+    kv::test::ExpectShippedPlayersFiles(game.Home());
+}
 
 TEST(ProgramStartFailures, EachMissingOrDamagedPieceEndsWithItsMessageAndStatus255)
 {

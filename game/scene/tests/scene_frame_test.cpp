@@ -25,6 +25,8 @@
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
 #include "game/app/testing/scene_engine.h"
+#include "core/testing/staged_core.h"
+#include "game/rules/collection.h"
 #include "game/rules/level.h"
 #include "game/rules/level_source.h"
 #include "platform/gfx9/tests/golden.h"
@@ -94,6 +96,29 @@ protected:
 };
 
 CSceneEngine* SceneFrameTest::s_engine = nullptr;
+
+// The engine lists, plays and reads what the build ships of the files a
+// player adds to or changes, also when the staged game folder holds a
+// collection of a player's, a shipped one built anew and render settings of
+// a player's (the fixture-folder test plants them there).
+using FixtureFolder = SceneFrameTest;
+
+TEST_F(FixtureFolder, SceneEngineListsAndPlaysTheShippedCollectionsWithTheShippedRenderSettings)
+{
+    CGame& game = Level(ScreenId::LevelSelect, GameMode::Menus);
+    ScanCollections(game.fileSystem, game.board);
+    std::vector<std::string> listed;
+    for (uint32_t i = 0; i < game.board.collectionList.GetCount(); ++i)
+        listed.push_back(game.board.collectionList.At(i)->path);
+    kv::test::ExpectShippedPlayersFiles(game.fileSystem, listed);
+
+    ASSERT_NE(game.board.collection, nullptr);
+    const std::string shippedPath = std::string(kv::test::ShippedFolder()) + "/Data/Collections/1-easy.col";
+    Collection* shipped = LoadCollection(game.fileSystem, shippedPath.c_str());
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_STREQ(game.board.collection->title, shipped->title) << "the collection the level is played from";
+    FreeCollection(shipped);
+}
 
 TEST_F(SceneFrameTest, MainMenuShowsTheKeeperTurnedTowardTheViewer)
 {

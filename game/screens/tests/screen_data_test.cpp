@@ -150,6 +150,19 @@ void CheckPlacement(CWidget* widget, const SMode& mode, const std::string& where
     }
 }
 
+// The screens list the collections and read the render settings the build
+// ships, also when the staged game folder holds a collection and render
+// settings of a player's (the fixture-folder test plants them there).
+using FixtureFolder = ScreenTest;
+
+TEST_F(FixtureFolder, ScreenFixtureListsTheShippedCollectionsWithTheShippedRenderSettings)
+{
+    std::vector<std::string> listed;
+    for (uint32_t i = 0; i < m_game->board.collectionList.GetCount(); ++i)
+        listed.push_back(m_game->board.collectionList.At(i)->path);
+    kv::test::ExpectShippedPlayersFiles(m_fileSystem, listed);
+}
+
 TEST_F(ScreenDataTest, EveryScreenFileLoadsWithTheControlsTheGameLooksUpInTheirKinds)
 {
     for (const SMode& mode : MODES) {

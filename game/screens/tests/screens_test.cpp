@@ -32,6 +32,7 @@
 #include "kv/IRandom.h"
 #include "kv/ISystem.h"
 #include "platform/font/fake/fake_font.h"
+#include "platform/os/testing/child_process.h"
 #include "platform/shell/tests/recording_opener.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/window/testing/window_manager.h"
@@ -268,7 +269,9 @@ TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
 // written: a folder stands in its place, or it is read-only. OK keeps
 // the changed values, says so in the log and in a box over the locked
 // screen, and the box's OK goes on to the main menu with the values still
-// in use; what stands at Data/config.txt is left as it was.
+// in use; what stands at Data/config.txt is left as it was. File
+// permissions do not bind root, so the read-only row runs in a forked copy
+// of the test that gives up root for an unprivileged user where it has it.
 TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValues)
 {
     namespace fs = std::filesystem;
@@ -289,14 +292,7 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
         {"a read-only file", true,
          [&] { fs::permissions(settings, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.prepare();
-        if (c.byPermission && std::ofstream(settings, std::ios::app)) {
-            printf("Skipped \"%s\": this user may write a read-only file.\n", c.name);
-            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
-            continue;
-        }
+    const auto okThatCannotSave = [&] {
         const fs::file_type before = fs::status(settings).type();
         Application().settings.effectVolume = 128;
         Open(ScreenId::Options);
@@ -325,8 +321,25 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
         EXPECT_EQ(fs::status(settings).type(), before);
         if (fs::is_regular_file(settings)) {
             EXPECT_EQ(ConfigText(), document);
-            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
         }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        if (c.byPermission) {
+            // The unprivileged user reads the scratch folder.
+            fs::permissions(m_scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+            const int status = kv::os::test::RunForkedUnprivileged([&] {
+                EXPECT_FALSE(std::ofstream(settings, std::ios::app)) << "this user may write a read-only file";
+                okThatCannotSave();
+                return !HasFailure();
+            });
+            EXPECT_EQ(status, 0) << "the row's copy of the test failed, or could not run as an unprivileged user";
+        } else {
+            okThatCannotSave();
+        }
+        if (fs::is_regular_file(settings))
+            fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
         fs::remove_all(settings);
         fs::remove("config.txt");
         std::ofstream(settings) << document;

@@ -391,12 +391,16 @@ TEST_F(SettingsTest, WriteThatCannotSaveReturns0WithOneLogLineSayingWhy)
             lines.push_back("The settings could not be saved: \"" + std::filesystem::current_path().string() +
                             "/Data/config.txt\" " + c.reason + "; the changed options hold until the game ends.\n");
         EXPECT_EQ(system.log, lines);
-        EXPECT_EQ(m_settings.effectVolume, 200);
         const std::string* written = m_files.Written("Data/config.txt");
-        if (c.reason && !c.full)
+        if (c.reason && !c.full) {
             EXPECT_EQ(written, nullptr);
-        else
-            EXPECT_NE(written, nullptr);
+        } else {
+            ASSERT_NE(written, nullptr);
+            // What is saved is the settings' value, not the document's.
+            if (!c.reason) {
+                EXPECT_NE(written->find("<FXVolume value=\"200\" />"), std::string::npos) << *written;
+            }
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/os/testing/child_process.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -130,6 +132,32 @@ SChildResult RunChild(const std::vector<std::string>& command, const std::vector
     result.standardOutput = ReadAll(outputFile);
     closeFiles();
     return result;
+}
+
+int RunForkedUnprivileged(const std::function<bool()>& body)
+{
+    // What this process wrote but has not flushed would be written twice.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const unsigned id = UNPRIVILEGED_ID;
+        const bool unprivileged = geteuid() != 0 || (setgroups(0, nullptr) == 0 && setresgid(id, id, id) == 0 &&
+                                                     setresuid(id, id, id) == 0);
+        const int status = !unprivileged ? 2 : body() ? 0 : 1;
+        std::fflush(nullptr);
+        // No exit handlers: they belong to the parent's process.
+        _exit(status);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace kv::os::test

@@ -25,4 +25,16 @@ struct SChildResult {
 SChildResult RunChild(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                       int timeoutMs, const std::function<bool()>& stopWhen = {});
 
+// The user and group a forked copy gives up root for: nobody and nogroup.
+constexpr unsigned UNPRIVILEGED_ID = 65534;
+
+// Runs body in a forked copy of this process, which, where this process runs
+// as root, first gives up root for UNPRIVILEGED_ID (user, group, no other
+// groups), so that file permissions bind it as they bind a player; what body
+// reads must be readable by that user. The copy ends as soon as body returns:
+// status 0 when it returned true, else 1. Returns that status, or -1 when
+// the copy could not be made, could not give up root or ended otherwise.
+// Nothing body changes in memory reaches this process.
+int RunForkedUnprivileged(const std::function<bool()>& body);
+
 } // namespace kv::os::test

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,7 @@ std::vector<uint32_t> Shrink(const std::vector<uint32_t>& pixels)
 class CGameCopy {
 public:
     CGameCopy() { kv::test::CopyStagedGame(m_home); }
+    const std::string& Home() const { return m_home; }
     std::string At(const std::string& name) const { return m_home + "/" + name; }
     std::string ReadText(const std::string& name) const
     {
@@ -151,12 +153,29 @@ kv::os::test::SChildResult RunScript(const CGameCopy& game, const std::string& s
     return result;
 }
 
+// Lines every run logs, in this order: the engine's start-up (the render
+// module loaded, the input ready) and its shutdown report.
+const char* const EVERY_RUN_LOGS[] = {"Successfully loaded: Drawcore Modul, Version: 20", "Input initialized",
+                                      "FSYS: Profiling", "FSYS: File Cache"};
+
 // A clean run says nothing but its log: no start-up failure, no replay
 // complaint, and under the sanitizers no leak report of the program's memory.
+// The log holds the lines every run logs, so that an empty stderr and an
+// empty log file do not pass for equal logs.
 void PlayScript(const CGameCopy& game, const std::string& script, Capture capture)
 {
     const kv::os::test::SChildResult result = RunScript(game, script, capture);
-    EXPECT_EQ(result.standardError, game.ReadText(LOG_FILE));
+    const std::string log = game.ReadText(LOG_FILE);
+    EXPECT_EQ(result.standardError, log);
+    std::vector<std::string> lines;
+    std::istringstream text(log);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    auto from = lines.begin();
+    for (const char* line : EVERY_RUN_LOGS) {
+        from = std::find(from, lines.end(), line);
+        EXPECT_NE(from, lines.end()) << "no line \"" << line << "\" in order in the log:\n" << log;
+    }
 }
 
 // The captured frame of each marked point against the reference of its name.
@@ -178,6 +197,15 @@ void ExpectMarkedFrames(const CGameCopy& game, const std::string& script, const 
                                                      Shrink(frame), WIDTH / SHRINK, HEIGHT / SHRINK,
                                                      {6, 0.01}));
     }
+}
+
+// The copy holds what the build ships of the files a player adds to or
+// changes, also when the staged game folder holds a collection and render
+// settings of a player's (the fixture-folder test plants them there).
+TEST(FixtureFolder, PlayThroughGameCopyHoldsTheShippedCollectionsAndRenderSettings)
+{
+    const CGameCopy game;
+    kv::test::ExpectShippedPlayersFiles(game.Home());
 }
 
 TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)

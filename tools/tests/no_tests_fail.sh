@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# tools/tests/no_tests_fail.sh <source root> <scratch folder>
+# tools/test.sh over a build folder that holds no tests (a cmake stand-in
+# builds nothing, the real ctest runs) ends with a failure, not with status
+# 0 for a run of no tests.
+set -euo pipefail
+source_root=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch/root/tools" "$scratch/bin" "$scratch/build"
+cp "$source_root/tools/build.sh" "$source_root/tools/test.sh" "$scratch/root/tools/"
+printf '#!/usr/bin/env bash\nexit 0\n' >"$scratch/root/tools/install-deps.sh"
+printf '#!/usr/bin/env bash\nexit 0\n' >"$scratch/bin/cmake"
+chmod +x "$scratch/bin/cmake"
+status=0
+PATH="$scratch/bin:$PATH" bash "$scratch/root/tools/test.sh" "$scratch/build" >"$scratch/output" 2>&1 || status=$?
+if [ "$status" -eq 0 ]; then
+  echo "tools/test.sh passed a build folder without tests:" >&2
+  cat "$scratch/output" >&2
+  rm -rf "$scratch"
+  exit 1
+fi
+rm -rf "$scratch"
