@@ -75,5 +75,24 @@ TEST(GameFolderCopy, TakesWhatTheBuildShipsAndLeavesWhatAPlayerAddedOrChangedBeh
     }
 }
 
+// A whole copy of the staged game folder holds everything the build staged
+// there. The build lists its pieces where each is staged; a piece staged
+// where nothing lists it would be missing from every test's copy, and this
+// names it. Only the log of a start is no build's.
+TEST(GameFolderCopy, AWholeCopyOfTheStagedFolderHoldsEverythingTheBuildStagedThere)
+{
+    const CScratchFolder copy("kv_game_copy");
+    CopyStagedGame(copy.Path());
+    size_t pieces = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(GameFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tovrick3d.log")
+            continue;
+        ++pieces;
+        EXPECT_TRUE(fs::exists(copy.At(name))) << name << " is staged but not in the build's list of pieces";
+    }
+    EXPECT_GT(pieces, 0u) << GameFolder();
+}
+
 } // namespace
 } // namespace kv::test
