@@ -7,6 +7,7 @@
 
 #include "engine/base/engine_string.h"
 #include "engine/draw2d/font.h"
+#include "engine/services/font_scope.h"
 #include "engine/base/heap_text.h"
 #include "engine/scene/light_object.h"
 #include "engine/scene/mesh.h"
@@ -256,7 +257,6 @@ namespace {
 
 void DestroyFontEntry(SCachedFont* entry)
 {
-    FreeHeapText(entry->face);
     entry->~SCachedFont();
     ModuleMemory()->Free(entry);
 }
@@ -292,8 +292,10 @@ SCachedFont* CEngineServices::FindFont(const char* face, int32_t size, uint32_t 
         entry = same->second;
     else
         entry = BuildFont(face, size, flags, identity);
-    if (entry)
+    if (entry) {
+        entry->requests.push_back(request);
         m_fontsByRequest.emplace(std::move(request), entry);
+    }
     return entry;
 }
 
@@ -302,89 +304,50 @@ SCachedFont* CEngineServices::BuildFont(const char* face, int32_t size, uint32_t
     CRef<CFont> font(new CFont(m_fontSystem));
     if (!font || !font->Build(face, ShowableFontSize(face, size, m_system.Get()), flags))
         return nullptr;
-    // A font past an open file's budget is not kept: the file is refused.
-    if (!CountFileFont(font.Get()))
-        return nullptr;
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
-    char* copy = CopyHeapText(face);
-    if (!entry || !copy) {
-        FreeHeapText(copy);
-        if (entry)
-            ModuleMemory()->Free(entry);
+    if (!entry)
         return nullptr;
-    }
     // The cache keeps the creation's reference.
-    new (entry) SCachedFont{std::move(font), copy, HeldFontSize(size), flags, std::move(identity)};
-    if (m_fonts.Add(entry) == CDynamicArray::ADD_FAILED) {
-        DestroyFontEntry(entry);
-        return nullptr;
-    }
+    new (entry) SCachedFont{std::move(font), std::move(identity), {}};
     m_fontsByIdentity.emplace(entry->identity, entry);
     return entry;
 }
 
 CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
 {
-    if (!face || m_fileFonts.passed)
+    SCachedFont* entry = face ? FindFont(face, size, flags) : nullptr;
+    if (!entry)
         return nullptr;
-    SCachedFont* entry = FindFont(face, size, flags);
-    if (!entry || !CountFileFont(entry->font.Get()))
-        return nullptr;
+    entry->kept = true;
     entry->font->AddRef();
     return entry->font.Get();
 }
 
-bool CEngineServices::CountFileFont(const CFont* font)
+CFontScope* CEngineServices::OpenFontScope()
 {
-    if (!m_fileFonts.open)
-        return true;
-    if (m_fileFonts.passed)
-        return false;
-    if (m_fileFonts.counted.insert(font).second)
-        m_fileFonts.bytes += font->GetLevelBytes(0);
-    m_fileFonts.passed = m_fileFonts.bytes > MAX_FILE_FONT_BYTES;
-    return !m_fileFonts.passed;
+    return new CFontScope(this);
 }
 
-void CEngineServices::BeginFileFonts()
+void CEngineServices::GiveBackFont(const font::SFaceIdentity& identity, const CFont* font)
 {
-    m_fileFonts = SFileFonts{};
-    m_fileFonts.open = true;
-    m_fileFonts.firstBuilt = m_fonts.GetCount();
-}
-
-bool CEngineServices::EndFileFonts()
-{
-    const bool fit = !m_fileFonts.passed;
-    if (!fit)
-        DropFontsFrom(m_fileFonts.firstBuilt);
-    m_fileFonts = SFileFonts{};
-    return fit;
-}
-
-void CEngineServices::DropFontsFrom(uint32_t first)
-{
-    std::unordered_set<const SCachedFont*> dropped;
-    for (uint32_t i = first; i < m_fonts.GetCount(); ++i) {
-        dropped.insert(m_fonts.At(i));
-        m_fontsByIdentity.erase(m_fonts.At(i)->identity);
-    }
-    std::erase_if(m_fontsByRequest, [&](const auto& request) { return dropped.count(request.second) != 0; });
-    while (m_fonts.GetCount() > first) {
-        SCachedFont* entry = m_fonts.Pop();
-        DestroyFontEntry(entry);
-    }
+    const auto cached = m_fontsByIdentity.find(identity);
+    if (cached == m_fontsByIdentity.end() || cached->second->font.Get() != font)
+        return;
+    SCachedFont* entry = cached->second;
+    if (--entry->scopes != 0 || entry->kept)
+        return;
+    for (const std::string& request : entry->requests)
+        m_fontsByRequest.erase(request);
+    m_fontsByIdentity.erase(cached);
+    DestroyFontEntry(entry);
 }
 
 void CEngineServices::ClearFonts()
 {
     m_fontsByRequest.clear();
-    m_fontsByIdentity.clear();
-    for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
-        SCachedFont* entry = m_fonts.At(i);
+    for (const auto& [identity, entry] : m_fontsByIdentity)
         DestroyFontEntry(entry);
-    }
-    m_fonts.Clear();
+    m_fontsByIdentity.clear();
 }
 
 void CEngineServices::LoadTextBase(const char* path)

@@ -16,6 +16,7 @@
 #include "core/testing/log_lines.h"
 #include "core/testing/scratch_folder.h"
 #include "engine/services/engine_services.h"
+#include "engine/services/font_scope.h"
 #include "engine/draw2d/font.h"
 #include "engine/image/testing/png_writer.h"
 #include "engine/scene/mesh.h"
@@ -345,27 +346,27 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
     const std::vector<const char*> ONE_NAME = {"Verdana"}, TWO_NAMES = {"Verdana", "Tahoma"};
     struct SCase {
         const char* why;
-        std::vector<int32_t> before; // sizes built before the file
+        std::vector<int32_t> before; // sizes asked for outside a scope first
         std::vector<int32_t> file;   // sizes the file asks for, in order
         std::vector<const char*> names;
         int repeats; // times the file asks for each size by each name
         bool fits;
-        size_t handedOut;     // fonts the file was given
-        size_t builtForFile;  // faces opened for the file
-        uint32_t kept;        // fonts cached after it
+        size_t handedOut;    // fonts the file was given
+        size_t builtForFile; // faces opened for the file
+        uint32_t cached;     // fonts cached while the scope lives
     };
     const SCase cases[] = {
         {"32 fonts fill the budget exactly", {}, sizes(40, 71), ONE_NAME, 1, true, 32, 32, 32},
-        {"a 33rd passes it, and nothing is built after", {}, sizes(40, 80), ONE_NAME, 1, false, 32, 33, 0},
+        {"a 33rd passes it, and nothing is built after", {}, sizes(40, 80), ONE_NAME, 1, false, 32, 33, 33},
         {"a font asked again and by another name counts once", {}, sizes(40, 71), TWO_NAMES, 3, true, 192, 32, 32},
-        {"fonts cached before count too, and stay", sizes(40, 49), sizes(40, 72), ONE_NAME, 1, false, 32, 23, 10},
+        {"fonts cached before count too", sizes(40, 49), sizes(40, 72), ONE_NAME, 1, false, 32, 23, 33},
         {"fonts cached before and not asked for cost nothing", sizes(40, 71), sizes(100, 131), ONE_NAME, 1, true, 32,
          32, 64},
         // 256 x 256 texels below 20 points, 512 x 512 from 20.
         {"small fonts count what their textures take", {}, with(sizes(40, 70), sizes(4, 19)), ONE_NAME, 1, true, 47,
          47, 47},
         {"and pass the budget as the large ones do", {}, with(sizes(40, 70), sizes(4, 20)), ONE_NAME, 1, false, 47, 48,
-         0},
+         48},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -374,26 +375,83 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
             m_services->GetFont("Verdana", size, 0)->Release();
         const size_t opened = m_fonts.Requests().size();
         std::vector<CFont*> handed;
-        m_services->BeginFileFonts();
+        CFontScope* scope = m_services->OpenFontScope();
         for (int32_t size : c.file)
             for (int i = 0; i < c.repeats; ++i)
                 for (const char* name : c.names)
-                    if (CFont* font = m_services->GetFont(name, size, 0))
+                    if (CFont* font = scope->GetFont(name, size, 0))
                         handed.push_back(font);
-        EXPECT_EQ(m_services->EndFileFonts(), c.fits);
+        EXPECT_EQ(!scope->PassedBudget(), c.fits);
         EXPECT_EQ(m_fonts.Requests().size() - opened, c.builtForFile);
-        EXPECT_EQ(m_services->GetFontCount(), c.kept);
-        // What the file was given lives on until its widgets let go.
+        EXPECT_EQ(m_services->GetFontCount(), c.cached);
+        // The file's fonts leave the cache with the scope, those asked for
+        // outside one stay; what the file was given lives on until its
+        // widgets let go.
+        scope->Release();
+        EXPECT_EQ(m_services->GetFontCount(), c.before.size());
         EXPECT_EQ(handed.size(), c.handedOut);
         for (CFont* font : handed) {
             EXPECT_GT(font->GetLineHeight(), 0);
             font->Release();
         }
-        // Outside a file nothing is held to a budget.
+        // Outside a scope nothing is held to a budget.
         for (int32_t size : sizes(200, 233))
             if (CFont* font = m_services->GetFont("Verdana", size, 0))
                 font->Release();
-        EXPECT_EQ(m_services->GetFontCount(), c.kept + 34);
+        EXPECT_EQ(m_services->GetFontCount(), c.before.size() + 34);
+    }
+}
+
+TEST_F(EngineServicesTest, AScopesFontsAreGivenBackUnlessAnotherScopeOrACallerOutsideOneHoldsThem)
+{
+    // Each a texture of 1024 x 1024 texels of 2 bytes.
+    constexpr uint32_t FONT_BYTES = 1024 * 1024 * 2;
+    struct SCase {
+        const char* why;
+        bool askedOutside;   // asked for outside a scope before
+        bool secondScope;    // a second scope holds it too
+        bool clearedBetween; // ClearFonts runs while the scope lives
+        uint32_t cachedAfter; // fonts cached once the first scope is gone
+    };
+    const SCase cases[] = {
+        {"a font of one scope alone leaves with it", false, false, false, 0},
+        {"a font another scope holds stays", false, true, false, 1},
+        {"a font asked for outside a scope stays", true, false, false, 1},
+        {"a scope outlives a cleared cache", false, false, true, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        m_services->ClearFonts();
+        const uint32_t used = m_memory->GetUsedMemory();
+        if (c.askedOutside)
+            m_services->GetFont("Verdana", 40, 0)->Release();
+        CFontScope* first = m_services->OpenFontScope();
+        CFontScope* second = c.secondScope ? m_services->OpenFontScope() : nullptr;
+        CFont* font = first->GetFont("Verdana", 40, 0);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(first->GetBytes(), FONT_BYTES);
+        if (second) {
+            CFont* shared = second->GetFont("Verdana", 40, 0);
+            EXPECT_EQ(shared, font);
+            shared->Release();
+        }
+        if (c.clearedBetween)
+            m_services->ClearFonts();
+        const size_t opened = m_fonts.Requests().size();
+        first->Release();
+        EXPECT_EQ(m_services->GetFontCount(), c.cachedAfter);
+        // The widget's reference keeps the font it was given.
+        EXPECT_GT(font->GetLineHeight(), 0);
+        font->Release();
+        EXPECT_EQ(m_memory->GetUsedMemory() >= used + FONT_BYTES, c.cachedAfter != 0);
+        // Asked for again, a font the cache gave back is built anew.
+        CFontScope* again = m_services->OpenFontScope();
+        again->GetFont("Verdana", 40, 0)->Release();
+        EXPECT_EQ(m_fonts.Requests().size() - opened, c.cachedAfter == 0 ? 1u : 0u);
+        again->Release();
+        if (second)
+            second->Release();
+        EXPECT_EQ(m_services->GetFontCount(), c.askedOutside ? 1u : 0u);
     }
 }
 

@@ -26,6 +26,7 @@ public:
     int32_t Release() override { return m_refCount.Drop(); }
     IImage* GetTexture(const char* fileName) override;
     CFont* GetFont(const char* face, int32_t size, uint32_t flags) override;
+    CFontScope* OpenFontScope() override;
     const char* GetText(const char* textId) override;
 
 private:

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/draw2d/font.h"
-#include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
@@ -65,20 +64,7 @@ CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
         *why = DialogRefusal::UNREADABLE;
     if (!app.fileSystem || !app.config || !app.desktop)
         return nullptr;
-    CEngineServices* services = app.engineServices.Get();
-    if (services)
-        services->BeginFileFonts();
-    CScreenWidget* screen = LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path);
-    if (services && !services->EndFileFonts()) {
-        if (screen)
-            screen->Destroy(1);
-        if (why)
-            *why = DialogRefusal::TOO_MUCH_FONT;
-        return nullptr;
-    }
-    if (why && screen)
-        *why = DialogRefusal::NONE;
-    return screen;
+    return LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path, why);
 }
 
 void CloseDialog(SScreenState& screens)

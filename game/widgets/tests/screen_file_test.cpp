@@ -287,6 +287,7 @@ public:
         font->Build(face, size, flags);
         return font;
     }
+    CFontScope* OpenFontScope() override { return nullptr; }
     const char* GetText(const char*) override { return nullptr; }
 
     std::vector<std::string> asked;
