@@ -278,37 +278,47 @@ SCachedFont* CEngineServices::FindFont(const char* face, int32_t size, uint32_t 
     // finds the one font built for them all.
     const int32_t held = HeldFontSize(size);
     std::string request = RequestKey(face, held, flags);
-    if (const auto asked = m_fontsByRequest.find(request); asked != m_fontsByRequest.end())
-        return asked->second;
-    // Another name, or flags that draw nothing different, for a face that is
-    // cached already: fontconfig answers every name it does not know with
-    // one default face.
-    const font::SFaceIdentity identity =
-        m_fontSystem ? m_fontSystem->IdentifyFace(face, held, flags) : font::SFaceIdentity{};
-    if (identity.file.empty())
-        return nullptr;
     SCachedFont* entry = nullptr;
-    if (const auto same = m_fontsByIdentity.find(identity); same != m_fontsByIdentity.end())
-        entry = same->second;
-    else
-        entry = BuildFont(face, size, flags, identity);
-    if (entry) {
+    if (const auto asked = m_fontsByRequest.find(request); asked != m_fontsByRequest.end()) {
+        entry = asked->second;
+    } else {
+        // Another name, or flags that draw nothing different, for a face
+        // that is cached already: fontconfig answers every name it does not
+        // know with one default face.
+        const font::SFaceIdentity identity =
+            m_fontSystem ? m_fontSystem->IdentifyFace(face, held, flags) : font::SFaceIdentity{};
+        if (identity.file.empty())
+            return nullptr;
+        if (const auto same = m_fontsByIdentity.find(identity); same != m_fontsByIdentity.end())
+            entry = same->second;
+        else
+            entry = BuildFont(face, size, flags, identity);
+        if (!entry)
+            return nullptr;
         entry->requests.push_back(request);
         m_fontsByRequest.emplace(std::move(request), entry);
     }
+    if (!entry->font->HasTexture()) {
+        MakeFontRoom(MAX_FONT_TEXTURE_BYTES);
+        if (!entry->font->Build(entry->face.c_str(), entry->size, entry->flags))
+            return nullptr;
+    }
+    entry->lastUse = ++m_fontRequests;
     return entry;
 }
 
 SCachedFont* CEngineServices::BuildFont(const char* face, int32_t size, uint32_t flags, font::SFaceIdentity identity)
 {
+    MakeFontRoom(MAX_FONT_TEXTURE_BYTES);
     CRef<CFont> font(new CFont(m_fontSystem));
-    if (!font || !font->Build(face, ShowableFontSize(face, size, m_system.Get()), flags))
+    const int32_t held = ShowableFontSize(face, size, m_system.Get());
+    if (!font || !font->Build(face, held, flags))
         return nullptr;
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
     if (!entry)
         return nullptr;
     // The cache keeps the creation's reference.
-    new (entry) SCachedFont{std::move(font), std::move(identity), {}};
+    new (entry) SCachedFont{std::move(font), std::move(identity), {}, face, held, flags};
     m_fontsByIdentity.emplace(entry->identity, entry);
     return entry;
 }
@@ -328,18 +338,42 @@ CFontScope* CEngineServices::OpenFontScope()
     return new CFontScope(this);
 }
 
-void CEngineServices::GiveBackFont(const font::SFaceIdentity& identity, const CFont* font)
+uint64_t CEngineServices::GetFontBytes() const
+{
+    uint64_t bytes = 0;
+    for (const auto& [identity, entry] : m_fontsByIdentity)
+        bytes += entry->font->GetLevelBytes(0);
+    return bytes;
+}
+
+void CEngineServices::MakeFontRoom(uint64_t needed)
+{
+    while (GetFontBytes() + needed > MAX_FILE_FONT_BYTES) {
+        SCachedFont* oldest = nullptr;
+        for (const auto& [identity, entry] : m_fontsByIdentity)
+            if (entry->scopes == 0 && !entry->kept && entry->font->HasTexture() &&
+                (!oldest || entry->lastUse < oldest->lastUse))
+                oldest = entry;
+        if (!oldest)
+            return;
+        oldest->font->DropTexture();
+    }
+}
+
+void CEngineServices::GiveBackFont(const font::SFaceIdentity& identity, const CFont* font, bool refused)
 {
     const auto cached = m_fontsByIdentity.find(identity);
     if (cached == m_fontsByIdentity.end() || cached->second->font.Get() != font)
         return;
     SCachedFont* entry = cached->second;
-    if (--entry->scopes != 0 || entry->kept)
-        return;
-    for (const std::string& request : entry->requests)
-        m_fontsByRequest.erase(request);
-    m_fontsByIdentity.erase(cached);
-    DestroyFontEntry(entry);
+    --entry->scopes;
+    if (refused && entry->scopes == 0 && !entry->kept) {
+        for (const std::string& request : entry->requests)
+            m_fontsByRequest.erase(request);
+        m_fontsByIdentity.erase(cached);
+        DestroyFontEntry(entry);
+    }
+    MakeFontRoom(0);
 }
 
 void CEngineServices::ClearFonts()

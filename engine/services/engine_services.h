@@ -43,8 +43,13 @@ struct SCachedFont {
     CRef<CFont> font;
     font::SFaceIdentity identity;      // what it is shared by
     std::vector<std::string> requests; // its keys of the request map
-    uint32_t scopes = 0;               // the font scopes holding it
-    bool kept = false;                 // asked for outside a scope: held until ClearFonts
+    // What it was first built from, to fill it again once emptied.
+    std::string face;
+    int32_t size; // held to what a font is built at
+    uint32_t flags;
+    uint32_t scopes = 0;  // the font scopes holding it
+    bool kept = false;    // asked for outside a scope: never emptied
+    uint64_t lastUse = 0; // when it was last asked for
 };
 
 struct STextEntry {
@@ -87,14 +92,23 @@ public:
 
     // A font of the face, size and flags, shared by every request whose
     // face name, size and flags resolve to the same face file, pixel size
-    // and drawing (font::SFaceIdentity). Null when no face can be had. A
-    // font asked for here stays cached until ClearFonts.
+    // and drawing (font::SFaceIdentity). Null when no face can be had.
+    //
+    // The cache holds its font textures within one budget for them all
+    // (MAX_FILE_FONT_BYTES) where it can: before a font is built, the
+    // fonts that no font scope holds and that no caller asked for here
+    // give up their textures, least recently asked for first, until the
+    // largest font fits. Such a font keeps its entry and resource id and is
+    // filled again when asked for, so that the render kernel, which keeps a
+    // device copy per resource until the display mode changes, replaces its
+    // copy rather than adding one. A font asked for here is never emptied.
     CFont* GetFont(const char* face, int32_t size, uint32_t flags);
-    // The fonts of one screen file, held to its budget and cached only for
-    // as long as a scope holds them (font_scope.h); with one reference for
-    // the caller.
+    // The fonts of one screen file, held to its budget (font_scope.h); with
+    // one reference for the caller.
     CFontScope* OpenFontScope();
     void ClearFonts();
+    // What the textures of the cached fonts take.
+    uint64_t GetFontBytes() const;
 
     void LoadTextBase(const char* path);
     const char* GetText(const char* id) const;
@@ -116,10 +130,14 @@ private:
     // can be had.
     SCachedFont* FindFont(const char* face, int32_t size, uint32_t flags);
     SCachedFont* BuildFont(const char* face, int32_t size, uint32_t flags, font::SFaceIdentity identity);
-    // A font a scope held, back from it: the cache lets it go when no other
-    // scope holds it and no caller asked for it outside a scope. A font the
-    // cache no longer holds (ClearFonts ran) is passed over.
-    void GiveBackFont(const font::SFaceIdentity& identity, const CFont* font);
+    // Frees the textures of fonts no one holds, least recently asked for
+    // first, until the cached textures and needed bytes fit the budget.
+    void MakeFontRoom(uint64_t needed);
+    // A font a scope held, back from it. The font of a refused file leaves
+    // the cache when no other scope holds it and no caller asked for it
+    // outside a scope, as it was never shown; a font the cache no longer
+    // holds (ClearFonts ran) is passed over.
+    void GiveBackFont(const font::SFaceIdentity& identity, const CFont* font, bool refused);
 
     struct SFaceIdentityHash {
         size_t operator()(const font::SFaceIdentity& identity) const;
@@ -134,6 +152,7 @@ private:
     // texts finds each in one step.
     std::unordered_map<font::SFaceIdentity, SCachedFont*, SFaceIdentityHash> m_fontsByIdentity;
     std::unordered_map<std::string, SCachedFont*> m_fontsByRequest;
+    uint64_t m_fontRequests = 0; // the clock of SCachedFont::lastUse
     CArrayOf<STextEntry*> m_texts;
     CEngineList m_textures;
     CEngineList m_meshes; // one reference per mesh, released by hand in ClearMeshes: the list carries plain values

@@ -10,7 +10,7 @@ CFontScope::CFontScope(CEngineServices* services) : m_services(CRef<CEngineServi
 CFontScope::~CFontScope()
 {
     for (const auto& [font, held] : m_held)
-        m_services->GiveBackFont(held.identity, font);
+        m_services->GiveBackFont(held.identity, font, m_passed);
 }
 
 CFont* CFontScope::GetFont(const char* face, int32_t size, uint32_t flags)
@@ -25,7 +25,7 @@ CFont* CFontScope::GetFont(const char* face, int32_t size, uint32_t flags)
         ++entry->scopes;
         m_bytes += font->GetLevelBytes(0);
         // The font that passes the budget is held all the same, so that it
-        // leaves the cache with the refused file's.
+        // leaves the cache with the refused file's fonts.
         m_passed = m_bytes > MAX_FILE_FONT_BYTES;
     }
     if (m_passed)

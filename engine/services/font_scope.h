@@ -2,13 +2,12 @@
 // The fonts of one screen-file load, asked of the engine services' font
 // cache: each font it hands out counts once against MAX_FILE_FONT_BYTES of
 // texture, whether it is built for the file or was cached before, so that a
-// file fits or not whatever was loaded before it. The scope holds its fonts
-// in the cache for as long as it lives (the screen keeps it while shown);
-// when it goes, the cache lets go of each font that no other scope holds and
-// that no caller asked for outside a scope, and the font's texture is freed
-// once the widgets that hold it are gone too. A start through many screens
-// then holds the fonts of the screens that are open, not of every screen
-// it showed.
+// file fits or not whatever was loaded before it. While the scope lives (the
+// screen keeps it while shown) the cache keeps its fonts' textures; once it
+// is gone they are the cache's to empty when other fonts need the room
+// (CEngineServices::GetFont), so that a start through many screens holds
+// the fonts of the screen shown and at most one budget of others. The fonts
+// of a refused file leave the cache with the scope.
 
 #include <cstdint>
 #include <unordered_map>

@@ -384,11 +384,11 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
         EXPECT_EQ(!scope->PassedBudget(), c.fits);
         EXPECT_EQ(m_fonts.Requests().size() - opened, c.builtForFile);
         EXPECT_EQ(m_services->GetFontCount(), c.cached);
-        // The file's fonts leave the cache with the scope, those asked for
-        // outside one stay; what the file was given lives on until its
-        // widgets let go.
+        // The fonts of a refused file leave the cache with the scope, those
+        // asked for outside one stay; what the file was given lives on until
+        // its widgets let go.
         scope->Release();
-        EXPECT_EQ(m_services->GetFontCount(), c.before.size());
+        EXPECT_EQ(m_services->GetFontCount(), c.fits ? c.cached : c.before.size());
         EXPECT_EQ(handed.size(), c.handedOut);
         for (CFont* font : handed) {
             EXPECT_GT(font->GetLineHeight(), 0);
@@ -398,61 +398,72 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
         for (int32_t size : sizes(200, 233))
             if (CFont* font = m_services->GetFont("Verdana", size, 0))
                 font->Release();
-        EXPECT_EQ(m_services->GetFontCount(), c.before.size() + 34);
+        EXPECT_EQ(m_services->GetFontCount(), (c.fits ? c.cached : c.before.size()) + 34);
     }
 }
 
-TEST_F(EngineServicesTest, AScopesFontsAreGivenBackUnlessAnotherScopeOrACallerOutsideOneHoldsThem)
+TEST_F(EngineServicesTest, FontsNoOneHoldsGiveUpTheirTexturesWhenOthersNeedTheRoomAndAreFilledAgainInPlace)
 {
-    // Each a texture of 1024 x 1024 texels of 2 bytes.
-    constexpr uint32_t FONT_BYTES = 1024 * 1024 * 2;
-    struct SCase {
-        const char* why;
-        bool askedOutside;   // asked for outside a scope before
-        bool secondScope;    // a second scope holds it too
-        bool clearedBetween; // ClearFonts runs while the scope lives
-        uint32_t cachedAfter; // fonts cached once the first scope is gone
-    };
-    const SCase cases[] = {
-        {"a font of one scope alone leaves with it", false, false, false, 0},
-        {"a font another scope holds stays", false, true, false, 1},
-        {"a font asked for outside a scope stays", true, false, false, 1},
-        {"a scope outlives a cleared cache", false, false, true, 0},
-    };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.why);
-        m_services->ClearFonts();
-        const uint32_t used = m_memory->GetUsedMemory();
-        if (c.askedOutside)
-            m_services->GetFont("Verdana", 40, 0)->Release();
-        CFontScope* first = m_services->OpenFontScope();
-        CFontScope* second = c.secondScope ? m_services->OpenFontScope() : nullptr;
-        CFont* font = first->GetFont("Verdana", 40, 0);
-        ASSERT_NE(font, nullptr);
-        EXPECT_EQ(first->GetBytes(), FONT_BYTES);
-        if (second) {
-            CFont* shared = second->GetFont("Verdana", 40, 0);
-            EXPECT_EQ(shared, font);
-            shared->Release();
+    // The fake face at 40 points and more is a texture of 2 MiB: 32 of them
+    // fill the budget, and room for the largest font is 16 of them.
+    constexpr uint64_t FONT_BYTES = 1024 * 1024 * 2;
+    const auto ask = [&](CFontScope* scope, int32_t first, int32_t last) {
+        std::vector<CFont*> fonts;
+        for (int32_t size = first; size <= last; ++size) {
+            fonts.push_back(scope->GetFont("Verdana", size, 0));
+            fonts.back()->Release();
         }
-        if (c.clearedBetween)
-            m_services->ClearFonts();
-        const size_t opened = m_fonts.Requests().size();
-        first->Release();
-        EXPECT_EQ(m_services->GetFontCount(), c.cachedAfter);
-        // The widget's reference keeps the font it was given.
-        EXPECT_GT(font->GetLineHeight(), 0);
-        font->Release();
-        EXPECT_EQ(m_memory->GetUsedMemory() >= used + FONT_BYTES, c.cachedAfter != 0);
-        // Asked for again, a font the cache gave back is built anew.
-        CFontScope* again = m_services->OpenFontScope();
-        again->GetFont("Verdana", 40, 0)->Release();
-        EXPECT_EQ(m_fonts.Requests().size() - opened, c.cachedAfter == 0 ? 1u : 0u);
-        again->Release();
-        if (second)
-            second->Release();
-        EXPECT_EQ(m_services->GetFontCount(), c.askedOutside ? 1u : 0u);
-    }
+        return fonts;
+    };
+    const auto textured = [](const std::vector<CFont*>& fonts) {
+        size_t count = 0;
+        for (CFont* font : fonts)
+            count += font->HasTexture() ? 1 : 0;
+        return count;
+    };
+    // Asked for outside a scope, and held by a scope that stays open: never
+    // emptied.
+    CFont* kept = m_services->GetFont("Verdana", 200, 0);
+    CFontScope* open = m_services->OpenFontScope();
+    CFont* held = open->GetFont("Verdana", 201, 0);
+
+    CFontScope* first = m_services->OpenFontScope();
+    const std::vector<CFont*> early = ask(first, 40, 53);
+    first->Release();
+    const size_t opened = m_fonts.Requests().size();
+    CFontScope* second = m_services->OpenFontScope();
+    EXPECT_EQ(ask(second, 40, 53), early);
+    EXPECT_EQ(m_fonts.Requests().size(), opened) << "fonts within the budget keep their textures";
+    second->Release();
+
+    const uint32_t used = m_memory->GetUsedMemory();
+    CFontScope* third = m_services->OpenFontScope();
+    const std::vector<CFont*> late = ask(third, 100, 113);
+    EXPECT_EQ(textured(late), late.size());
+    // Room for the largest font before each build past the first.
+    EXPECT_EQ(textured(early), 1u) << "the least recently asked for gave up theirs";
+    EXPECT_FALSE(early[0]->HasTexture());
+    EXPECT_TRUE(early.back()->HasTexture());
+    EXPECT_LE(m_services->GetFontBytes(), MAX_FILE_FONT_BYTES);
+    EXPECT_LE(m_memory->GetUsedMemory(), used + 2 * FONT_BYTES) << "the emptied textures went back";
+    EXPECT_TRUE(kept->HasTexture());
+    EXPECT_TRUE(held->HasTexture());
+    third->Release();
+
+    // Asked for again, an emptied font is filled again as the same font.
+    CFontScope* again = m_services->OpenFontScope();
+    EXPECT_EQ(ask(again, 40, 40), std::vector<CFont*>{early[0]});
+    EXPECT_TRUE(early[0]->HasTexture());
+    EXPECT_EQ(m_fonts.Requests().size(), opened + 14 + 1);
+    EXPECT_EQ(m_services->GetFontCount(), 2u + 14 + 14);
+    // A scope outlives a cleared cache.
+    m_services->ClearFonts();
+    again->Release();
+    open->Release();
+    held->Release();
+    EXPECT_EQ(m_services->GetFontCount(), 0u);
+    EXPECT_GT(kept->GetLineHeight(), 0);
+    kept->Release();
 }
 
 using kv::test::SLogLines;

@@ -50,8 +50,7 @@ private:
 
     CArrayOf<SClickHandler*> m_handlers;
     bool m_attached = false;
-    // Keeps the screen's fonts cached while it lives; released before the
-    // children, which hold the fonts themselves until they go.
+    // Keeps the textures of the screen's fonts while it lives.
     CRef<CFontScope> m_fonts;
 };
 

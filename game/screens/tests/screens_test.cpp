@@ -755,11 +755,11 @@ TEST_F(SessionFontTest, AStartThroughEveryScreenHoldsOneScreenFilesFontsBeyondTh
     const SLogLines log(m_system);
     const uint64_t own = StartThroughEveryScreen();
     EXPECT_EQ(log.Naming("Screen file"), 0u) << "every screen's fonts fit its budget";
-    // The fonts of a screen go with it: a start through every screen holds
-    // the fonts of the one shown.
+    // A start through every screen holds the fonts of the one shown and at
+    // most one budget of others, within one budget in all.
     EXPECT_GT(own, shipped + MAX_FILE_FONT_BYTES / 2) << "the screens' own fonts were built";
     EXPECT_LE(own, shipped + MAX_FILE_FONT_BYTES) << "shipped peak " << shipped;
-    EXPECT_EQ(m_services->GetFontCount(), 0u);
+    EXPECT_LE(m_services->GetFontBytes(), MAX_FILE_FONT_BYTES) << "what the closed screens leave cached";
 }
 
 struct PageTest : HandlerTest {
