@@ -38,6 +38,7 @@
 
 #include "core/core_loader.h"
 #include "core/module_memory.h"
+#include "game/screens/screen_folder.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IConfig.h"
@@ -109,7 +110,7 @@ public:
     bool Load(const std::string& screen)
     {
         Close();
-        const std::string path = "Gui/" + std::to_string(m_width) + "/" + screen + ".xml";
+        const std::string path = kv::game::ScreenFolder(m_width) + screen + ".xml";
         m_screen = kv::LoadScreenFile(m_desktop, m_files.Get(), m_config.Get(), path.c_str());
         if (m_screen)
             m_screen->Attach(m_desktop);
