@@ -26,6 +26,8 @@
 // The record file is written by the input module's own writer, as the input
 // system saves a recording.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -325,6 +327,10 @@ bool WriteRecordFile(const char* path, const std::string& bytes)
     FILE* out = fopen(path, "wb");
     if (!out)
         return cannotWrite(errno);
+    // Only a file of its own is removed: a device or a pipe named as the
+    // record holds no cut record, and its name is not the tool's to take.
+    struct stat target;
+    const bool regular = fstat(fileno(out), &target) == 0 && S_ISREG(target.st_mode);
     bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     int error = errno;
     // The last bytes reach the disk at the close, where a full one shows.
@@ -334,7 +340,8 @@ bool WriteRecordFile(const char* path, const std::string& bytes)
     }
     if (!written) {
         // A cut record would replay a play-through that stops half-way.
-        remove(path);
+        if (regular)
+            remove(path);
         return cannotWrite(error);
     }
     return true;
