@@ -50,10 +50,10 @@ class SoundManager;
 constexpr int32_t APP_FLAG_SHOW_FRAME_RATE = 1;
 
 // A plain record: tests make their own and fill the fields they need. The
-// engine objects are CRef fields and the game's own objects unique_ptr
-// fields: the program ends them in order in its shutdown steps, and a test
-// that hands in stand-ins of its own takes them back with Detach or
-// release.
+// counted objects (the engine's and the widget resources) are CRef fields
+// and the game's other objects unique_ptr fields: the program ends them in
+// order in its shutdown steps, and a test that hands in stand-ins of its
+// own takes them back with Detach or release.
 struct CApplication {
     // Out of line, where every engine object is a complete type.
     CApplication();
