@@ -7,6 +7,7 @@
 #include "game/state/application.h"
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
+#include "game/screens/screen_folder.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/ISystem.h"
@@ -82,7 +83,7 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size)
 {
     for (const SScreenFile& file : SCREEN_FILES) {
         if (file.screen == screen) {
-            const int written = snprintf(path, size, "Gui/%d/%s", int(width), file.fileName);
+            const int written = snprintf(path, size, "%s%s", ScreenFolder(width).c_str(), file.fileName);
             return written > 0 && uint32_t(written) < size;
         }
     }
