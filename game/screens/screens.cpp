@@ -46,6 +46,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
         return;
     CloseDialog(game.screens);
     game.screens.currentScreen = screen;
+    game.screens.loadFailure.clear();
     for (const SScreenBuilder& builder : BUILDERS) {
         if (builder.screen == screen) {
             builder.build(game);
@@ -56,6 +57,11 @@ void SwitchScreen(CGame& game, ScreenId screen)
     CWidgetDesktop* desktop = Application().desktop.get();
     if (dialog && desktop && !dialog->IsAttached())
         dialog->Attach(desktop);
+}
+
+bool IsScreenNeeded(ScreenId screen)
+{
+    return screen == ScreenId::MainMenu || screen == ScreenId::InGame;
 }
 
 CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
@@ -100,12 +106,17 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
     screens.dialog = LoadDialog(path, &refusal);
     if (!screens.dialog) {
         // Only the screens of this width fit the window; the game goes on
-        // without this one until another screen is asked for.
-        if (app.system && refusal == DialogRefusal::TOO_MUCH_FONT)
-            app.system->Log("Screen file \"%s\" would hold more than %llu bytes of fonts; the screen is not shown.\n",
-                            path, static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
-        else if (app.system)
-            app.system->Log("Screen file \"%s\" is missing or damaged; the screen is not shown.\n", path);
+        // without this one until another screen is asked for, or ends when
+        // it is one the game cannot go on without (IsScreenNeeded).
+        char failure[160];
+        if (refusal == DialogRefusal::TOO_MUCH_FONT)
+            snprintf(failure, sizeof(failure), "Screen file \"%s\" would hold more than %llu bytes of fonts", path,
+                     static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
+        else
+            snprintf(failure, sizeof(failure), "Screen file \"%s\" is missing or damaged", path);
+        screens.loadFailure = failure;
+        if (app.system)
+            app.system->Log("%s; the screen is not shown.\n", failure);
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)
