@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,13 @@ protected:
     {
         fs::create_directories((root / name).parent_path());
         std::ofstream(root / name, std::ios::binary) << content;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream file(root / name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
     }
     std::string Names(const char* pattern) const
     {
@@ -168,6 +181,118 @@ TEST_F(FilesTest, OpenFollowsCreateFileRules)
         }
     }
     EXPECT_TRUE(fs::is_directory(root / "folder"));
+}
+
+// An open that would wait on the FIFO is released by opening its other end,
+// so that a fault fails the test rather than holding it to its time limit.
+FileHandle OpenWithoutWaiting(const std::function<FileHandle()>& open, const std::string& fifo, bool* waited)
+{
+    std::future<FileHandle> opened = std::async(std::launch::async, open);
+    *waited = opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    if (!*waited)
+        return opened.get();
+    const int otherEnd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    const FileHandle file = opened.get();
+    ::close(otherEnd);
+    return file;
+}
+
+TEST_F(FilesTest, AFifoOrADeviceNeverOpensAndTheOpenDoesNotWait)
+{
+    const std::string fifo = At("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const struct Case {
+        std::string path;
+        uint32_t access;
+        uint32_t disposition;
+    } cases[] = {
+        {fifo, ACCESS_READ, OPEN_EXISTING},
+        {fifo, ACCESS_WRITE, OPEN_EXISTING},
+        {fifo, ACCESS_WRITE, CREATE_ALWAYS},
+        {fifo, ACCESS_READ | ACCESS_WRITE, OPEN_ALWAYS},
+        {"/dev/null", ACCESS_READ, OPEN_EXISTING},
+        {"/dev/null", ACCESS_WRITE, TRUNCATE_EXISTING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.access) + " " + std::to_string(c.disposition));
+        bool waited = false;
+        const FileHandle file =
+            OpenWithoutWaiting([&] { return OpenFile(c.path.c_str(), c.access, c.disposition); }, fifo, &waited);
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(file, INVALID_FILE);
+        CloseFile(file);
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+
+// The program's own file is created or emptied only where its name is a
+// regular file of one name: whatever else stands there is left as it was.
+TEST_F(FilesTest, AnOwnFileIsEmptiedOnlyWhereItsNameIsAPlainFileOfItsOwn)
+{
+    const struct Case {
+        const char* name;
+        std::function<std::string()> place; // makes what stands there, gives the path to open
+        bool opens;
+    } cases[] = {
+        {"no file yet", [this] { return At("new.log"); }, true},
+        {"an earlier file",
+         [this] {
+             Put("old.log", "an earlier start");
+             return At("old.log");
+         },
+         true},
+        {"a link to a file",
+         [this] {
+             fs::create_symlink(At("library"), At("link.log"));
+             return At("link.log");
+         },
+         false},
+        {"a link to nothing",
+         [this] {
+             fs::create_symlink(At("nothing"), At("dangling.log"));
+             return At("dangling.log");
+         },
+         false},
+        {"a second name of a file",
+         [this] {
+             fs::create_hard_link(At("library"), At("hard.log"));
+             return At("hard.log");
+         },
+         false},
+        {"a FIFO",
+         [this] {
+             EXPECT_EQ(mkfifo(At("fifo.log").c_str(), 0666), 0);
+             return At("fifo.log");
+         },
+         false},
+        {"a folder",
+         [this] {
+             fs::create_directory(At("folder.log"));
+             return At("folder.log");
+         },
+         false},
+        {"a device", [] { return std::string("/dev/null"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("library", "the core library");
+        fs::remove(At("nothing"));
+        const std::string path = c.place();
+        const fs::file_type type = fs::symlink_status(path).type();
+        bool waited = false;
+        const FileHandle file = OpenWithoutWaiting([&] { return CreateOwnFile(path.c_str()); }, path, &waited);
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(file != INVALID_FILE, c.opens);
+        if (file != INVALID_FILE) {
+            EXPECT_EQ(GetFileSize(file), 0);
+            EXPECT_EQ(WriteFile(file, "line\n", 5), 5);
+            CloseFile(file);
+        } else {
+            EXPECT_EQ(fs::symlink_status(path).type(), type);
+        }
+        EXPECT_EQ(Read("library"), "the core library");
+        EXPECT_FALSE(fs::exists(At("nothing")));
+    }
 }
 
 TEST_F(FilesTest, MappingShowsTheWholeContent)
