@@ -1,7 +1,6 @@
 #include "game/app/log_file.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace kv::game {
@@ -31,11 +30,7 @@ void CLogFile::Close()
 
 void CLogFile::OnLog(const char* text)
 {
-    size_t length = strlen(text);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
-        --length;
-    std::string line(text, length);
-    line += '\n';
+    const std::string line = std::string(text) + '\n';
     // One write per line on each side: a line is never split by another
     // writer, and nothing waits in a buffer when a fatal error ends the
     // process at once.

@@ -28,10 +28,9 @@ public:
     bool Open(const char* path);
     void Close();
 
-    // The text as one line on stderr and in the file. The game's own lines
-    // end with a line end and the engine's do not; each gets exactly one. A
-    // line the file does not take whole closes it, with one line on stderr
-    // that says so.
+    // The text, which has no line end, as one line on stderr and in the
+    // file. A line the file does not take whole closes it, with one line on
+    // stderr that says so.
     void OnLog(const char* text) override;
 
 private:

@@ -115,10 +115,10 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
         // Only the screens of this width fit the window; the game goes on
         // without this one until another screen is asked for.
         if (app.system && refusal == DialogRefusal::TOO_MUCH_FONT)
-            app.system->Log("Screen file \"%s\" would hold more than %llu bytes of fonts; the screen is not shown.\n",
+            app.system->Log("Screen file \"%s\" would hold more than %llu bytes of fonts; the screen is not shown.",
                             path, static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
         else if (app.system)
-            app.system->Log("Screen file \"%s\" is missing or damaged; the screen is not shown.\n", path);
+            app.system->Log("Screen file \"%s\" is missing or damaged; the screen is not shown.", path);
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)
