@@ -229,55 +229,30 @@ TEST_F(FilesTest, AFifoOrADeviceNeverOpensAndTheOpenDoesNotWait)
 // regular file of one name: whatever else stands there is left as it was.
 TEST_F(FilesTest, AnOwnFileIsEmptiedOnlyWhereItsNameIsAPlainFileOfItsOwn)
 {
+    using Path = const std::string&;
     const struct Case {
         const char* name;
-        std::function<std::string()> place; // makes what stands there, gives the path to open
+        std::string path;
+        std::function<void(Path)> place; // makes what stands at the path
         bool opens;
     } cases[] = {
-        {"no file yet", [this] { return At("new.log"); }, true},
-        {"an earlier file",
-         [this] {
-             Put("old.log", "an earlier start");
-             return At("old.log");
-         },
-         true},
-        {"a link to a file",
-         [this] {
-             fs::create_symlink(At("library"), At("link.log"));
-             return At("link.log");
-         },
+        {"no file yet", At("new.log"), [](Path) {}, true},
+        {"an earlier file", At("old.log"), [](Path path) { std::ofstream(path) << "an earlier start"; }, true},
+        {"a link to a file", At("link.log"), [this](Path path) { fs::create_symlink(At("library"), path); }, false},
+        {"a link to nothing", At("dangling.log"), [this](Path path) { fs::create_symlink(At("nothing"), path); },
          false},
-        {"a link to nothing",
-         [this] {
-             fs::create_symlink(At("nothing"), At("dangling.log"));
-             return At("dangling.log");
-         },
-         false},
-        {"a second name of a file",
-         [this] {
-             fs::create_hard_link(At("library"), At("hard.log"));
-             return At("hard.log");
-         },
-         false},
-        {"a FIFO",
-         [this] {
-             EXPECT_EQ(mkfifo(At("fifo.log").c_str(), 0666), 0);
-             return At("fifo.log");
-         },
-         false},
-        {"a folder",
-         [this] {
-             fs::create_directory(At("folder.log"));
-             return At("folder.log");
-         },
-         false},
-        {"a device", [] { return std::string("/dev/null"); }, false},
+        {"a second name of a file", At("hard.log"),
+         [this](Path path) { fs::create_hard_link(At("library"), path); }, false},
+        {"a FIFO", At("fifo.log"), [](Path path) { EXPECT_EQ(mkfifo(path.c_str(), 0666), 0); }, false},
+        {"a folder", At("folder.log"), [](Path path) { fs::create_directory(path); }, false},
+        {"a device", "/dev/null", [](Path) {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Put("library", "the core library");
         fs::remove(At("nothing"));
-        const std::string path = c.place();
+        const std::string& path = c.path;
+        c.place(path);
         const fs::file_type type = fs::symlink_status(path).type();
         bool waited = false;
         const FileHandle file = OpenWithoutWaiting([&] { return CreateOwnFile(path.c_str()); }, path, &waited);
