@@ -122,9 +122,10 @@ FileHandle Open(const char* path, uint32_t access, uint32_t disposition, bool ow
     if (!path || !*path || !(access & (ACCESS_READ | ACCESS_WRITE)))
         return INVALID_FILE;
     const bool write = access & ACCESS_WRITE;
-    // A FIFO waits in open for its other end, and a signal only starts the
-    // wait again; a Windows file name never waits. Opened without waiting,
-    // anything but a regular file is refused below.
+    // Opening a FIFO waits for a program at its other end, however long, and
+    // a caught signal (SDL catches SIGTERM) only restarts the wait; opening a
+    // Windows file never waits. Opened without waiting, whatever is no
+    // regular file is refused below.
     int flags = OpenFlags(access) | O_NONBLOCK;
     bool creates = true;
     bool truncateByPath = false;
@@ -175,7 +176,8 @@ FileHandle Open(const char* path, uint32_t access, uint32_t disposition, bool ow
     }
     if (file < 0)
         return INVALID_FILE;
-    // A folder opens for reading on POSIX, never on Windows.
+    // A folder, a FIFO or a device opens on POSIX, never as a file on
+    // Windows.
     struct stat info;
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || (ownFile && info.st_nlink != 1) ||
         (truncateOwnFile && ftruncate(file, 0) != 0) ||
