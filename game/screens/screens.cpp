@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/draw2d/font.h"
-#include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
+#include "game/screens/screen_folder.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/ISystem.h"
@@ -65,20 +65,7 @@ CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
         *why = DialogRefusal::UNREADABLE;
     if (!app.fileSystem || !app.config || !app.desktop)
         return nullptr;
-    CEngineServices* services = app.engineServices.Get();
-    if (services)
-        services->BeginFileFonts();
-    CScreenWidget* screen = LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path);
-    if (services && !services->EndFileFonts()) {
-        if (screen)
-            screen->Destroy(1);
-        if (why)
-            *why = DialogRefusal::TOO_MUCH_FONT;
-        return nullptr;
-    }
-    if (why && screen)
-        *why = DialogRefusal::NONE;
-    return screen;
+    return LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path, why);
 }
 
 void CloseDialog(SScreenState& screens)
@@ -96,7 +83,7 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size)
 {
     for (const SScreenFile& file : SCREEN_FILES) {
         if (file.screen == screen) {
-            const int written = snprintf(path, size, "Gui/%d/%s", int(width), file.fileName);
+            const int written = snprintf(path, size, "%s%s", ScreenFolder(width).c_str(), file.fileName);
             return written > 0 && uint32_t(written) < size;
         }
     }

@@ -9,6 +9,7 @@
 #include "game/state/game.h"
 
 namespace kv {
+enum class DialogRefusal;
 class CScreenWidget;
 class CWidget;
 struct SClickHandler;
@@ -19,12 +20,6 @@ namespace kv::game {
 // Builds the screen unless it is the current one already; a screen whose
 // file did not load is not tried again until another one was shown.
 void SwitchScreen(CGame& game, ScreenId screen);
-// Why LoadDialog gave no screen.
-enum class DialogRefusal {
-    NONE,
-    UNREADABLE,    // the file does not open or parse, or is no screen
-    TOO_MUCH_FONT, // its fonts would take more than MAX_FILE_FONT_BYTES
-};
 // The widgets of a screen file, or null (with why, when asked) when it does
 // not open or parse, is no screen, or asks for more fonts than a screen
 // file may hold; a refused file leaves nothing built.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/screens/screen_folder.h"
 #include "tools/screens/canvas.h"
 #include "tools/screens/screen_layout.h"
 #include "tools/screens/word_images.h"
@@ -353,11 +354,11 @@ int Run(int argc, char** argv)
     if (!MakeFolders(data + "/Bitmaps/Gui"))
         return 1;
     for (const SDisplayMode& mode : MODES) {
-        const std::string folder = data + "/Gui/" + std::to_string(mode.width);
+        const std::string folder = data + "/" + kv::game::ScreenFolder(mode.width);
         if (!MakeFolders(folder))
             return 1;
         for (const SScreenFile& file : LayOutScreens(mode, screens))
-            if (!WriteText(folder + "/" + file.name + ".xml", ToXml(file.screen)))
+            if (!WriteText(folder + file.name + ".xml", ToXml(file.screen)))
                 return 1;
     }
     if (!LabelsFit(screens, faces))

@@ -14,6 +14,7 @@
 
 #include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
+#include "game/screens/screen_folder.h"
 #include "game/screens/screens.h"
 #include "game/app/testing/screen_fixture.h"
 #include "engine/services/engine_services.h"
@@ -44,7 +45,7 @@ const char* const BUTTON_LOOKS[] = {"normal", "mouseover", "mopressed"};
 
 std::string FilePath(int32_t width, const SScreenFile& file)
 {
-    return "Gui/" + std::to_string(width) + "/" + file.fileName;
+    return ScreenFolder(width) + file.fileName;
 }
 
 class ScreenDataTest : public ScreenTest {
