@@ -6,18 +6,10 @@
 # kv_add_test, kv_add_gtests and kv_add_gtest_configuration
 # (cmake/KvTests.cmake), which set it.
 #
-# The listing runs from SCRATCH, whose test file only includes the build
-# folder's: a CTest run writes its Testing/ folder (LastTest.log) where it
-# runs, and the build folder's is the log of the run this check is part of.
-file(REMOVE_RECURSE "${SCRATCH}")
-file(MAKE_DIRECTORY "${SCRATCH}")
-file(WRITE "${SCRATCH}/CTestTestfile.cmake" "subdirs(\"${BUILD}\")\n")
-execute_process(COMMAND ${CTEST} --show-only=json-v1 WORKING_DIRECTORY "${SCRATCH}"
-  RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
-file(REMOVE_RECURSE "${SCRATCH}")
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "ctest could not list the tests of ${BUILD}:\n${errors}")
-endif()
+# The listing runs from SCRATCH, so that the build folder's log of the run
+# this check is part of stays whole (cmake/ListTests.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/ListTests.cmake)
+kv_list_tests(${CTEST} "${BUILD}" "${SCRATCH}" listing)
 string(JSON tests GET "${listing}" tests)
 string(JSON count LENGTH "${tests}")
 

@@ -171,7 +171,7 @@ void LoadFigure(CRef<CSceneObject>& figure, const char* path, float turnX)
     CEngineServices* services = Application().engineServices.Get();
     figure.Reset(services ? services->LoadObjectFile(path) : nullptr);
     if (!figure) {
-        LogLine("Figure \"%s\" does not load; the scenes go on without it.\n", path);
+        LogLine("Figure \"%s\" does not load; the scenes go on without it.", path);
         return;
     }
     CQuaternion orientation;
@@ -277,7 +277,7 @@ void LoadLevelShader(CGame& game)
     CEngineServices* services = Application().engineServices.Get();
     level->shader.Reset(services && level->shaderFile ? services->LoadShaderFile(level->shaderFile) : nullptr);
     if (!level->shader)
-        LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
+        LogLine("Level shader \"%s\" does not load; the board is drawn without it.",
                 level->shaderFile ? level->shaderFile : "");
 }
 
@@ -337,9 +337,7 @@ void RenderMainMenuScene(const CGame& game)
 void StepLevelSelectScene(CGame& game)
 {
     const float frameTime = Application().frameTime;
-    game.keeper.bobPhase += frameTime;
-    if (game.keeper.bobPhase > KEEPER_BOB_PERIOD)
-        game.keeper.bobPhase -= KEEPER_BOB_PERIOD;
+    AdvanceKeeperBob(game.keeper, frameTime);
     game.keeper.idleTimer += frameTime;
     if (!(game.keeper.idleTimer < 11.0f))
         game.keeper.idleTimer = 0.0f;

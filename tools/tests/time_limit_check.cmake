@@ -1,8 +1,10 @@
-# cmake -DCTEST=<ctest> -DCHECK=<CheckTestTimeouts.cmake> -DSCRATCH=<folder> -P time_limit_check.cmake
+# cmake -DCTEST=<ctest> -DCHECK=<CheckTestTimeouts.cmake> -DNAMES_CHECK=<CheckTestNames.cmake>
+#   -DSCRATCH=<folder> -P time_limit_check.cmake
 # The time-limit check over small build folders of its own: it passes
 # where every test has a limit, fails naming each test without one or with
 # a limit of 0 (which CTest takes for none), and leaves the log of the run
-# it is part of, the build folder's Testing/Temporary/LastTest.log, as it was.
+# it is part of, the build folder's Testing/Temporary/LastTest.log, as it
+# was. The test-name check, which lists the tests as well, leaves it too.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${SCRATCH}")
 set(log "A test of the outer run passed; its output is here.\n")
@@ -43,6 +45,24 @@ foreach(index RANGE 0 ${last} 3)
     string(APPEND failed "${name}: the build folder's LastTest.log was replaced:\n${after}\n")
   endif()
 endforeach()
+
+# One test whose program lists the same names at every start.
+find_program(echo echo REQUIRED)
+file(REMOVE_RECURSE "${build}")
+file(WRITE "${build}/CTestTestfile.cmake"
+  "add_test(Suite.Case \"${echo}\" \"--gtest_filter=Suite.Case\")\nset_tests_properties(Suite.Case PROPERTIES TIMEOUT 30)\n")
+file(WRITE "${build}/Testing/Temporary/LastTest.log" "${log}")
+execute_process(COMMAND ${CMAKE_COMMAND} -DCTEST=${CTEST} -DBUILD=${build} -DSCRATCH=${SCRATCH}/listing
+    -P ${NAMES_CHECK}
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  string(APPEND failed "the test-name check failed:\n${output}\n")
+endif()
+file(READ "${build}/Testing/Temporary/LastTest.log" after)
+if(NOT after STREQUAL log)
+  string(APPEND failed "the test-name check replaced the build folder's LastTest.log:\n${after}\n")
+endif()
+
 file(REMOVE_RECURSE "${SCRATCH}")
 if(failed)
   message(FATAL_ERROR "${failed}")
