@@ -61,6 +61,14 @@ std::string CodePointName(char32_t code)
     return name;
 }
 
+// A byte of text in hexadecimal, after prefix.
+std::string ByteName(const char* prefix, char byte)
+{
+    char name[16];
+    snprintf(name, sizeof name, "%s%02X", prefix, unsigned(static_cast<unsigned char>(byte)));
+    return name;
+}
+
 // The blocks of the scripts written from right to left (Hebrew, Arabic,
 // Syriac, Thaana, NKo and their kin, their presentation forms, and the
 // historic ones above U+10800): painted glyph after glyph from the left,
@@ -78,12 +86,9 @@ std::string CharacterProblem(const std::string& title, CTypeface& bold)
     std::vector<char32_t> missing;
     for (size_t at = 0; at < title.size();) {
         const SUtf8Char character = DecodeUtf8At(title, at);
+        if (!character.valid)
+            return "byte " + std::to_string(at + 1) + " (" + ByteName("0x", title[at]) + ") is not UTF-8 text";
         const std::string where = " at byte " + std::to_string(at + 1);
-        if (!character.valid) {
-            char byte[8];
-            snprintf(byte, sizeof byte, "0x%02X", unsigned(static_cast<unsigned char>(title[at])));
-            return "byte " + std::to_string(at + 1) + " (" + byte + ") is not UTF-8 text";
-        }
         at += character.size;
         // The C1 controls draw nothing; as the single bytes 0x80 to 0x9F
         // (code page 1252's letters there) they are no UTF-8 at all.
@@ -123,13 +128,10 @@ std::string QuotedTitle(const std::string& title)
     std::string quoted = "\"";
     for (size_t at = 0; at < title.size();) {
         const SUtf8Char character = DecodeUtf8At(title, at);
-        if (character.valid) {
+        if (character.valid)
             quoted.append(title, at, character.size);
-        } else {
-            char byte[8];
-            snprintf(byte, sizeof byte, "\\x%02X", unsigned(static_cast<unsigned char>(title[at])));
-            quoted += byte;
-        }
+        else
+            quoted += ByteName("\\x", title[at]);
         at += character.size;
     }
     return quoted + "\"";
