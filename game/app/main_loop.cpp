@@ -27,9 +27,12 @@ namespace {
 constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 
 // The settings of this engine start, in a screen mode the display can show.
-void ReadSettings(CApplication& app)
+// Only the game's start tells of a settings file it cannot use: a restart
+// keeps the values of this run, which the options' OK has told could not be
+// saved.
+void ReadSettings(CApplication& app, bool atStart)
 {
-    ReadConfig(app.settings, app.fileSystem.Get(), app.config.Get());
+    ReadConfig(app.settings, app.fileSystem.Get(), app.config.Get(), atStart ? app.system.Get() : nullptr);
     FitScreenMode(app.settings, app.displayModes.GetData(), app.displayModes.GetCount(), app.system.Get());
 }
 
@@ -124,7 +127,7 @@ void UpdateTiming(CApplication& app)
 
 int32_t StartGame(CApplication& app)
 {
-    ReadSettings(app);
+    ReadSettings(app, true);
     if (!LoadScreenShader(app) ||
         !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen)) {
         StopGame(app);
@@ -198,7 +201,7 @@ int32_t RestartEngine(CApplication& app)
     if (!InitEngine(app))
         return 0;
 
-    ReadSettings(app);
+    ReadSettings(app, false);
     if (!LoadScreenShader(app) ||
         !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen))
         return 0;

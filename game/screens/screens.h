@@ -69,6 +69,11 @@ void ResetControl(SScreenState& screens, const char* name);
 bool ShowBox(CGame& game, const char* box, const char* const* buttons, uint32_t count, const char* clicked);
 // The named box hidden and the buttons unlocked.
 void HideBox(CGame& game, const char* box, const char* const* buttons, uint32_t count);
+// The in-game box that says the progress could not be saved, over the
+// locked play buttons; false, with nothing locked, on a screen without it.
+bool ShowProgressNotSavedBox(CGame& game);
+// True while that box shows; false on a screen without it.
+bool IsProgressNotSavedBoxShown(CGame& game);
 // The same for the confirm box "DialogBack", whose buttons are locked even
 // where the screen lacks the box.
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked);

@@ -171,6 +171,7 @@ public:
     static void OnGameExitClick(CWidget* widget);
     static void OnGameCancelClick(CWidget* widget);
     static void OnLevelFinishedOkClick(CWidget* widget);
+    static void OnProgressNotSavedOkClick(CWidget* widget);
 
     CBorrowed<IFileSystem> fileSystem; // the creator's, which outlives the game object
     GameMode mode = GameMode::Start;

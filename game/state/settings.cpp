@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/module_memory.h"
 #include "kv/IConfig.h"
@@ -91,13 +92,33 @@ int32_t NotSaved(ISystem* system, const char* reason)
 }
 
 // The document of "config.txt" found through the root folders, or null. The
-// stream is released as soon as it is parsed.
-IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config)
+// stream is released as soon as it is parsed; opened, when given, says
+// whether it opened.
+IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config, bool* opened = nullptr)
 {
     if (!fileSystem || !config)
         return nullptr;
     const CRef<IStream> stream(fileSystem->OpenFile(SETTINGS_NAME, OPEN_READ, 0, CACHE_BYPASS));
+    if (opened)
+        *opened = stream.Get() != nullptr;
     return stream ? config->Parse(stream.Get()) : nullptr;
+}
+
+// A player whose settings file is gone or damaged would otherwise see the
+// default settings at start without a word, and learn of it only when OK on
+// the options screen cannot save. The build stages the shipped file only
+// into a game folder without one, so a damaged file must go first.
+void TellDefaultSettings(ISystem* system, bool opened)
+{
+    const std::string path = files::FullPath(SETTINGS_SAVE_PATH);
+    if (!opened && !files::Exists(path.c_str()))
+        system->Log("The settings file \"%s\" is missing; the game runs with the default settings, and the next "
+                    "\"bash tools/play.sh\" puts the shipped file back.",
+                    path.c_str());
+    else
+        system->Log("The settings file \"%s\" %s; the game runs with the default settings. Delete it, and the next "
+                    "\"bash tools/play.sh\" puts the shipped file back.",
+                    path.c_str(), opened ? "is damaged" : "cannot be read");
 }
 
 // A window cannot be made at a size or depth of 0: a screen group or key the
@@ -238,12 +259,15 @@ void WriteSettingText(IConfigNode* parent, const char* key, const char* text)
         element->SetString("value", text);
 }
 
-void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
+void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system)
 {
-    CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config));
+    bool opened = false;
+    CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config, &opened));
     CRef<IConfigNode> root(document ? document->FirstChild("config") : nullptr);
     if (root)
         ApplyDocument(settings, root.Get(), fileSystem);
+    else if (system)
+        TellDefaultSettings(system, opened);
     ApplyDefaultMode(settings);
 }
 

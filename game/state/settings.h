@@ -39,10 +39,12 @@ constexpr int32_t DEFAULT_BIT_DEPTH = 32;
 
 // Reads "config.txt" through the root folders and applies it, including the
 // detail root folder ("data/high" or "data/low"). A missing or unreadable
-// document leaves every setting as it is. A screen size or bit depth that is
-// 0 afterwards (never set, or a key missing or 0 in the document) takes the
-// default above.
-void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config);
+// document leaves every setting as it is, with one log line through the
+// system object when one is given: "Data/config.txt" named, missing or
+// damaged, the default settings in use and what brings the shipped file
+// back. A screen size or bit depth that is 0 afterwards (never set, or a key
+// missing or 0 in the document) takes the default above.
+void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system = nullptr);
 // Writes the settings into the keys the document already holds and saves it
 // as "Data/config.txt". A document that is missing or does not parse is
 // not overwritten. 1 when the document was saved; 0, with one log line

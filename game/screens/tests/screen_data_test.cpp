@@ -167,7 +167,8 @@ TEST_F(ScreenDataTest, EveryScreenFileLoadsWithTheControlsTheGameLooksUpInTheirK
                 }
             }
             // The boxes wait hidden until the game asks for them.
-            for (const char* box : {"DialogBack", "DialogFinish", "DialogNotSaved", "LEVEL_FREED"}) {
+            for (const char* box :
+                 {"DialogBack", "DialogFinish", "DialogNotSaved", "DialogProgressNotSaved", "LEVEL_FREED"}) {
                 if (CWidget* widget = screen->FindByName(box)) {
                     EXPECT_FALSE(widget->GetFlagWord() & WIDGET_VISIBLE) << path << ": " << box;
                 }

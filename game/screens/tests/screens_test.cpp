@@ -543,7 +543,7 @@ TEST_F(HandlerTest, SwitchingReplacesTheAttachedScreenAndSkipsTheCurrentOne)
     const struct {
         ScreenId screen;
         uint32_t handlers;
-    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 5}, {ScreenId::Credits, 3}, {ScreenId::InGame, 5}};
+    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 5}, {ScreenId::Credits, 3}, {ScreenId::InGame, 6}};
     for (const auto& s : screens) {
         SwitchScreen(*m_game, s.screen);
         ASSERT_NE(m_game->screens.dialog, nullptr) << int(s.screen);

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -493,6 +494,56 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     std::string expected = authored;
     expected.replace(expected.find("\"800\""), 5, "\"1024\"");
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
+}
+
+// A settings file the start cannot use is said in one line through the
+// system object: the file, the default settings in use and what brings the
+// shipped file back (the build stages it only into a folder without one).
+TEST_F(SettingsTest, ReadWithoutAUsableFileSaysSoInOneLine)
+{
+    const std::string later = "; the game runs with the default settings. Delete it, and the next \"bash "
+                              "tools/play.sh\" puts the shipped file back.";
+    const struct {
+        const char* name;
+        std::function<void(const CScratchFolder&)> prepare;
+        std::string after; // what follows the quoted path; empty: no line
+    } cases[] = {
+        {"the shipped file", [](const CScratchFolder& game) {
+             game.WriteText("Data/config.txt", ReadFile(KV_SOURCE_DIR "/data/Data/config.txt"));
+         }, ""},
+        {"missing", [](const CScratchFolder& game) { game.MakeFolder("Data"); },
+         " is missing; the game runs with the default settings, and the next \"bash tools/play.sh\" puts the "
+         "shipped file back."},
+        {"not a document", [](const CScratchFolder& game) { game.WriteText("Data/config.txt", "<config"); },
+         " is damaged" + later},
+        {"no config element", [](const CScratchFolder& game) {
+             game.WriteText("Data/config.txt", "<settings><screen/></settings>");
+         }, " is damaged" + later},
+        {"a folder in its place", [](const CScratchFolder& game) { game.MakeFolder("Data/config.txt"); },
+         " cannot be read" + later},
+    };
+    const std::filesystem::path saved = std::filesystem::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CScratchFolder game("kv_settings_read");
+        c.prepare(game);
+        std::filesystem::current_path(game.Path());
+        auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+        ASSERT_NE(fileSystem, nullptr);
+        fileSystem->AddRootFolders("Data");
+        CFakeSystem system;
+        SSettings settings;
+        ReadConfig(settings, fileSystem, m_config, &system);
+        fileSystem->Release();
+        std::filesystem::current_path(saved);
+        std::vector<std::string> lines;
+        if (!c.after.empty())
+            lines.push_back("The settings file \"" + game.Path() + "/Data/config.txt\"" + c.after);
+        EXPECT_EQ(system.log, lines);
+        EXPECT_EQ(settings.width, 800);
+        if (settings.musicFolder)
+            m_memory->Free(settings.musicFolder);
+    }
 }
 
 TEST_F(SettingsTest, DamagedSettingsDocumentsNeverBreakTheStart)
