@@ -25,7 +25,7 @@ struct SScreenControl {
 
 struct SScreenFile {
     ScreenId screen;
-    const char* fileName; // in the folder "Gui/<width>/"
+    const char* fileName; // in the screen folder of each width (ScreenFolder)
     const SScreenControl* controls;
     uint32_t controlCount;
 };

@@ -64,6 +64,9 @@ struct SScreenState {
     ScreenId requestedScreen = ScreenId::Unset;
     int32_t confirmPurpose = CONFIRM_EXIT;
     CScreenWidget* dialog = nullptr; // owned
+    // Why the current screen's file did not load ("Screen file "<path>" is
+    // missing or damaged"), or empty.
+    std::string loadFailure;
     SSavedOptions savedOptions;
     uint32_t lastShownMoveCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/module_memory.h"
@@ -161,6 +162,28 @@ bool ModeFits(const SSettings& settings, const SDisplayMode* modes, uint32_t cou
            depthListed;
 }
 
+// The default mode in a window, for a mode the game cannot open.
+void ApplyDefaultWindow(SSettings& settings)
+{
+    settings.width = DEFAULT_WIDTH;
+    settings.height = DEFAULT_HEIGHT;
+    settings.bitDepth = DEFAULT_BIT_DEPTH;
+    settings.fullscreen = 0;
+}
+
+// "640, 800, 1024 and 1280": the widths the screens are laid out for.
+std::string ScreenWidthList()
+{
+    std::string list;
+    const size_t count = std::size(SCREEN_SIZES);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            list += i + 1 == count ? " and " : ", ";
+        list += std::to_string(SCREEN_SIZES[i].width);
+    }
+    return list;
+}
+
 // Every key of the document's "config" element, and the detail root folder.
 void ApplyDocument(SSettings& settings, IConfigNode* root, IFileSystem* fileSystem)
 {
@@ -273,17 +296,23 @@ void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config, I
 
 void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t count, ISystem* system)
 {
-    if (count == 0 || ModeFits(settings, modes, count))
+    if (count != 0 && !ModeFits(settings, modes, count)) {
+        if (system)
+            system->Log("Screen mode %d x %d x %d is not one the display can show; the game opens %d x %d x %d in a "
+                        "window.\n",
+                        int(settings.width), int(settings.height), int(settings.bitDepth), int(DEFAULT_WIDTH),
+                        int(DEFAULT_HEIGHT), int(DEFAULT_BIT_DEPTH));
+        ApplyDefaultWindow(settings);
+        return;
+    }
+    if (HasScreens(settings.width))
         return;
     if (system)
-        system->Log("Screen mode %d x %d x %d is not one the display can show; the game opens %d x %d x %d in a "
-                    "window.\n",
-                    int(settings.width), int(settings.height), int(settings.bitDepth), int(DEFAULT_WIDTH),
-                    int(DEFAULT_HEIGHT), int(DEFAULT_BIT_DEPTH));
-    settings.width = DEFAULT_WIDTH;
-    settings.height = DEFAULT_HEIGHT;
-    settings.bitDepth = DEFAULT_BIT_DEPTH;
-    settings.fullscreen = 0;
+        system->Log("Screen width %d has no screens (the game has screens for the widths %s); the game opens %d x "
+                    "%d x %d in a window.\n",
+                    int(settings.width), ScreenWidthList().c_str(), int(DEFAULT_WIDTH), int(DEFAULT_HEIGHT),
+                    int(DEFAULT_BIT_DEPTH));
+    ApplyDefaultWindow(settings);
 }
 
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system)
