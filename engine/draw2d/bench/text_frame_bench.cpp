@@ -14,7 +14,6 @@
 #include "engine/base/testing/recording_drawcore.h"
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
-#include "engine/tests/fake_shader.h"
 #include "platform/font/fake/fake_font.h"
 
 namespace {
@@ -28,8 +27,8 @@ void BM_FrameOfNTextsOf2000Glyphs(benchmark::State& state)
     kv::font::CFakeFontSystem fonts{10, 16};
     auto* font = new kv::CFont(&fonts);
     kv::testing::CRecordingDrawcore kernel;
-    kv::testing::CFakeShader shader{1};
-    auto* batch = new kv::CBatch2D(&kernel, SScreenRect{0, 0, 1280, 1024}, &shader);
+    // Without a shader a flush hands the kernel the vertices and draws no pass.
+    auto* batch = new kv::CBatch2D(&kernel, SScreenRect{0, 0, 1280, 1024}, nullptr);
     if (font->Build("Verdana", 8, 0) != 1)
         state.SkipWithError("no font");
     std::string text;
