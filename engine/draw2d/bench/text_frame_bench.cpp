@@ -1,9 +1,10 @@
-// Frames of text drawn through one 2D batch on the recording kernel: n texts
-// of 2,000 glyphs each (as n static texts of a screen show them), gathered
-// and flushed once a frame, for n from 1 to 256. The cost of a frame must
-// grow in proportion to its glyphs: a vertex list that grew by a fixed step
-// copied itself again every few glyphs, and one emptied by every flush grew
-// again from nothing in the next frame.
+// Frames of text gathered by one 2D batch: n texts of 2,000 glyphs each (as
+// n static texts of a screen show them), gathered and flushed once a frame,
+// for n from 1 to 256. The cost of a frame must grow in proportion to its
+// glyphs: a vertex list that grew by a fixed step copied itself again every
+// few glyphs, and one emptied by every flush grew again from nothing in the
+// next frame. The batch has no kernel, so that the figures are its own: a
+// kernel's upload is measured by render_frame_bench and scene_bench.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 
 #include "core/memory.h"
 #include "core/module_memory.h"
-#include "engine/base/testing/recording_drawcore.h"
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
 #include "platform/font/fake/fake_font.h"
@@ -26,9 +26,7 @@ void BM_FrameOfNTextsOf2000Glyphs(benchmark::State& state)
     kv::SetModuleMemory(&kv::core::StaticMemory());
     kv::font::CFakeFontSystem fonts{10, 16};
     auto* font = new kv::CFont(&fonts);
-    kv::testing::CRecordingDrawcore kernel;
-    // Without a shader a flush hands the kernel the vertices and draws no pass.
-    auto* batch = new kv::CBatch2D(&kernel, SScreenRect{0, 0, 1280, 1024}, nullptr);
+    auto* batch = new kv::CBatch2D(nullptr, SScreenRect{0, 0, 1280, 1024}, nullptr);
     if (font->Build("Verdana", 8, 0) != 1)
         state.SkipWithError("no font");
     std::string text;
@@ -47,8 +45,6 @@ void BM_FrameOfNTextsOf2000Glyphs(benchmark::State& state)
         }
         gathered = batch->GetVertexCount();
         batch->Flush(0);
-        // The recording kernel keeps a copy of every frame's vertices.
-        kernel.ClearLog();
     }
     if (gathered != uint32_t(6 * GLYPHS_PER_TEXT * texts))
         state.SkipWithError("a glyph was not gathered");
