@@ -44,13 +44,13 @@ constexpr uint64_t MAX_FILE_IMAGES = 65536;
 // file IGui::LoadFile is given is at depth 1); a load deeper still, such as
 // the next one of a file that loads itself, is refused.
 constexpr int32_t MAX_FILE_NESTING = 8;
-// The most files the scripts of one outermost file and of the files it loads
-// may ask to load, counted as they are asked for, refused or not. The
-// nesting limit alone holds a file to 8 levels but not in breadth: a file
-// that loads itself k times asks for k^8 loads (8 times: 19 million). A
-// file made of a few others needs a handful; 256 keeps the work of one
-// file to at most that many files read, each under the file's other
-// budgets, and at most 256 times the loads one file's scripts ask for.
+// The most loads the scripts of one outermost file, and of the files it
+// loads, may ask for, refused or not. The nesting limit bounds the depth but
+// not the breadth: a file that loads itself k times at every level asks for
+// k^8 loads (19 million for 8). A file built of a few others asks for a
+// handful; with 256, one file reads at most 256 others, each under the
+// file's other budgets, and every load asked for past them is refused at
+// once.
 constexpr uint32_t MAX_FILE_LOADS = 256;
 
 // Why a load a script asks for is refused.
