@@ -18,6 +18,7 @@ public:
 
     // Null when the core could not start.
     IFileSystem* Files() const { return m_files.Get(); }
+    ISystem* System() const { return m_system.Get(); }
 
 private:
     // Declared in this order so that the file system goes before the system.

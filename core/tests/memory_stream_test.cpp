@@ -126,6 +126,75 @@ TEST_F(MemoryStreamTest, WritesInPiecesMoveTheBlockALogarithmicNumberOfTimes)
     }
 }
 
+namespace {
+
+// A memory manager that hands out one block, never touched, and refuses
+// every later one, recording each size asked: a stream's growth near 2 GiB
+// is seen without the memory.
+class CSizeRecordingMemory final : public IMemory {
+public:
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void* QueryInterface(uint32_t) override { return nullptr; }
+    void* Alloc(uint32_t size) override
+    {
+        asked.push_back(size);
+        return asked.size() == 1 ? &m_first : nullptr;
+    }
+    void* AllocDebug(uint32_t size, const char*, int32_t) override { return Alloc(size); }
+    void* Realloc(void*, uint32_t) override { return nullptr; }
+    void FreeRef(void** reference) override { *reference = nullptr; }
+    void Free(void*) override {}
+    IStream* CreateMemoryStream(uint32_t, int32_t, const char*) override { return nullptr; }
+    void* ReallocDebug(void*, uint32_t, const char*, int32_t) override { return nullptr; }
+    uint32_t GetUsedMemory() override { return 0; }
+
+    std::vector<uint32_t> asked;
+
+private:
+    // Stands for the first block: the stream only sizes itself over it.
+    uint8_t m_first = 0;
+};
+
+} // namespace
+
+// Sizes and positions travel as 32-bit signed values: a block whose doubled
+// capacity would pass INT32_MAX takes the largest whole number of steps up to
+// it instead.
+TEST_F(MemoryStreamTest, DoublingPastTheLargestSizeAsksForTheLargestBlock)
+{
+    struct Case {
+        uint32_t capacity; // the first block
+        int32_t growStep;
+        uint32_t asked;    // the grown block, or 0 for none asked
+    };
+    const Case cases[] = {
+        {0x40000000u, -1, 0x7fffffffu},   // doubled: 2^31, one past the largest
+        {0x50000000u, 1, 0x7fffffffu},
+        {0x50000000u, 4096, 0x7ffff000u}, // the largest whole number of steps
+        {0x60000000u, 1000, 2147483000u},
+        {0x3fffffffu, -1, 0x7ffffffeu},   // doubled: still a size
+        {0x7ffffffeu, -1, 0x7fffffffu},   // one byte more is the largest
+        {0x7ffff000u, 4096, 0},           // a step more is past it: nothing is asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " step " << c.growStep);
+        CSizeRecordingMemory allocator;
+        IStream* stream = new CMemoryStream(&allocator, c.capacity, c.growStep, "large");
+        ASSERT_EQ(Capacity(stream), c.capacity);
+        // One byte past the end: the block must grow.
+        const int32_t position = stream->Seek(1, STREAM_SEEK_END);
+        ASSERT_EQ(allocator.asked.size(), c.asked ? 2u : 1u);
+        if (c.asked) {
+            EXPECT_EQ(allocator.asked[1], c.asked);
+        }
+        // The grown block was refused: the stream stays in the block it has.
+        EXPECT_EQ(position, int32_t(c.capacity));
+        EXPECT_EQ(Capacity(stream), c.capacity);
+        stream->Release();
+    }
+}
+
 TEST_F(MemoryStreamTest, SeekRefusesPositionsBeforeTheStart)
 {
     IStream* stream = Make(0, -1);

@@ -84,6 +84,53 @@ TEST_F(SystemTest, MemoryIsHandedOutForAnyVersion)
 
 namespace {
 
+// A service the system hands out, with its counting through its own
+// interface.
+struct SService {
+    const char* name;
+    uint32_t code;
+    int32_t (*addRef)(void* object);
+    int32_t (*release)(void* object);
+};
+
+template <class Interface>
+SService ServiceOf(const char (&name)[5])
+{
+    return {name, kv::FourCC(name), [](void* object) { return static_cast<Interface*>(object)->AddRef(); },
+            [](void* object) { return static_cast<Interface*>(object)->Release(); }};
+}
+
+} // namespace
+
+// Each lookup of the system's own services hands the caller a reference of
+// its own: the caller releases it, and the system's stays.
+TEST_F(SystemTest, EachLookupAddsTheCallersReferenceAndReleasingItLeavesTheSystems)
+{
+    const SService services[] = {ServiceOf<IMemory>("IMEM"), ServiceOf<IPlugInManager>("IPIM"),
+                                 ServiceOf<IFileSystem>("FSYS")};
+    for (const SService& service : services) {
+        SCOPED_TRACE(service.name);
+        const auto countOf = [&service](void* object) {
+            const int32_t count = service.addRef(object) - 1;
+            service.release(object);
+            return count;
+        };
+        void* first = system->GetInterface(service.code, 1);
+        ASSERT_NE(first, nullptr);
+        const int32_t held = countOf(first);
+        void* second = system->GetInterface(service.code, 1);
+        ASSERT_EQ(second, first);
+        // Without the caller's reference, releasing it would end the object
+        // under the system.
+        ASSERT_EQ(countOf(second), held + 1);
+        EXPECT_EQ(service.release(second), held);
+        EXPECT_EQ(service.release(first), held - 1);
+        EXPECT_GE(held - 1, 1) << "the system's own reference";
+    }
+}
+
+namespace {
+
 ISystem* g_goingSystem = nullptr;
 void* g_fileSystemWhileGoing = reinterpret_cast<void*>(1);
 void* g_managerWhileGoing = nullptr;

@@ -14,8 +14,6 @@
 namespace kv {
 namespace {
 
-constexpr uint32_t MAX_FONT_SIDE = 4096;
-
 uint32_t TextureSide(int32_t size)
 {
     return size < 20 ? 256u : size < 40 ? 512u : 1024u;

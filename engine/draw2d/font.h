@@ -69,10 +69,15 @@ constexpr int32_t HeldFontSize(int32_t size)
     return size <= 0 ? size : size < MIN_FONT_SIZE ? MIN_FONT_SIZE : size > MAX_FONT_SIZE ? MAX_FONT_SIZE : size;
 }
 
+// The side of the largest font texture, and what that texture takes (texels
+// of 2 bytes).
+constexpr uint32_t MAX_FONT_SIDE = 4096;
+constexpr uint64_t MAX_FONT_TEXTURE_BYTES = uint64_t(MAX_FONT_SIDE) * MAX_FONT_SIDE * 2;
+
 // The most font texture one screen or GUI file may hold: two fonts of the
-// largest texture (4096 x 4096 texels of 2 bytes). The shipped screen files
-// hold at most 4 MiB.
-constexpr uint64_t MAX_FILE_FONT_BYTES = uint64_t(64) << 20;
+// largest texture. The shipped screen files hold at most 4 MiB.
+constexpr uint64_t MAX_FILE_FONT_BYTES = 2 * MAX_FONT_TEXTURE_BYTES;
+static_assert(MAX_FILE_FONT_BYTES == uint64_t(64) << 20);
 
 // The line a font asked for at a size outside the range is built with.
 inline constexpr const char* HELD_FONT_SIZE_LOG = "Font \"%s\" of size %d is built at size %d";
@@ -90,9 +95,15 @@ public:
     // The faces come from the font system, which must outlive Build.
     explicit CFont(font::IFontSystem* fonts);
 
-    // Flags: 1 bold, 2 italic, 4 underline. 0 when no face can be had (a
-    // size below 1, no font system); the font then keeps what it held.
+    // Flags: font::FaceFlags. 0 when no face can be had (a size below 1, no
+    // font system); the font then keeps what it held.
     int32_t Build(const char* face, int32_t size, uint32_t flags);
+    // Frees the texture; the glyph records and the id stay, so that a Build
+    // of the same face fills it again as the same resource (the render
+    // kernel then replaces its device copy rather than adding one). Without
+    // its texture a font must not be drawn.
+    void DropTexture() { ReleaseLevels(); }
+    bool HasTexture() const { return GetLevelBytes(0) != 0; }
     int32_t GetLineHeight() const { return int32_t(m_lineHeight); }
     SGlyph GetGlyph(uint8_t character) const { return m_glyphs[character < 32 ? 32 : character]; }
     void MeasureText(const char* text, float* width, float* height, float scaleX, float scaleY) const;

@@ -50,6 +50,14 @@ protected:
     // Frees every level and allocates the chain anew for the sizes, contents
     // undefined; false, and no levels, where the constructor would give none.
     bool AllocateLevels(uint32_t width, uint32_t height, uint32_t mipCount);
+    // Frees every level; the image keeps its id and has none until
+    // AllocateLevels.
+    void ReleaseLevels()
+    {
+        FreeLevels();
+        m_width = m_height = 0;
+        IncrementVersion();
+    }
     void IncrementVersion() { ++m_version; }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "engine/base/engine_string.h"
 #include "engine/draw2d/font.h"
+#include "engine/services/font_scope.h"
 #include "engine/base/heap_text.h"
 #include "engine/scene/light_object.h"
 #include "engine/scene/mesh.h"
@@ -256,7 +257,6 @@ namespace {
 
 void DestroyFontEntry(SCachedFont* entry)
 {
-    FreeHeapText(entry->face);
     entry->~SCachedFont();
     ModuleMemory()->Free(entry);
 }
@@ -278,113 +278,110 @@ SCachedFont* CEngineServices::FindFont(const char* face, int32_t size, uint32_t 
     // finds the one font built for them all.
     const int32_t held = HeldFontSize(size);
     std::string request = RequestKey(face, held, flags);
-    if (const auto asked = m_fontsByRequest.find(request); asked != m_fontsByRequest.end())
-        return asked->second;
-    // Another name, or flags that draw nothing different, for a face that is
-    // cached already: fontconfig answers every name it does not know with
-    // one default face.
-    const font::SFaceIdentity identity =
-        m_fontSystem ? m_fontSystem->IdentifyFace(face, held, flags) : font::SFaceIdentity{};
-    if (identity.file.empty())
-        return nullptr;
     SCachedFont* entry = nullptr;
-    if (const auto same = m_fontsByIdentity.find(identity); same != m_fontsByIdentity.end())
-        entry = same->second;
-    else
-        entry = BuildFont(face, size, flags, identity);
-    if (entry)
+    if (const auto asked = m_fontsByRequest.find(request); asked != m_fontsByRequest.end()) {
+        entry = asked->second;
+    } else {
+        // Another name, or flags that draw nothing different, for a face
+        // that is cached already: fontconfig answers every name it does not
+        // know with one default face.
+        const font::SFaceIdentity identity =
+            m_fontSystem ? m_fontSystem->IdentifyFace(face, held, flags) : font::SFaceIdentity{};
+        if (identity.file.empty())
+            return nullptr;
+        if (const auto same = m_fontsByIdentity.find(identity); same != m_fontsByIdentity.end())
+            entry = same->second;
+        else
+            entry = BuildFont(face, size, flags, identity);
+        if (!entry)
+            return nullptr;
+        entry->requests.push_back(request);
         m_fontsByRequest.emplace(std::move(request), entry);
+    }
+    if (!entry->font->HasTexture()) {
+        MakeFontRoom(MAX_FONT_TEXTURE_BYTES);
+        if (!entry->font->Build(entry->face.c_str(), entry->size, entry->flags))
+            return nullptr;
+    }
+    entry->lastUse = ++m_fontRequests;
     return entry;
 }
 
 SCachedFont* CEngineServices::BuildFont(const char* face, int32_t size, uint32_t flags, font::SFaceIdentity identity)
 {
+    MakeFontRoom(MAX_FONT_TEXTURE_BYTES);
     CRef<CFont> font(new CFont(m_fontSystem));
-    if (!font || !font->Build(face, ShowableFontSize(face, size, m_system.Get()), flags))
-        return nullptr;
-    // A font past an open file's budget is not kept: the file is refused.
-    if (!CountFileFont(font.Get()))
+    const int32_t held = ShowableFontSize(face, size, m_system.Get());
+    if (!font || !font->Build(face, held, flags))
         return nullptr;
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
-    char* copy = CopyHeapText(face);
-    if (!entry || !copy) {
-        FreeHeapText(copy);
-        if (entry)
-            ModuleMemory()->Free(entry);
+    if (!entry)
         return nullptr;
-    }
     // The cache keeps the creation's reference.
-    new (entry) SCachedFont{std::move(font), copy, HeldFontSize(size), flags, std::move(identity)};
-    if (m_fonts.Add(entry) == CDynamicArray::ADD_FAILED) {
-        DestroyFontEntry(entry);
-        return nullptr;
-    }
+    new (entry) SCachedFont{std::move(font), std::move(identity), {}, face, held, flags};
     m_fontsByIdentity.emplace(entry->identity, entry);
     return entry;
 }
 
 CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
 {
-    if (!face || m_fileFonts.passed)
+    SCachedFont* entry = face ? FindFont(face, size, flags) : nullptr;
+    if (!entry)
         return nullptr;
-    SCachedFont* entry = FindFont(face, size, flags);
-    if (!entry || !CountFileFont(entry->font.Get()))
-        return nullptr;
+    entry->kept = true;
     entry->font->AddRef();
     return entry->font.Get();
 }
 
-bool CEngineServices::CountFileFont(const CFont* font)
+CFontScope* CEngineServices::OpenFontScope()
 {
-    if (!m_fileFonts.open)
-        return true;
-    if (m_fileFonts.passed)
-        return false;
-    if (m_fileFonts.counted.insert(font).second)
-        m_fileFonts.bytes += font->GetLevelBytes(0);
-    m_fileFonts.passed = m_fileFonts.bytes > MAX_FILE_FONT_BYTES;
-    return !m_fileFonts.passed;
+    return new CFontScope(this);
 }
 
-void CEngineServices::BeginFileFonts()
+uint64_t CEngineServices::GetFontBytes() const
 {
-    m_fileFonts = SFileFonts{};
-    m_fileFonts.open = true;
-    m_fileFonts.firstBuilt = m_fonts.GetCount();
+    uint64_t bytes = 0;
+    for (const auto& [identity, entry] : m_fontsByIdentity)
+        bytes += entry->font->GetLevelBytes(0);
+    return bytes;
 }
 
-bool CEngineServices::EndFileFonts()
+void CEngineServices::MakeFontRoom(uint64_t needed)
 {
-    const bool fit = !m_fileFonts.passed;
-    if (!fit)
-        DropFontsFrom(m_fileFonts.firstBuilt);
-    m_fileFonts = SFileFonts{};
-    return fit;
-}
-
-void CEngineServices::DropFontsFrom(uint32_t first)
-{
-    std::unordered_set<const SCachedFont*> dropped;
-    for (uint32_t i = first; i < m_fonts.GetCount(); ++i) {
-        dropped.insert(m_fonts.At(i));
-        m_fontsByIdentity.erase(m_fonts.At(i)->identity);
+    while (GetFontBytes() + needed > MAX_FILE_FONT_BYTES) {
+        SCachedFont* oldest = nullptr;
+        for (const auto& [identity, entry] : m_fontsByIdentity)
+            if (entry->scopes == 0 && !entry->kept && entry->font->HasTexture() &&
+                (!oldest || entry->lastUse < oldest->lastUse))
+                oldest = entry;
+        if (!oldest)
+            return;
+        oldest->font->DropTexture();
     }
-    std::erase_if(m_fontsByRequest, [&](const auto& request) { return dropped.count(request.second) != 0; });
-    while (m_fonts.GetCount() > first) {
-        SCachedFont* entry = m_fonts.Pop();
+}
+
+void CEngineServices::GiveBackFont(const font::SFaceIdentity& identity, const CFont* font, bool refused)
+{
+    const auto cached = m_fontsByIdentity.find(identity);
+    if (cached == m_fontsByIdentity.end() || cached->second->font.Get() != font)
+        return;
+    SCachedFont* entry = cached->second;
+    --entry->scopes;
+    if (refused && entry->scopes == 0 && !entry->kept) {
+        for (const std::string& request : entry->requests)
+            m_fontsByRequest.erase(request);
+        m_fontsByIdentity.erase(cached);
         DestroyFontEntry(entry);
     }
+    MakeFontRoom(0);
 }
 
 void CEngineServices::ClearFonts()
 {
     m_fontsByRequest.clear();
-    m_fontsByIdentity.clear();
-    for (uint32_t i = 0; i < m_fonts.GetCount(); ++i) {
-        SCachedFont* entry = m_fonts.At(i);
+    for (const auto& [identity, entry] : m_fontsByIdentity)
         DestroyFontEntry(entry);
-    }
-    m_fonts.Clear();
+    m_fontsByIdentity.clear();
 }
 
 void CEngineServices::LoadTextBase(const char* path)

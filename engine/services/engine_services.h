@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
@@ -29,6 +29,7 @@ struct ISystem;
 namespace kv {
 
 class CFont;
+class CFontScope;
 class CSceneObject;
 
 // The cache entries are IMemory blocks, constructed in place and destroyed
@@ -40,10 +41,15 @@ struct STextureEntry {
 
 struct SCachedFont {
     CRef<CFont> font;
-    char* face;   // the first name it was asked by
-    int32_t size; // as built: held to what a font is built at
+    font::SFaceIdentity identity;      // what it is shared by
+    std::vector<std::string> requests; // its keys of the request map
+    // What it was first built from, to fill it again once emptied.
+    std::string face;
+    int32_t size; // held to what a font is built at
     uint32_t flags;
-    font::SFaceIdentity identity; // what it is shared by
+    uint32_t scopes = 0;  // the font scopes holding it
+    bool kept = false;    // asked for outside a scope: never emptied
+    uint64_t lastUse = 0; // when it was last asked for
 };
 
 struct STextEntry {
@@ -86,20 +92,23 @@ public:
 
     // A font of the face, size and flags, shared by every request whose
     // face name, size and flags resolve to the same face file, pixel size
-    // and drawing (font::SFaceIdentity). Null when no face can be had, and
-    // for the rest of a file once the file passes its font budget.
+    // and drawing (font::SFaceIdentity). Null when no face can be had.
+    //
+    // The cache holds its font textures within one budget for them all
+    // (MAX_FILE_FONT_BYTES) where it can: before a font is built, the
+    // fonts that no font scope holds and that no caller asked for here
+    // give up their textures, least recently asked for first, until the
+    // largest font fits. Such a font keeps its entry and resource id and is
+    // filled again when asked for, so that the render kernel, which keeps a
+    // device copy per resource until the display mode changes, replaces its
+    // copy rather than adding one. A font asked for here is never emptied.
     CFont* GetFont(const char* face, int32_t size, uint32_t flags);
+    // The fonts of one screen file, held to its budget (font_scope.h); with
+    // one reference for the caller.
+    CFontScope* OpenFontScope();
     void ClearFonts();
-
-    // The fonts of one screen file, from BeginFileFonts to EndFileFonts:
-    // each font GetFont hands out counts once against MAX_FILE_FONT_BYTES
-    // of texture, whether it is built for the file or was cached before, so
-    // that a file fits or not whatever was loaded before it. EndFileFonts
-    // tells whether the file's fonts fit; when they do not, the fonts built
-    // for the file leave the cache, and the file's widgets hold their last
-    // references.
-    void BeginFileFonts();
-    bool EndFileFonts();
+    // What the textures of the cached fonts take.
+    uint64_t GetFontBytes() const;
 
     void LoadTextBase(const char* path);
     const char* GetText(const char* id) const;
@@ -108,44 +117,42 @@ public:
     IDrawcore* GetKernel() const { return m_kernel.Get(); }
     uint32_t GetTextureCount() const;
     uint32_t GetMeshCount() const;
-    uint32_t GetFontCount() const { return m_fonts.GetCount(); }
+    uint32_t GetFontCount() const { return uint32_t(m_fontsByIdentity.size()); }
     uint32_t GetTextCount() const { return m_texts.GetCount(); }
 
 private:
     ~CEngineServices() override;
     STextureEntry* FindTextureEntry(const char* path) const;
     CMesh* FindMeshEntry(const char* name) const;
+    friend class CFontScope;
+
     // The cached font of the request, or one built for it; null when no face
-    // can be had or an open file passes its budget with it.
+    // can be had.
     SCachedFont* FindFont(const char* face, int32_t size, uint32_t flags);
     SCachedFont* BuildFont(const char* face, int32_t size, uint32_t flags, font::SFaceIdentity identity);
-    // Counts the font against the open file's budget; false once it passes.
-    bool CountFileFont(const CFont* font);
-    void DropFontsFrom(uint32_t first);
+    // Frees the textures of fonts no one holds, least recently asked for
+    // first, until the cached textures and needed bytes fit the budget.
+    void MakeFontRoom(uint64_t needed);
+    // A font a scope held, back from it. The font of a refused file leaves
+    // the cache when no other scope holds it and no caller asked for it
+    // outside a scope, as it was never shown; a font the cache no longer
+    // holds (ClearFonts ran) is passed over.
+    void GiveBackFont(const font::SFaceIdentity& identity, const CFont* font, bool refused);
 
     struct SFaceIdentityHash {
         size_t operator()(const font::SFaceIdentity& identity) const;
-    };
-    // The fonts of an open file: those it was handed, what their textures
-    // take, and where the fonts built for it start in the cache.
-    struct SFileFonts {
-        bool open = false;
-        bool passed = false;
-        uint64_t bytes = 0;
-        uint32_t firstBuilt = 0;
-        std::unordered_set<const CFont*> counted;
     };
 
     CRef<IDrawcore> m_kernel;
     CRef<ISystem> m_system;
     CRef<IFileSystem> m_fileSystem;
     CImageLoading m_imageLoading;
-    CArrayOf<SCachedFont*> m_fonts; // in the order built
-    // The fonts by every (face name, held size, flags) they were asked by,
-    // and by identity, so that a file of many texts finds each in one step.
-    std::unordered_map<std::string, SCachedFont*> m_fontsByRequest;
+    // The fonts by identity, which owns the entries, and by every (face
+    // name, held size, flags) they were asked by, so that a file of many
+    // texts finds each in one step.
     std::unordered_map<font::SFaceIdentity, SCachedFont*, SFaceIdentityHash> m_fontsByIdentity;
-    SFileFonts m_fileFonts;
+    std::unordered_map<std::string, SCachedFont*> m_fontsByRequest;
+    uint64_t m_fontRequests = 0; // the clock of SCachedFont::lastUse
     CArrayOf<STextEntry*> m_texts;
     CEngineList m_textures;
     CEngineList m_meshes; // one reference per mesh, released by hand in ClearMeshes: the list carries plain values

@@ -16,6 +16,7 @@
 #include "core/testing/log_lines.h"
 #include "core/testing/scratch_folder.h"
 #include "engine/services/engine_services.h"
+#include "engine/services/font_scope.h"
 #include "engine/draw2d/font.h"
 #include "engine/image/testing/png_writer.h"
 #include "engine/scene/mesh.h"
@@ -345,27 +346,27 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
     const std::vector<const char*> ONE_NAME = {"Verdana"}, TWO_NAMES = {"Verdana", "Tahoma"};
     struct SCase {
         const char* why;
-        std::vector<int32_t> before; // sizes built before the file
+        std::vector<int32_t> before; // sizes asked for outside a scope first
         std::vector<int32_t> file;   // sizes the file asks for, in order
         std::vector<const char*> names;
         int repeats; // times the file asks for each size by each name
         bool fits;
-        size_t handedOut;     // fonts the file was given
-        size_t builtForFile;  // faces opened for the file
-        uint32_t kept;        // fonts cached after it
+        size_t handedOut;    // fonts the file was given
+        size_t builtForFile; // faces opened for the file
+        uint32_t cached;     // fonts cached while the scope lives
     };
     const SCase cases[] = {
         {"32 fonts fill the budget exactly", {}, sizes(40, 71), ONE_NAME, 1, true, 32, 32, 32},
-        {"a 33rd passes it, and nothing is built after", {}, sizes(40, 80), ONE_NAME, 1, false, 32, 33, 0},
+        {"a 33rd passes it, and nothing is built after", {}, sizes(40, 80), ONE_NAME, 1, false, 32, 33, 33},
         {"a font asked again and by another name counts once", {}, sizes(40, 71), TWO_NAMES, 3, true, 192, 32, 32},
-        {"fonts cached before count too, and stay", sizes(40, 49), sizes(40, 72), ONE_NAME, 1, false, 32, 23, 10},
+        {"fonts cached before count too", sizes(40, 49), sizes(40, 72), ONE_NAME, 1, false, 32, 23, 33},
         {"fonts cached before and not asked for cost nothing", sizes(40, 71), sizes(100, 131), ONE_NAME, 1, true, 32,
          32, 64},
         // 256 x 256 texels below 20 points, 512 x 512 from 20.
         {"small fonts count what their textures take", {}, with(sizes(40, 70), sizes(4, 19)), ONE_NAME, 1, true, 47,
          47, 47},
         {"and pass the budget as the large ones do", {}, with(sizes(40, 70), sizes(4, 20)), ONE_NAME, 1, false, 47, 48,
-         0},
+         48},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -374,27 +375,95 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
             m_services->GetFont("Verdana", size, 0)->Release();
         const size_t opened = m_fonts.Requests().size();
         std::vector<CFont*> handed;
-        m_services->BeginFileFonts();
+        CFontScope* scope = m_services->OpenFontScope();
         for (int32_t size : c.file)
             for (int i = 0; i < c.repeats; ++i)
                 for (const char* name : c.names)
-                    if (CFont* font = m_services->GetFont(name, size, 0))
+                    if (CFont* font = scope->GetFont(name, size, 0))
                         handed.push_back(font);
-        EXPECT_EQ(m_services->EndFileFonts(), c.fits);
+        EXPECT_EQ(!scope->PassedBudget(), c.fits);
         EXPECT_EQ(m_fonts.Requests().size() - opened, c.builtForFile);
-        EXPECT_EQ(m_services->GetFontCount(), c.kept);
-        // What the file was given lives on until its widgets let go.
+        EXPECT_EQ(m_services->GetFontCount(), c.cached);
+        // The fonts of a refused file leave the cache with the scope, those
+        // asked for outside one stay; what the file was given lives on until
+        // its widgets let go.
+        scope->Release();
+        EXPECT_EQ(m_services->GetFontCount(), c.fits ? c.cached : c.before.size());
         EXPECT_EQ(handed.size(), c.handedOut);
         for (CFont* font : handed) {
             EXPECT_GT(font->GetLineHeight(), 0);
             font->Release();
         }
-        // Outside a file nothing is held to a budget.
+        // Outside a scope nothing is held to a budget.
         for (int32_t size : sizes(200, 233))
             if (CFont* font = m_services->GetFont("Verdana", size, 0))
                 font->Release();
-        EXPECT_EQ(m_services->GetFontCount(), c.kept + 34);
+        EXPECT_EQ(m_services->GetFontCount(), (c.fits ? c.cached : c.before.size()) + 34);
     }
+}
+
+TEST_F(EngineServicesTest, FontsNoOneHoldsGiveUpTheirTexturesWhenOthersNeedTheRoomAndAreFilledAgainInPlace)
+{
+    // The fake face at 40 points and more is a texture of 2 MiB: 32 of them
+    // fill the budget, and room for the largest font is 16 of them.
+    constexpr uint64_t FONT_BYTES = 1024 * 1024 * 2;
+    const auto ask = [&](CFontScope* scope, int32_t first, int32_t last) {
+        std::vector<CFont*> fonts;
+        for (int32_t size = first; size <= last; ++size) {
+            fonts.push_back(scope->GetFont("Verdana", size, 0));
+            fonts.back()->Release();
+        }
+        return fonts;
+    };
+    const auto textured = [](const std::vector<CFont*>& fonts) {
+        size_t count = 0;
+        for (CFont* font : fonts)
+            count += font->HasTexture() ? 1 : 0;
+        return count;
+    };
+    // Asked for outside a scope, and held by a scope that stays open: never
+    // emptied.
+    CFont* kept = m_services->GetFont("Verdana", 200, 0);
+    CFontScope* open = m_services->OpenFontScope();
+    CFont* held = open->GetFont("Verdana", 201, 0);
+
+    CFontScope* first = m_services->OpenFontScope();
+    const std::vector<CFont*> early = ask(first, 40, 53);
+    first->Release();
+    const size_t opened = m_fonts.Requests().size();
+    CFontScope* second = m_services->OpenFontScope();
+    EXPECT_EQ(ask(second, 40, 53), early);
+    EXPECT_EQ(m_fonts.Requests().size(), opened) << "fonts within the budget keep their textures";
+    second->Release();
+
+    const uint32_t used = m_memory->GetUsedMemory();
+    CFontScope* third = m_services->OpenFontScope();
+    const std::vector<CFont*> late = ask(third, 100, 113);
+    EXPECT_EQ(textured(late), late.size());
+    // Room for the largest font before each build past the first.
+    EXPECT_EQ(textured(early), 1u) << "the least recently asked for gave up theirs";
+    EXPECT_FALSE(early[0]->HasTexture());
+    EXPECT_TRUE(early.back()->HasTexture());
+    EXPECT_LE(m_services->GetFontBytes(), MAX_FILE_FONT_BYTES);
+    EXPECT_LE(m_memory->GetUsedMemory(), used + 2 * FONT_BYTES) << "the emptied textures went back";
+    EXPECT_TRUE(kept->HasTexture());
+    EXPECT_TRUE(held->HasTexture());
+    third->Release();
+
+    // Asked for again, an emptied font is filled again as the same font.
+    CFontScope* again = m_services->OpenFontScope();
+    EXPECT_EQ(ask(again, 40, 40), std::vector<CFont*>{early[0]});
+    EXPECT_TRUE(early[0]->HasTexture());
+    EXPECT_EQ(m_fonts.Requests().size(), opened + 14 + 1);
+    EXPECT_EQ(m_services->GetFontCount(), 2u + 14 + 14);
+    // A scope outlives a cleared cache.
+    m_services->ClearFonts();
+    again->Release();
+    open->Release();
+    held->Release();
+    EXPECT_EQ(m_services->GetFontCount(), 0u);
+    EXPECT_GT(kept->GetLineHeight(), 0);
+    kept->Release();
 }
 
 using kv::test::SLogLines;

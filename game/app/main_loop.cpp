@@ -9,6 +9,7 @@
 #include "game/play/mode.h"
 #include "game/state/application.h"
 #include "game/scene/level_scene.h"
+#include "game/screens/screens.h"
 #include "game/app/main_window.h"
 #include "game/app/startup.h"
 #include "game/state/game.h"
@@ -27,9 +28,12 @@ namespace {
 constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 
 // The settings of this engine start, in a screen mode the display can show.
-void ReadSettings(CApplication& app)
+// Only the game's start tells of a settings file it cannot use: a restart
+// keeps the values of this run, which the options' OK has told could not be
+// saved.
+void ReadSettings(CApplication& app, bool atStart)
 {
-    ReadConfig(app.settings, app.fileSystem.Get(), app.config.Get());
+    ReadConfig(app.settings, app.fileSystem.Get(), app.config.Get(), atStart ? app.system.Get() : nullptr);
     FitScreenMode(app.settings, app.displayModes.GetData(), app.displayModes.GetCount(), app.system.Get());
 }
 
@@ -120,11 +124,24 @@ void UpdateTiming(CApplication& app)
     app.previousTime = now;
 }
 
+// A main menu or in-game screen whose file did not load would hold the
+// player in a window with stars and no menu, no word and no key that gets
+// out (and a headless replay would never end): the run ends as a start that
+// fails does, with the file and why in the box.
+bool ShowsNeededScreen(const CGame& game)
+{
+    const SScreenState& screens = game.screens;
+    if (screens.dialog || !IsScreenNeeded(screens.currentScreen))
+        return true;
+    ShowSeriousError((screens.loadFailure + "; the game cannot go on without it.").c_str());
+    return false;
+}
+
 } // namespace
 
 int32_t StartGame(CApplication& app)
 {
-    ReadSettings(app);
+    ReadSettings(app, true);
     if (!LoadScreenShader(app) ||
         !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen)) {
         StopGame(app);
@@ -173,17 +190,22 @@ void RunFrame(CApplication& app)
     app.running = GameTick(*app.game);
 }
 
-bool RunPass(CApplication& app, bool* restartFailed)
+bool RunPass(CApplication& app, bool* failed)
 {
-    *restartFailed = false;
+    *failed = false;
     if (!PumpMessages(app) && !app.restartRequest)
         return false;
     if (app.restartRequest && !RestartEngine(app)) {
-        *restartFailed = true;
+        *failed = true;
         return false;
     }
-    if (!app.inactive)
+    if (!app.inactive) {
         RunFrame(app);
+        if (!ShowsNeededScreen(*app.game)) {
+            *failed = true;
+            return false;
+        }
+    }
     UpdateTiming(app);
     return app.running;
 }
@@ -198,7 +220,7 @@ int32_t RestartEngine(CApplication& app)
     if (!InitEngine(app))
         return 0;
 
-    ReadSettings(app);
+    ReadSettings(app, false);
     if (!LoadScreenShader(app) ||
         !RecreateWindow(app, app.settings.width, app.settings.height, app.settings.fullscreen))
         return 0;
@@ -231,14 +253,14 @@ int32_t RunMainLoop(CApplication& app)
 {
     if (!StartGame(app))
         return 0;
-    bool restartFailed = false;
+    bool failed = false;
     while (app.running) {
-        if (!RunPass(app, &restartFailed))
+        if (!RunPass(app, &failed))
             break;
     }
     // After a failed restart this releases what the restart had made again.
     StopGame(app);
-    return restartFailed ? 0 : 1;
+    return failed ? 0 : 1;
 }
 
 } // namespace kv::game

@@ -29,10 +29,11 @@ struct SOptions {
     std::string home;
     std::string replay;
     int32_t frameStep = 0;
+    bool help = false; // --help or -h: the usage line on stdout, and no start
 };
 
 // The options and the environment hooks, or false after the line that says
-// what was not understood. An option or hook passed over in silence would
+// what was not understood; --help or -h ends the reading, the rest unread. An option or hook passed over in silence would
 // leave a headless run waiting for a replay that never comes, or playing at
 // a pace nobody asked for. An empty KV_HOME or KV_FRAME_MS is one not set, as
 // "NAME= program" clears a variable in a shell.
@@ -41,6 +42,10 @@ bool ReadOptions(int argc, char** argv, SOptions* options)
     if (const char* home = getenv("KV_HOME"); home && *home)
         options->home = home;
     for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            options->help = true;
+            return true;
+        }
         const bool home = strcmp(argv[i], "--home") == 0;
         if (!home && strcmp(argv[i], "--replay") != 0) {
             fprintf(stderr, "Options: %s is not an option.\n", argv[i]);
@@ -86,6 +91,15 @@ bool PrepareCaptureFolder()
     return true;
 }
 
+// The usage line of the options and hooks.
+void PrintUsage(FILE* out)
+{
+    fprintf(out,
+            "usage: tovrick3d [--home DIR] [--replay FILE], with KV_HOME=DIR, KV_FRAME_MS=%ld-%ld "
+            "(milliseconds a frame) and KV_CAPTURE=DIR in the environment\n",
+            FRAME_STEP_MIN_MS, FRAME_STEP_MAX_MS);
+}
+
 } // namespace
 
 int ProgramMain(int argc, char** argv)
@@ -93,11 +107,14 @@ int ProgramMain(int argc, char** argv)
     CApplication& app = Application();
     SOptions options;
     if (!ReadOptions(argc, argv, &options)) {
-        fprintf(stderr,
-                "usage: tovrick3d [--home DIR] [--replay FILE], with KV_HOME=DIR, KV_FRAME_MS=%ld-%ld "
-                "(milliseconds a frame) and KV_CAPTURE=DIR in the environment\n",
-                FRAME_STEP_MIN_MS, FRAME_STEP_MAX_MS);
+        PrintUsage(stderr);
         return EXIT_USAGE;
+    }
+    // Asked for, the usage is the program's output and no failure, as a
+    // command-line program answers --help.
+    if (options.help) {
+        PrintUsage(stdout);
+        return 0;
     }
 
     // Relative names of the game ("Plugins/base.kv", "Data/config.txt")

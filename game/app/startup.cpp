@@ -56,7 +56,6 @@ int32_t InitEngine(CApplication& app)
 {
     // The game folder holds the core library; a build tree's own folders
     // are not searched, since the build stages everything there.
-    app.coreLibrary = &s_coreLibrary;
     if (!s_coreLibrary.IsOpen() && !s_coreLibrary.Open("Plugins/base.kv"))
         return Fail("Couldn't load important component (base.kv).");
     if (!s_coreLibrary.HasEntryPoint())
@@ -173,8 +172,8 @@ int32_t InitInputGuiSound(CApplication& app)
     app.input->SetAcquired(true);
     app.input->RegisterHandler(app.game.get(), true);
 
-    app.widgetResources.reset(new CWidgetResources(app.engineServices.Get()));
-    app.desktop.reset(new CWidgetDesktop(&app.screenRect, app.input.Get(), app.batch.Get(), app.widgetResources.get()));
+    app.widgetResources.Reset(new CWidgetResources(app.engineServices.Get()));
+    app.desktop.reset(new CWidgetDesktop(&app.screenRect, app.input.Get(), app.batch.Get(), app.widgetResources.Get()));
     app.desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
 
     InitCursor(app);
@@ -193,7 +192,7 @@ void ShutdownInputGuiSound(CApplication& app)
     app.soundLibrary.reset();
     ReleaseCursor(app);
     app.desktop.reset();
-    app.widgetResources.reset();
+    app.widgetResources.Reset();
     app.batch.Reset();
     app.input.Reset();
 }

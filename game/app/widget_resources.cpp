@@ -14,6 +14,11 @@ CFont* CWidgetResources::GetFont(const char* face, int32_t size, uint32_t flags)
     return m_services ? m_services->GetFont(face, size, flags) : nullptr;
 }
 
+CFontScope* CWidgetResources::OpenFontScope()
+{
+    return m_services ? m_services->OpenFontScope() : nullptr;
+}
+
 const char* CWidgetResources::GetText(const char* textId)
 {
     return m_services ? m_services->GetText(textId) : nullptr;

@@ -13,24 +13,21 @@ class CEngineServices;
 
 namespace kv::game {
 
-class CWidgetResources final : public IWidgetResources, public CAllocated {
+class CWidgetResources final : public CCounted<IWidgetResources>, public CAllocated {
 public:
     explicit CWidgetResources(CEngineServices* services) : m_services(services) {}
-    ~CWidgetResources() override = default;
 
-    // The program owns this object and deletes it after the desktop; the
-    // widgets' references only count. It is not on the counting base
-    // (CCounted) because that would destroy it at the last widget's release
-    // while the program still holds it.
-    int32_t AddRef() override { return m_refCount.Add(); }
-    int32_t Release() override { return m_refCount.Drop(); }
     IImage* GetTexture(const char* fileName) override;
     CFont* GetFont(const char* face, int32_t size, uint32_t flags) override;
+    CFontScope* OpenFontScope() override;
     const char* GetText(const char* textId) override;
 
 private:
+    // The program's reference and the desktop's: the last one released ends
+    // it.
+    ~CWidgetResources() override = default;
+
     CBorrowed<CEngineServices> m_services; // the program keeps it longer
-    CPlainCount m_refCount;
 };
 
 } // namespace kv::game

@@ -9,6 +9,7 @@
 #include "game/play/play.h"
 #include "game/rules/jingles.h"
 #include "game/screens/control_names.h"
+#include "game/screens/screens.h"
 #include "game/widgets/screen_widget.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
@@ -167,6 +168,7 @@ bool OnPlayInput(CGame& game, const SInputEvent& event)
 {
     const bool confirmShows = IsControlVisible(FindGameControl(game, controls::DIALOG_BACK));
     const bool finishShows = !confirmShows && IsControlVisible(FindGameControl(game, controls::DIALOG_FINISH));
+    const bool notSavedShows = IsProgressNotSavedBoxShown(game);
     const int32_t code = event.value;
     switch (event.type) {
     case EVENT_PRESSED:
@@ -182,6 +184,9 @@ bool OnPlayInput(CGame& game, const SInputEvent& event)
         } else if (finishShows) {
             if (FromJoystick(event) && code == BUTTON_0)
                 CGame::OnLevelFinishedOkClick(nullptr);
+        } else if (notSavedShows) {
+            if (FromJoystick(event) && code == BUTTON_0)
+                CGame::OnProgressNotSavedOkClick(nullptr);
         } else if (OnPlayKey(game, code)) {
             return true;
         }
@@ -206,7 +211,7 @@ bool OnPlayInput(CGame& game, const SInputEvent& event)
     default:
         break;
     }
-    return OnDragOrAxis(game, event, confirmShows || finishShows);
+    return OnDragOrAxis(game, event, confirmShows || finishShows || notSavedShows);
 }
 
 int32_t CGame::OnInputEvent(const SInputEvent* event)

@@ -25,7 +25,9 @@ void TestSolved(CGame& game)
     if (!level || game.board.goalMarkers.GetCount() != level->goalCount)
         return;
     CWidget* finish = FindGameControl(game, controls::DIALOG_FINISH);
-    if (IsControlVisible(finish))
+    // The box that says the progress could not be saved stands over the
+    // solved level until its OK goes on to the next one.
+    if (IsControlVisible(finish) || IsProgressNotSavedBoxShown(game))
         return;
     // A screen without the box counts it as hidden; the stopped clock then
     // says that this level's solve has been handled.
@@ -50,8 +52,16 @@ void AdvanceLevel(CGame& game)
         game.screens.requestedScreen = ScreenId::MainMenu;
         return;
     }
-    ++game.board.levelIndex;
-    SaveProgress(game.fileSystem, game.board);
+    const uint32_t solved = game.board.levelIndex;
+    game.board.levelIndex = solved + 1;
+    // Progress that cannot be saved is told over the solved level, and that
+    // box's OK comes back here: the count already raised in memory writes
+    // nothing then. A screen without the box goes straight on.
+    if (!SaveProgress(game.fileSystem, game.board, Application().system.Get()) && ShowProgressNotSavedBox(game)) {
+        game.board.levelIndex = solved;
+        game.mode = GameMode::Play;
+        return;
+    }
     BuildLevel(game);
     game.mode = GameMode::Play;
 }
@@ -62,7 +72,7 @@ bool GameTick(CGame& game)
 {
     const float frameTime = Application().frameTime;
     if (game.mode == GameMode::Start) {
-        ScanCollections(game.fileSystem, game.board);
+        ScanCollections(game.fileSystem, game.board, Application().system.Get());
         LoadFigures(game.scene);
         game.mode = GameMode::Menus;
         game.screens.requestedScreen = ScreenId::MainMenu;

@@ -84,9 +84,7 @@ void Idle(CGame& game, float frameTime)
 {
     if (game.keeper.slideEnded)
         RemoveFinishedSlides(game);
-    game.keeper.bobPhase += frameTime;
-    if (game.keeper.bobPhase > KEEPER_BOB_PERIOD)
-        game.keeper.bobPhase -= KEEPER_BOB_PERIOD;
+    AdvanceKeeperBob(game.keeper, frameTime);
     game.keeper.idleYaw = 0;
     game.keeper.idleRoll = 0;
     game.keeper.idleTimer += frameTime;

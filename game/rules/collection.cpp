@@ -10,17 +10,19 @@
 #include "kv/IMemory.h"
 #include "kv/IShader.h"
 #include "kv/IStream.h"
+#include "kv/ISystem.h"
 #include "kv/Ref.h"
 #include "platform/files/files.h"
 
 namespace kv::game {
 
-
-
-
-
-
 namespace {
+
+// What the scan's log line says of a file it leaves out.
+constexpr const char* ENDS_EARLY = "ends before the data it announces (it is cut short or damaged)";
+constexpr const char* NO_CELLS = "has a level without cells";
+constexpr const char* NO_LEVEL = "holds no level";
+constexpr const char* DOES_NOT_OPEN = "does not open";
 
 constexpr uint32_t NO_LIGHT_AMBIENT = 0xFF888888;
 constexpr uint32_t LIGHT_WORDS = sizeof(SLight) / 4;
@@ -42,16 +44,20 @@ public:
         const int32_t position = stream->Seek(0, STREAM_SEEK_CURRENT);
         m_ok = size >= 0 && position >= 0 && position <= size;
         m_remaining = m_ok ? uint32_t(size - position) : 0;
+        if (!m_ok)
+            m_refusal = ENDS_EARLY;
     }
 
     bool Ok() const { return m_ok; }
+    // Why the reader failed first; null while it has not.
+    const char* Refusal() const { return m_refusal; }
 
     bool Bytes(void* out, uint64_t count)
     {
         if (!Take(count))
             return false;
         if (count && m_stream->Read(out, int32_t(count)) != int32_t(count))
-            m_ok = false;
+            Fail(ENDS_EARLY);
         return m_ok;
     }
 
@@ -94,17 +100,22 @@ public:
     void Skip(uint32_t count)
     {
         if (Take(count) && count && m_stream->Seek(int32_t(count), STREAM_SEEK_CURRENT) < 0)
-            m_ok = false;
+            Fail(ENDS_EARLY);
+    }
+
+    void Fail(const char* why)
+    {
+        if (m_ok)
+            m_refusal = why;
+        m_ok = false;
     }
 
     // True when the file still holds count bytes; a reader told of more
     // than that has failed.
-    void Fail() { m_ok = false; }
-
     bool Holds(uint64_t count)
     {
         if (count > m_remaining)
-            m_ok = false;
+            Fail(ENDS_EARLY);
         return m_ok;
     }
 
@@ -130,6 +141,7 @@ private:
     CBorrowed<IStream> m_stream; // the caller's, for the reader's life
     uint32_t m_remaining = 0;
     bool m_ok = false;
+    const char* m_refusal = nullptr;
 };
 
 class CFieldWriter {
@@ -205,7 +217,7 @@ void ReadLevel(CFieldReader& reader, Level* level)
     // A level without cells has nowhere to stand, and one side alone could
     // still send the board's loops over billions of cells that do not exist.
     if (cells == 0) {
-        reader.Fail();
+        reader.Fail(NO_CELLS);
         return;
     }
     level->tiles = static_cast<uint8_t*>(Memory()->Alloc(uint32_t(cells)));
@@ -287,7 +299,13 @@ std::string ProgressPath(const char* collectionPath)
 
 uint32_t ReadProgress(IFileSystem* fileSystem, const char* collectionPath)
 {
-    const CRef<IStream> stream(OpenForReading(fileSystem, ProgressPath(collectionPath).c_str()));
+    // A collection not played yet has no progress file, which is no fault:
+    // asked first, its absence leaves no "could not be found" line in the
+    // log of every first start.
+    const std::string path = ProgressPath(collectionPath);
+    if (!kv::files::Exists(path.c_str()))
+        return 0;
+    const CRef<IStream> stream(OpenForReading(fileSystem, path.c_str()));
     if (!stream)
         return 0;
     // A file shorter than the count reads as no progress.
@@ -364,7 +382,7 @@ void FreeLevel(Level* level)
     delete level;
 }
 
-Collection* ReadCollection(IStream* stream)
+Collection* ReadCollection(IStream* stream, const char** refusal)
 {
     CFieldReader reader(stream);
     auto* collection = new Collection;
@@ -373,6 +391,10 @@ Collection* ReadCollection(IStream* stream)
     collection->secondText = reader.Text();
     collection->difficulty = reader.Word();
     const uint32_t levelCount = reader.Count(MIN_LEVEL_BYTES);
+    // A collection without a level cannot be played; the level-select
+    // screen treats it like a file that does not open.
+    if (levelCount == 0)
+        reader.Fail(NO_LEVEL);
     for (uint32_t i = 0; i < levelCount && reader.Ok(); ++i) {
         auto* level = new Level;
         collection->levels.Add(level);
@@ -381,9 +403,9 @@ Collection* ReadCollection(IStream* stream)
     ReadWallTypes(reader, collection->boxTypes);
     ReadWallTypes(reader, collection->wallTypes);
     ReadFloorTypes(reader, collection->floorTypes);
-    // A collection without a level cannot be played; the level-select
-    // screen treats it like a file that does not open.
-    if (!reader.Ok() || collection->levels.GetCount() == 0) {
+    if (!reader.Ok()) {
+        if (refusal)
+            *refusal = reader.Refusal();
         FreeCollection(collection);
         return nullptr;
     }
@@ -431,10 +453,12 @@ bool WriteCollection(IStream* stream, const Collection* collection)
     return writer.Ok();
 }
 
-Collection* LoadCollection(IFileSystem* fileSystem, const char* path)
+Collection* LoadCollection(IFileSystem* fileSystem, const char* path, const char** refusal)
 {
     const CRef<IStream> stream(OpenForReading(fileSystem, path));
-    return stream ? ReadCollection(stream.Get()) : nullptr;
+    if (!stream && refusal)
+        *refusal = DOES_NOT_OPEN;
+    return stream ? ReadCollection(stream.Get(), refusal) : nullptr;
 }
 
 void FreeCollection(Collection* collection)
@@ -452,7 +476,7 @@ void FreeCollection(Collection* collection)
     delete collection;
 }
 
-void ScanCollections(IFileSystem* fileSystem, SBoardState& board)
+void ScanCollections(IFileSystem* fileSystem, SBoardState& board, ISystem* system)
 {
     FreeCollectionList(board);
     const std::string folder = COLLECTION_FOLDER;
@@ -465,9 +489,16 @@ void ScanCollections(IFileSystem* fileSystem, SBoardState& board)
         fileSystem->NormalizePath(path.data());
         // The whole file is read so that a file the level-select screen
         // could not load is not offered.
-        Collection* collection = LoadCollection(fileSystem, path.c_str());
-        if (!collection)
+        const char* refusal = nullptr;
+        Collection* collection = LoadCollection(fileSystem, path.c_str(), &refusal);
+        if (!collection) {
+            // Without this line a level maker's file that is missing from
+            // the level select gives no hint why.
+            if (system)
+                system->Log("The collection \"%s\" is left out of the level select: it %s.", path.c_str(),
+                            refusal);
             continue;
+        }
         auto* listed = static_cast<CollectionEntry*>(Memory()->Alloc(sizeof(CollectionEntry)));
         listed->path = CopyText(path.c_str());
         listed->title = collection->title;
@@ -489,22 +520,30 @@ void FreeCollectionList(SBoardState& board)
     board.collectionList.Clear();
 }
 
-void SaveProgress(IFileSystem* fileSystem, SBoardState& board)
+bool SaveProgress(IFileSystem* fileSystem, SBoardState& board, ISystem* system)
 {
     if (board.collectionIndex >= board.collectionList.GetCount())
-        return;
+        return true;
     auto* entry = board.collectionList.At(board.collectionIndex);
     if (entry->unlockedCount >= board.levelIndex)
-        return;
+        return true;
     entry->unlockedCount = board.levelIndex;
-    const CRef<IStream> stream(
-        fileSystem->OpenFile(ProgressPath(entry->path).c_str(), OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS));
-    if (!stream)
-        return;
+    const std::string path = ProgressPath(entry->path);
+    const CRef<IStream> stream(fileSystem->OpenFile(path.c_str(), OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS));
     // Written over the start of the file, without truncating it.
     uint8_t bytes[4];
     StoreLE32(bytes, entry->unlockedCount);
-    stream->Write(bytes, 4);
+    const char* failure = !stream                          ? "cannot be written"
+                          : stream->Write(bytes, 4) != 4 ? "could not be written whole"
+                                                         : nullptr;
+    if (!failure)
+        return true;
+    // The count raised above frees the level for this run; the line says
+    // that the next start will not know it.
+    if (system)
+        system->Log("The progress could not be saved: \"%s\" %s; level %u stays open until the game ends.",
+                    path.c_str(), failure, unsigned(board.levelIndex + 1));
+    return false;
 }
 
 } // namespace kv::game

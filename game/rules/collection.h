@@ -11,6 +11,7 @@
 
 struct IFileSystem;
 struct IStream;
+struct ISystem;
 
 namespace kv::game {
 
@@ -71,20 +72,25 @@ struct CollectionEntry {
 inline constexpr const char* COLLECTION_FOLDER = "Data/Collections/";
 
 // Lists every readable collection of COLLECTION_FOLDER with its progress in
-// board.collectionList, in place of what it held.
-void ScanCollections(IFileSystem* fileSystem, SBoardState& board);
+// board.collectionList, in place of what it held. A file left out gets one
+// log line through the system object, when there is one, naming it and why.
+void ScanCollections(IFileSystem* fileSystem, SBoardState& board, ISystem* system = nullptr);
 void FreeCollectionList(SBoardState& board);
-// The collection file at path, or null when it does not open or read.
-Collection* LoadCollection(IFileSystem* fileSystem, const char* path);
+// The collection file at path, or null when it does not open or read; then
+// refusal, when given, receives why, as the scan's line words it.
+Collection* LoadCollection(IFileSystem* fileSystem, const char* path, const char** refusal = nullptr);
 void FreeCollection(Collection* collection);
-// Raises the selected collection's progress file to the level index once
-// the player reaches a level past it.
-void SaveProgress(IFileSystem* fileSystem, SBoardState& board);
+// Raises the selected collection's progress to the level index once the
+// player reaches a level past it, in memory and in its progress file. False,
+// with one log line through the system object when there is one, when the
+// file could not be written: the level stays freed for this run only.
+bool SaveProgress(IFileSystem* fileSystem, SBoardState& board, ISystem* system = nullptr);
 
 // Reads a whole collection from a stream positioned at its start. A file
 // whose counts or lengths promise more than it holds, or that has no level,
-// gives null and leaves nothing allocated.
-Collection* ReadCollection(IStream* stream);
+// gives null and leaves nothing allocated; refusal, when given, then
+// receives why.
+Collection* ReadCollection(IStream* stream, const char** refusal = nullptr);
 // Writes the collection in file order; returns false when a write fails.
 bool WriteCollection(IStream* stream, const Collection* collection);
 

@@ -308,6 +308,13 @@ CVector3* KeeperWorldPosition(const CGame& game, CVector3* out)
     return out;
 }
 
+void AdvanceKeeperBob(SKeeperState& keeper, float frameTime)
+{
+    keeper.bobPhase += frameTime;
+    if (keeper.bobPhase > KEEPER_BOB_PERIOD)
+        keeper.bobPhase -= KEEPER_BOB_PERIOD;
+}
+
 CVector3* LightWorldPosition(const SBoardState& cells, CVector3* out, const SLight* light)
 {
     const BoardPlacement board = Placement(cells);

@@ -11,6 +11,8 @@
 
 namespace kv::game {
 
+struct SKeeperState;
+
 // The board vertex: 36 bytes, the layout of the board stream declaration.
 struct BoardVertex {
     float x, y, z;
@@ -77,6 +79,9 @@ CVector3* KeeperWorldPosition(const CGame& game, CVector3* out);
 // The keeper's bob phase counts seconds and starts again past this, in the
 // level select's preview as in play.
 constexpr float KEEPER_BOB_PERIOD = 72;
+// Moves the keeper's bob phase on by a frame's seconds; the level select's
+// step and the play update both take it.
+void AdvanceKeeperBob(SKeeperState& keeper, float frameTime);
 // A light's x and y are cells, its z a world height.
 CVector3* LightWorldPosition(const SBoardState& cells, CVector3* out, const SLight* light);
 

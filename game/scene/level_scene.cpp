@@ -337,9 +337,7 @@ void RenderMainMenuScene(const CGame& game)
 void StepLevelSelectScene(CGame& game)
 {
     const float frameTime = Application().frameTime;
-    game.keeper.bobPhase += frameTime;
-    if (game.keeper.bobPhase > KEEPER_BOB_PERIOD)
-        game.keeper.bobPhase -= KEEPER_BOB_PERIOD;
+    AdvanceKeeperBob(game.keeper, frameTime);
     game.keeper.idleTimer += frameTime;
     if (!(game.keeper.idleTimer < 11.0f))
         game.keeper.idleTimer = 0.0f;

@@ -1,5 +1,6 @@
 // The in-game overlay: the move counter and the play time, the restart and
-// exit confirm box, and the box that a solved level opens.
+// exit confirm box, the box that a solved level opens and the one that says
+// the progress could not be saved.
 
 #include <iterator>
 
@@ -32,6 +33,7 @@ int32_t BuildInGame(CGame& game)
         {&CGame::OnBackClick, controls::DIALOG_OK},
         {&CGame::OnGameCancelClick, controls::DIALOG_CANCEL},
         {&CGame::OnLevelFinishedOkClick, controls::DIALOG_LEVEL_OK},
+        {&CGame::OnProgressNotSavedOkClick, controls::DIALOG_PROGRESS_OK},
     };
     return LoadScreen(game.screens, ScreenId::InGame, HANDLERS, std::size(HANDLERS)) ? 1 : 0;
 }
@@ -79,6 +81,29 @@ void CGame::OnLevelFinishedOkClick(CWidget*)
         return;
     HideControl(game.screens, controls::DIALOG_FINISH);
     UnlockPlayButtons(game);
+    game.mode = GameMode::NextLevel;
+}
+
+bool IsProgressNotSavedBoxShown(CGame& game)
+{
+    const CWidget* box = FindControl(game.screens, controls::DIALOG_PROGRESS_NOT_SAVED);
+    return box && (box->GetFlagWord() & WIDGET_VISIBLE);
+}
+
+bool ShowProgressNotSavedBox(CGame& game)
+{
+    return ShowBox(game, controls::DIALOG_PROGRESS_NOT_SAVED, PLAY_BUTTONS, std::size(PLAY_BUTTONS),
+                   controls::DIALOG_LEVEL_OK);
+}
+
+// Goes on as the finished box's OK does; the progress is raised in memory
+// already, so the step to the next level writes nothing again.
+void CGame::OnProgressNotSavedOkClick(CWidget*)
+{
+    CGame& game = *Application().game;
+    if (!IsProgressNotSavedBoxShown(game))
+        return;
+    HideBox(game, controls::DIALOG_PROGRESS_NOT_SAVED, PLAY_BUTTONS, std::size(PLAY_BUTTONS));
     game.mode = GameMode::NextLevel;
 }
 

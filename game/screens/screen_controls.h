@@ -25,7 +25,7 @@ struct SScreenControl {
 
 struct SScreenFile {
     ScreenId screen;
-    const char* fileName; // in the folder "Gui/<width>/"
+    const char* fileName; // in the screen folder of each width (ScreenFolder)
     const SScreenControl* controls;
     uint32_t controlCount;
 };
@@ -105,8 +105,10 @@ inline constexpr SScreenControl IN_GAME_CONTROLS[] = {
     {controls::DIALOG_OK, CONTROL_BUTTON},
     {controls::DIALOG_CANCEL, CONTROL_BUTTON},
     {controls::DIALOG_LEVEL_OK, CONTROL_BUTTON},
+    {controls::DIALOG_PROGRESS_OK, CONTROL_BUTTON},
     {controls::DIALOG_BACK, CONTROL_ANY},
     {controls::DIALOG_FINISH, CONTROL_ANY},
+    {controls::DIALOG_PROGRESS_NOT_SAVED, CONTROL_ANY},
     {controls::LEV_FIN_LAST, CONTROL_ANY},
     {controls::LEV_FIN_DID, CONTROL_ANY},
     {controls::UNDO, CONTROL_ANY},

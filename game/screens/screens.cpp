@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "engine/draw2d/font.h"
-#include "engine/services/engine_services.h"
 #include "game/state/application.h"
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
+#include "game/screens/screen_folder.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/ISystem.h"
@@ -46,6 +46,7 @@ void SwitchScreen(CGame& game, ScreenId screen)
         return;
     CloseDialog(game.screens);
     game.screens.currentScreen = screen;
+    game.screens.loadFailure.clear();
     for (const SScreenBuilder& builder : BUILDERS) {
         if (builder.screen == screen) {
             builder.build(game);
@@ -58,6 +59,11 @@ void SwitchScreen(CGame& game, ScreenId screen)
         dialog->Attach(desktop);
 }
 
+bool IsScreenNeeded(ScreenId screen)
+{
+    return screen == ScreenId::MainMenu || screen == ScreenId::InGame;
+}
+
 CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
 {
     CApplication& app = Application();
@@ -65,20 +71,7 @@ CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
         *why = DialogRefusal::UNREADABLE;
     if (!app.fileSystem || !app.config || !app.desktop)
         return nullptr;
-    CEngineServices* services = app.engineServices.Get();
-    if (services)
-        services->BeginFileFonts();
-    CScreenWidget* screen = LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path);
-    if (services && !services->EndFileFonts()) {
-        if (screen)
-            screen->Destroy(1);
-        if (why)
-            *why = DialogRefusal::TOO_MUCH_FONT;
-        return nullptr;
-    }
-    if (why && screen)
-        *why = DialogRefusal::NONE;
-    return screen;
+    return LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path, why);
 }
 
 void CloseDialog(SScreenState& screens)
@@ -96,7 +89,7 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size)
 {
     for (const SScreenFile& file : SCREEN_FILES) {
         if (file.screen == screen) {
-            const int written = snprintf(path, size, "Gui/%d/%s", int(width), file.fileName);
+            const int written = snprintf(path, size, "%s%s", ScreenFolder(width).c_str(), file.fileName);
             return written > 0 && uint32_t(written) < size;
         }
     }
@@ -113,12 +106,17 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
     screens.dialog = LoadDialog(path, &refusal);
     if (!screens.dialog) {
         // Only the screens of this width fit the window; the game goes on
-        // without this one until another screen is asked for.
-        if (app.system && refusal == DialogRefusal::TOO_MUCH_FONT)
-            app.system->Log("Screen file \"%s\" would hold more than %llu bytes of fonts; the screen is not shown.\n",
-                            path, static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
-        else if (app.system)
-            app.system->Log("Screen file \"%s\" is missing or damaged; the screen is not shown.\n", path);
+        // without this one until another screen is asked for, or ends when
+        // it is one the game cannot go on without (IsScreenNeeded).
+        char failure[160];
+        if (refusal == DialogRefusal::TOO_MUCH_FONT)
+            snprintf(failure, sizeof(failure), "Screen file \"%s\" would hold more than %llu bytes of fonts", path,
+                     static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
+        else
+            snprintf(failure, sizeof(failure), "Screen file \"%s\" is missing or damaged", path);
+        screens.loadFailure = failure;
+        if (app.system)
+            app.system->Log("%s; the screen is not shown.\n", failure);
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)

@@ -9,6 +9,7 @@
 #include "game/state/game.h"
 
 namespace kv {
+enum class DialogRefusal;
 class CScreenWidget;
 class CWidget;
 struct SClickHandler;
@@ -19,12 +20,12 @@ namespace kv::game {
 // Builds the screen unless it is the current one already; a screen whose
 // file did not load is not tried again until another one was shown.
 void SwitchScreen(CGame& game, ScreenId screen);
-// Why LoadDialog gave no screen.
-enum class DialogRefusal {
-    NONE,
-    UNREADABLE,    // the file does not open or parse, or is no screen
-    TOO_MUCH_FONT, // its fonts would take more than MAX_FILE_FONT_BYTES
-};
+// The screens the game cannot go on without: the main menu is the only way
+// out of the game (the other menus go back to it with B) and the in-game
+// screen the only way out of a level (its exit box, and the box a solved
+// level opens). Without them the player would be held in a window with no
+// menu and no key that gets out.
+bool IsScreenNeeded(ScreenId screen);
 // The widgets of a screen file, or null (with why, when asked) when it does
 // not open or parse, is no screen, or asks for more fonts than a screen
 // file may hold; a refused file leaves nothing built.
@@ -46,7 +47,8 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size);
 
 // The steps every builder shares: load the screen file of the current
 // width, keep it as the dialog and bind the handlers in table order. False,
-// with a log line saying why, when the file did not load.
+// with a log line saying why and the reason kept as the screens' load
+// failure, when the file did not load.
 bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* handlers, uint32_t count);
 
 // The named control of the current screen, or null; with a type code, only
@@ -69,6 +71,11 @@ void ResetControl(SScreenState& screens, const char* name);
 bool ShowBox(CGame& game, const char* box, const char* const* buttons, uint32_t count, const char* clicked);
 // The named box hidden and the buttons unlocked.
 void HideBox(CGame& game, const char* box, const char* const* buttons, uint32_t count);
+// The in-game box that says the progress could not be saved, over the
+// locked play buttons; false, with nothing locked, on a screen without it.
+bool ShowProgressNotSavedBox(CGame& game);
+// True while that box shows; false on a screen without it.
+bool IsProgressNotSavedBoxShown(CGame& game);
 // The same for the confirm box "DialogBack", whose buttons are locked even
 // where the screen lacks the box.
 void ShowConfirmBox(CGame& game, const char* const* buttons, uint32_t count, const char* clicked);

@@ -11,7 +11,7 @@
 #include "core/dynamic_array.h"
 #include "engine/base/math.h"
 #include "game/state/settings.h"
-#include "game/widgets/widget.h"
+#include "game/widgets/widget_destroyer.h"
 #include "kv/IDrawcore.h"
 #include "kv/Ref.h"
 #include "kv/ScreenRect.h"
@@ -32,7 +32,6 @@ struct ISystem;
 namespace kv {
 class CBatch2D;
 class CCamera;
-class CCoreLibrary;
 class CEngineServices;
 class CFont;
 class CSectorMap;
@@ -51,10 +50,10 @@ class SoundManager;
 constexpr int32_t APP_FLAG_SHOW_FRAME_RATE = 1;
 
 // A plain record: tests make their own and fill the fields they need. The
-// engine objects are CRef fields and the game's own objects unique_ptr
-// fields: the program ends them in order in its shutdown steps, and a test
-// that hands in stand-ins of its own takes them back with Detach or
-// release.
+// counted objects (the engine's and the widget resources) are CRef fields
+// and the game's other objects unique_ptr fields: the program ends them in
+// order in its shutdown steps, and a test that hands in stand-ins of its
+// own takes them back with Detach or release.
 struct CApplication {
     // Out of line, where every engine object is a complete type.
     CApplication();
@@ -62,8 +61,7 @@ struct CApplication {
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
 
-    CCoreLibrary* coreLibrary = nullptr; // the loaded core library, kept until exit
-    uint32_t window = 0;                 // SDL window id of the main window, 0 for none
+    uint32_t window = 0; // SDL window id of the main window, 0 for none
     bool running = false;
     bool inactive = true;          // not the active, focused window: the frame's work is skipped
     SSettings settings;            // fullscreen, size, bit depth, music folder, volumes, flags
@@ -108,9 +106,10 @@ struct CApplication {
     // the loop starts.
     float clipRect[4] = {};
     // What the engine services lack to serve the widgets and to draw text:
-    // the widgets' resource view of them, the font rasteriser and the sound
-    // library under the sound system.
-    std::unique_ptr<CWidgetResources> widgetResources;
+    // the widgets' resource view of them (counted: the desktop holds a
+    // reference too), the font rasteriser and the sound library under the
+    // sound system.
+    CRef<CWidgetResources> widgetResources;
     std::unique_ptr<font::IFontSystem> fontSystem;
     std::unique_ptr<sound::ISoundLibrary> soundLibrary;
 
@@ -120,10 +119,10 @@ struct CApplication {
     // the first frame, empty for none.
     int32_t frameStep = 0;
     std::string replayPath;
-    // The program's log sink (the game folder's log file and stderr), kept
-    // by the program for its whole run and registered with every system
-    // object InitEngine makes; null where a test starts the engine itself.
-    ILogListener* logListener = nullptr;
+    // The program's log sink (the game folder's log file and stderr),
+    // registered with every system object InitEngine makes; null where a
+    // test starts the engine itself.
+    CBorrowed<ILogListener> logListener; // ProgramMain's log file, kept until the process ends
 };
 
 // The program's application object. The program ends it with EndProgram

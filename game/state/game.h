@@ -64,6 +64,9 @@ struct SScreenState {
     ScreenId requestedScreen = ScreenId::Unset;
     int32_t confirmPurpose = CONFIRM_EXIT;
     CScreenWidget* dialog = nullptr; // owned
+    // Why the current screen's file did not load ("Screen file "<path>" is
+    // missing or damaged"), or empty.
+    std::string loadFailure;
     SSavedOptions savedOptions;
     uint32_t lastShownMoveCount = 0;
 };
@@ -171,6 +174,7 @@ public:
     static void OnGameExitClick(CWidget* widget);
     static void OnGameCancelClick(CWidget* widget);
     static void OnLevelFinishedOkClick(CWidget* widget);
+    static void OnProgressNotSavedOkClick(CWidget* widget);
 
     CBorrowed<IFileSystem> fileSystem; // the creator's, which outlives the game object
     GameMode mode = GameMode::Start;

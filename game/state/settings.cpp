@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "core/module_memory.h"
 #include "kv/IConfig.h"
@@ -91,13 +93,33 @@ int32_t NotSaved(ISystem* system, const char* reason)
 }
 
 // The document of "config.txt" found through the root folders, or null. The
-// stream is released as soon as it is parsed.
-IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config)
+// stream is released as soon as it is parsed; opened, when given, says
+// whether it opened.
+IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config, bool* opened = nullptr)
 {
     if (!fileSystem || !config)
         return nullptr;
     const CRef<IStream> stream(fileSystem->OpenFile(SETTINGS_NAME, OPEN_READ, 0, CACHE_BYPASS));
+    if (opened)
+        *opened = stream.Get() != nullptr;
     return stream ? config->Parse(stream.Get()) : nullptr;
+}
+
+// A player whose settings file is gone or damaged would otherwise see the
+// default settings at start without a word, and learn of it only when OK on
+// the options screen cannot save. The build stages the shipped file only
+// into a game folder without one, so a damaged file must go first.
+void TellDefaultSettings(ISystem* system, bool opened)
+{
+    const std::string path = files::FullPath(SETTINGS_SAVE_PATH);
+    if (!opened && !files::Exists(path.c_str()))
+        system->Log("The settings file \"%s\" is missing; the game runs with the default settings, and the next "
+                    "\"bash tools/play.sh\" puts the shipped file back.",
+                    path.c_str());
+    else
+        system->Log("The settings file \"%s\" %s; the game runs with the default settings. Delete it, and the next "
+                    "\"bash tools/play.sh\" puts the shipped file back.",
+                    path.c_str(), opened ? "is damaged" : "cannot be read");
 }
 
 // A window cannot be made at a size or depth of 0: a screen group or key the
@@ -138,6 +160,28 @@ bool ModeFits(const SSettings& settings, const SDisplayMode* modes, uint32_t cou
     }
     return settings.width >= 1 && settings.width <= widest && settings.height >= 1 && settings.height <= tallest &&
            depthListed;
+}
+
+// The default mode in a window, for a mode the game cannot open.
+void ApplyDefaultWindow(SSettings& settings)
+{
+    settings.width = DEFAULT_WIDTH;
+    settings.height = DEFAULT_HEIGHT;
+    settings.bitDepth = DEFAULT_BIT_DEPTH;
+    settings.fullscreen = 0;
+}
+
+// "640, 800, 1024 and 1280": the widths the screens are laid out for.
+std::string ScreenWidthList()
+{
+    std::string list;
+    const size_t count = std::size(SCREEN_SIZES);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            list += i + 1 == count ? " and " : ", ";
+        list += std::to_string(SCREEN_SIZES[i].width);
+    }
+    return list;
 }
 
 // Every key of the document's "config" element, and the detail root folder.
@@ -238,28 +282,37 @@ void WriteSettingText(IConfigNode* parent, const char* key, const char* text)
         element->SetString("value", text);
 }
 
-void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config)
+void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system)
 {
-    CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config));
+    bool opened = false;
+    CRef<IConfigNode> document(ParseSettingsDocument(fileSystem, config, &opened));
     CRef<IConfigNode> root(document ? document->FirstChild("config") : nullptr);
     if (root)
         ApplyDocument(settings, root.Get(), fileSystem);
+    else if (system)
+        TellDefaultSettings(system, opened);
     ApplyDefaultMode(settings);
 }
 
 void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t count, ISystem* system)
 {
-    if (count == 0 || ModeFits(settings, modes, count))
+    if (count != 0 && !ModeFits(settings, modes, count)) {
+        if (system)
+            system->Log("Screen mode %d x %d x %d is not one the display can show; the game opens %d x %d x %d in a "
+                        "window.\n",
+                        int(settings.width), int(settings.height), int(settings.bitDepth), int(DEFAULT_WIDTH),
+                        int(DEFAULT_HEIGHT), int(DEFAULT_BIT_DEPTH));
+        ApplyDefaultWindow(settings);
+        return;
+    }
+    if (HasScreens(settings.width))
         return;
     if (system)
-        system->Log("Screen mode %d x %d x %d is not one the display can show; the game opens %d x %d x %d in a "
-                    "window.\n",
-                    int(settings.width), int(settings.height), int(settings.bitDepth), int(DEFAULT_WIDTH),
-                    int(DEFAULT_HEIGHT), int(DEFAULT_BIT_DEPTH));
-    settings.width = DEFAULT_WIDTH;
-    settings.height = DEFAULT_HEIGHT;
-    settings.bitDepth = DEFAULT_BIT_DEPTH;
-    settings.fullscreen = 0;
+        system->Log("Screen width %d has no screens (the game has screens for the widths %s); the game opens %d x "
+                    "%d x %d in a window.\n",
+                    int(settings.width), ScreenWidthList().c_str(), int(DEFAULT_WIDTH), int(DEFAULT_HEIGHT),
+                    int(DEFAULT_BIT_DEPTH));
+    ApplyDefaultWindow(settings);
 }
 
 int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system)

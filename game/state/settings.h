@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/state/screen_sizes.h"
+
 struct IConfig;
 struct IConfigNode;
 struct IFileSystem;
@@ -31,18 +33,22 @@ struct SSettings {
 
 // The mode the game opens when no settings document is there at all, for
 // every screen size or bit depth the document lacks or gives as 0, and for
-// a mode the display cannot show (FitScreenMode): a window of 800 x 600 in
-// 32 bits, the size the game has screens for.
+// a mode the display cannot show or a width without screens
+// (FitScreenMode): a window of 800 x 600 in 32 bits, a size the game has
+// screens for.
 constexpr int32_t DEFAULT_WIDTH = 800;
 constexpr int32_t DEFAULT_HEIGHT = 600;
 constexpr int32_t DEFAULT_BIT_DEPTH = 32;
+static_assert(HasScreens(DEFAULT_WIDTH), "the default window shows the screens");
 
 // Reads "config.txt" through the root folders and applies it, including the
 // detail root folder ("data/high" or "data/low"). A missing or unreadable
-// document leaves every setting as it is. A screen size or bit depth that is
-// 0 afterwards (never set, or a key missing or 0 in the document) takes the
-// default above.
-void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config);
+// document leaves every setting as it is, with one log line through the
+// system object when one is given: "Data/config.txt" named, missing or
+// damaged, the default settings in use and what brings the shipped file
+// back. A screen size or bit depth that is 0 afterwards (never set, or a key
+// missing or 0 in the document) takes the default above.
+void ReadConfig(SSettings& settings, IFileSystem* fileSystem, IConfig* config, ISystem* system = nullptr);
 // Writes the settings into the keys the document already holds and saves it
 // as "Data/config.txt". A document that is missing or does not parse is
 // not overwritten. 1 when the document was saved; 0, with one log line
@@ -53,8 +59,11 @@ int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig*
 // A screen mode the display cannot show, with a width or height below 1 or
 // above the largest of the listed modes, or a bit depth none of them has,
 // opens the default mode in a window instead, with one log line: the window
-// could not be made, and the start would end. Without listed modes nothing
-// is checked.
+// could not be made, and the start would end. Without listed modes the
+// display is not checked. A width the screens are not laid out for
+// (SCREEN_SIZES) opens the default mode in a window too, with one log line
+// naming the widths that have screens: every screen would be missing, and
+// the player would have no way out of the game.
 void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t count, ISystem* system);
 
 // Accessors of one key element below parent, through its attribute "value".

@@ -98,7 +98,9 @@ bool CButtonWidget::OnMouseMove(int32_t x, int32_t y)
     // and resets a button from its own click handler while the pointer is
     // still on it, and hides a box from the click of a button in it; the
     // move a label forwards on the release must not light either of them
-    // again for the whole time they stay locked or hidden, and after.
+    // again for the whole time they stay locked or hidden, and after. A
+    // button held down while a key closes its box still gets every move,
+    // as the capture, and must not light or push its children again.
     const bool inside = Inside(x, y) && CanBeHit();
     if (inside != ((m_state & STATE_INSIDE) != 0)) {
         if (m_state & STATE_PRESSED) {

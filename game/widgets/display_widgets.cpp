@@ -6,6 +6,7 @@
 #include "engine/draw2d/font.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_font.h"
 #include "game/widgets/widget_kinds.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
@@ -74,22 +75,7 @@ int32_t CStaticWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
         }
     }
     IWidgetResources* resources = CWidgetDesktop::Resources();
-    if (ReadAttribute(element, "Font", text, ATTRIBUTE_BUFFER)) {
-        const int32_t height = element->GetInt("Fontheight", 8);
-        uint32_t fontFlags = 0;
-        char letters[ATTRIBUTE_BUFFER];
-        if (ReadAttribute(element, "Fontflag", letters, ATTRIBUTE_BUFFER)) {
-            for (const char* c = letters; *c; ++c) {
-                if (*c == 'B' || *c == 'b')
-                    fontFlags |= 0x1;
-                else if (*c == 'I' || *c == 'i')
-                    fontFlags |= 0x2;
-                else if (*c == 'U' || *c == 'u')
-                    fontFlags |= 0x4;
-            }
-        }
-        m_font.Reset(resources ? resources->GetFont(text, height, fontFlags) : nullptr);
-    }
+    ReadWidgetFont(element, &m_font);
     if (char* id = element->GetString("TextID", nullptr, 0, nullptr)) {
         if (m_textId)
             ModuleMemory()->Free(m_textId);

@@ -9,10 +9,8 @@
 #include "engine/draw2d/font.h"
 #include "game/widgets/widget_clip.h"
 #include "game/widgets/widget_desktop.h"
-#include "game/widgets/widget_resources.h"
-#include "game/widgets/widget_xml.h"
+#include "game/widgets/widget_font.h"
 #include "game/widgets/widget_kinds.h"
-#include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
 #include "kv/InputEvent.h"
 #include "kv/Ref.h"
@@ -20,8 +18,6 @@
 
 namespace kv {
 namespace {
-
-constexpr int32_t FONT_BUFFER = 256;
 
 uint32_t Lighten(uint32_t colour)
 {
@@ -304,25 +300,8 @@ bool CEditWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 
 int32_t CEditWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
 {
-    char face[FONT_BUFFER];
-    if (ReadAttribute(element, "Font", face, FONT_BUFFER)) {
-        const int32_t height = element->GetInt("Fontheight", 8);
-        uint32_t fontFlags = 0;
-        char letters[FONT_BUFFER];
-        if (ReadAttribute(element, "Fontflag", letters, FONT_BUFFER)) {
-            for (const char* p = letters; *p; ++p) {
-                if (*p == 'B' || *p == 'b')
-                    fontFlags |= 1;
-                else if (*p == 'I' || *p == 'i')
-                    fontFlags |= 2;
-                else if (*p == 'U' || *p == 'u')
-                    fontFlags |= 4;
-            }
-        }
-        IWidgetResources* resources = CWidgetDesktop::Resources();
-        const CRef<CFont> font(resources ? resources->GetFont(face, height, fontFlags) : nullptr);
+    if (CRef<CFont> font; ReadWidgetFont(element, &font))
         SetFont(font.Get());
-    }
     return CWidget::LoadFromXml(desktop, element) != 0 ? 3 : 0;
 }
 

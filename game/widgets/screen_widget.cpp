@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_font.h"
+#include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_kinds.h"
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
@@ -127,23 +129,38 @@ CWidget* CreateScreenWidget()
     return new CScreenWidget();
 }
 
-CScreenWidget* LoadScreenFile(CWidgetDesktop* desktop, IFileSystem* files, IConfig* config, const char* path)
+CScreenWidget* LoadScreenFile(CWidgetDesktop* desktop, IFileSystem* files, IConfig* config, const char* path,
+                              DialogRefusal* why)
 {
+    if (why)
+        *why = DialogRefusal::UNREADABLE;
+    IWidgetResources* resources = CWidgetDesktop::Resources();
+    CRef<CFontScope> fonts(resources ? resources->OpenFontScope() : nullptr);
     CWidget* built = nullptr;
     {
         const CRef<IStream> stream(files->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS));
         if (!stream)
             return nullptr;
+        const CFontScopeInUse fontsInUse(fonts.Get());
         if (const CRef<IConfigNode> document{config->Parse(stream.Get())})
             built = desktop->CreateFromXml(nullptr, document.Get());
     }
     // The first element of a screen file is its "screen"; a file whose first
     // element is another kind of widget is not a screen.
-    if (built && built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen)) {
+    const bool tooMuchFont = fonts && fonts->PassedBudget();
+    if (built && (tooMuchFont || built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen))) {
         built->Destroy(1);
-        return nullptr;
+        built = nullptr;
     }
-    return static_cast<CScreenWidget*>(built);
+    if (tooMuchFont && why)
+        *why = DialogRefusal::TOO_MUCH_FONT;
+    if (!built)
+        return nullptr;
+    auto* screen = static_cast<CScreenWidget*>(built);
+    screen->KeepFonts(std::move(fonts));
+    if (why)
+        *why = DialogRefusal::NONE;
+    return screen;
 }
 
 } // namespace kv

@@ -4,8 +4,11 @@
 // named click handlers and binds them to the controls of those names.
 
 #include <cstdint>
+#include <utility>
 
+#include "engine/services/font_scope.h"
 #include "game/widgets/widget.h"
+#include "kv/Ref.h"
 
 struct IConfig;
 struct IFileSystem;
@@ -34,6 +37,10 @@ public:
 
     uint32_t GetHandlerCount() const { return m_handlers.GetCount(); }
     const SClickHandler* GetHandler(uint32_t index) const { return m_handlers.At(index); }
+    // The font scope the screen's fonts came from, held while the screen
+    // lives; null when they came from elsewhere.
+    void KeepFonts(CRef<CFontScope> fonts) { m_fonts = std::move(fonts); }
+    CFontScope* GetFonts() const { return m_fonts.Get(); }
 
 protected:
     ~CScreenWidget() override;
@@ -43,14 +50,27 @@ private:
 
     CArrayOf<SClickHandler*> m_handlers;
     bool m_attached = false;
+    // Keeps the textures of the screen's fonts while it lives.
+    CRef<CFontScope> m_fonts;
 };
 
 CWidget* CreateScreenWidget();
 
+// Why LoadScreenFile gave no screen.
+enum class DialogRefusal {
+    NONE,
+    UNREADABLE,    // the file does not open or parse, or is no screen
+    TOO_MUCH_FONT, // its fonts would take more than MAX_FILE_FONT_BYTES
+};
+
 // The screen a screen file describes, built by the desktop from the file the
-// file system opens at path: null when it does not open or parse, or when its
-// first element is another kind of widget than a screen. The caller attaches
-// it and ends it with Destroy(1).
-CScreenWidget* LoadScreenFile(CWidgetDesktop* desktop, IFileSystem* files, IConfig* config, const char* path);
+// file system opens at path, its fonts asked of one font scope of the
+// desktop's resources, which the screen holds: null (with why, when asked)
+// when it does not open or parse, when its first element is another kind of
+// widget than a screen, or when its fonts pass their budget; a refused file
+// leaves nothing built and no font cached. The caller attaches it and ends
+// it with Destroy(1).
+CScreenWidget* LoadScreenFile(CWidgetDesktop* desktop, IFileSystem* files, IConfig* config, const char* path,
+                              DialogRefusal* why = nullptr);
 
 } // namespace kv

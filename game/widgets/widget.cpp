@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_destroyer.h"
 #include "game/widgets/widget_xml.h"
 #include "kv/IConfigNode.h"
 #include "kv/IMemory.h"
@@ -92,6 +93,11 @@ void CWidget::Destroy(uint32_t deleteFlag)
         return;
     }
     this->~CWidget();
+}
+
+void SWidgetDestroyer::operator()(CWidget* widget) const
+{
+    widget->Destroy(1);
 }
 
 void CWidget::Render(int32_t, int32_t, const float clip[4], CBatch2D* batch)

@@ -229,10 +229,4 @@ private:
     static bool s_hoverStale;
 };
 
-// Ends an owned widget, and its children, through Destroy(1), for a holder
-// that keeps it in a std::unique_ptr (the application's desktop).
-struct SWidgetDestroyer {
-    void operator()(CWidget* widget) const { widget->Destroy(1); }
-};
-
 } // namespace kv

@@ -10,6 +10,7 @@ struct IImage;
 namespace kv {
 
 class CFont;
+class CFontScope;
 
 class IWidgetResources {
 public:
@@ -17,8 +18,13 @@ public:
     virtual int32_t Release() = 0;
     // The image of the file, with a reference for the caller, or null.
     virtual IImage* GetTexture(const char* fileName) = 0;
-    // Flags: 1 bold, 2 italic, 4 underline. With a reference for the caller, or null.
+    // Flags: font::FaceFlags. With a reference for the caller, or null. The
+    // font stays cached as long as the resources.
     virtual CFont* GetFont(const char* face, int32_t size, uint32_t flags) = 0;
+    // The fonts of one screen-file load (engine/services/font_scope.h), with
+    // a reference for the caller; null where fonts are had only through
+    // GetFont.
+    virtual CFontScope* OpenFontScope() = 0;
     // The text base's string for the id, owned by the services, or null.
     virtual const char* GetText(const char* textId) = 0;
 

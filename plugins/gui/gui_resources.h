@@ -29,7 +29,7 @@ struct SFontCache : CScriptObject, CAllocated {
     SFontCache* previous = nullptr;
     SFontCache* next = nullptr;
     char* name = nullptr;
-    uint32_t style = 0; // 1 bold, 2 italic, 4 underline
+    uint32_t style = 0; // font::FaceFlags
     CRef<CFont> font;
     // What the font was built from: with the style, the key under which
     // entries share one font.

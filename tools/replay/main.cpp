@@ -26,6 +26,8 @@
 // The record file is written by the input module's own writer, as the input
 // system saves a recording.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +40,7 @@
 
 #include "core/core_loader.h"
 #include "core/module_memory.h"
+#include "game/screens/screen_folder.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IConfig.h"
@@ -109,7 +112,7 @@ public:
     bool Load(const std::string& screen)
     {
         Close();
-        const std::string path = "Gui/" + std::to_string(m_width) + "/" + screen + ".xml";
+        const std::string path = kv::game::ScreenFolder(m_width) + screen + ".xml";
         m_screen = kv::LoadScreenFile(m_desktop, m_files.Get(), m_config.Get(), path.c_str());
         if (m_screen)
             m_screen->Attach(m_desktop);
@@ -152,6 +155,208 @@ private:
     kv::CScreenWidget* m_screen = nullptr;
 };
 
+// The records and marks of a script, as its commands are followed. The
+// input system's frames count from 1; the pointer starts at the screen's
+// top-left corner and, as the game holds it, stays on the screen, so a
+// click after an overshoot starts from the edge the player sees the arrow
+// at.
+class CScriptRecorder {
+public:
+    CScriptRecorder(CStagedScreens& screens, int32_t width, int32_t height)
+        : m_screens(screens), m_width(width), m_height(height)
+    {
+    }
+
+    const std::vector<SRecord>& Records() const { return m_records; }
+    const std::string& Marks() const { return m_marks; }
+
+    // Follows one command; what is wrong with it, or empty.
+    std::string Follow(const std::string& command, std::istringstream& words)
+    {
+        std::string argument;
+        words >> argument;
+        std::string failure;
+        if (command == "screen")
+            failure = Screen(argument);
+        else if (command == "click")
+            failure = Click(argument);
+        else if (command == "move")
+            failure = Move(argument, words);
+        else if (command == "key")
+            failure = Key(argument);
+        else if (command == "wait")
+            failure = Wait(argument);
+        else if (command == "mark")
+            m_marks += argument + " " + std::to_string(m_frame) + "\n";
+        else
+            failure = "unknown command " + command;
+        // The game refuses a record with an event past this frame.
+        if (failure.empty() && m_frame > kv::input::MAX_RECORD_FRAME)
+            failure = "the script runs past frame " + std::to_string(kv::input::MAX_RECORD_FRAME) +
+                      ", the last a record file may hold";
+        return failure;
+    }
+
+private:
+    void Event(uint32_t type, int32_t value)
+    {
+        SInputEvent recorded{};
+        recorded.type = type;
+        recorded.value = value;
+        m_records.push_back({m_frame, recorded});
+    }
+
+    static int32_t OnScreen(int64_t position, int32_t size)
+    {
+        return int32_t(position < 0 ? 0 : position >= size ? size - 1 : position);
+    }
+
+    std::string Screen(const std::string& name)
+    {
+        if (!m_screens.Load(name))
+            return "no screen file " + name + " for width " + std::to_string(m_width);
+        return {};
+    }
+
+    std::string Click(const std::string& control)
+    {
+        int32_t x = 0, y = 0;
+        if (!m_screens.Centre(control, &x, &y))
+            return "the screen has no control " + control;
+        if (x != m_cursorX)
+            Event(x > m_cursorX ? EVENT_AXIS_X_INC : EVENT_AXIS_X_DEC, x - m_cursorX);
+        if (y != m_cursorY)
+            Event(y > m_cursorY ? EVENT_AXIS_Y_INC : EVENT_AXIS_Y_DEC, y - m_cursorY);
+        m_cursorX = x;
+        m_cursorY = y;
+        ++m_frame;
+        Event(EVENT_PRESSED, BUTTON_0);
+        ++m_frame;
+        Event(EVENT_RELEASED, BUTTON_0);
+        m_frame += 2;
+        return {};
+    }
+
+    std::string Move(const std::string& first, std::istringstream& words)
+    {
+        std::string second;
+        words >> second;
+        char* end = nullptr;
+        const long dx = strtol(first.c_str(), &end, 10);
+        const bool dxRead = !first.empty() && *end == '\0';
+        const long dy = strtol(second.c_str(), &end, 10);
+        if (!dxRead || second.empty() || *end != '\0' || dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN ||
+            dy > INT32_MAX)
+            return "move needs two whole numbers of pixels";
+        if (dx != 0)
+            Event(dx > 0 ? EVENT_AXIS_X_INC : EVENT_AXIS_X_DEC, int32_t(dx));
+        if (dy != 0)
+            Event(dy > 0 ? EVENT_AXIS_Y_INC : EVENT_AXIS_Y_DEC, int32_t(dy));
+        m_cursorX = OnScreen(int64_t(m_cursorX) + dx, m_width);
+        m_cursorY = OnScreen(int64_t(m_cursorY) + dy, m_height);
+        ++m_frame;
+        return {};
+    }
+
+    std::string Key(const std::string& name)
+    {
+        const int32_t code = kv::replay::KeyByName(name);
+        if (code < 0)
+            return "unknown key " + name;
+        Event(EVENT_PRESSED, code);
+        ++m_frame;
+        Event(EVENT_RELEASED, code);
+        m_frame += 2;
+        return {};
+    }
+
+    std::string Wait(const std::string& count)
+    {
+        char* end = nullptr;
+        const long long frames = strtoll(count.c_str(), &end, 10);
+        if (count.empty() || *end != '\0' || frames <= 0)
+            return "wait needs a whole number of frames";
+        // A longer wait runs past the last frame in any case.
+        const int64_t last = int64_t(kv::input::MAX_RECORD_FRAME);
+        m_frame += uint32_t(frames < last ? frames : last + 1);
+        return {};
+    }
+
+    CStagedScreens& m_screens;
+    int32_t m_width;
+    int32_t m_height;
+    std::vector<SRecord> m_records;
+    std::string m_marks;
+    uint32_t m_frame = 1;
+    int32_t m_cursorX = 0;
+    int32_t m_cursorY = 0;
+};
+
+// Follows every line of the script; false, with the line that cannot be
+// followed and why on stderr, at the first that cannot.
+bool ReadScript(const char* path, CScriptRecorder& recorder)
+{
+    std::ifstream script(path);
+    if (!script) {
+        fprintf(stderr, "replay: %s does not open\n", path);
+        return false;
+    }
+    std::string line;
+    for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
+        std::istringstream words(line);
+        std::string command;
+        if (!(words >> command) || command[0] == '#')
+            continue;
+        const std::string failure = recorder.Follow(command, words);
+        if (!failure.empty()) {
+            fprintf(stderr, "replay: %s line %d: %s\n", path, lineNumber, failure.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the record file whole; false, with the file and why on stderr,
+// when it cannot be, leaving no cut record behind.
+bool WriteRecordFile(const char* path, const std::string& bytes)
+{
+    const auto cannotWrite = [path](int error) {
+        fprintf(stderr, "replay: the record file %s cannot be written: %s\n", path, strerror(error));
+        return false;
+    };
+    FILE* out = fopen(path, "wb");
+    if (!out)
+        return cannotWrite(errno);
+    // Only a file of its own is removed: a device or a pipe named as the
+    // record holds no cut record, and its name is not the tool's to take.
+    struct stat target;
+    const bool regular = fstat(fileno(out), &target) == 0 && S_ISREG(target.st_mode);
+    bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int error = errno;
+    // The last bytes reach the disk at the close, where a full one shows.
+    if (fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        // A cut record would replay a play-through that stops half-way.
+        if (regular)
+            remove(path);
+        return cannotWrite(error);
+    }
+    return true;
+}
+
+// The marks go to a file the play-through tests read.
+bool PrintMarks(const std::string& marks)
+{
+    if (fputs(marks.c_str(), stdout) == EOF || fflush(stdout) != 0) {
+        fprintf(stderr, "replay: the marks cannot be printed: %s\n", strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,129 +372,15 @@ int main(int argc, char** argv)
         fprintf(stderr, "replay: the game folder %s does not start the engine\n", argv[1]);
         return 1;
     }
-    std::ifstream script(argv[2]);
-    if (!script) {
-        fprintf(stderr, "replay: %s does not open\n", argv[2]);
+    CScriptRecorder recorder(screens, width, height);
+    if (!ReadScript(argv[2], recorder))
         return 1;
-    }
-
-    std::vector<SRecord> records;
-    std::string marks;
-    // The input system's frames count from 1; the pointer starts at the
-    // screen's top-left corner and, as the game holds it, stays on the
-    // screen, so a click after an overshoot starts from the edge the player
-    // sees the arrow at.
-    uint32_t frame = 1;
-    int32_t cursorX = 0, cursorY = 0;
-    const auto event = [&](uint32_t type, int32_t value) {
-        SInputEvent recorded{};
-        recorded.type = type;
-        recorded.value = value;
-        records.push_back({frame, recorded});
-    };
-    const auto onScreen = [](int64_t position, int32_t size) {
-        return int32_t(position < 0 ? 0 : position >= size ? size - 1 : position);
-    };
-    std::string line;
-    for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
-        std::istringstream words(line);
-        std::string command, argument;
-        if (!(words >> command) || command[0] == '#')
-            continue;
-        words >> argument;
-        const auto fail = [&](const std::string& why) {
-            fprintf(stderr, "replay: %s line %d: %s\n", argv[2], lineNumber, why.c_str());
-            return 1;
-        };
-        if (command == "screen") {
-            if (!screens.Load(argument))
-                return fail("no screen file " + argument + " for width " + std::to_string(width));
-        } else if (command == "click") {
-            int32_t x = 0, y = 0;
-            if (!screens.Centre(argument, &x, &y))
-                return fail("the screen has no control " + argument);
-            if (x != cursorX)
-                event(x > cursorX ? EVENT_AXIS_X_INC : EVENT_AXIS_X_DEC, x - cursorX);
-            if (y != cursorY)
-                event(y > cursorY ? EVENT_AXIS_Y_INC : EVENT_AXIS_Y_DEC, y - cursorY);
-            cursorX = x;
-            cursorY = y;
-            ++frame;
-            event(EVENT_PRESSED, BUTTON_0);
-            ++frame;
-            event(EVENT_RELEASED, BUTTON_0);
-            frame += 2;
-        } else if (command == "move") {
-            std::string second;
-            words >> second;
-            char* end = nullptr;
-            const long dx = strtol(argument.c_str(), &end, 10);
-            const bool dxRead = !argument.empty() && *end == '\0';
-            const long dy = strtol(second.c_str(), &end, 10);
-            if (!dxRead || second.empty() || *end != '\0' || dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN ||
-                dy > INT32_MAX)
-                return fail("move needs two whole numbers of pixels");
-            if (dx != 0)
-                event(dx > 0 ? EVENT_AXIS_X_INC : EVENT_AXIS_X_DEC, int32_t(dx));
-            if (dy != 0)
-                event(dy > 0 ? EVENT_AXIS_Y_INC : EVENT_AXIS_Y_DEC, int32_t(dy));
-            cursorX = onScreen(int64_t(cursorX) + dx, width);
-            cursorY = onScreen(int64_t(cursorY) + dy, height);
-            ++frame;
-        } else if (command == "key") {
-            const int32_t code = kv::replay::KeyByName(argument);
-            if (code < 0)
-                return fail("unknown key " + argument);
-            event(EVENT_PRESSED, code);
-            ++frame;
-            event(EVENT_RELEASED, code);
-            frame += 2;
-        } else if (command == "wait") {
-            char* end = nullptr;
-            const long long frames = strtoll(argument.c_str(), &end, 10);
-            if (argument.empty() || *end != '\0' || frames <= 0)
-                return fail("wait needs a whole number of frames");
-            // A longer wait runs past the last frame below in any case.
-            frame += uint32_t(frames < int64_t(kv::input::MAX_RECORD_FRAME) ? frames : int64_t(kv::input::MAX_RECORD_FRAME) + 1);
-        } else if (command == "mark") {
-            marks += argument + " " + std::to_string(frame) + "\n";
-        } else {
-            return fail("unknown command " + command);
-        }
-        // The game refuses a record with an event past this frame.
-        if (frame > kv::input::MAX_RECORD_FRAME)
-            return fail("the script runs past frame " + std::to_string(kv::input::MAX_RECORD_FRAME) +
-                        ", the last a record file may hold");
-    }
-
-    const std::string bytes = screens.RecordFile(records);
+    const std::string bytes = screens.RecordFile(recorder.Records());
     if (bytes.empty()) {
         fprintf(stderr, "replay: no memory for the record file\n");
         return 1;
     }
-    const auto cannotWrite = [&](int error) {
-        fprintf(stderr, "replay: the record file %s cannot be written: %s\n", argv[3], strerror(error));
+    if (!WriteRecordFile(argv[3], bytes) || !PrintMarks(recorder.Marks()))
         return 1;
-    };
-    FILE* out = fopen(argv[3], "wb");
-    if (!out)
-        return cannotWrite(errno);
-    bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    int error = errno;
-    // The last bytes reach the disk at the close, where a full one shows.
-    if (fclose(out) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        // A cut record would replay a play-through that stops half-way.
-        remove(argv[3]);
-        return cannotWrite(error);
-    }
-    // The marks go to a file the play-through tests read.
-    if (fputs(marks.c_str(), stdout) == EOF || fflush(stdout) != 0) {
-        fprintf(stderr, "replay: the marks cannot be printed: %s\n", strerror(errno));
-        return 1;
-    }
     return 0;
 }

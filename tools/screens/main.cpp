@@ -1,5 +1,5 @@
 // Writes the game's screens into its data folder: the screen files of every
-// width of the display-mode list, the English text base, every image the
+// screen size the game has screens for (game/state/screen_sizes.h), the English text base, every image the
 // screens and the game's counters name, and the Home page.
 //   screens [--gui-list <file>] <data folder> <regular font> <bold font> <collection source>...
 // The collection sources give the titles whose images the level select shows.
@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/screens/screen_folder.h"
 #include "tools/screens/canvas.h"
 #include "tools/screens/screen_layout.h"
 #include "tools/screens/word_images.h"
@@ -26,8 +27,7 @@
 namespace kv::screens {
 namespace {
 
-// The display modes the render layer reports, and their bit depths.
-const SDisplayMode MODES[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+// The bit depths of the display modes the render layer reports.
 const int32_t BIT_DEPTHS[] = {16, 32};
 const char* const DIFFICULTIES[] = {"Easy", "Normal", "Hard"};
 // The digits nearly fill their cells, so that numbers read as one word.
@@ -242,7 +242,7 @@ bool PaintFixed(CImageWriter& out, const std::vector<std::string>& titles, SFace
     for (const std::string& title : titles)
         if (!out.Title(title, faces.bold))
             return false;
-    for (const SDisplayMode& mode : MODES)
+    for (const SDisplayMode& mode : game::SCREEN_SIZES)
         if (!out.Word("Bitmaps/Gui/" + std::to_string(mode.width) + ".png", MODE_WIDTH, MODE_HEIGHT,
                        std::to_string(mode.width) + " x " + std::to_string(mode.height), {1, 1, 1, 1},
                        {0.75f, 0.85f, 1, 1}, faces.bold, true, 8, VALUE_SHARE))
@@ -352,12 +352,12 @@ int Run(int argc, char** argv)
     SScreenData screens;
     if (!MakeFolders(data + "/Bitmaps/Gui"))
         return 1;
-    for (const SDisplayMode& mode : MODES) {
-        const std::string folder = data + "/Gui/" + std::to_string(mode.width);
+    for (const SDisplayMode& mode : game::SCREEN_SIZES) {
+        const std::string folder = data + "/" + kv::game::ScreenFolder(mode.width);
         if (!MakeFolders(folder))
             return 1;
         for (const SScreenFile& file : LayOutScreens(mode, screens))
-            if (!WriteText(folder + "/" + file.name + ".xml", ToXml(file.screen)))
+            if (!WriteText(folder + file.name + ".xml", ToXml(file.screen)))
                 return 1;
     }
     if (!LabelsFit(screens, faces))

@@ -253,14 +253,14 @@ SElement ConfirmBox(CLayout& l, int32_t centreX, float width, const std::string&
     return e;
 }
 
-// A message with one OK in the middle.
-SElement NoticeBox(CLayout& l, const char* name, float width, const std::string& line1, const std::string& line2,
-                    const std::string& id1, const std::string& id2)
+// A message with one OK, the button named okName, in the middle.
+SElement NoticeBox(CLayout& l, const char* name, const char* okName, float width, const std::string& line1,
+                   const std::string& line2, const std::string& id1, const std::string& id2)
 {
     int32_t top = 0;
     SElement e = TextBox(l, name, l.CentreX(), width, line1, line2, id1, id2, &top);
     const int32_t bw = l.S(BOX_BUTTON_WIDTH), bh = l.S(BOX_BUTTON_HEIGHT);
-    e.Add(l.Button(controls::DIALOG_OK, {(l.S(width) - bw) / 2, top, bw, bh}, "ButtonOk", "OK"));
+    e.Add(l.Button(okName, {(l.S(width) - bw) / 2, top, bw, bh}, "ButtonOk", "OK"));
     return e;
 }
 
@@ -385,8 +385,9 @@ SElement Options(CLayout& l)
     screen.Add(l.Button(controls::BACK, {l.CentreX() + l.S(20), top, bw, bh}, "ButtonBack", "Back"));
     // Shown by OK when the settings document cannot be written; its OK goes
     // on to the main menu.
-    screen.Add(NoticeBox(l, controls::DIALOG_NOT_SAVED, 460, "The settings could not be saved.",
-                         "Your changes are kept until you quit the game.", "NotSavedLine1", "NotSavedLine2"));
+    screen.Add(NoticeBox(l, controls::DIALOG_NOT_SAVED, controls::DIALOG_OK, 460,
+                         "The settings could not be saved.", "Your changes are kept until you quit the game.",
+                         "NotSavedLine1", "NotSavedLine2"));
     return screen;
 }
 
@@ -472,6 +473,11 @@ SElement InGame(CLayout& l)
     const int32_t ow = l.S(150), oh = l.S(50);
     finish.Add(l.Button(controls::DIALOG_LEVEL_OK, {(box.width - ow) / 2, box.height - l.S(26) - oh, ow, oh}, "ButtonOk", "OK"));
     screen.Add(std::move(finish));
+    // Shown after the finished box's OK when the progress file cannot be
+    // written; its OK goes on to the next level.
+    screen.Add(NoticeBox(l, controls::DIALOG_PROGRESS_NOT_SAVED, controls::DIALOG_PROGRESS_OK, 460,
+                         "The progress could not be saved.", "The next level stays open until you quit.",
+                         "ProgressNotSavedLine1", "ProgressNotSavedLine2"));
     return screen;
 }
 

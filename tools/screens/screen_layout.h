@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/state/screen_sizes.h"
+
 namespace kv::screens {
 
 // Fixed-size images, shared by every width: their file names are formatted
@@ -61,9 +63,7 @@ struct SScreenData {
     std::vector<SLabelFit> labels;
 };
 
-struct SDisplayMode {
-    int32_t width, height;
-};
+using SDisplayMode = game::SScreenSize;
 
 // The screens in the order of their file names: "MM", "LS", "OP", "CR", "IG".
 struct SScreenFile {

@@ -90,7 +90,11 @@ void ScreenTest::TearDown()
     if (m_desktop)
         m_desktop->Destroy(1);
     StopBatch();
-    delete m_resources;
+    // The desktop has released its reference: the fixture's ends them.
+    if (m_resources) {
+        EXPECT_EQ(m_resources->Release(), 0);
+        m_resources = nullptr;
+    }
     if (m_services) {
         m_services->ClearTextures();
         m_services->ClearFonts();

@@ -38,6 +38,12 @@ void CaptureLog(const char* text, int32_t)
     s_log.emplace_back(text);
 }
 
+// The same lines from every system object the program makes, as the log
+// file takes them: an engine restart makes a new one.
+struct SCaptureListener final : ILogListener {
+    void OnLog(const char* text) override { s_log.emplace_back(text); }
+} s_listener;
+
 constexpr int32_t FRAME_MS = 16;
 
 class EngineRunTest : public ::testing::Test {
@@ -145,6 +151,55 @@ TEST_F(EngineRunTest, RestartWritesTheSettingsAndBringsTheEngineBackAtTheSameMem
     StopGame(app);
     os::ClearManualClock();
     app.frameStep = 0;
+}
+
+// A first start finds no progress file, which is no fault: neither the
+// start nor its first frames, which scan the collections, log a line that
+// says something could not be done.
+TEST_F(EngineRunTest, AFreshStartLogsNoFault)
+{
+    s_log.clear();
+    app.system->AddLogCallback(CaptureLog, 0);
+    ASSERT_EQ(StartGame(app), 1);
+    ASSERT_TRUE(RunPasses(3));
+    app.system->RemoveLogCallback(CaptureLog, 0);
+    ASSERT_GT(app.game->board.collectionList.GetCount(), 0u);
+    for (const std::string& line : s_log) {
+        EXPECT_EQ(line.find("could not"), std::string::npos) << line;
+        EXPECT_EQ(line.find("left out"), std::string::npos) << line;
+    }
+    StopGame(app);
+}
+
+// Without Data/config.txt the start says so once; a restart, which keeps the
+// settings of the run, does not say it again.
+TEST_F(EngineRunTest, AMissingSettingsFileIsSaidAtTheStartOnly)
+{
+    const auto linesWith = [](const std::string& part) {
+        std::vector<std::string> found;
+        for (const std::string& line : s_log)
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    game.Remove("Data/config.txt");
+    s_log.clear();
+    app.logListener = &s_listener;
+    app.system->AddLogListener(&s_listener);
+    ASSERT_EQ(StartGame(app), 1);
+    ASSERT_TRUE(RunPasses(1));
+    const std::vector<std::string> told = {"The settings file \"" + game.At("Data/config.txt") +
+                                           "\" is missing; the game runs with the default settings, and the next "
+                                           "\"bash tools/play.sh\" puts the shipped file back."};
+    EXPECT_EQ(linesWith("The settings file"), told);
+    app.restartRequest = true;
+    EXPECT_TRUE(RunPasses(2));
+    EXPECT_FALSE(app.restartRequest);
+    EXPECT_EQ(linesWith("The settings file"), told);
+    EXPECT_EQ(linesWith("The settings could not be saved").size(), 1u);
+    app.system->RemoveLogListener(&s_listener);
+    app.logListener = nullptr;
+    StopGame(app);
 }
 
 TEST_F(EngineRunTest, FrameRateTextIsDrawnAtTheTopLeftOverAnEmptyScene)

@@ -54,6 +54,24 @@ const FailureCase FAILURES[] = {
      "Serious error.: Couldn't load important component (Shaderfile)."},
     {"input module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/input.kvx"); },
      "Serious error.: Couldn't load important component (Input)."},
+    // Without its main menu the game would show stars and nothing that
+    // gets out; the other menus go back to it with B.
+    {"main-menu screen file missing", [](const CStagedGameCopy& game) { game.Remove("Data/Gui/800/MM.xml"); },
+     "Serious error.: Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+    {"main-menu screen file refused: no screen",
+     [](const CStagedGameCopy& game) { game.WriteText("Data/Gui/800/MM.xml", "<?xml version=\"1.0\"?><nothing/>"); },
+     "Serious error.: Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+    {"main-menu screen file refused: its fonts pass the budget",
+     [](const CStagedGameCopy& game) {
+         // Twenty heights of the largest texture side, 4 MiB each.
+         std::string text = "<screen name=\"MainMenu\">\n";
+         for (int height = 256; height > 236; --height)
+             text += "<static width=\"100\" height=\"20\" Text=\"x\" Font=\"DejaVu Sans\" Fontheight=\"" +
+                     std::to_string(height) + "\"/>\n";
+         game.WriteText("Data/Gui/800/MM.xml", text + "</screen>\n");
+     },
+     "Serious error.: Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the game cannot "
+     "go on without it."},
 };
 
 TEST(ProgramStartFailures, EachMissingOrDamagedPieceEndsWithItsMessageAndStatus255)
@@ -117,8 +135,9 @@ struct StartCase {
     const char* environment; // one more NAME=VALUE, or null
 };
 
-// A missing or unreadable settings document, and a screen mode the display
-// cannot show, start the game with the default mode; the GUI module, a sound
+// A missing or unreadable settings document, a screen mode the display
+// cannot show and a width without screens start the game with the default
+// mode; the GUI module, a sound
 // device and the music folder are optional.
 const StartCase STARTS[] = {
     {"whole game folder", [](const CStagedGameCopy&) {}, nullptr},
@@ -128,6 +147,13 @@ const StartCase STARTS[] = {
     {"screen width past the largest display mode",
      [](const CStagedGameCopy& game) { SetSetting(game, "width", "100000"); }, nullptr},
     {"negative screen height", [](const CStagedGameCopy& game) { SetSetting(game, "height", "-600"); }, nullptr},
+    // A size the headless display can show, of a width without screens.
+    {"screen width without screens",
+     [](const CStagedGameCopy& game) {
+         SetSetting(game, "width", "960");
+         SetSetting(game, "height", "720");
+     },
+     nullptr},
     {"full screen at a bit depth no display mode has",
      [](const CStagedGameCopy& game) {
          SetSetting(game, "bitdepth", "24");
@@ -244,10 +270,12 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
 // An option or hook the program does not understand ends the start at once
 // with a line saying which and the usage line, status 2; the whole numbers
 // of milliseconds from 1 to 1000 are taken, an empty KV_HOME is one not set.
+const std::string USAGE_LINE = "usage: tovrick3d [--home DIR] [--replay FILE], with KV_HOME=DIR, "
+                               "KV_FRAME_MS=1-1000 (milliseconds a frame) and KV_CAPTURE=DIR in the environment\n";
+
 TEST(ProgramOptions, WhatIsNotUnderstoodEndsTheStartWithTheUsageLineAndStatus2)
 {
-    const std::string usage = "\nusage: tovrick3d [--home DIR] [--replay FILE], with KV_HOME=DIR, "
-                              "KV_FRAME_MS=1-1000 (milliseconds a frame) and KV_CAPTURE=DIR in the environment\n";
+    const std::string usage = "\n" + USAGE_LINE;
     const std::string frameRange = " is not a whole number of milliseconds from 1 to 1000.";
     // HOME and REPLAY stand for the game copy and its quit record, which a
     // start that is taken plays to its end.
@@ -303,6 +331,56 @@ TEST(ProgramOptions, WhatIsNotUnderstoodEndsTheStartWithTheUsageLineAndStatus2)
         } else {
             EXPECT_EQ(result.exitStatus, 2) << result.standardError;
             EXPECT_EQ(result.standardError, c.line + usage);
+        }
+    }
+}
+
+// --help and -h ask for the usage: it is the program's output, on stdout,
+// with status 0 and nothing started, whatever follows or the hooks hold.
+// Spelt otherwise, or after an option that is not understood, they end the
+// start with status 2.
+TEST(ProgramOptions, HelpPrintsTheUsageLineOnStdoutWithStatus0)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* frameStep; // KV_FRAME_MS
+        int status;
+    } cases[] = {
+        {{"--help"}, "16", 0},
+        {{"-h"}, "16", 0},
+        {{"--home", "HOME", "-h"}, "16", 0},
+        {{"--help", "--frob"}, "16", 0},
+        {{"-h"}, "abc", 0},
+        {{"--frob", "--help"}, "16", 2},
+        {{"-help"}, "16", 2},
+        {{"--HELP"}, "16", 2},
+        {{"-H"}, "16", 2},
+    };
+    for (const auto& c : cases) {
+        CStagedGameCopy game;
+        std::vector<std::string> command = {StagedProgram()};
+        std::string shown;
+        for (const std::string& argument : c.arguments) {
+            command.push_back(argument == "HOME" ? game.Home() : argument);
+            shown += " '" + argument + "'";
+        }
+        SCOPED_TRACE(shown + " KV_FRAME_MS='" + c.frameStep + "'");
+        std::vector<std::string> environment = HEADLESS;
+        environment.push_back(std::string("KV_FRAME_MS=") + c.frameStep);
+        const os::test::SChildResult result = os::test::RunChild(command, environment, TIME_LIMIT_MS);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        EXPECT_EQ(result.exitStatus, c.status) << result.standardError;
+        if (c.status == 0) {
+            EXPECT_EQ(result.standardOutput, USAGE_LINE);
+            EXPECT_EQ(result.standardError, "");
+            // Nothing started: no log of a start in the game folder.
+            EXPECT_FALSE(std::filesystem::exists(game.At("tovrick3d.log")));
+        } else {
+            EXPECT_EQ(result.standardOutput, "");
+            EXPECT_NE(result.standardError.find("is not an option.\n" + USAGE_LINE), std::string::npos)
+                << result.standardError;
         }
     }
 }

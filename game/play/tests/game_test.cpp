@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "game/play/mode.h"
 #include "game/rules/level.h"
@@ -19,6 +20,8 @@
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
+#include "core/testing/fake_system.h"
+#include "kv/InputEvent.h"
 
 using namespace kv::game;
 using kv::CWidget;
@@ -40,11 +43,14 @@ private:
 };
 
 // The in-game screen's controls, all hidden, as SwitchScreen would have
-// built the screen.
-void BuildInGameScreen(CGame& game)
+// built the screen; with the progress box or without it.
+void BuildInGameScreen(CGame& game, bool progressBox = true)
 {
     auto* dialog = static_cast<kv::CScreenWidget*>(kv::CreateScreenWidget());
-    for (const char* name : {"DialogBack", "DialogFinish", "LEV_FIN_LAST", "LEV_FIN_DID", "Undo", "Restart", "Exit"}) {
+    for (const char* name : {"DialogBack", "DialogFinish", "LEV_FIN_LAST", "LEV_FIN_DID", "Undo", "Restart", "Exit",
+                             "DialogProgressNotSaved"}) {
+        if (!progressBox && std::string(name) == "DialogProgressNotSaved")
+            continue;
         CWidget* control = new CWidget(0);
         control->SetName(name);
         control->ClearFlags(kv::WIDGET_VISIBLE);
@@ -88,7 +94,7 @@ protected:
         delete game;
     }
     // The start tick, then the collection loaded and a level built in play.
-    void StartLevel(uint32_t levelIndex)
+    void StartLevel(uint32_t levelIndex, bool progressBox = true)
     {
         ASSERT_TRUE(GameTick(*game));
         ASSERT_EQ(game->board.collectionList.GetCount(), 1u);
@@ -97,7 +103,7 @@ protected:
         ASSERT_NE(game->board.collection, nullptr);
         game->board.levelIndex = levelIndex;
         BuildLevel(*game);
-        BuildInGameScreen(*game);
+        BuildInGameScreen(*game, progressBox);
         game->mode = GameMode::Play;
         jingles->calls.clear();
     }
@@ -290,6 +296,66 @@ TEST_F(ModeMachineTest, AScreenWithoutTheFinishedBoxIsSolvedOnce)
     EXPECT_FALSE(game->timerRunning);
     EXPECT_EQ(std::count(jingles->calls.begin(), jingles->calls.end(), "play 2"), 1);
     EXPECT_EQ(game->mode, GameMode::Play);
+}
+
+// The progress file cannot be written: a folder stands in its place. The
+// finished box's OK then shows the progress box over the solved level, with
+// the play buttons locked and one log line; keys do not walk and the
+// finished box does not come back while it shows. Its OK (pad button 0 here)
+// goes on to the next level and writes nothing again. A screen without the
+// box goes on at once.
+TEST_F(ModeMachineTest, ProgressThatCannotBeSavedIsToldBeforeTheNextLevel)
+{
+    kv::test::CFakeSystem system;
+    Application().system.Reset(&system);
+    scratch.MakeFolder("Data/Collections/two.coi");
+    SInputEvent up{}, padButton0{};
+    up.type = padButton0.type = EVENT_PRESSED;
+    up.value = KEY_UP;
+    padButton0.value = BUTTON_0;
+    padButton0.deviceIndex = 2;
+    const std::string line = "The progress could not be saved: \"" + scratch.Path() +
+                             "/Data/Collections/two.coi\" cannot be written; level 2 stays open until the game ends.";
+    for (const bool progressBox : {true, false}) {
+        SCOPED_TRACE(progressBox ? "with the box" : "without the box");
+        StartLevel(0, progressBox);
+        system.log.clear();
+        ASSERT_TRUE(GameTick(*game));
+        ASSERT_TRUE(Shown(*game, "DialogFinish"));
+        CGame::OnLevelFinishedOkClick(nullptr);
+        ASSERT_TRUE(GameTick(*game));
+        EXPECT_EQ(system.log, Strings{line});
+        EXPECT_EQ(game->board.collectionList.At(0)->unlockedCount, 1u);
+        EXPECT_EQ(game->mode, GameMode::Play);
+        if (progressBox) {
+            EXPECT_EQ(game->board.levelIndex, 0u);
+            for (int i = 0; i < 5; ++i) {
+                game->OnInputEvent(&up);
+                ASSERT_TRUE(GameTick(*game));
+            }
+            EXPECT_TRUE(Shown(*game, "DialogProgressNotSaved"));
+            EXPECT_FALSE(Shown(*game, "DialogFinish"));
+            EXPECT_EQ(game->board.moveHistory.GetCount(), 0u);
+            for (const char* button : {"Undo", "Restart", "Exit"})
+                EXPECT_TRUE(game->screens.dialog->FindByName(button)->GetFlagWord() & kv::WIDGET_DISABLED)
+                    << button;
+            game->OnInputEvent(&padButton0);
+            EXPECT_EQ(game->mode, GameMode::NextLevel);
+            ASSERT_TRUE(GameTick(*game));
+            EXPECT_FALSE(Shown(*game, "DialogProgressNotSaved"));
+            for (const char* button : {"Undo", "Restart", "Exit"})
+                EXPECT_FALSE(game->screens.dialog->FindByName(button)->GetFlagWord() & kv::WIDGET_DISABLED)
+                    << button;
+        }
+        EXPECT_EQ(game->board.levelIndex, 1u);
+        EXPECT_EQ(game->mode, GameMode::Play);
+        EXPECT_EQ(system.log, Strings{line});
+        EXPECT_TRUE(std::filesystem::is_directory(scratch.Path() + "/Data/Collections/two.coi"));
+        jingles = new CRecordingJingles;
+        game = new CGame(session.Files(), nullptr, jingles);
+        Application().game.reset(game);
+    }
+    (void)Application().system.Detach();
 }
 
 TEST(Game, PlayDoesNothingWithoutALevelToPlay)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,6 +19,9 @@
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "core/engine_session.h"
+#include "core/testing/fake_file_system.h"
+#include "core/testing/fake_system.h"
+#include "core/testing/log_lines.h"
 #include "core/testing/mutation_sweep.h"
 
 using namespace kv::game;
@@ -294,7 +301,9 @@ TEST(AmbientColour, ComesFromTheFirstLightTruncated)
     }
 }
 
-TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
+// The scan leaves every such file out of the list with one log line that
+// names it and why; a file that does not open is named too.
+TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefusedWithALineSayingWhy)
 {
     // Layers whose size wraps 32 bits to 0, followed by words that read as
     // no lights and empty type tables.
@@ -314,33 +323,47 @@ TEST_F(CollectionFiles, FilesWhoseCountsOrLengthsLieAreRefused)
             .Word(0).Word(0).Word(0).Word(0)
             .Get();
     };
+    const Bytes whole = FixtureBytes();
+    const char* const cutShort = "ends before the data it announces (it is cut short or damaged)";
     struct Case {
         const char* name;
-        Bytes bytes;
+        Bytes bytes; // empty: a link to nothing stands at the file's place
+        const char* why;
     } cases[] = {
-        {"title longer than the file", FixtureBytes(Lie(&Fixture::titleLength, 0x7FFFFFF0))},
-        {"title length near 4 GiB", FixtureBytes(Lie(&Fixture::titleLength, 0xFFFFFFFF))},
-        {"no level", FixtureBytes(Lie(&Fixture::levelCount, 0))},
-        {"negative level count", FixtureBytes(Lie(&Fixture::levelCount, 0x80000000))},
-        {"more levels than the file holds", FixtureBytes(Lie(&Fixture::levelCount, 2))},
-        {"huge level count", FixtureBytes(Lie(&Fixture::levelCount, 0x7FFFFFFF))},
-        {"width x height overflows 32 bits", FixtureBytes(Lie(&Fixture::width, 0x10000, &Fixture::height))},
-        {"width x height wraps to no cells", wrappedLayers},
-        {"huge width and no rows", noCells(0x7FFFFFFF, 0)},
-        {"no columns and huge height", noCells(0, 0x7FFFFFFF)},
-        {"layers longer than the file", FixtureBytes(Lie(&Fixture::width, 300))},
-        {"more lights than the file holds", FixtureBytes(Lie(&Fixture::lightCount, 3))},
-        {"light name longer than the file", FixtureBytes(Lie(&Fixture::lightNameLength, 0x7FFFFFFF))},
-        {"more box types than the file holds", FixtureBytes(Lie(&Fixture::boxTypeCount, 9))},
-        {"more floor types than the file holds", FixtureBytes(Lie(&Fixture::floorTypeCount, 3))},
+        {"title longer than the file", FixtureBytes(Lie(&Fixture::titleLength, 0x7FFFFFF0)), cutShort},
+        {"title length near 4 GiB", FixtureBytes(Lie(&Fixture::titleLength, 0xFFFFFFFF)), cutShort},
+        {"no level", FixtureBytes(Lie(&Fixture::levelCount, 0)), "holds no level"},
+        {"negative level count", FixtureBytes(Lie(&Fixture::levelCount, 0x80000000)), "holds no level"},
+        {"more levels than the file holds", FixtureBytes(Lie(&Fixture::levelCount, 2)), cutShort},
+        {"huge level count", FixtureBytes(Lie(&Fixture::levelCount, 0x7FFFFFFF)), cutShort},
+        {"width x height overflows 32 bits", FixtureBytes(Lie(&Fixture::width, 0x10000, &Fixture::height)),
+         cutShort},
+        {"width x height wraps to no cells", wrappedLayers, cutShort},
+        {"huge width and no rows", noCells(0x7FFFFFFF, 0), "has a level without cells"},
+        {"no columns and huge height", noCells(0, 0x7FFFFFFF), "has a level without cells"},
+        {"layers longer than the file", FixtureBytes(Lie(&Fixture::width, 300)), cutShort},
+        {"more lights than the file holds", FixtureBytes(Lie(&Fixture::lightCount, 3)), cutShort},
+        {"light name longer than the file", FixtureBytes(Lie(&Fixture::lightNameLength, 0x7FFFFFFF)), cutShort},
+        {"more box types than the file holds", FixtureBytes(Lie(&Fixture::boxTypeCount, 9)), cutShort},
+        {"more floor types than the file holds", FixtureBytes(Lie(&Fixture::floorTypeCount, 3)), cutShort},
+        {"cut in its first level", Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)), cutShort},
+        {"does not open", {}, "does not open"},
     };
     m_folder.MakeFolder("Data/Collections");
+    const std::string path = FullPath("Data/Collections/bad.col");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_folder.Write("Data/Collections/bad.col", c.bytes);
-        EXPECT_EQ(LoadCollection(m_game->fileSystem, FullPath("Data/Collections/bad.col").c_str()), nullptr);
-        ScanCollections(m_game->fileSystem, m_game->board);
+        std::remove(path.c_str());
+        if (c.bytes.empty())
+            ASSERT_EQ(symlink("nothing-here.col", path.c_str()), 0);
+        else
+            m_folder.Write("Data/Collections/bad.col", c.bytes);
+        EXPECT_EQ(LoadCollection(m_game->fileSystem, path.c_str()), nullptr);
+        kv::test::CFakeSystem system;
+        ScanCollections(m_game->fileSystem, m_game->board, &system);
         EXPECT_EQ(m_game->board.collectionList.GetCount(), 0u);
+        EXPECT_EQ(system.log, std::vector<std::string>{"The collection \"" + path +
+                                                       "\" is left out of the level select: it " + c.why + "."});
     }
 }
 
@@ -395,6 +418,65 @@ TEST_F(CollectionFiles, ScanListsCollectionFilesInNameOrderWithTheirProgress)
     // A second scan replaces the list.
     ScanCollections(m_game->fileSystem, m_game->board);
     EXPECT_EQ(m_game->board.collectionList.GetCount(), 3u);
+}
+
+// A collection not played yet has no progress file: that is no fault, and
+// its scan logs nothing. Other opens of a missing file still say so.
+TEST_F(CollectionFiles, ScanOfACollectionNotPlayedYetLogsNothing)
+{
+    m_folder.Write("Data/Collections/p.col", FixtureBytes());
+    kv::test::SLogLines log(m_session->System());
+    ScanCollections(m_game->fileSystem, m_game->board, m_session->System());
+    ASSERT_EQ(m_game->board.collectionList.GetCount(), 1u);
+    EXPECT_EQ(m_game->board.collectionList.At(0)->unlockedCount, 0u);
+    EXPECT_EQ(log.lines, std::vector<std::string>{});
+
+    const std::string missing = FullPath("Data/Collections/q.col");
+    EXPECT_EQ(LoadCollection(m_game->fileSystem, missing.c_str()), nullptr);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"The file '" + missing + "' could not be found."});
+}
+
+// The progress file cannot be opened for writing (a folder stands in its
+// place) or takes no byte (a full disk, in the fake file system): the level
+// stays freed for this run, one line names the file and why, and a second
+// save of the same level has nothing to write.
+TEST_F(CollectionFiles, ProgressThatCannotBeWrittenIsKeptForTheRunWithOneLine)
+{
+    const struct {
+        const char* name;
+        const char* why;
+        bool fullDisk;
+    } cases[] = {
+        {"a folder in its place", "cannot be written", false},
+        {"a full disk", "could not be written whole", true},
+    };
+    m_folder.Write("Data/Collections/p.col", FixtureBytes());
+    const std::string progress = FullPath("Data/Collections/p.coi");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::test::CFakeFileSystem fullDisk;
+        fullDisk.full = {progress};
+        if (!c.fullDisk)
+            std::filesystem::create_directory(progress);
+        IFileSystem* files = c.fullDisk ? &fullDisk : m_game->fileSystem.Get();
+        ScanCollections(m_game->fileSystem, m_game->board);
+        ASSERT_EQ(m_game->board.collectionList.GetCount(), 1u);
+        m_game->board.collectionIndex = 0;
+        m_game->board.levelIndex = 1;
+        kv::test::CFakeSystem system;
+        EXPECT_FALSE(SaveProgress(files, m_game->board, &system));
+        EXPECT_EQ(m_game->board.collectionList.At(0)->unlockedCount, 1u);
+        EXPECT_EQ(system.log, std::vector<std::string>{"The progress could not be saved: \"" + progress + "\" " +
+                                                       c.why + "; level 2 stays open until the game ends."});
+        EXPECT_TRUE(SaveProgress(files, m_game->board, &system));
+        EXPECT_EQ(system.log.size(), 1u);
+        std::filesystem::remove_all(progress);
+    }
+    m_game->board.levelIndex = 2;
+    kv::test::CFakeSystem system;
+    EXPECT_TRUE(SaveProgress(m_game->fileSystem, m_game->board, &system));
+    EXPECT_EQ(system.log, std::vector<std::string>{});
+    EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(2).Get());
 }
 
 TEST_F(CollectionFiles, ProgressOnlyEverGoesUp)

@@ -17,6 +17,8 @@
 #include "engine/draw2d/batch2d.h"
 #include "engine/services/engine_services.h"
 #include "game/state/application.h"
+#include "game/play/mode.h"
+#include "game/rules/collection.h"
 #include "game/screens/counters.h"
 #include "game/screens/screens.h"
 #include "game/app/testing/screen_fixture.h"
@@ -216,6 +218,32 @@ TEST_F(FrameTest, InGameRestartConfirmBox)
     ShowTime(*m_game);
     CGame::OnGameRestartClick(nullptr);
     EXPECT_TRUE(MatchesReference("in_game_restart.png"));
+}
+
+// The first collection's progress file cannot be written: a folder stands
+// in its place. The finished box's OK of its first level shows the box over
+// the solved level.
+TEST_F(FrameTest, InGameProgressNotSavedBox)
+{
+    ASSERT_GE(m_game->board.collectionList.GetCount(), 1u);
+    std::string progress = m_game->board.collectionList.At(0)->path;
+    progress.back() = 'i';
+    fs::remove(progress);
+    fs::create_directory(progress);
+    m_game->board.collection = LoadCollection(m_game->fileSystem, m_game->board.collectionList.At(0)->path);
+    ASSERT_NE(m_game->board.collection, nullptr);
+    Open(ScreenId::InGame);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    ShowMoves(*m_game);
+    ShowTime(*m_game);
+    ShowControl(m_game->screens, "DialogFinish");
+    ShowControl(m_game->screens, "LEV_FIN_DID");
+    Click("DialogLevelOk");
+    ASSERT_EQ(m_game->mode, GameMode::NextLevel);
+    GameTick(*m_game);
+    MovePointer(5, 300);
+    m_desktop->Update(0.016f);
+    EXPECT_TRUE(MatchesReference("in_game_progress_not_saved.png"));
 }
 
 // Relative luminance of an 0xAARRGGBB pixel, as contrast of text is

@@ -14,7 +14,9 @@
 
 #include "game/rules/collection.h"
 #include "game/screens/screen_controls.h"
+#include "game/screens/screen_folder.h"
 #include "game/screens/screens.h"
+#include "game/state/screen_sizes.h"
 #include "game/app/testing/screen_fixture.h"
 #include "engine/services/engine_services.h"
 #include "game/widgets/display_widgets.h"
@@ -30,11 +32,7 @@
 namespace kv::game::test {
 namespace {
 
-// The modes the render layer offers and the bit depths of their formats.
-struct SMode {
-    int32_t width, height;
-};
-const SMode MODES[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+// The bit depths of the formats of the modes the render layer offers.
 const int32_t BIT_DEPTHS[] = {16, 32};
 
 // Attributes whose value is an image file, by the widget kinds that read them.
@@ -44,7 +42,7 @@ const char* const BUTTON_LOOKS[] = {"normal", "mouseover", "mopressed"};
 
 std::string FilePath(int32_t width, const SScreenFile& file)
 {
-    return "Gui/" + std::to_string(width) + "/" + file.fileName;
+    return ScreenFolder(width) + file.fileName;
 }
 
 class ScreenDataTest : public ScreenTest {
@@ -131,7 +129,7 @@ protected:
 
 // Each widget of the tree outside the mode's screen, and each bitmap whose
 // image is not the widget's size (a bitmap shows its image unscaled).
-void CheckPlacement(CWidget* widget, const SMode& mode, const std::string& where, std::vector<std::string>* faults)
+void CheckPlacement(CWidget* widget, const SScreenSize& mode, const std::string& where, std::vector<std::string>* faults)
 {
     for (uint32_t i = 0; i < widget->GetChildCount(); ++i) {
         CWidget* child = widget->GetChild(i);
@@ -152,7 +150,7 @@ void CheckPlacement(CWidget* widget, const SMode& mode, const std::string& where
 
 TEST_F(ScreenDataTest, EveryScreenFileLoadsWithTheControlsTheGameLooksUpInTheirKinds)
 {
-    for (const SMode& mode : MODES) {
+    for (const SScreenSize& mode : SCREEN_SIZES) {
         for (const SScreenFile& file : SCREEN_FILES) {
             const std::string path = FilePath(mode.width, file);
             CScreenWidget* screen = LoadDialog(path.c_str());
@@ -167,7 +165,8 @@ TEST_F(ScreenDataTest, EveryScreenFileLoadsWithTheControlsTheGameLooksUpInTheirK
                 }
             }
             // The boxes wait hidden until the game asks for them.
-            for (const char* box : {"DialogBack", "DialogFinish", "DialogNotSaved", "LEVEL_FREED"}) {
+            for (const char* box :
+                 {"DialogBack", "DialogFinish", "DialogNotSaved", "DialogProgressNotSaved", "LEVEL_FREED"}) {
                 if (CWidget* widget = screen->FindByName(box)) {
                     EXPECT_FALSE(widget->GetFlagWord() & WIDGET_VISIBLE) << path << ": " << box;
                 }
@@ -180,7 +179,7 @@ TEST_F(ScreenDataTest, EveryScreenFileLoadsWithTheControlsTheGameLooksUpInTheirK
 TEST_F(ScreenDataTest, EveryImageAndTextIdAScreenFileNamesResolvesInTheGameFolder)
 {
     std::vector<std::string> faults;
-    for (const SMode& mode : MODES) {
+    for (const SScreenSize& mode : SCREEN_SIZES) {
         for (const SScreenFile& file : SCREEN_FILES) {
             const std::string path = FilePath(mode.width, file);
             IConfigNode* document = ParseFile(path);
@@ -196,7 +195,7 @@ TEST_F(ScreenDataTest, EveryImageAndTextIdAScreenFileNamesResolvesInTheGameFolde
 TEST_F(ScreenDataTest, EveryControlLiesOnTheScreenOfItsWidthAndEveryBitmapFitsItsImage)
 {
     std::vector<std::string> faults;
-    for (const SMode& mode : MODES) {
+    for (const SScreenSize& mode : SCREEN_SIZES) {
         for (const SScreenFile& file : SCREEN_FILES) {
             const std::string path = FilePath(mode.width, file);
             CScreenWidget* screen = LoadDialog(path.c_str());
@@ -229,7 +228,7 @@ TEST_F(ScreenDataTest, EveryImageTheCountersAndOptionDisplaysCanNameExistsAtTheS
                          "COLL_NAME"});
     names.push_back({"Bitmaps/Gui/Red_dot.png", "OP", "SFX_0"});
     names.push_back({"Bitmaps/Gui/Blue_dot.png", "OP", "MUS_9"});
-    for (const SMode& mode : MODES)
+    for (const SScreenSize& mode : SCREEN_SIZES)
         names.push_back({"Bitmaps/Gui/" + std::to_string(mode.width) + ".png", "OP", "RESOLUTION"});
     for (int32_t depth : BIT_DEPTHS)
         names.push_back({"Bitmaps/Gui/" + std::to_string(depth) + "bit.png", "OP", "BITDEPTH"});

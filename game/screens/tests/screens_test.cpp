@@ -1,18 +1,23 @@
 // The screens through the desktop's pointer routing: which screen a click
 // asks for, the game mode it sets, the confirm boxes it shows and the
 // buttons it locks, the options it keeps or restores; and the switch
-// itself, with screen files that are missing or are not screens.
+// itself, with screen files that are missing or are not screens, and the
+// fonts a start through every screen holds.
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/module_memory.h"
 #include "core/testing/log_lines.h"
+#include "engine/draw2d/font.h"
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
 #include "game/play/mode.h"
@@ -22,6 +27,7 @@
 #include "game/sound/sound_manager.h"
 #include "game/state/application.h"
 #include "game/rules/collection.h"
+#include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screens.h"
 #include "game/app/testing/screen_fixture.h"
@@ -32,6 +38,7 @@
 #include "kv/IRandom.h"
 #include "kv/ISystem.h"
 #include "platform/font/fake/fake_font.h"
+#include "platform/font/freetype/freetype_font.h"
 #include "platform/shell/tests/recording_opener.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/window/testing/window_manager.h"
@@ -543,7 +550,7 @@ TEST_F(HandlerTest, SwitchingReplacesTheAttachedScreenAndSkipsTheCurrentOne)
     const struct {
         ScreenId screen;
         uint32_t handlers;
-    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 5}, {ScreenId::Credits, 3}, {ScreenId::InGame, 5}};
+    } screens[] = {{ScreenId::LevelSelect, 6}, {ScreenId::Options, 5}, {ScreenId::Credits, 3}, {ScreenId::InGame, 6}};
     for (const auto& s : screens) {
         SwitchScreen(*m_game, s.screen);
         ASSERT_NE(m_game->screens.dialog, nullptr) << int(s.screen);
@@ -631,6 +638,128 @@ TEST_F(FontBudgetTest, AScreenFileWhoseFontsPassTheBudgetIsRefusedWholeWithOneLi
             "Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the screen is not shown.\n";
         EXPECT_EQ(log.lines, std::vector<std::string>{line});
     }
+}
+
+// The staged memory manager as the module memory, watched: the most its
+// used memory reached at any block the game code of the test asks for.
+class CPeakWatch final : public IMemory {
+public:
+    explicit CPeakWatch(IMemory* memory) : m_memory(memory), m_peak(memory->GetUsedMemory())
+    {
+        SetModuleMemory(this);
+    }
+    ~CPeakWatch() { SetModuleMemory(m_memory); }
+    uint32_t Peak() const { return m_peak; }
+
+    int32_t AddRef() override { return m_memory->AddRef(); }
+    int32_t Release() override { return m_memory->Release(); }
+    void* QueryInterface(uint32_t code) override { return m_memory->QueryInterface(code); }
+    void* Alloc(uint32_t size) override { return Watched(m_memory->Alloc(size)); }
+    void* AllocDebug(uint32_t size, const char* file, int32_t line) override
+    {
+        return Watched(m_memory->AllocDebug(size, file, line));
+    }
+    void* Realloc(void* data, uint32_t size) override { return Watched(m_memory->Realloc(data, size)); }
+    void FreeRef(void** reference) override { m_memory->FreeRef(reference); }
+    void Free(void* data) override { m_memory->Free(data); }
+    IStream* CreateMemoryStream(uint32_t initialSize, int32_t growStep, const char* name) override
+    {
+        return m_memory->CreateMemoryStream(initialSize, growStep, name);
+    }
+    void* ReallocDebug(void* data, uint32_t size, const char* file, int32_t line) override
+    {
+        return Watched(m_memory->ReallocDebug(data, size, file, line));
+    }
+    uint32_t GetUsedMemory() override { return m_memory->GetUsedMemory(); }
+
+private:
+    void* Watched(void* block)
+    {
+        m_peak = std::max(m_peak, m_memory->GetUsedMemory());
+        return block;
+    }
+
+    IMemory* m_memory;
+    uint32_t m_peak;
+};
+
+// The screens' fonts from the installed faces, as the game has them.
+struct SessionFontTest : HandlerTest {
+    font::IFontSystem* Fonts() override { return m_fonts.get(); }
+
+    // The shipped screen file with every font it names replaced by two faces
+    // of its own: the texts alternate between the two sizes, each a font of
+    // the largest texture.
+    void WriteOwnFonts(const char* fileName, int32_t firstSize, int32_t secondSize) const
+    {
+        std::ifstream shipped(std::string(kv::test::GameFolder()) + "/Data/Gui/800/" + fileName);
+        std::stringstream read;
+        read << shipped.rdbuf();
+        std::string text = std::regex_replace(read.str(), std::regex(" Fontflag=\"[^\"]*\""), "");
+        const std::regex height("Fontheight=\"[0-9]+\"");
+        std::string rewritten;
+        int texts = 0;
+        auto at = text.cbegin();
+        for (std::sregex_iterator found(text.cbegin(), text.cend(), height), end; found != end; ++found) {
+            rewritten.append(at, (*found)[0].first);
+            rewritten += "Fontheight=\"" + std::to_string(texts++ % 2 == 0 ? firstSize : secondSize) + "\"";
+            at = (*found)[0].second;
+        }
+        rewritten.append(at, text.cend());
+        ASSERT_GE(texts, 2) << fileName;
+        WriteData(std::string("Gui/800/") + fileName, rewritten);
+    }
+
+    // The start through every screen, as a player clicks it: the main menu,
+    // the level select and back, the options and back, the credits and back,
+    // then a level. The most memory held at any point of it, above what was
+    // held before it.
+    uint64_t StartThroughEveryScreen()
+    {
+        m_services->ClearFonts();
+        m_services->ClearTextures();
+        const CPeakWatch watch(m_memory);
+        const uint32_t before = m_memory->GetUsedMemory();
+        Open(ScreenId::MainMenu);
+        const struct {
+            const char* click;
+            ScreenId shown;
+        } steps[] = {
+            {controls::START, ScreenId::LevelSelect}, {controls::BACK, ScreenId::MainMenu},
+            {controls::OPTIONS, ScreenId::Options},   {controls::BACK, ScreenId::MainMenu},
+            {controls::CREDITS, ScreenId::Credits},   {controls::BACK, ScreenId::MainMenu},
+            {controls::START, ScreenId::LevelSelect}, {controls::PLAY, ScreenId::InGame},
+        };
+        for (const auto& step : steps) {
+            EXPECT_NE(m_game->screens.dialog, nullptr) << step.click;
+            Click(step.click);
+            // As the mode machine switches.
+            SwitchScreen(*m_game,
+                         m_game->mode == GameMode::Play ? ScreenId::InGame : m_game->screens.requestedScreen);
+            EXPECT_EQ(m_game->screens.currentScreen, step.shown) << step.click;
+        }
+        EXPECT_NE(m_game->screens.dialog, nullptr);
+        CloseDialog(m_game->screens);
+        return watch.Peak() - before;
+    }
+
+    std::unique_ptr<font::IFontSystem> m_fonts = font::CreateFreeTypeFontSystem();
+};
+
+TEST_F(SessionFontTest, AStartThroughEveryScreenHoldsOneScreenFilesFontsBeyondTheShippedOnes)
+{
+    const uint64_t shipped = StartThroughEveryScreen();
+    const char* const files[] = {"MM.xml", "LS.xml", "OP.xml", "CR.xml", "IG.xml"};
+    for (int32_t i = 0; i < int32_t(std::size(files)); ++i)
+        WriteOwnFonts(files[i], MAX_FONT_SIZE - 2 * i, MAX_FONT_SIZE - 2 * i - 1);
+    const SLogLines log(m_system);
+    const uint64_t own = StartThroughEveryScreen();
+    EXPECT_EQ(log.Naming("Screen file"), 0u) << "every screen's fonts fit its budget";
+    // A start through every screen holds the fonts of the one shown and at
+    // most one budget of others, within one budget in all.
+    EXPECT_GT(own, shipped + MAX_FILE_FONT_BYTES / 2) << "the screens' own fonts were built";
+    EXPECT_LE(own, shipped + MAX_FILE_FONT_BYTES) << "shipped peak " << shipped;
+    EXPECT_LE(m_services->GetFontBytes(), MAX_FILE_FONT_BYTES) << "what the closed screens leave cached";
 }
 
 struct PageTest : HandlerTest {

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -247,34 +248,42 @@ TEST_F(SettingsTest, MissingOrZeroScreenValuesOpenTheDefaultWindow)
 }
 
 // A mode the display cannot show ends the start ("Couldn't create window.")
-// or opens a window no screen file is laid out for: the whole mode becomes
-// the default window instead, with one log line. A size between the listed
-// ones stands; a window can be made at any size up to the largest.
-TEST(ScreenModeFit, AModeTheDisplayCannotShowOpensTheDefaultWindow)
+// or opens a window no screen file is laid out for, and a width without
+// screens leaves the player with no menu and no way out: the whole mode
+// becomes the default window instead, with one log line. A height between
+// the listed ones stands; a window can be made at any size up to the
+// largest, and the screens are laid out by width.
+TEST(ScreenModeFit, AModeTheDisplayCannotShowOrAWidthWithoutScreensOpensTheDefaultWindow)
 {
     const SDisplayMode modes[] = {
-        {640, 480, 60, DISPLAY_FORMAT_X8R8G8B8}, {1024, 768, 60, DISPLAY_FORMAT_X8R8G8B8},
-        {1280, 1024, 60, DISPLAY_FORMAT_X8R8G8B8}, {640, 480, 60, DISPLAY_FORMAT_R5G6B5},
+        {640, 480, 60, DISPLAY_FORMAT_X8R8G8B8},  {1024, 768, 60, DISPLAY_FORMAT_X8R8G8B8},
+        {1152, 864, 60, DISPLAY_FORMAT_X8R8G8B8}, {1280, 1024, 60, DISPLAY_FORMAT_X8R8G8B8},
+        {1920, 1080, 60, DISPLAY_FORMAT_X8R8G8B8}, {640, 480, 60, DISPLAY_FORMAT_R5G6B5},
         {1280, 1024, 60, DISPLAY_FORMAT_R5G6B5},
     };
     const std::vector<int32_t> fallback = {800, 600, 32, 0};
-    static const struct {
+    const std::string noDisplay = "Screen mode ";
+    const std::string noScreens = "Screen width ";
+    const struct {
         const char* name;
         std::vector<int32_t> mode; // width, height, bit depth, full screen
-        bool fits;
+        const std::string& line;   // the start of the log line; empty: the mode stands
     } cases[] = {
-        {"a listed mode", {1024, 768, 16, 1}, true},
-        {"the largest listed size", {1280, 1024, 32, 1}, true},
-        {"a size between the listed ones", {1000, 700, 32, 0}, true},
-        {"negative width", {-800, 600, 32, 1}, false},
-        {"width past the largest mode", {100000, 768, 32, 1}, false},
-        {"largest integer width", {INT32_MAX, 768, 32, 0}, false},
-        {"width one past the largest mode", {1281, 1024, 32, 0}, false},
-        {"negative height", {800, -600, 32, 0}, false},
-        {"height one past the largest mode", {1024, 1025, 16, 1}, false},
-        {"bit depth no mode has", {1024, 768, 24, 1}, false},
-        {"bit depth 8", {800, 600, 8, 0}, false},
-        {"negative bit depth", {800, 600, -32, 0}, false},
+        {"a listed mode", {1024, 768, 16, 1}, {}},
+        {"the largest listed size", {1280, 1024, 32, 1}, {}},
+        {"a height between the listed ones", {1024, 700, 32, 0}, {}},
+        {"a width the display lists without screens", {1152, 864, 32, 0}, noScreens},
+        {"the desktop's own size in full screen", {1920, 1080, 32, 1}, noScreens},
+        {"a width between the listed ones", {1000, 700, 32, 0}, noScreens},
+        {"negative width", {-800, 600, 32, 1}, noDisplay},
+        {"width past the largest mode", {100000, 768, 32, 1}, noDisplay},
+        {"largest integer width", {INT32_MAX, 768, 32, 0}, noDisplay},
+        {"width one past the largest mode", {1921, 1024, 32, 0}, noDisplay},
+        {"negative height", {800, -600, 32, 0}, noDisplay},
+        {"height one past the largest mode", {1024, 1081, 16, 1}, noDisplay},
+        {"bit depth no mode has", {1024, 768, 24, 1}, noDisplay},
+        {"bit depth 8", {800, 600, 8, 0}, noDisplay},
+        {"negative bit depth", {800, 600, -32, 0}, noDisplay},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -285,22 +294,36 @@ TEST(ScreenModeFit, AModeTheDisplayCannotShowOpensTheDefaultWindow)
         settings.bitDepth = test.mode[2];
         settings.fullscreen = test.mode[3];
         FitScreenMode(settings, modes, uint32_t(std::size(modes)), &system);
+        const bool fits = test.line.empty();
         EXPECT_EQ((std::vector<int32_t>{settings.width, settings.height, settings.bitDepth, settings.fullscreen}),
-                  test.fits ? test.mode : fallback);
-        ASSERT_EQ(system.log.size(), test.fits ? 0u : 1u);
-        if (!test.fits) {
-            const std::string named = "Screen mode " + std::to_string(test.mode[0]) + " x " +
-                                      std::to_string(test.mode[1]) + " x " + std::to_string(test.mode[2]);
-            EXPECT_EQ(system.log[0].rfind(named, 0), 0u) << system.log[0];
+                  fits ? test.mode : fallback);
+        ASSERT_EQ(system.log.size(), fits ? 0u : 1u);
+        if (fits)
+            continue;
+        std::string named = test.line + std::to_string(test.mode[0]);
+        if (&test.line == &noDisplay)
+            named += " x " + std::to_string(test.mode[1]) + " x " + std::to_string(test.mode[2]);
+        EXPECT_EQ(system.log[0].rfind(named, 0), 0u) << system.log[0];
+        if (&test.line == &noScreens) {
+            EXPECT_NE(system.log[0].find("the widths 640, 800, 1024 and 1280); the game opens 800 x 600 x 32"),
+                      std::string::npos)
+                << system.log[0];
         }
     }
-    SCOPED_TRACE("no listed modes");
-    CFakeSystem system;
-    SSettings settings;
-    settings.width = 1600, settings.height = 1200, settings.bitDepth = 32;
-    FitScreenMode(settings, nullptr, 0, &system);
-    EXPECT_EQ(settings.width, 1600);
-    EXPECT_TRUE(system.log.empty());
+    // Without listed modes the display is not checked; the width still is.
+    const struct {
+        int32_t width, height;
+        size_t logLines;
+    } unlisted[] = {{1280, 1200, 0}, {1600, 1200, 1}};
+    for (const auto& test : unlisted) {
+        SCOPED_TRACE("no listed modes, width " + std::to_string(test.width));
+        CFakeSystem system;
+        SSettings settings;
+        settings.width = test.width, settings.height = test.height, settings.bitDepth = 32;
+        FitScreenMode(settings, nullptr, 0, &system);
+        EXPECT_EQ(settings.width, test.logLines ? 800 : test.width);
+        EXPECT_EQ(system.log.size(), test.logLines);
+    }
 }
 
 TEST_F(SettingsTest, RereadingTheMusicFolderGivesTheEarlierTextBack)
@@ -493,6 +516,56 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     std::string expected = authored;
     expected.replace(expected.find("\"800\""), 5, "\"1024\"");
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
+}
+
+// A settings file the start cannot use is said in one line through the
+// system object: the file, the default settings in use and what brings the
+// shipped file back (the build stages it only into a folder without one).
+TEST_F(SettingsTest, ReadWithoutAUsableFileSaysSoInOneLine)
+{
+    const std::string later = "; the game runs with the default settings. Delete it, and the next \"bash "
+                              "tools/play.sh\" puts the shipped file back.";
+    const struct {
+        const char* name;
+        std::function<void(const CScratchFolder&)> prepare;
+        std::string after; // what follows the quoted path; empty: no line
+    } cases[] = {
+        {"the shipped file", [](const CScratchFolder& game) {
+             game.WriteText("Data/config.txt", ReadFile(KV_SOURCE_DIR "/data/Data/config.txt"));
+         }, ""},
+        {"missing", [](const CScratchFolder& game) { game.MakeFolder("Data"); },
+         " is missing; the game runs with the default settings, and the next \"bash tools/play.sh\" puts the "
+         "shipped file back."},
+        {"not a document", [](const CScratchFolder& game) { game.WriteText("Data/config.txt", "<config"); },
+         " is damaged" + later},
+        {"no config element", [](const CScratchFolder& game) {
+             game.WriteText("Data/config.txt", "<settings><screen/></settings>");
+         }, " is damaged" + later},
+        {"a folder in its place", [](const CScratchFolder& game) { game.MakeFolder("Data/config.txt"); },
+         " cannot be read" + later},
+    };
+    const std::filesystem::path saved = std::filesystem::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CScratchFolder game("kv_settings_read");
+        c.prepare(game);
+        std::filesystem::current_path(game.Path());
+        auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+        ASSERT_NE(fileSystem, nullptr);
+        fileSystem->AddRootFolders("Data");
+        CFakeSystem system;
+        SSettings settings;
+        ReadConfig(settings, fileSystem, m_config, &system);
+        fileSystem->Release();
+        std::filesystem::current_path(saved);
+        std::vector<std::string> lines;
+        if (!c.after.empty())
+            lines.push_back("The settings file \"" + game.Path() + "/Data/config.txt\"" + c.after);
+        EXPECT_EQ(system.log, lines);
+        EXPECT_EQ(settings.width, 800);
+        if (settings.musicFolder)
+            m_memory->Free(settings.musicFolder);
+    }
 }
 
 TEST_F(SettingsTest, DamagedSettingsDocumentsNeverBreakTheStart)

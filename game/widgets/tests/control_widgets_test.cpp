@@ -287,6 +287,51 @@ TEST_F(ControlTest, AButtonTakenAwayUnderThePointerForgetsItAndLooksAsThePointer
     }
 }
 
+// A button held down while it is taken away (a key closes its box, as N
+// cancels the game's confirm box): the moves the held button still gets do
+// not light it, and its children end at their places when it is let go.
+TEST_F(ControlTest, AButtonTakenAwayWhileHeldStaysUnlitAndLetsItsChildrenBack)
+{
+    struct SWay {
+        const char* name;
+        void (*takeAway)(CWidget* box, CWidget* button);
+    };
+    const SWay ways[] = {
+        {"its box closes", [](CWidget* box, CWidget*) { box->ClearFlags(WIDGET_VISIBLE); }},
+        {"hidden", [](CWidget*, CWidget* button) { button->ClearFlags(WIDGET_VISIBLE); }},
+        {"locked", [](CWidget*, CWidget* button) { button->SetFlags(WIDGET_DISABLED | WIDGET_NO_HIT); }},
+        {"no longer hit", [](CWidget*, CWidget* button) { button->SetFlags(WIDGET_NO_HIT); }},
+    };
+    for (const SWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        CWidget* box = Place(new CWidget(FourCC("dlg ")), desktop, "DialogBack", 200, 100, 300, 200);
+        CTestButton* button = Place(new CTestButton, box, "DialogOk", 20, 20, 100, 50);
+        CWidget* label = Place(new CStaticWidget, button, "label", 0, 0, 100, 50);
+        button->SetPushOffset(2, 3);
+        const auto lit = [button] { return (button->GetState() & CButtonWidget::STATE_INSIDE) != 0; };
+        MoveTo(10, 10);
+        MoveTo(250, 140);
+        Send(EVENT_PRESSED, BUTTON_0);
+        ASSERT_EQ(CWidget::GetCapture(), button);
+        ASSERT_TRUE(lit());
+        ASSERT_EQ(label->GetLeft(), 2);
+
+        way.takeAway(box, button);
+        EXPECT_FALSE(lit());
+        for (const int32_t x : {260, 250, 400, 255}) {
+            MoveTo(x, 145);
+            EXPECT_FALSE(lit()) << x;
+        }
+        EXPECT_EQ(button->GetPressCount(), 1);
+        Send(EVENT_RELEASED, BUTTON_0);
+        EXPECT_EQ(CWidget::GetCapture(), nullptr);
+        EXPECT_EQ(button->GetPressCount(), 0);
+        EXPECT_EQ(label->GetLeft(), 0);
+        EXPECT_EQ(label->GetTop(), 0);
+        box->Destroy(1);
+    }
+}
+
 struct SEdgeCounter {
     int32_t enters = 0, leaves = 0;
     void Enter(CWidget*) { ++enters; }

@@ -35,6 +35,7 @@ public:
         return image;
     }
     CFont* GetFont(const char*, int32_t, uint32_t) override { return nullptr; }
+    CFontScope* OpenFontScope() override { return nullptr; }
     const char* GetText(const char* textId) override
     {
         return strcmp(textId, "TITLE") == 0 ? "From the base" : nullptr;

@@ -10,10 +10,12 @@
 
 #include "core/testing/mutation_sweep.h"
 #include "engine/draw2d/font.h"
+#include "game/widgets/display_widgets.h"
 #include "game/widgets/edit_widget.h"
 #include "game/widgets/progress_bar_widget.h"
 #include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/widget_kinds.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
@@ -287,6 +289,7 @@ public:
         font->Build(face, size, flags);
         return font;
     }
+    CFontScope* OpenFontScope() override { return nullptr; }
     const char* GetText(const char*) override { return nullptr; }
 
     std::vector<std::string> asked;
@@ -295,30 +298,44 @@ private:
     font::CFakeFontSystem m_fonts{7, 12};
 };
 
-TEST_F(ScreenFileTest, EditFieldHoldsTheFontItsKeysAskFor)
+TEST_F(ScreenFileTest, StaticTextAndEditFieldHoldTheFontTheirKeysAskFor)
 {
     CFontResources resources;
     desktop->Destroy(1);
     const SScreenRect screen{0, 0, 640, 480};
     desktop = new CWidgetDesktop(&screen, nullptr, nullptr, &resources);
-    const struct {
-        const char* text;
-        const char* asked; // null when no font is asked for
-    } cases[] = {
-        {"<edit Font='Arial' Fontheight='12' Fontflag='bUx'/>", "Arial/12/5"},
-        {"<edit Font='Arial' Fontflag='iB'/>", "Arial/8/3"},
-        {"<edit Fontheight='12'/>", nullptr},
+    const auto asked = [](const char* face, int32_t size, uint32_t flags) {
+        return std::string(face) + "/" + std::to_string(size) + "/" + std::to_string(flags);
     };
-    for (const auto& c : cases) {
-        resources.asked.clear();
-        CWidget* widget = Build(c.text);
-        ASSERT_NE(widget, nullptr) << c.text;
-        ASSERT_EQ(widget->GetTypeCode(), FourCC("edit"));
-        CEditWidget* edit = static_cast<CEditWidget*>(widget);
-        EXPECT_EQ(edit->GetFont() != nullptr, c.asked != nullptr) << c.text;
-        EXPECT_EQ(resources.asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{})
-            << c.text;
-        widget->Destroy(1);
+    const struct {
+        const char* keys;
+        std::string asked; // empty when no font is asked for
+    } cases[] = {
+        {"Font='Arial' Fontheight='12' Fontflag='bUx'", asked("Arial", 12, font::FACE_BOLD | font::FACE_UNDERLINE)},
+        {"Font='Arial' Fontflag='iB'", asked("Arial", 8, font::FACE_ITALIC | font::FACE_BOLD)},
+        {"Font='' Fontheight='30' Fontflag='IuU'", asked("", 30, font::FACE_ITALIC | font::FACE_UNDERLINE)},
+        {"Fontheight='12' Fontflag='B'", ""},
+    };
+    const struct {
+        const char* element;
+        WidgetKind kind;
+        CFont* (*font)(CWidget*);
+    } kinds[] = {
+        {"static", WidgetKind::Static, [](CWidget* widget) { return static_cast<CStaticWidget*>(widget)->GetFont(); }},
+        {"edit", WidgetKind::Edit, [](CWidget* widget) { return static_cast<CEditWidget*>(widget)->GetFont(); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& c : cases) {
+            const std::string text = std::string("<") + kind.element + " " + c.keys + "/>";
+            resources.asked.clear();
+            CWidget* widget = Build(text);
+            ASSERT_NE(widget, nullptr) << text;
+            ASSERT_EQ(widget->GetTypeCode(), TypeCodeOf(kind.kind)) << text;
+            EXPECT_EQ(kind.font(widget) != nullptr, !c.asked.empty()) << text;
+            EXPECT_EQ(resources.asked, c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked})
+                << text;
+            widget->Destroy(1);
+        }
     }
     desktop->Destroy(1);
     desktop = nullptr;

@@ -115,6 +115,7 @@ public:
     int32_t Release() override { return --references; }
     IImage* GetTexture(const char*) override { return nullptr; }
     CFont* GetFont(const char*, int32_t, uint32_t) override { return nullptr; }
+    CFontScope* OpenFontScope() override { return nullptr; }
     const char* GetText(const char*) override { return nullptr; }
 };
 

@@ -9,6 +9,8 @@
 // arrow is. finished_boxes.script: level-finished boxes that open under a
 // still pointer close with a click on their OK. log_lines.script: what the
 // game logs reaches stderr and the game folder's log file.
+// damaged_in_game.script: a level entered from the level select without
+// its in-game screen ends the game with the box naming the file.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -133,7 +135,7 @@ const char* const LOG_FILE = "tovrick3d.log";
 // as tools/play.sh starts it, with every frame captured into the copy's
 // "capture" folder when asked for and the extra NAME=VALUE settings.
 kv::os::test::SChildResult RunScript(const CGameCopy& game, const std::string& script, Capture capture,
-                                     const std::vector<std::string>& extraEnvironment = {})
+                                     const std::vector<std::string>& extraEnvironment = {}, int exitStatus = 0)
 {
     std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "KV_HEADLESS=1",
                                             "KV_FRAME_MS=16"};
@@ -147,7 +149,7 @@ kv::os::test::SChildResult RunScript(const CGameCopy& game, const std::string& s
     EXPECT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_TRUE(result.exited) << result.standardError;
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.exitStatus, exitStatus) << result.standardError;
     return result;
 }
 
@@ -260,6 +262,30 @@ TEST(PlayThrough, LogLinesOfABadScreenSizeAndAPageThatDoesNotOpenReachStderrAndT
                 << result.standardError;
         }
     }
+}
+
+// Without its in-game screen a level has no counters, no exit box and no
+// box when it is solved, and Escape has nothing to show: the game ends with
+// the "Serious error." box naming the file and why, status 255, as a start
+// that fails does. The box's line is the only one on stderr that is not in
+// the log, which holds the reason too.
+TEST(PlayThrough, ALevelWhoseInGameScreenIsDamagedEndsTheGameWithTheBoxAndStatus255)
+{
+    CGameCopy game;
+    const std::string inGame = game.ReadText("Data/Gui/800/IG.xml");
+    ASSERT_GT(inGame.size(), 100u);
+    game.WriteText("Data/Gui/800/IG.xml", inGame.substr(0, inGame.size() / 2));
+
+    const kv::os::test::SChildResult result = RunScript(game, "damaged_in_game", Capture::None, {}, 255);
+
+    const std::string reason = "Screen file \"Gui/800/IG.xml\" is missing or damaged";
+    const std::string logLine = reason + "; the screen is not shown.\n";
+    std::string expected = game.ReadText(LOG_FILE);
+    const size_t logged = expected.find(logLine);
+    ASSERT_NE(logged, std::string::npos) << expected;
+    // The box follows the log line at once; the shutdown's report comes after.
+    expected.insert(logged + logLine.size(), "Serious error.: " + reason + "; the game cannot go on without it.\n");
+    EXPECT_EQ(result.standardError, expected);
 }
 
 } // namespace

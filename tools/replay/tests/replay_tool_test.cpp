@@ -1,9 +1,18 @@
 // The replay tool run as a child process: a record file it cannot write and
 // a script it cannot follow each end with a line saying what failed and
 // why, and print no marks; the marks are printed once the record is written.
+// A record file cut by a failed write is removed, but never a device.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
 #include <string>
 
 #include "core/testing/scratch_folder.h"
@@ -13,17 +22,89 @@ namespace {
 
 constexpr int TIME_LIMIT_MS = 60000;
 
+// A script whose record file is 7 KiB long.
+std::string ManyKeys()
+{
+    std::string script;
+    for (int i = 0; i < 300; ++i)
+        script += "key Up\n";
+    return script;
+}
+
+// While it lives, files this process and its children write stop at the
+// limit: a write past it fails with EFBIG instead of raising SIGXFSZ. The
+// children's stderr and stdout, written to files, stay below it.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(uint64_t bytes)
+    {
+        if (bytes == 0)
+            return;
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limited = m_previous;
+        limited.rlim_cur = rlim_t(bytes);
+        m_previousSignal = signal(SIGXFSZ, SIG_IGN);
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~CFileSizeLimit()
+    {
+        if (!m_set)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        signal(SIGXFSZ, m_previousSignal);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousSignal)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+bool IsCharacterDevice(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+// A device every write to fails with ENOSPC after it opened: a node of the
+// full device in the scratch folder where this process may make one that
+// opens, so that a tool that removed it would take no device of the
+// machine's; /dev/full otherwise (as a user who may not remove it either).
+std::string FullDevice(const kv::test::CScratchFolder& scratch)
+{
+    const std::string own = scratch.At("full");
+    if (mknod(own.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        const int opened = open(own.c_str(), O_WRONLY | O_CLOEXEC);
+        if (opened >= 0) {
+            close(opened);
+            return own;
+        }
+        unlink(own.c_str());
+    }
+    return "/dev/full";
+}
+
 TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
 {
     // Names under a regular file and a folder in the record's place cannot
     // be written by root either.
     const struct Case {
         const char* name;
-        const char* script;
-        const char* record; // inside the scratch folder
+        std::string script;
+        std::string record; // inside the scratch folder; FULL: a full device
         std::string line;   // on stderr, after the scratch folder's path; empty: none
+        uint64_t fileSizeLimit = 0; // bytes a file may hold while the tool runs; 0: no limit
     } cases[] = {
         {"record file written", "mark start\nwait 3\nmark end\n", "out.rec", ""},
+        // Opening works; the write stops at the limit, and the first kilobyte
+        // would stay behind.
+        {"record file cut by a failed write", ManyKeys(), "out.rec",
+         "replay: the record file SCRATCH/out.rec cannot be written: File too large\n", 1024},
+        // Opening works; the bytes fail at the close. The device stays.
+        {"record file on a full device", "mark start\nwait 3\nmark end\n", "FULL",
+         "replay: the record file FULL cannot be written: No space left on device\n"},
         {"record file under a regular file", "mark start\nwait 3\nmark end\n", "file/out.rec",
          "replay: the record file SCRATCH/file/out.rec cannot be written: Not a directory\n"},
         {"record file in a folder's place", "mark start\nwait 3\nmark end\n", "folder",
@@ -43,8 +124,15 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         scratch.WriteText("play.script", c.script);
         scratch.WriteText("file", "a file, not a folder");
         scratch.MakeFolder("folder");
-        const kv::os::test::SChildResult result = kv::os::test::RunChild(
-            {KV_REPLAY_TOOL, KV_GAME_DIR, scratch.At("play.script"), scratch.At(c.record)}, {}, TIME_LIMIT_MS);
+        const std::string device = c.record == "FULL" ? FullDevice(scratch) : "";
+        ASSERT_TRUE(device.empty() || IsCharacterDevice(device)) << device;
+        const std::string record = device.empty() ? scratch.At(c.record) : device;
+        kv::os::test::SChildResult result;
+        {
+            const CFileSizeLimit limit(c.fileSizeLimit);
+            result = kv::os::test::RunChild({KV_REPLAY_TOOL, KV_GAME_DIR, scratch.At("play.script"), record}, {},
+                                            TIME_LIMIT_MS);
+        }
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         ASSERT_TRUE(result.exited) << result.standardError;
@@ -55,11 +143,18 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
             EXPECT_FALSE(scratch.Read(c.record).empty());
         } else {
             std::string line = c.line;
-            line.replace(line.find("SCRATCH"), 7, scratch.Path());
+            if (const size_t at = line.find("SCRATCH"); at != std::string::npos)
+                line.replace(at, 7, scratch.Path());
+            if (const size_t at = line.find("FULL"); at != std::string::npos)
+                line.replace(at, 4, device);
             EXPECT_EQ(result.exitStatus, 1);
             EXPECT_EQ(result.standardError, line);
             EXPECT_EQ(result.standardOutput, "");
-            EXPECT_TRUE(scratch.Read("out.rec").empty());
+            struct stat left;
+            EXPECT_NE(stat(scratch.At("out.rec").c_str(), &left), 0) << "a cut record file stayed";
+        }
+        if (!device.empty()) {
+            EXPECT_TRUE(IsCharacterDevice(device)) << "the tool removed " << device;
         }
     }
 }
