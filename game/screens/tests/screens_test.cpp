@@ -38,7 +38,6 @@
 #include "game/widgets/widget_desktop.h"
 #include "kv/IMemory.h"
 #include "kv/IRandom.h"
-#include "kv/IShader.h"
 #include "kv/ISystem.h"
 #include "kv/PlugIn.h"
 #include "platform/font/fake/fake_font.h"
@@ -807,23 +806,8 @@ struct SessionFontCopyTest : SessionFontTest {
         }
         render::testing::CurrentRecorder().reset();
     }
-    CBatch2D* StartBatch() override
-    {
-        // The texts, so that the static texts draw with their fonts.
-        m_services->LoadTextBase("Gui/TextEnglish.xml");
-        m_shader = m_services->LoadShaderFile("Shader/2d.sha");
-        if (!m_shader)
-            return nullptr;
-        m_batch = new CBatch2D(m_drawcore, SScreenRect{0, 0, 800, 600}, m_shader);
-        return m_batch;
-    }
-    void StopBatch() override
-    {
-        if (m_batch)
-            m_batch->Release();
-        if (m_shader)
-            m_shader->Release();
-    }
+    CBatch2D* StartBatch() override { return StartDrawing(m_drawcore); }
+    void StopBatch() override { StopDrawing(); }
     void Shown() override
     {
         ASSERT_NE(m_batch, nullptr);
@@ -847,8 +831,6 @@ struct SessionFontCopyTest : SessionFontTest {
 
     std::shared_ptr<gfx9::Recorder> m_recorder = std::make_shared<gfx9::Recorder>();
     render::Drawcore* m_drawcore = nullptr;
-    IShader* m_shader = nullptr;
-    CBatch2D* m_batch = nullptr;
 };
 
 TEST_F(SessionFontCopyTest, AStartThroughEveryScreenKeepsDeviceCopiesOfOneScreenFilesFontsBeyondTheShippedOnes)
