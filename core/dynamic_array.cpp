@@ -1,5 +1,8 @@
 #include "core/dynamic_array.h"
 
+#include <algorithm>
+
+#include "core/growth.h"
 #include "core/module_memory.h"
 #include "kv/IMemory.h"
 
@@ -32,8 +35,14 @@ uint32_t CDynamicArray::AddCount(uint32_t n)
     // A count past 32 bits cannot be indexed; ADD_FAILED itself is no index.
     if (count >= ADD_FAILED)
         return ADD_FAILED;
-    if (count > m_capacity && !ResizeStorage(count + m_growStep))
-        return ADD_FAILED;
+    if (count > m_capacity) {
+        // The step is only the least growth: a 2D batch gathers six vertices
+        // a glyph, hundreds of thousands in a frame of much text. The doubled
+        // storage is held to what a 32-bit block size can state.
+        const uint64_t largest = std::max(count + m_growStep, uint64_t(UINT32_MAX) / m_elementSize);
+        if (!ResizeStorage(std::min(GrownCapacity(m_capacity, count, m_growStep), largest)))
+            return ADD_FAILED;
+    }
     m_count = uint32_t(count);
     return old;
 }
@@ -66,11 +75,14 @@ void CDynamicArray::RemoveAt(uint32_t index, uint32_t n)
         memmove(ElementAt(index), ElementAt(index + n), uint64_t(tail) * m_elementSize);
     m_count -= n;
 
+    // Storage at least half in use stays: a growth doubles it, so giving
+    // back less than half would be taken again by the next addition, and an
+    // array alternating one addition and one removal at its capacity would
+    // copy itself at every step.
     const uint64_t capacity = m_capacity;
     const uint64_t kept = m_count;
     const uint64_t spare = capacity - kept;
-    const bool keepStorage = (3 * kept >= 2 * capacity && spare * m_elementSize < 16384) ||
-                             (spare <= 64 && kept != 0);
+    const bool keepStorage = 2 * kept >= capacity || (spare <= 64 && kept != 0);
     if (!keepStorage)
         ResizeStorage(kept);
 }

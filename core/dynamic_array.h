@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one growable array: elements of a fixed byte size stored
-// contiguously in an IMemory block, growing by 25 elements at a time.
+// contiguously in an IMemory block, growing by at least doubling its
+// storage and never by fewer than 25 elements.
 // Elements are plain bytes: nothing is constructed, copied by operator or
 // destroyed.
 
@@ -46,11 +47,12 @@ public:
     // Count 0 and storage of exactly the given capacity.
     void Reset(uint32_t capacity);
     // Storage for at least capacity elements, the elements kept; false with
-    // the array unchanged when it cannot be had. Lets a caller that may add
-    // very many elements grow in proportion instead of in fixed steps.
+    // the array unchanged when it cannot be had.
     bool Reserve(uint32_t capacity) { return capacity <= m_capacity || ResizeStorage(capacity); }
     // Removes n elements from index on (a range past the count is clamped),
-    // then gives storage back under the shrink rule.
+    // then gives storage back under the shrink rule: storage less than half
+    // in use shrinks to the count, unless no more than 64 elements are spare
+    // and some are left.
     void RemoveAt(uint32_t index, uint32_t n);
     // Removes the last element and copies it to out; an empty array leaves
     // out untouched and gives false.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/growth.h"
 #include "core/streams_seam.h"
 #include "kv/IMemory.h"
 #include "kv/Ref.h"
@@ -65,7 +66,7 @@ bool CMemoryStream::Grow(uint64_t needed)
     // blocks in the logarithm of n, whatever the step. A first block, and a
     // write that passes twice the capacity, still take the size needed in
     // whole steps.
-    const uint64_t capacity = std::min(toStep(std::max(needed, uint64_t(*m_capacityInUse) * 2)), largest);
+    const uint64_t capacity = std::min(toStep(GrownCapacity(*m_capacityInUse, needed, 0)), largest);
     auto* grown = static_cast<uint8_t*>(m_allocator->Alloc(uint32_t(capacity)));
     if (!grown)
         return false;

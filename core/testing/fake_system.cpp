@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/testing/log_lines.h"
 #include "kv/Types.h"
 #include "platform/os/os.h"
 
@@ -65,6 +66,7 @@ void CFakeSystem::Log(const char* format, ...)
     va_start(arguments, format);
     std::string text = Formatted(format, arguments);
     va_end(arguments);
+    ExpectOneLineWithoutLineEnd(text);
     if (m_real)
         m_real->Log("%s", text.c_str());
     else

@@ -47,6 +47,7 @@ public:
     IRandom* CreateRandom() override { return m_real ? m_real->CreateRandom() : nullptr; }
     // Ends the process as the real system object does.
     [[noreturn]] void FatalError(const char* format, ...) override;
+    // A text that holds a line end fails the test: log texts have none.
     void Log(const char* format, ...) override;
     void AddLogCallback(LogCallback callback, int32_t user) override;
     void RemoveLogCallback(LogCallback callback, int32_t user) override;

@@ -37,6 +37,44 @@ TEST(DynamicArray, GrowsByTwentyFiveElements)
     EXPECT_EQ(counted.AddCount(3), 10u);
 }
 
+TEST(DynamicArray, AdditionsDoubleTheStorageSoThatManyMoveItOnlyAFewTimes)
+{
+    kv::core::CMemory& memory = kv::core::StaticMemory();
+    // Past the first growths of 25, each growth doubles the storage.
+    CDynamicArray array;
+    Fill(array, 53);
+    EXPECT_EQ(array.GetCapacity(), 104u);
+
+    // Each growth is one block of the memory manager: growing by 25 would
+    // take count / 25 of them (8,000 for 200,000), doubling about the
+    // logarithm of the count.
+    const struct {
+        uint32_t elementSize;
+        uint32_t perAddition;
+        uint32_t count;
+    } cases[] = {{4, 1, 200000}, {24, 6, 200000}, {1024, 1, 10000}};
+    for (const auto& c : cases) {
+        CDynamicArray grown(c.elementSize);
+        const uint32_t allocations = memory.GetAllocationCount();
+        for (uint32_t added = 0; added < c.count; added += c.perAddition)
+            ASSERT_NE(grown.AddCount(c.perAddition), CDynamicArray::ADD_FAILED) << c.elementSize;
+        EXPECT_LE(memory.GetAllocationCount() - allocations, 16u) << c.elementSize;
+        EXPECT_LT(grown.GetCapacity(), 2u * c.count) << c.elementSize;
+    }
+
+    // Adding and removing one element at a time at the capacity keeps the
+    // storage where it is, rather than doubling and shrinking it each time.
+    CDynamicArray full;
+    full.Reset(1000);
+    full.AddCount(1000);
+    const uint32_t allocations = memory.GetAllocationCount();
+    for (int i = 0; i < 100; ++i) {
+        full.AddValue<int32_t>(i);
+        EXPECT_EQ(full.PopValue<int32_t>(), i);
+    }
+    EXPECT_EQ(memory.GetAllocationCount() - allocations, 1u);
+}
+
 TEST(DynamicArray, ShrinkRuleKeepsOrReleasesStorage)
 {
     struct Case {
@@ -50,9 +88,12 @@ TEST(DynamicArray, ShrinkRuleKeepsOrReleasesStorage)
     };
     const Case cases[] = {
         {"small removal from a full array keeps", 4, 100, 100, 0, 1, 100},
-        {"spare over 64 below two thirds shrinks", 4, 200, 100, 0, 40, 60},
-        {"spare of up to 64 elements keeps below two thirds", 4, 100, 60, 0, 10, 100},
-        {"two thirds but 16 KiB of spare bytes shrinks", 1024, 300, 300, 0, 70, 230},
+        {"spare over 64 under half in use shrinks", 4, 200, 100, 0, 40, 60},
+        {"spare of up to 64 elements keeps under half in use", 4, 100, 60, 0, 10, 100},
+        // A growth doubles the storage: giving back less than half would be
+        // taken again at the next addition.
+        {"half in use keeps however many bytes are spare", 1024, 300, 300, 0, 150, 300},
+        {"under half in use shrinks", 1024, 300, 300, 0, 151, 149},
         {"removing the last element releases", 4, 26, 1, 0, 1, 0},
     };
     for (const Case& c : cases) {

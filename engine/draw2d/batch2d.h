@@ -70,7 +70,8 @@ public:
     int32_t DrawSprite(const SSpriteParams& params, IImage* texture);
     // The four edges of the rectangle as one line list without texture.
     void DrawRectOutline(float x1, float y1, float x2, float y2, float depth, uint32_t color);
-    // With keep the gathered vertices stay to be drawn again.
+    // With keep the gathered vertices stay to be drawn again; without, the
+    // vertex list empties and keeps its storage for the next frame.
     void Flush(int32_t keep);
 
     const CMatrix4& GetProjection() const { return m_projection; }

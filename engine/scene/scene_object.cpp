@@ -283,11 +283,6 @@ int32_t CSceneObject::AddChild(CSceneObject* child)
     // would close a loop that every walk of the tree would follow for ever.
     if (IsSelfOrAncestor(child) || (m_listings != 0 && child->HasChild(this, true)))
         return 0;
-    // Large families grow by half their size rather than by the array's
-    // fixed step, which would copy the list again every few children.
-    const uint32_t count = m_children.GetCount();
-    if (count == m_children.GetCapacity() && count >= CDynamicArray::GROW_STEP)
-        m_children.Reserve(count + count / 2);
     if (m_children.Add(child) == CDynamicArray::ADD_FAILED)
         return 0;
     ++child->m_listings;

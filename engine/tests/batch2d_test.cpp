@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "engine/draw2d/batch2d.h"
 #include "engine/image/image.h"
 #include "engine/tests/fake_shader.h"
@@ -210,6 +211,28 @@ TEST_F(Batch2DTest, KeptFlushDrawsTheSamePrimitivesAgain)
     batch->Flush(0);
     batch->Flush(0);
     EXPECT_EQ(kernel.Count("Draw"), 6u);
+}
+
+TEST_F(Batch2DTest, AFrameOfManyGlyphsGrowsTheVertexListAFewTimesAndTheNextFrameNotAtAll)
+{
+    // 20,000 glyph quads in one batch, as a screen of much text gathers
+    // them: growing the list by 25 vertices would take 4,800 blocks of the
+    // memory manager in every frame.
+    kv::core::CMemory& memory = kv::core::StaticMemory();
+    // The blocks the gathering of one frame takes; the flush is the kernel's.
+    const auto frame = [&] {
+        const uint32_t before = memory.GetAllocationCount();
+        for (int glyph = 0; glyph < 20000; ++glyph)
+            batch->DrawImage(float(glyph % 80), float(glyph / 80), float(glyph % 80 + 1), float(glyph / 80 + 1), 0, 0,
+                             8, 8, 0.0f, texture, 0xFFFFFFFFu);
+        const uint32_t taken = memory.GetAllocationCount() - before;
+        batch->Flush(0);
+        return taken;
+    };
+    EXPECT_LE(frame(), 16u) << "the first frame";
+    EXPECT_EQ(frame(), 0u) << "the next frame";
+    EXPECT_EQ(Uploaded(1).size(), 120000u);
+    EXPECT_EQ(Uploaded(1)[119999].x, 79.0f + 1.0f);
 }
 
 TEST_F(Batch2DTest, SameStateOnlyRaisesTheVersion)

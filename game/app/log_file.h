@@ -3,6 +3,8 @@
 // into a file in the game folder that each start of the program begins
 // afresh, so a player can read what went wrong after the window is gone.
 
+#include <string>
+
 #include "kv/ISystem.h"
 #include "platform/files/files.h"
 
@@ -19,17 +21,21 @@ public:
     ~CLogFile() override;
 
     // Creates the file empty, replacing the log of an earlier start. A file
-    // that cannot be written is said on stderr, and the log then goes to
-    // stderr alone: a read-only game folder still starts.
+    // that cannot be written, and a name that is no regular file of its own
+    // (a link, a FIFO, a device, a folder), which is left as it is, is said
+    // on stderr, and the log then goes to stderr alone: a read-only game
+    // folder still starts.
     bool Open(const char* path);
     void Close();
 
-    // The text as one line on stderr and in the file. The game's own lines
-    // end with a line end and the engine's do not; each gets exactly one.
+    // The text, which has no line end, as one line on stderr and in the
+    // file. A line the file does not take whole closes it, with one line on
+    // stderr that says so.
     void OnLog(const char* text) override;
 
 private:
     files::FileHandle m_file = files::INVALID_FILE;
+    std::string m_path; // full, for the lines that name the file
 };
 
 } // namespace kv::game

@@ -159,7 +159,7 @@ CWidget* FindGameControl(CGame& game, const char* name)
     CWidget* control = dialog->FindByName(name);
     if (!control && game.NoteMissingControl(name)) {
         if (ISystem* system = Application().system.Get())
-            system->Log("The screen has no control \"%s\"; it counts as hidden.\n", name);
+            system->Log("The screen has no control \"%s\"; it counts as hidden.", name);
     }
     return control;
 }

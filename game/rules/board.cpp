@@ -322,12 +322,7 @@ uint32_t UpdateGoalMarkers(CGame& game)
                 auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
                 *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
                 created->rotation.RotateX(180);
-                // A level of many goals grows the list in proportion rather
-                // than copying it again every few markers.
-                kv::CArrayOf<GoalMarker*>& markers = game.board.goalMarkers;
-                if (markers.GetCount() == markers.GetCapacity() && markers.GetCount() >= CDynamicArray::GROW_STEP)
-                    markers.Reserve(markers.GetCount() + markers.GetCount() / 2);
-                markers.Add(created);
+                game.board.goalMarkers.Add(created);
             } else if (hasMarker) {
                 // A box left this goal: one marker to find, at most one per
                 // slide's end.

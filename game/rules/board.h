@@ -126,8 +126,9 @@ void TurnRight(CGame& game);
 uint32_t UpdateGoalMarkers(CGame& game);
 // The marker list entries that searches for the marker of one goal cell have
 // compared since the program started. A pass that searched the list for each
-// goal would add the square of the goal count: the tests read it to show
-// that a pass over the goals stays in proportion to their number.
+// goal would add the square of the goal count: level_bench reports it per
+// goal, and the tests read it to show that a pass over the goals stays in
+// proportion to their number.
 uint64_t MarkerEntriesCompared();
 void ClearGoalMarkers(SBoardState& board);
 // Hands the change to the geometry; after boxes changed, the goal markers

@@ -171,7 +171,7 @@ void LoadFigure(CRef<CSceneObject>& figure, const char* path, float turnX)
     CEngineServices* services = Application().engineServices.Get();
     figure.Reset(services ? services->LoadObjectFile(path) : nullptr);
     if (!figure) {
-        LogLine("Figure \"%s\" does not load; the scenes go on without it.\n", path);
+        LogLine("Figure \"%s\" does not load; the scenes go on without it.", path);
         return;
     }
     CQuaternion orientation;
@@ -277,7 +277,7 @@ void LoadLevelShader(CGame& game)
     CEngineServices* services = Application().engineServices.Get();
     level->shader.Reset(services && level->shaderFile ? services->LoadShaderFile(level->shaderFile) : nullptr);
     if (!level->shader)
-        LogLine("Level shader \"%s\" does not load; the board is drawn without it.\n",
+        LogLine("Level shader \"%s\" does not load; the board is drawn without it.",
                 level->shaderFile ? level->shaderFile : "");
 }
 

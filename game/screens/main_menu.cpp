@@ -78,7 +78,7 @@ void OpenShippedPage(const char* file)
     window::SendMessage(app.window, window::WM_SYSCOMMAND, window::SC_RESTORE, 0);
     window::ShowCursor(false);
     if (app.system)
-        app.system->Log("The page \"%s\" did not open: the program \"%s\" that opens pages %s.\n", address.c_str(),
+        app.system->Log("The page \"%s\" did not open: the program \"%s\" that opens pages %s.", address.c_str(),
                         shell::OpenerProgram(), OpenFailure(shell::GetLastError()));
 }
 

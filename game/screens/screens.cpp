@@ -116,7 +116,7 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
             snprintf(failure, sizeof(failure), "Screen file \"%s\" is missing or damaged", path);
         screens.loadFailure = failure;
         if (app.system)
-            app.system->Log("%s; the screen is not shown.\n", failure);
+            app.system->Log("%s; the screen is not shown.", failure);
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)

@@ -87,7 +87,7 @@ bool ReadHex(const char* p, int32_t* out)
 int32_t NotSaved(ISystem* system, const char* reason)
 {
     if (system)
-        system->Log("The settings could not be saved: \"%s\" %s; the changed options hold until the game ends.\n",
+        system->Log("The settings could not be saved: \"%s\" %s; the changed options hold until the game ends.",
                     files::FullPath(SETTINGS_SAVE_PATH).c_str(), reason);
     return 0;
 }
@@ -299,7 +299,7 @@ void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t coun
     if (count != 0 && !ModeFits(settings, modes, count)) {
         if (system)
             system->Log("Screen mode %d x %d x %d is not one the display can show; the game opens %d x %d x %d in a "
-                        "window.\n",
+                        "window.",
                         int(settings.width), int(settings.height), int(settings.bitDepth), int(DEFAULT_WIDTH),
                         int(DEFAULT_HEIGHT), int(DEFAULT_BIT_DEPTH));
         ApplyDefaultWindow(settings);
@@ -309,7 +309,7 @@ void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t coun
         return;
     if (system)
         system->Log("Screen width %d has no screens (the game has screens for the widths %s); the game opens %d x "
-                    "%d x %d in a window.\n",
+                    "%d x %d in a window.",
                     int(settings.width), ScreenWidthList().c_str(), int(DEFAULT_WIDTH), int(DEFAULT_HEIGHT),
                     int(DEFAULT_BIT_DEPTH));
     ApplyDefaultWindow(settings);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/growth.h"
 #include "engine/draw2d/font.h"
 #include "game/widgets/widget_clip.h"
 #include "game/widgets/widget_desktop.h"
@@ -139,14 +140,18 @@ void CEditWidget::ReplaceSelection(const char* text, int32_t count)
     if (int64_t(lo) + count + tail > MAX_LENGTH)
         return;
     const int32_t newLength = lo + count + tail;
-    if (newLength >= m_capacity) {
-        char* grown = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(newLength + 1)));
+    if (newLength > m_capacity) {
+        // At least doubling, held to the limit: text typed a character at a
+        // time would otherwise copy the whole text at every key.
+        const auto capacity = int32_t(std::min(GrownCapacity(uint64_t(m_capacity), uint64_t(newLength), 0),
+                                               uint64_t(MAX_LENGTH)));
+        char* grown = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(capacity + 1)));
         if (!grown)
             return;
         memcpy(grown, m_text, size_t(m_length) + 1);
         ModuleMemory()->Free(m_text);
         m_text = grown;
-        m_capacity = newLength;
+        m_capacity = capacity;
     }
     memmove(m_text + lo + count, m_text + hi, size_t(tail));
     memcpy(m_text + lo, text, size_t(count));

@@ -25,7 +25,8 @@ struct IMemory {
     // Frees a block of any module's Alloc, AllocDebug or Realloc; null: no effect.
     virtual void Free(void* data) = 0;
     // A new memory stream over this allocator with one reference the caller releases; it already
-    // holds initialSize bytes; growStep 0 never grows, -1 grows exactly, n grows in steps of n.
+    // holds initialSize bytes; growStep 0 never grows, else a growth at least doubles the block,
+    // its size a multiple of growStep (-1: to the byte).
     virtual IStream* CreateMemoryStream(uint32_t initialSize, int32_t growStep, const char* name) = 0;
     // Realloc whose new block is made by AllocDebug.
     virtual void* ReallocDebug(void* data, uint32_t size, const char* file, int32_t line) = 0;

@@ -116,14 +116,17 @@ int OpenFlags(uint32_t access)
     return (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
 }
 
-} // namespace
-
-FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath)
+// OpenFile, and with ownFile the stricter open of CreateOwnFile.
+FileHandle Open(const char* path, uint32_t access, uint32_t disposition, bool ownFile, std::string* openedPath)
 {
     if (!path || !*path || !(access & (ACCESS_READ | ACCESS_WRITE)))
         return INVALID_FILE;
     const bool write = access & ACCESS_WRITE;
-    int flags = OpenFlags(access);
+    // Opening a FIFO waits for a program at its other end, however long, and
+    // a caught signal (SDL catches SIGTERM) only restarts the wait; opening a
+    // Windows file never waits. Opened without waiting, whatever is no
+    // regular file is refused below.
+    int flags = OpenFlags(access) | O_NONBLOCK;
     bool creates = true;
     bool truncateByPath = false;
     switch (disposition) {
@@ -155,6 +158,10 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std
     default:
         return INVALID_FILE;
     }
+    // An own file is emptied only once it is known to be one.
+    const bool truncateOwnFile = ownFile && (flags & O_TRUNC);
+    if (ownFile)
+        flags = (flags & ~O_TRUNC) | O_NOFOLLOW;
 
     // A creating open must find an existing file under another case first;
     // any other open tries the name as written and falls back when missing.
@@ -169,16 +176,31 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std
     }
     if (file < 0)
         return INVALID_FILE;
-    // A folder opens for reading on POSIX, never on Windows.
+    // A folder, a FIFO or a device opens on POSIX, never as a file on
+    // Windows.
     struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
-        (truncateByPath && info.st_size != 0 && truncate(name.c_str(), 0) != 0)) {
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || (ownFile && info.st_nlink != 1) ||
+        (truncateOwnFile && ftruncate(file, 0) != 0) ||
+        (truncateByPath && info.st_size != 0 && truncate(name.c_str(), 0) != 0) ||
+        fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(file);
         return INVALID_FILE;
     }
     if (openedPath)
         *openedPath = std::move(name);
     return file;
+}
+
+} // namespace
+
+FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath)
+{
+    return Open(path, access, disposition, false, openedPath);
+}
+
+FileHandle CreateOwnFile(const char* path)
+{
+    return Open(path, ACCESS_WRITE, CREATE_ALWAYS, true, nullptr);
 }
 
 void CloseFile(FileHandle file)

@@ -34,10 +34,16 @@ enum Disposition : uint32_t {
 };
 
 // Opens a file as CreateFileA would: a truncating open without write access
-// fails, a folder never opens as a file. The share value is recorded by the
-// caller only; nothing enforces it. INVALID_FILE on failure; openedPath
-// receives the name as found on disk.
+// fails, a folder never opens as a file, and neither does a FIFO or a device,
+// so that an open never waits for another program. The share value is
+// recorded by the caller only; nothing enforces it. INVALID_FILE on failure;
+// openedPath receives the name as found on disk.
 FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath = nullptr);
+// OpenFile for writing with CREATE_ALWAYS, for a file that belongs to this
+// program alone (its log): a name that is a link, or a file that has another
+// name as well, is refused and left as it is, so that emptying the file never
+// empties another one.
+FileHandle CreateOwnFile(const char* path);
 void CloseFile(FileHandle file);
 // Reads or writes until the count is done, the end of the file or an
 // error; -1 only when nothing could be transferred because of an error.

@@ -360,10 +360,20 @@ int32_t LoadDescriptionFile(const char* fileName)
     CFileBuild* outer = CFileBuild::Current();
     if (outer && outer->Refused())
         return 0;
-    if (outer && outer->FileDepth() >= MAX_FILE_NESTING) {
-        GuiLog("GUI: \"%s\" would nest description files more than %d deep; it is not loaded", fileName,
-               MAX_FILE_NESTING);
-        return 0;
+    if (outer) {
+        const LoadRefusal refusal = outer->AskToLoad();
+        if (refusal != LoadRefusal::NONE) {
+            if (!outer->FirstRefusedFor(refusal))
+                return 0;
+            if (refusal == LoadRefusal::TOO_DEEP)
+                GuiLog("GUI: \"%s\" would nest description files more than %d deep; it is not loaded", fileName,
+                       MAX_FILE_NESTING);
+            else
+                GuiLog("GUI: \"%s\" would pass the %u loads the scripts of one description file may ask for; it "
+                       "and later loads are not loaded",
+                       fileName, MAX_FILE_LOADS);
+            return 0;
+        }
     }
     CRef<IConfigNode> document;
     {

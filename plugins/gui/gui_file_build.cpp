@@ -65,6 +65,20 @@ void CFileBuild::CountImage()
         m_refusal = FileRefusal::TOO_MANY_IMAGES;
 }
 
+LoadRefusal CFileBuild::AskToLoad()
+{
+    if (m_loadsAsked >= MAX_FILE_LOADS)
+        return LoadRefusal::TOO_MANY;
+    ++m_loadsAsked;
+    return m_fileDepth >= MAX_FILE_NESTING ? LoadRefusal::TOO_DEEP : LoadRefusal::NONE;
+}
+
+bool CFileBuild::FirstRefusedFor(LoadRefusal reason)
+{
+    bool& logged = reason == LoadRefusal::TOO_DEEP ? m_loggedTooDeep : m_loggedTooMany;
+    return !std::exchange(logged, true);
+}
+
 void CFileBuild::NoteImage(SGuiImage* image, bool made)
 {
     if (!image)

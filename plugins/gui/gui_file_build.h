@@ -44,6 +44,21 @@ constexpr uint64_t MAX_FILE_IMAGES = 65536;
 // file IGui::LoadFile is given is at depth 1); a load deeper still, such as
 // the next one of a file that loads itself, is refused.
 constexpr int32_t MAX_FILE_NESTING = 8;
+// The most loads the scripts of one outermost file, and of the files it
+// loads, may ask for, refused or not. The nesting limit bounds the depth but
+// not the breadth: a file that loads itself k times at every level asks for
+// k^8 loads (19 million for 8). A file built of a few others asks for a
+// handful; with 256, one file reads at most 256 others, each under the
+// file's other budgets, and every load asked for past them is refused at
+// once.
+constexpr uint32_t MAX_FILE_LOADS = 256;
+
+// Why a load a script asks for is refused.
+enum class LoadRefusal {
+    NONE,
+    TOO_DEEP,
+    TOO_MANY,
+};
 
 enum class FileRefusal {
     NONE,
@@ -96,6 +111,12 @@ public:
     int32_t FileDepth() const { return m_fileDepth; }
     void EnterFile() { ++m_fileDepth; }
     void LeaveFile() { --m_fileDepth; }
+    // A load a script asks for while this build is current, counted against
+    // the loads budget: NONE when it may go on, else why it is refused.
+    LoadRefusal AskToLoad();
+    // True only for the first load of this build refused for that reason,
+    // so that each reason is logged at most once per outermost file.
+    bool FirstRefusedFor(LoadRefusal reason);
 
     // Takes back everything the file made and changed.
     void Undo();
@@ -132,6 +153,9 @@ private:
     uint64_t m_imagesMade = 0;
     bool m_desktopLayoutDue = false;
     int32_t m_fileDepth = 1;
+    uint32_t m_loadsAsked = 0;
+    bool m_loggedTooDeep = false;
+    bool m_loggedTooMany = false;
     // What the system held before the file.
     CGuiControl* m_lastDesktopChild;
     CGuiControl* m_tooltipBox;

@@ -61,7 +61,16 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
     size = length / count;
 }
 
+// The links between image entries the list's upkeep follows, each counted
+// where it is followed: gui_bench reports them per entry released.
 uint64_t s_imageLinksFollowed = 0;
+
+SGuiImage* Follow(SGuiImage* link)
+{
+    if (link)
+        ++s_imageLinksFollowed;
+    return link;
+}
 
 std::string FontKey(const char* face, int32_t size, uint32_t style)
 {
@@ -90,13 +99,12 @@ void CGuiSystem::ListImage(SGuiImage* image)
 
 void CGuiSystem::UnlistImage(SGuiImage* image)
 {
-    s_imageLinksFollowed += uint64_t(image->previous != nullptr) + uint64_t(image->next != nullptr);
-    if (image->previous)
-        image->previous->next = image->next;
+    if (SGuiImage* before = Follow(image->previous))
+        before->next = image->next;
     else if (m_images == image)
         m_images = image->next;
-    if (image->next)
-        image->next->previous = image->previous;
+    if (SGuiImage* after = Follow(image->next))
+        after->previous = image->previous;
     image->previous = image->next = nullptr;
     if (const auto found = m_imagesByName.find(image->name); found != m_imagesByName.end() && found->second == image)
         m_imagesByName.erase(found);

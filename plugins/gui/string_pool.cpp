@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/growth.h"
 #include "engine/base/heap_text.h"
 #include "kv/IMemory.h"
 
@@ -75,7 +76,9 @@ uint32_t CStringPool::FreeSlot(const char* text, const int32_t* counts, uint32_t
 
 bool CStringPool::Grow()
 {
-    uint64_t capacity = uint64_t(m_capacity) + m_growStep;
+    // Every growth places each text again: a table that grew by the step
+    // alone would do so every few texts once nearly full.
+    uint64_t capacity = GrownCapacity(m_capacity, m_capacity, m_growStep);
     for (;;) {
         if (capacity > 0x3FFFFFFFu)
             return false;
@@ -107,7 +110,7 @@ bool CStringPool::Grow()
             ModuleMemory()->Free(counts);
         if (!texts || !counts)
             return false;
-        capacity += m_growStep;
+        capacity = GrownCapacity(capacity, capacity, m_growStep);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Shared reference-counted texts in an open-addressed table that grows by a
-// fixed step when a probe runs past its last slot.
+// Shared reference-counted texts in an open-addressed table that grows when
+// a probe runs past its last slot: by at least doubling, and never by fewer
+// slots than its grow step.
 
 #include <cstdint>
 

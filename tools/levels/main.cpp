@@ -65,29 +65,20 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
     return true;
 }
 
-// Every command refuses a title whose image is another file: one longer
-// than the level select's name buffer shows the previous collection's image
-// there, and one that names a file the game ships shows that file (and
-// painted, replaces it).
-bool TitleHasAnImageOfItsOwn(const char* title)
+// Every command refuses alike a title the level select could not show as
+// the collection's name: one that names no image of its own in
+// Bitmaps/Gui/, or one longer than its name buffer, which shows the
+// previous collection's image there; one that cannot be painted as the
+// characters it spells; and one whose image is a file the game ships, which
+// would show that file (and painted, replace it).
+bool TitleIsItsOwnImage(const char* title, kv::screens::CTypeface& bold)
 {
-    std::string problem = kv::screens::TitleLengthProblem(title);
+    std::string problem = kv::screens::TitleImageProblem(title, bold);
     if (problem.empty())
         problem = kv::screens::ShippedImageClash(title);
     if (problem.empty())
         return true;
-    fprintf(stderr, "title \"%s\": %s\n", title, problem.c_str());
-    return false;
-}
-
-// A title whose image can be painted and looked for: it names a file in
-// Bitmaps/Gui/, which fits the level select's name buffer.
-bool TitleNamesAnImage(const char* title)
-{
-    const std::string problem = kv::screens::TitleImageProblem(title);
-    if (problem.empty())
-        return true;
-    fprintf(stderr, "title \"%s\": %s\n", title, problem.c_str());
+    fprintf(stderr, "title %s: %s\n", kv::screens::QuotedTitle(title).c_str(), problem.c_str());
     return false;
 }
 
@@ -109,10 +100,7 @@ bool TexturesResolve(const Collection& collection, const std::string& dataFolder
         }
     };
     // Without its image the level select shows no name for the collection.
-    if (TitleNamesAnImage(collection.title))
-        check(kv::screens::TitleImageName(collection.title), " (levels build with --title-image paints it)");
-    else
-        resolved = false;
+    check(kv::screens::TitleImageName(collection.title), " (levels build with --title-image paints it)");
     for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i)
         check(collection.GetFloorType(i)->textureFile, "");
     for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i)
@@ -133,14 +121,6 @@ bool IsDataFolder(const std::string& dataFolder)
     return true;
 }
 
-// The title image in the look of the shipped titles, which the screens tool
-// paints with the same face and code.
-bool PaintTitle(const std::string& title, const std::string& file)
-{
-    kv::screens::CTypeface bold;
-    return bold.Open(kv::screens::TitleFontFile()) && kv::screens::PaintTitleImage(file, title, bold);
-}
-
 // A build or check command line.
 struct SCommand {
     bool check;                 // the solutions are played
@@ -158,9 +138,12 @@ struct SCommand {
 bool BuildAndCheck(IFileSystem* files, const SCommand& command, const kv::levels::CollectionSource& source)
 {
     const Collection& collection = *source.collection;
-    if (!TitleHasAnImageOfItsOwn(collection.title))
+    // The face of the shipped titles, which the screens tool paints with the
+    // same code: every command asks it whether it draws the title.
+    kv::screens::CTypeface bold;
+    if (!bold.Open(kv::screens::TitleFontFile()) || !TitleIsItsOwnImage(collection.title, bold))
         return false;
-    if (command.titleImageData && (!TitleNamesAnImage(collection.title) || !IsDataFolder(command.titleImageData)))
+    if (command.titleImageData && !IsDataFolder(command.titleImageData))
         return false;
     if (command.checkData && !TexturesResolve(collection, command.checkData))
         return false;
@@ -182,7 +165,7 @@ bool BuildAndCheck(IFileSystem* files, const SCommand& command, const kv::levels
     if (command.titleImageData) {
         kv::levels::CPendingFile image(std::string(command.titleImageData) + "/" +
                                        kv::screens::TitleImageName(collection.title));
-        if (!image.Create() || !PaintTitle(collection.title, image.Path()) || !image.Commit())
+        if (!image.Create() || !kv::screens::PaintTitleImage(image.Path(), collection.title, bold) || !image.Commit())
             return false;
     }
     return collectionFile.Commit();

@@ -1,6 +1,7 @@
 #include "tools/screens/canvas.h"
 
 #include "tools/paint/paint.h"
+#include "tools/screens/utf8_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,8 +167,8 @@ STextExtent CTypeface::Measure(const std::string& text, int32_t pixelSize)
 {
     STextExtent extent{0, 0, 0, 0, 0};
     FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(pixelSize));
-    for (unsigned char c : text) {
-        if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) != 0)
+    for (size_t at = 0; at < text.size();) {
+        if (!LoadNextGlyph(text, &at))
             continue;
         const FT_GlyphSlot glyph = m_face->glyph;
         extent.width += int32_t(glyph->advance.x >> 6);
@@ -187,8 +188,8 @@ void CTypeface::Draw(CCanvas& canvas, const std::string& text, int32_t pixelSize
     FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(pixelSize));
     const float ascent = float(m_face->size->metrics.ascender >> 6);
     float pen = x;
-    for (unsigned char c : text) {
-        if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) != 0)
+    for (size_t at = 0; at < text.size();) {
+        if (!LoadNextGlyph(text, &at))
             continue;
         const FT_GlyphSlot glyph = m_face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
@@ -205,6 +206,24 @@ void CTypeface::Draw(CCanvas& canvas, const std::string& text, int32_t pixelSize
         }
         pen += float(glyph->advance.x >> 6);
     }
+}
+
+bool CTypeface::HasGlyph(char32_t code) const
+{
+    return FT_Get_Char_Index(m_face, FT_ULong(code)) != 0;
+}
+
+std::string CTypeface::Name() const
+{
+    return std::string(m_face->family_name ? m_face->family_name : "") + " " +
+           (m_face->style_name ? m_face->style_name : "");
+}
+
+bool CTypeface::LoadNextGlyph(const std::string& text, size_t* at)
+{
+    const SUtf8Char character = DecodeUtf8At(text, *at);
+    *at += character.size;
+    return FT_Load_Char(m_face, FT_ULong(character.code), FT_LOAD_RENDER) == 0;
 }
 
 int32_t CTypeface::FitSize(const std::string& text, int32_t wanted, int32_t width)

@@ -58,7 +58,8 @@ struct STextExtent {
     int32_t inkBottom; // lowest inked row below the baseline
 };
 
-// One face of the font files the build found, at a pixel size.
+// One face of the font files the build found, at a pixel size. Texts are
+// UTF-8; a byte that starts no character draws as U+FFFD.
 class CTypeface {
 public:
     CTypeface() = default;
@@ -74,8 +75,17 @@ public:
               SColour bottomColour);
     // The largest pixel size, at most wanted, whose line fits into width.
     int32_t FitSize(const std::string& text, int32_t wanted, int32_t width);
+    // Whether the face draws the code point with a glyph of its own rather
+    // than its missing-glyph box.
+    bool HasGlyph(char32_t code) const;
+    // Its family and style, "DejaVu Sans Bold".
+    std::string Name() const;
 
 private:
+    // Loads the glyph of the character at byte *at of text and moves *at
+    // past it; false when the face cannot load it.
+    bool LoadNextGlyph(const std::string& text, size_t* at);
+
     FT_Library m_library = nullptr;
     FT_Face m_face = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "tools/screens/word_images.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "game/screens/title_image.h"
 #include "tools/screens/screen_layout.h"
+#include "tools/screens/utf8_text.h"
 
 namespace kv::screens {
 
@@ -49,28 +52,96 @@ std::string TitleImageName(const std::string& title)
     return game::TITLE_IMAGE_FOLDER + title + game::TITLE_IMAGE_EXTENSION;
 }
 
-std::string TitleImageProblem(const std::string& title)
+namespace {
+
+std::string CodePointName(char32_t code)
+{
+    char name[16];
+    snprintf(name, sizeof name, "U+%04X", unsigned(code));
+    return name;
+}
+
+// A byte of text in hexadecimal, after prefix.
+std::string ByteName(const char* prefix, char byte)
+{
+    char name[16];
+    snprintf(name, sizeof name, "%s%02X", prefix, unsigned(static_cast<unsigned char>(byte)));
+    return name;
+}
+
+// The blocks of the scripts written from right to left (Hebrew, Arabic,
+// Syriac, Thaana, NKo and their kin, their presentation forms, and the
+// historic ones above U+10800): painted glyph after glyph from the left,
+// such a title would read backwards, its letters unjoined.
+bool WrittenRightToLeft(char32_t code)
+{
+    return (code >= 0x0590 && code <= 0x08FF) || (code >= 0xFB1D && code <= 0xFDFF) ||
+           (code >= 0xFE70 && code <= 0xFEFE) || (code >= 0x10800 && code <= 0x10FFF) ||
+           (code >= 0x1E800 && code <= 0x1EFFF);
+}
+
+// Why the title's characters cannot be painted from the face, or "".
+std::string CharacterProblem(const std::string& title, CTypeface& bold)
+{
+    std::vector<char32_t> missing;
+    for (size_t at = 0; at < title.size();) {
+        const SUtf8Char character = DecodeUtf8At(title, at);
+        if (!character.valid)
+            return "byte " + std::to_string(at + 1) + " (" + ByteName("0x", title[at]) + ") is not UTF-8 text";
+        const std::string where = " at byte " + std::to_string(at + 1);
+        at += character.size;
+        // The C1 controls draw nothing; as the single bytes 0x80 to 0x9F
+        // (code page 1252's letters there) they are no UTF-8 at all.
+        if (character.code >= 0x80 && character.code <= 0x9F)
+            return CodePointName(character.code) + where + " is a control character";
+        if (WrittenRightToLeft(character.code))
+            return CodePointName(character.code) + where +
+                   " is written from right to left, which a title image does not lay out";
+        if (!bold.HasGlyph(character.code) &&
+            std::find(missing.begin(), missing.end(), character.code) == missing.end())
+            missing.push_back(character.code);
+    }
+    if (missing.empty())
+        return "";
+    std::string names;
+    for (const char32_t code : missing)
+        names += (names.empty() ? "" : ", ") + CodePointName(code);
+    return "the titles' face, " + bold.Name() + ", has no glyph for " + names;
+}
+
+} // namespace
+
+std::string TitleImageProblem(const std::string& title, CTypeface& bold)
 {
     if (title.empty())
         return "an empty title names no image";
     if (title.find_first_of("/\\") != std::string::npos)
         return "a title with '/' or '\\' names no image in Bitmaps/Gui/";
-    return TitleLengthProblem(title);
-}
-
-std::string TitleLengthProblem(const std::string& title)
-{
     if (title.size() > game::MAX_TITLE_BYTES)
         return "a title of " + std::to_string(title.size()) + " bytes names an image the level select cannot open " +
                "(it shows titles of at most " + std::to_string(game::MAX_TITLE_BYTES) + " bytes)";
-    return "";
+    return CharacterProblem(title, bold);
+}
+
+std::string QuotedTitle(const std::string& title)
+{
+    std::string quoted = "\"";
+    for (size_t at = 0; at < title.size();) {
+        const SUtf8Char character = DecodeUtf8At(title, at);
+        if (character.valid)
+            quoted.append(title, at, character.size);
+        else
+            quoted += ByteName("\\x", title[at]);
+        at += character.size;
+    }
+    return quoted + "\"";
 }
 
 bool PaintTitleImage(const std::string& file, const std::string& title, CTypeface& bold)
 {
-    const std::string problem = TitleImageProblem(title);
+    const std::string problem = TitleImageProblem(title, bold);
     if (!problem.empty()) {
-        fprintf(stderr, "title \"%s\": %s\n", title.c_str(), problem.c_str());
+        fprintf(stderr, "title %s: %s\n", QuotedTitle(title).c_str(), problem.c_str());
         return false;
     }
     return PaintWordFile(file, TITLE_WIDTH, TITLE_HEIGHT, title, {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1},

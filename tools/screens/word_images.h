@@ -21,14 +21,15 @@ bool PaintWord(const std::string& data, const std::string& name, int32_t width, 
 // A collection's title image, which the level select shows: its name in
 // the data folder, "Bitmaps/Gui/<title>.png".
 std::string TitleImageName(const std::string& title);
-// Why a title cannot name its image in "Bitmaps/Gui/", or "" when it can: it
-// must be a file name there (not empty, no '/' or '\\', which the game's
-// file system reads as '/') whose image name fits the level select's buffer.
-std::string TitleImageProblem(const std::string& title);
-// The part of it that holds for every title: its image name must fit the
-// level select's buffer, or the level select keeps the image it showed
-// before.
-std::string TitleLengthProblem(const std::string& title);
+// Why a title cannot be painted as its image in "Bitmaps/Gui/", or "" when
+// it can: it must be a file name there (not empty, no '/' or '\\', which the
+// game's file system reads as '/') whose image name fits the level select's
+// buffer, and UTF-8 text of characters the bold face draws, laid out from
+// left to right. The title's bytes stay the image's file name.
+std::string TitleImageProblem(const std::string& title, CTypeface& bold);
+// The title between quotes as a line on stderr shows it: a byte that is not
+// UTF-8 text is written as \xNN.
+std::string QuotedTitle(const std::string& title);
 // Paints the title image into file in the look of every shipped title;
 // false, with a line on stderr, when the title names no image (before
 // anything is painted) or the file cannot be written.

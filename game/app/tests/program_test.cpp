@@ -3,6 +3,7 @@
 // its exit status, and a whole game folder starts, draws and quits cleanly.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -226,26 +227,30 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
 {
     std::vector<uint8_t> halfRecord = InputRecordFile({{1, EVENT_PRESSED, KEY_ESCAPE}});
     halfRecord.resize(halfRecord.size() - 6);
+    enum class Place { Nothing, File, Fifo, Folder };
     struct Case {
         const char* name;
-        std::vector<uint8_t> bytes; // the record file's bytes; none: no file
-        bool written;
+        std::vector<uint8_t> bytes; // the record file's bytes, when a file
+        Place placed;
         const char* message;
     } cases[] = {
-        {"no such file", {}, false, "does not open."},
-        {"empty file", {}, true, "is not an input record file."},
-        {"tag longer than the file", {0xFF, 0xFF, 0x00, 0x00, 'E', 'v'}, true, "is not an input record file."},
+        {"no such file", {}, Place::Nothing, "does not open."},
+        // Only a regular file is read: nothing may hold the start.
+        {"a FIFO", {}, Place::Fifo, "does not open."},
+        {"a folder", {}, Place::Folder, "does not open."},
+        {"empty file", {}, Place::File, "is not an input record file."},
+        {"tag longer than the file", {0xFF, 0xFF, 0x00, 0x00, 'E', 'v'}, Place::File, "is not an input record file."},
         // Records that would never drive the run: none whole, or none whose
         // frame comes.
-        {"tag only", InputRecordFile({}), true, "is not an input record file."},
-        {"half a record", halfRecord, true, "is not an input record file."},
-        {"frame 0xFFFFFFFF only", InputRecordFile({{0xFFFFFFFF, EVENT_PRESSED, KEY_ESCAPE}}), true,
+        {"tag only", InputRecordFile({}), Place::File, "is not an input record file."},
+        {"half a record", halfRecord, Place::File, "is not an input record file."},
+        {"frame 0xFFFFFFFF only", InputRecordFile({{0xFFFFFFFF, EVENT_PRESSED, KEY_ESCAPE}}), Place::File,
          "is not an input record file."},
         {"a later event at frame 0x80000000",
-         InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE}, {0x80000000, EVENT_RELEASED, KEY_ESCAPE}}), true,
+         InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE}, {0x80000000, EVENT_RELEASED, KEY_ESCAPE}}), Place::File,
          "is not an input record file."},
         {"frames going backwards", InputRecordFile({{31, EVENT_PRESSED, KEY_ESCAPE}, {30, EVENT_RELEASED, KEY_ESCAPE}}),
-         true, "is not an input record file."},
+         Place::File, "is not an input record file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,18 +258,39 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         const std::string capture = game.At("capture");
         std::filesystem::create_directories(capture);
         const std::string replay = game.At("input.rec");
-        if (c.written)
+        if (c.placed == Place::File)
             std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                           std::streamsize(c.bytes.size()));
+        if (c.placed == Place::Fifo) {
+            ASSERT_EQ(mkfifo(replay.c_str(), 0666), 0);
+        }
+        if (c.placed == Place::Folder)
+            std::filesystem::create_directories(replay);
         const os::test::SChildResult result = RunReplay(game, replay, capture);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_TRUE(result.exited) << result.standardError;
-        EXPECT_NE(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(result.exitStatus, 255) << result.standardError;
         EXPECT_NE(result.standardError.find("Replay: " + replay + " " + c.message), std::string::npos)
             << result.standardError;
         EXPECT_EQ(CountFiles(capture), 0u);
     }
+}
+
+// A record file that nothing writes, a FIFO whose other end no program
+// opens, does not hold the start against SIGTERM.
+TEST(ProgramReplay, ASignalEndsAStartOnARecordFileThatNothingWrites)
+{
+    CStagedGameCopy game;
+    const std::string replay = game.At("input.rec");
+    ASSERT_EQ(mkfifo(replay.c_str(), 0666), 0);
+    // The signal comes once the engine logs: by then SDL turns it into its
+    // quit event, rather than the signal ending the process outright.
+    const auto logging = [&] { return !game.ReadText("tovrick3d.log").empty(); };
+    const os::test::SChildResult result = os::test::RunChild(
+        {StagedProgram(), "--home", game.Home(), "--replay", replay}, HEADLESS, TIME_LIMIT_MS, logging);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut) << result.standardError;
 }
 
 // An option or hook the program does not understand ends the start at once

@@ -1,6 +1,7 @@
 // A level build of n goals and one push on a level of n walls, for n =
 // 1,000, 10,000 and 100,000: each must cost in proportion to n (the goal
-// markers found in one step each, the walls left as they were built).
+// markers found in one step each, with the marker entries searches compare
+// per goal, and the walls left as they were built).
 
 #include <benchmark/benchmark.h>
 
@@ -30,11 +31,16 @@ void BM_BuildLevelOfNGoals(benchmark::State& state)
 {
     const int n = int(state.range(0));
     kv::game::test::CBoardGame game(GoalRows(n), -1, true);
+    const uint64_t compared = kv::game::MarkerEntriesCompared();
     for (auto _ : state)
         kv::game::BuildLevel(game.Get());
     if (game->board.goalMarkers.GetCount() != uint32_t(n))
         state.SkipWithError("the goal markers are not one per goal");
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    // Searching the marker list for each goal would compare about n / 2
+    // entries per goal.
+    state.counters["markers_compared_per_goal"] =
+        double(kv::game::MarkerEntriesCompared() - compared) / double(int64_t(state.iterations()) * n);
     state.SetLabel("goals per second");
 }
 BENCHMARK(BM_BuildLevelOfNGoals)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

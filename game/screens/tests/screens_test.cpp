@@ -5,7 +5,6 @@
 // fonts a start through every screen holds, in the engine and in the render
 // kernel's device copies.
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -328,7 +327,7 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
         EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::Unset);
         const std::string line = "The settings could not be saved: \"" + fs::current_path().string() +
                                  "/Data/config.txt\" cannot be written; the changed options hold until the game "
-                                 "ends.\n";
+                                 "ends.";
         EXPECT_EQ(log.lines, std::vector<std::string>{line});
 
         Click("DialogOk");
@@ -498,7 +497,11 @@ TEST_F(HandlerTest, ExitUnderThePointerLooksNormalWhileTheFinishedBoxLocksIt)
 struct SLogLines final : ILogListener {
     explicit SLogLines(ISystem* system) : system(system) { system->AddLogListener(this); }
     ~SLogLines() override { system->RemoveLogListener(this); }
-    void OnLog(const char* text) override { lines.push_back(text); }
+    void OnLog(const char* text) override
+    {
+        kv::test::ExpectOneLineWithoutLineEnd(text);
+        lines.push_back(text);
+    }
     size_t Naming(const std::string& text) const
     {
         size_t count = 0;
@@ -642,7 +645,7 @@ TEST_F(FontBudgetTest, AScreenFileWhoseFontsPassTheBudgetIsRefusedWholeWithOneLi
         EXPECT_EQ(m_fonts.Requests().size() - opened, 3u);
         EXPECT_EQ(m_desktop->GetChildCount(), 0u);
         const std::string line =
-            "Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the screen is not shown.\n";
+            "Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the screen is not shown.";
         EXPECT_EQ(log.lines, std::vector<std::string>{line});
     }
 }
@@ -971,7 +974,6 @@ TEST_F(PageTest, APageNothingOpensBringsTheWindowAndTheCursorBackWithOneLogLine)
         EXPECT_NE(line.find("\"" + PageAddress("Home.html") + "\" did not open"), std::string::npos) << line;
         EXPECT_NE(line.find("\"" + opener + "\""), std::string::npos) << line;
         EXPECT_NE(line.find(row.reason), std::string::npos) << line;
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     }
     // A page that opens leaves the game minimised, the cursor shown and the
     // log quiet.

@@ -412,7 +412,7 @@ TEST_F(SettingsTest, WriteThatCannotSaveReturns0WithOneLogLineSayingWhy)
         std::vector<std::string> lines;
         if (c.reason)
             lines.push_back("The settings could not be saved: \"" + std::filesystem::current_path().string() +
-                            "/Data/config.txt\" " + c.reason + "; the changed options hold until the game ends.\n");
+                            "/Data/config.txt\" " + c.reason + "; the changed options hold until the game ends.");
         EXPECT_EQ(system.log, lines);
         EXPECT_EQ(m_settings.effectVolume, 200);
         const std::string* written = m_files.Written("Data/config.txt");

@@ -166,14 +166,32 @@ TEST_F(EditTest, ShiftDeleteCutsTheSelectionToTheClipboard)
     EXPECT_STREQ(edit->GetText(), "llo");
 }
 
-TEST_F(EditTest, TextGrowsPastTheInitialCapacityToFitExactly)
+TEST_F(EditTest, TextGrowsPastTheInitialCapacityByDoublingUpToTheLimit)
 {
     EXPECT_EQ(edit->GetCapacity(), 512);
     const std::string long_(600, 'q');
     Type(long_.c_str());
     EXPECT_EQ(edit->GetLength(), 600);
-    EXPECT_EQ(edit->GetCapacity(), 600);
+    EXPECT_EQ(edit->GetCapacity(), 1024);
     EXPECT_EQ(std::string(edit->GetText()), long_);
+
+    // Typed a character at a time, the text is moved a few times: growing
+    // to fit exactly would copy it at every key (19,400 times here).
+    const uint32_t allocations = core::StaticMemory().GetAllocationCount();
+    Type(std::string(20000 - 600, 'r').c_str());
+    EXPECT_EQ(edit->GetLength(), 20000);
+    EXPECT_EQ(edit->GetCapacity(), 32768);
+    EXPECT_LE(core::StaticMemory().GetAllocationCount() - allocations, 5u);
+    EXPECT_EQ(edit->GetText()[19999], 'r');
+
+    // A replacement past twice the capacity takes what it needs; the next
+    // growth stops at the limit.
+    const std::string large(700000, 'l');
+    edit->ReplaceSelection(large.c_str(), int32_t(large.size()));
+    EXPECT_EQ(edit->GetCapacity(), 720000);
+    edit->ReplaceSelection(long_.c_str(), int32_t(long_.size()));
+    EXPECT_EQ(edit->GetCapacity(), CEditWidget::MAX_LENGTH);
+    EXPECT_EQ(edit->GetLength(), 720600);
 }
 
 TEST_F(EditTest, ReplacementPastTheLimitIsRefusedWhole)

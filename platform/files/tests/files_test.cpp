@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,13 @@ protected:
     {
         fs::create_directories((root / name).parent_path());
         std::ofstream(root / name, std::ios::binary) << content;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream file(root / name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
     }
     std::string Names(const char* pattern) const
     {
@@ -168,6 +181,93 @@ TEST_F(FilesTest, OpenFollowsCreateFileRules)
         }
     }
     EXPECT_TRUE(fs::is_directory(root / "folder"));
+}
+
+// An open that would wait on the FIFO is released by opening its other end,
+// so that a fault fails the test rather than holding it to its time limit.
+FileHandle OpenWithoutWaiting(const std::function<FileHandle()>& open, const std::string& fifo, bool* waited)
+{
+    std::future<FileHandle> opened = std::async(std::launch::async, open);
+    *waited = opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    if (!*waited)
+        return opened.get();
+    const int otherEnd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    const FileHandle file = opened.get();
+    ::close(otherEnd);
+    return file;
+}
+
+TEST_F(FilesTest, AFifoOrADeviceNeverOpensAndTheOpenDoesNotWait)
+{
+    const std::string fifo = At("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const struct Case {
+        std::string path;
+        uint32_t access;
+        uint32_t disposition;
+    } cases[] = {
+        {fifo, ACCESS_READ, OPEN_EXISTING},
+        {fifo, ACCESS_WRITE, OPEN_EXISTING},
+        {fifo, ACCESS_WRITE, CREATE_ALWAYS},
+        {fifo, ACCESS_READ | ACCESS_WRITE, OPEN_ALWAYS},
+        {"/dev/null", ACCESS_READ, OPEN_EXISTING},
+        {"/dev/null", ACCESS_WRITE, TRUNCATE_EXISTING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.access) + " " + std::to_string(c.disposition));
+        bool waited = false;
+        const FileHandle file =
+            OpenWithoutWaiting([&] { return OpenFile(c.path.c_str(), c.access, c.disposition); }, fifo, &waited);
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(file, INVALID_FILE);
+        CloseFile(file);
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+
+// The program's own file is created or emptied only where its name is a
+// regular file of one name: whatever else stands there is left as it was.
+TEST_F(FilesTest, AnOwnFileIsEmptiedOnlyWhereItsNameIsAPlainFileOfItsOwn)
+{
+    using Path = const std::string&;
+    const struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(Path)> place; // makes what stands at the path
+        bool opens;
+    } cases[] = {
+        {"no file yet", At("new.log"), [](Path) {}, true},
+        {"an earlier file", At("old.log"), [](Path path) { std::ofstream(path) << "an earlier start"; }, true},
+        {"a link to a file", At("link.log"), [this](Path path) { fs::create_symlink(At("library"), path); }, false},
+        {"a link to nothing", At("dangling.log"), [this](Path path) { fs::create_symlink(At("nothing"), path); },
+         false},
+        {"a second name of a file", At("hard.log"),
+         [this](Path path) { fs::create_hard_link(At("library"), path); }, false},
+        {"a FIFO", At("fifo.log"), [](Path path) { EXPECT_EQ(mkfifo(path.c_str(), 0666), 0); }, false},
+        {"a folder", At("folder.log"), [](Path path) { fs::create_directory(path); }, false},
+        {"a device", "/dev/null", [](Path) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("library", "the core library");
+        fs::remove(At("nothing"));
+        const std::string& path = c.path;
+        c.place(path);
+        const fs::file_type type = fs::symlink_status(path).type();
+        bool waited = false;
+        const FileHandle file = OpenWithoutWaiting([&] { return CreateOwnFile(path.c_str()); }, path, &waited);
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(file != INVALID_FILE, c.opens);
+        if (file != INVALID_FILE) {
+            EXPECT_EQ(GetFileSize(file), 0);
+            EXPECT_EQ(WriteFile(file, "line\n", 5), 5);
+            CloseFile(file);
+        } else {
+            EXPECT_EQ(fs::symlink_status(path).type(), type);
+        }
+        EXPECT_EQ(Read("library"), "the core library");
+        EXPECT_FALSE(fs::exists(At("nothing")));
+    }
 }
 
 TEST_F(FilesTest, MappingShowsTheWholeContent)

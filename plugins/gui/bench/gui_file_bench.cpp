@@ -5,7 +5,8 @@
 //   at most 50,000);
 // - n top-level elements of one control each, up to the control budget;
 // - n templates, the first of them copied by n controls;
-// - n image entries, loaded, then released.
+// - n image entries, loaded, then released, with the links between entries
+//   the release follows per entry.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "kv/GuiImage.h"
+#include "plugins/gui/gui_resources.h"
 #include "plugins/gui/tests/gui_fixture.h"
 
 namespace {
@@ -163,8 +165,12 @@ BENCHMARK(BM_LoadNImageEntries)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)->
 void BM_ReleaseNImageEntries(benchmark::State& state)
 {
     const int n = int(state.range(0));
+    const uint64_t links = kv::gui::ImageLinksFollowed();
     LoadAndRelease(state, {ImagesFile(n)}, 0, uint32_t(n), true);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    // An entry leaves the list by its own links: at most 2 each, whatever n.
+    state.counters["links_per_entry"] =
+        double(kv::gui::ImageLinksFollowed() - links) / double(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_ReleaseNImageEntries)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)->Unit(benchmark::kMillisecond);
 

@@ -316,5 +316,22 @@ TEST_F(ResourcesTest, TextPoolSharesTextsAndFindsThemPastAHole)
         EXPECT_NE(pool.Find(text.c_str()), CStringPool::NOT_FOUND) << text;
 }
 
+TEST_F(ResourcesTest, TextPoolOfManyTextsGrowsOnlyAFewTimes)
+{
+    // The GUI system's pool: 1024 slots, growing by at least 30. Each growth
+    // makes both arrays anew and places every text again; growing by 30
+    // alone would take hundreds of growths for these texts.
+    CStringPool pool(1024, 30);
+    const uint32_t allocations = system.memory.GetAllocationCount();
+    const int count = 20000;
+    for (int i = 0; i < count; ++i)
+        ASSERT_NE(pool.Add(("OnCreate" + std::to_string(i)).c_str()), nullptr) << i;
+    const uint32_t arrays = system.memory.GetAllocationCount() - allocations - uint32_t(count);
+    EXPECT_LE(arrays, 2u * 16u) << "arrays made for a pool of " << pool.Capacity() << " slots";
+    EXPECT_EQ(pool.Used(), uint32_t(count));
+    for (int i = 0; i < count; i += 97)
+        EXPECT_NE(pool.Find(("OnCreate" + std::to_string(i)).c_str()), CStringPool::NOT_FOUND) << i;
+}
+
 } // namespace
 } // namespace kv::gui::testing

@@ -500,14 +500,17 @@ uint32_t ControlCount(const CGuiControl* control)
     return count;
 }
 
-TEST_F(ScriptHooksTest, FilesAScriptLoadsCountAgainstTheOutermostFileAndNestAtMostEightDeep)
+TEST_F(ScriptHooksTest, FilesAScriptLoadsCountAgainstTheOutermostFileNestAtMostEightDeepAndAre256AtMost)
 {
     // "load <file>" in a script loads the file through the system's method,
-    // while the file holding the script is read.
-    engine.onExecute = [this](const std::string& text) {
+    // while the file holding the script is read. The engine itself stops
+    // loading after 4,096 loads, so that a module that does not bound them
+    // fails a case at once rather than after millions.
+    uint32_t loadsAsked = 0;
+    engine.onExecute = [this, &loadsAsked](const std::string& text) {
         std::istringstream words(text);
         std::string verb, file;
-        if (words >> verb >> file && verb == "load")
+        if (words >> verb >> file && verb == "load" && ++loadsAsked <= 4096)
             engine.Call("GUI", "LoadFile", {SValue::String(file.c_str())});
     };
     const auto file = [](const std::string& element, int count, const char* load) {
@@ -546,39 +549,61 @@ TEST_F(ScriptHooksTest, FilesAScriptLoadsCountAgainstTheOutermostFileAndNestAtMo
         std::snprintf(line, sizeof(line), nesting, name);
         return std::string(line);
     };
+    // 182 bytes that load themselves 8 times at every level, 8 levels deep:
+    // 19 million loads without a bound in breadth. Loads go depth first; of
+    // the first 256 asked for, 219 are past the nesting limit, so 37 files
+    // are read besides the first, and each of the 38 asks for 8 loads.
+    std::string fanOut;
+    for (int i = 0; i < 8; ++i)
+        fanOut += "<?lua load self.gui ?>";
+    fanOut += "<gui/>";
+    EXPECT_EQ(fanOut.size(), 182u);
     const struct {
         const char* name;
         std::vector<std::pair<const char*, std::string>> files; // the first is loaded
         uint32_t controlsAdded;
+        uint32_t loadsAsked;
         std::vector<std::string> log;
     } cases[] = {
-        {"a file that loads itself", {{"self.gui", "<?lua load self.gui ?>" + file(control, 1, nullptr)}}, 8,
+        {"a file that loads itself", {{"self.gui", "<?lua load self.gui ?>" + file(control, 1, nullptr)}}, 8, 8,
          {nestingLine("self.gui")}},
         {"two files that load each other",
          {{"a.gui", file(control, 1, "b.gui")}, {"b.gui", file(control, 2, "a.gui")}},
          4 * 1 + 4 * 2,
+         8,
          {nestingLine("a.gui")}},
+        {"a file that loads itself 8 times a level",
+         {{"self.gui", fanOut}},
+         0,
+         38 * 8,
+         {nestingLine("self.gui"), "GUI: \"self.gui\" would pass the 256 loads the scripts of one description file "
+                                   "may ask for; it and later loads are not loaded"}},
         {"a nested file within the budgets",
          {{"outer.gui", file(control, 100, "inner.gui")}, {"inner.gui", file(control, 100, nullptr)}},
          200,
+         1,
          {}},
         {"controls past the budget together",
          {{"outer.gui", file(control, 40000, "inner.gui")}, {"inner.gui", file(control, 30000, nullptr)}},
          0,
+         1,
          {"GUI: \"outer.gui\" would make more than 65536 controls; nothing is built"}},
         {"image entries past the budget together",
          {{"outer.gui", images(0, 40000, "inner.gui")}, {"inner.gui", images(40000, 30000, nullptr)}},
          0,
+         1,
          {"GUI: \"outer.gui\" would make more than 65536 image entries; nothing is built"}},
         {"fonts past the budget together",
          {{"outer.gui", fonts(0, 20, "inner.gui")}, {"inner.gui", fonts(20, 20, nullptr)}},
          0,
+         1,
          {"GUI: \"outer.gui\" would build more than 67108864 bytes of fonts; nothing is built"}},
         {"past the budget in a file nested three deep",
          {{"outer.gui", file(control, 30000, "middle.gui")},
           {"middle.gui", file(control, 30000, "inner.gui")},
           {"inner.gui", file(control, 10000, nullptr)}},
          0,
+         2,
          {"GUI: \"outer.gui\" would make more than 65536 controls; nothing is built"}},
     };
     for (const auto& c : cases) {
@@ -589,8 +614,10 @@ TEST_F(ScriptHooksTest, FilesAScriptLoadsCountAgainstTheOutermostFileAndNestAtMo
         const uint32_t used = system.memory.GetUsedMemory();
         const uint32_t before = ControlCount(Desktop());
         system.log.clear();
+        loadsAsked = 0;
         EXPECT_EQ(gui->LoadFile(c.files.front().first), 0) << c.name;
         EXPECT_EQ(ControlCount(Desktop()) - before, c.controlsAdded) << c.name;
+        EXPECT_EQ(loadsAsked, c.loadsAsked) << c.name;
         EXPECT_EQ(system.log, c.log) << c.name;
         if (c.controlsAdded == 0) {
             EXPECT_EQ(gui->Images(), nullptr) << c.name;

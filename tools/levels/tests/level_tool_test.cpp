@@ -2,6 +2,7 @@
 // image it paints and the check that asks for it.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/testing/scratch_folder.h"
+#include "platform/gfx9/tests/golden.h"
 #include "platform/os/testing/child_process.h"
 
 namespace {
@@ -266,4 +268,122 @@ TEST_F(LevelTool, LongestTitleTheLevelSelectShowsIsBuiltPaintedAndChecked)
                             [](const std::string& file) { return file.find(".col") != std::string::npos; }),
               2);
     EXPECT_EQ(FilesIn(Data() + "/Bitmaps/Gui"), std::vector<std::string>{title + ".png"});
+}
+
+// A title is refused alike by every command, building with and without its
+// image and checking with and without a data folder, before anything is
+// written: one that names no image of its own in Bitmaps/Gui/ ("../Gui/Slate
+// Halls" would show a shipped collection's image), and one that cannot be
+// painted as the characters it spells. Titles are UTF-8; the title image is
+// painted from DejaVu Sans Bold, which has no CJK glyphs.
+TEST_F(LevelTool, EveryCommandRefusesATitleItCannotShowAlike)
+{
+    const std::string slash = "a title with '/' or '\\' names no image in Bitmaps/Gui/";
+    const struct Case {
+        std::string title;
+        std::string line; // the one line on stderr
+    } cases[] = {
+        {"", "title \"\": an empty title names no image"},
+        {"../Gui/Slate Halls", "title \"../Gui/Slate Halls\": " + slash},
+        {"Back\\slash", "title \"Back\\slash\": " + slash},
+        {"Mikrob\xE5n", "title \"Mikrob\\xE5n\": byte 7 (0xE5) is not UTF-8 text"},
+        {"Mi\x85ne", "title \"Mi\\x85ne\": byte 3 (0x85) is not UTF-8 text"},
+        {"Cut \xC3", "title \"Cut \\xC3\": byte 5 (0xC3) is not UTF-8 text"},
+        {"Over\xC0\xAFlong", "title \"Over\\xC0\\xAFlong\": byte 5 (0xC0) is not UTF-8 text"},
+        {"Sur\xED\xA0\x80rogate", "title \"Sur\\xED\\xA0\\x80rogate\": byte 4 (0xED) is not UTF-8 text"},
+        {"Past \xF4\x90\x80\x80", "title \"Past \\xF4\\x90\\x80\\x80\": byte 6 (0xF4) is not UTF-8 text"},
+        {"Mi\xC2\x85ne", "title \"Mi\xC2\x85ne\": U+0085 at byte 3 is a control character"},
+        {"Next \xC2\x9F", "title \"Next \xC2\x9F\": U+009F at byte 6 is a control character"},
+        {"\xE4\xB8\xAD\xE6\x96\x87 \xE4\xB8\xAD",
+         "title \"\xE4\xB8\xAD\xE6\x96\x87 \xE4\xB8\xAD\": the titles' face, DejaVu Sans Bold, has no glyph for "
+         "U+4E2D, U+6587"},
+        {"Party \xF0\x9F\x8E\x89", "title \"Party \xF0\x9F\x8E\x89\": the titles' face, DejaVu Sans Bold, has no "
+                                  "glyph for U+1F389"},
+        {"Tab\tbed", "title \"Tab\tbed\": the titles' face, DejaVu Sans Bold, has no glyph for U+0009"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+         "title \"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\": U+05E9 at byte 1 is written from right to left, which a "
+         "title image does not lay out"},
+    };
+    folder.WriteText("Collections/kept.col", "the collection that was there");
+    const std::map<std::string, std::vector<uint8_t>> before = Snapshot(folder.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        folder.WriteText("mine.lvl", Source(c.title));
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"build"},
+                                                        {"build", "--title-image", Data()},
+                                                        {"check"},
+                                                        {"check", Data()}}) {
+            SCOPED_TRACE(command.size() == 1 ? command[0] : command[0] + " " + command[1]);
+            std::vector<std::string> arguments = {command[0], folder.At("mine.lvl"), folder.At("Collections/kept.col")};
+            arguments.insert(arguments.end(), command.begin() + 1, command.end());
+            const kv::os::test::SChildResult result = Levels(arguments);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.standardError, c.line + "\n");
+            std::map<std::string, std::vector<uint8_t>> after = Snapshot(folder.Path());
+            after.erase("mine.lvl");
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+namespace {
+
+// A title image as the level select shows it: over the dark blue that the
+// screens' frame tests draw behind the widgets, 0xFFRRGGBB, top row first.
+std::vector<uint32_t> OverBackground(const std::string& path, uint32_t* width, uint32_t* height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> rgba;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+        return {};
+    *width = image.width;
+    *height = image.height;
+    const uint8_t background[3] = {0x10, 0x18, 0x28};
+    std::vector<uint32_t> pixels(rgba.size() / 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        uint32_t pixel = 0xFF000000u;
+        for (int channel = 0; channel < 3; ++channel)
+            pixel |= uint32_t((p[channel] * p[3] + background[channel] * (255 - p[3]) + 127) / 255)
+                     << (16 - 8 * channel);
+        pixels[i] = pixel;
+    }
+    return pixels;
+}
+
+} // namespace
+
+// Each character of a UTF-8 title is painted from the face with its own
+// glyph, two-byte letters and a four-byte one alike, while the collection
+// keeps the title's bytes and the image is named by them, as the level
+// select builds the name.
+TEST_F(LevelTool, AUtf8TitleIsPaintedAsTheCharactersItSpells)
+{
+    const struct Case {
+        std::string title;
+        const char* reference;
+    } cases[] = {
+        {"Mikrob\xC3\xA5n \xC3\x9C", "title_mikroban.png"},
+        {"\xCE\xA9 Smile \xF0\x9F\x98\x80", "title_omega_smile.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        folder.WriteText("mine.lvl", Source(c.title));
+        const kv::os::test::SChildResult result =
+            Levels({"build", folder.At("mine.lvl"), folder.At("mine.col"), "--title-image", Data()});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        const kv::os::test::SChildResult printed = Levels({"print", folder.At("mine.col")});
+        EXPECT_EQ(printed.standardOutput.substr(0, c.title.size() + 7), "title " + c.title + "\n");
+        uint32_t width = 0, height = 0;
+        const std::vector<uint32_t> pixels =
+            OverBackground(Data() + "/Bitmaps/Gui/" + c.title + ".png", &width, &height);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(std::string(KV_LEVELS_GOLDEN_DIR "/") + c.reference, pixels,
+                                                     width, height));
+    }
 }

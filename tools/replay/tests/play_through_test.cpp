@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -215,20 +218,63 @@ TEST(PlayThrough, EachLevelFinishedBoxUnderAStillPointerClosesWithItsOk)
     EXPECT_EQ(ReadBytes(game.At("Data/Collections/1-easy.coi")), (std::vector<uint8_t>{3, 0, 0, 0}));
 }
 
+// What stands where the log file goes, and the file of the game folder it
+// may lead to, which must stay as it was.
+struct LogPlace {
+    const char* name;
+    // False: this user may not make it, and the row is skipped.
+    bool (*prepare)(const CGameCopy& game);
+    bool logFileCanBeMade;
+    const char* kept; // null: none
+};
+
+bool MakeDevice(const CGameCopy& game)
+{
+    // The character device of /dev/null.
+    return mknod(game.At(LOG_FILE).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+// Only a regular file of its own becomes the log file: a link or a second
+// name of a game file would empty that file, a FIFO would hold the start
+// until another program opens it.
+const LogPlace LOG_PLACES[] = {
+    {"the log of an earlier start is there",
+     [](const CGameCopy& game) {
+         game.WriteText(LOG_FILE, "A line of an earlier start.\n");
+         return true;
+     },
+     true, nullptr},
+    {"a folder stands where the log file goes",
+     [](const CGameCopy& game) { return fs::create_directories(game.At(LOG_FILE)); }, false, nullptr},
+    {"a link to the core library",
+     [](const CGameCopy& game) {
+         fs::create_symlink("Plugins/base.kv", game.At(LOG_FILE));
+         return true;
+     },
+     false, "Plugins/base.kv"},
+    {"a link to the settings",
+     [](const CGameCopy& game) {
+         fs::create_symlink("Data/config.txt", game.At(LOG_FILE));
+         return true;
+     },
+     false, "Data/config.txt"},
+    {"a second name of the core library",
+     [](const CGameCopy& game) {
+         fs::create_hard_link(game.At("Plugins/base.kv"), game.At(LOG_FILE));
+         return true;
+     },
+     false, "Plugins/base.kv"},
+    {"a FIFO", [](const CGameCopy& game) { return mkfifo(game.At(LOG_FILE).c_str(), 0666) == 0; }, false, nullptr},
+    {"a device", MakeDevice, false, nullptr},
+};
+
 // Each line the game logs is one line on stderr and in the log file of the
-// game folder, which every start begins afresh; a log file that cannot be
-// made leaves the game running and logging to stderr alone, with a line
-// that says so.
+// game folder, which every start begins afresh; where no log file of its
+// own can be made, the game runs on and logs to stderr alone, with a line
+// that says so, and leaves what stands there as it was.
 TEST(PlayThrough, LogLinesOfABadScreenSizeAndAPageThatDoesNotOpenReachStderrAndTheLogFile)
 {
-    const struct {
-        const char* name;
-        bool logFileCanBeMade;
-    } cases[] = {
-        {"the log of an earlier start is there", true},
-        {"a folder stands where the log file goes", false},
-    };
-    for (const auto& c : cases) {
+    for (const LogPlace& c : LOG_PLACES) {
         SCOPED_TRACE(c.name);
         CGameCopy game;
         std::string settings = game.ReadText("Data/config.txt");
@@ -236,10 +282,12 @@ TEST(PlayThrough, LogLinesOfABadScreenSizeAndAPageThatDoesNotOpenReachStderrAndT
         ASSERT_NE(settings.find(width), std::string::npos) << settings;
         settings.replace(settings.find(width), width.size(), "<width value=\"-800\"");
         game.WriteText("Data/config.txt", settings);
-        if (c.logFileCanBeMade)
-            game.WriteText(LOG_FILE, "A line of an earlier start.\n");
-        else
-            fs::create_directories(game.At(LOG_FILE));
+        if (!c.prepare(game)) {
+            printf("Skipped \"%s\": this user may not make it.\n", c.name);
+            continue;
+        }
+        const fs::file_type placed = fs::symlink_status(game.At(LOG_FILE)).type();
+        const std::string kept = c.kept ? game.ReadText(c.kept) : "";
         const std::string opener = game.At("no-such-opener");
 
         const kv::os::test::SChildResult result =
@@ -255,11 +303,14 @@ TEST(PlayThrough, LogLinesOfABadScreenSizeAndAPageThatDoesNotOpenReachStderrAndT
         if (c.logFileCanBeMade) {
             EXPECT_EQ(game.ReadText(LOG_FILE), result.standardError);
         } else {
-            EXPECT_TRUE(fs::is_directory(game.At(LOG_FILE)));
+            EXPECT_EQ(fs::symlink_status(game.At(LOG_FILE)).type(), placed);
             EXPECT_EQ(result.standardError.find("The log file " + game.At(LOG_FILE) +
                                                 " cannot be written; the log goes to stderr only.\n"),
                       0u)
                 << result.standardError;
+        }
+        if (c.kept) {
+            EXPECT_EQ(game.ReadText(c.kept), kept) << c.kept;
         }
     }
 }
