@@ -99,9 +99,9 @@ public:
     // font system); the font then keeps what it held.
     int32_t Build(const char* face, int32_t size, uint32_t flags);
     // Frees the texture; the glyph records and the id stay, so that a Build
-    // of the same face fills it again as the same resource (the render
-    // kernel then replaces its device copy rather than adding one). Without
-    // its texture a font must not be drawn.
+    // of the same face, or of another, fills it again as the same resource
+    // (the render kernel then replaces its device copy rather than adding
+    // one). Without its texture a font must not be drawn.
     void DropTexture() { ReleaseLevels(); }
     bool HasTexture() const { return GetLevelBytes(0) != 0; }
     int32_t GetLineHeight() const { return int32_t(m_lineHeight); }

@@ -310,10 +310,15 @@ SCachedFont* CEngineServices::FindFont(const char* face, int32_t size, uint32_t 
 SCachedFont* CEngineServices::BuildFont(const char* face, int32_t size, uint32_t flags, font::SFaceIdentity identity)
 {
     MakeFontRoom(MAX_FONT_TEXTURE_BYTES);
-    CRef<CFont> font(new CFont(m_fontSystem));
+    CRef<CFont> font = ReusableFont();
     const int32_t held = ShowableFontSize(face, size, m_system.Get());
-    if (!font || !font->Build(face, held, flags))
+    if (!font)
         return nullptr;
+    if (!font->Build(face, held, flags)) {
+        font->DropTexture();
+        m_spareFonts.push_back(std::move(font));
+        return nullptr;
+    }
     auto* entry = static_cast<SCachedFont*>(ModuleMemory()->Alloc(sizeof(SCachedFont)));
     if (!entry)
         return nullptr;
@@ -321,6 +326,35 @@ SCachedFont* CEngineServices::BuildFont(const char* face, int32_t size, uint32_t
     new (entry) SCachedFont{std::move(font), std::move(identity), {}, face, held, flags};
     m_fontsByIdentity.emplace(entry->identity, entry);
     return entry;
+}
+
+CRef<CFont> CEngineServices::ReusableFont()
+{
+    for (auto spare = m_spareFonts.begin(); spare != m_spareFonts.end(); ++spare) {
+        if ((*spare)->GetRefCount() == 1) {
+            CRef<CFont> font = std::move(*spare);
+            m_spareFonts.erase(spare);
+            return font;
+        }
+    }
+    SCachedFont* oldest = nullptr;
+    for (const auto& [identity, entry] : m_fontsByIdentity)
+        if (entry->scopes == 0 && !entry->kept && !entry->font->HasTexture() && entry->font->GetRefCount() == 1 &&
+            (!oldest || entry->lastUse < oldest->lastUse))
+            oldest = entry;
+    if (!oldest)
+        return CRef<CFont>(new CFont(m_fontSystem));
+    CRef<CFont> font = std::move(oldest->font);
+    RemoveFont(oldest);
+    return font;
+}
+
+void CEngineServices::RemoveFont(SCachedFont* entry)
+{
+    for (const std::string& request : entry->requests)
+        m_fontsByRequest.erase(request);
+    m_fontsByIdentity.erase(entry->identity);
+    DestroyFontEntry(entry);
 }
 
 CFont* CEngineServices::GetFont(const char* face, int32_t size, uint32_t flags)
@@ -368,16 +402,16 @@ void CEngineServices::GiveBackFont(const font::SFaceIdentity& identity, const CF
     SCachedFont* entry = cached->second;
     --entry->scopes;
     if (refused && entry->scopes == 0 && !entry->kept) {
-        for (const std::string& request : entry->requests)
-            m_fontsByRequest.erase(request);
-        m_fontsByIdentity.erase(cached);
-        DestroyFontEntry(entry);
+        entry->font->DropTexture();
+        m_spareFonts.push_back(std::move(entry->font));
+        RemoveFont(entry);
     }
     MakeFontRoom(0);
 }
 
 void CEngineServices::ClearFonts()
 {
+    m_spareFonts.clear();
     m_fontsByRequest.clear();
     for (const auto& [identity, entry] : m_fontsByIdentity)
         DestroyFontEntry(entry);

@@ -99,9 +99,13 @@ public:
     // fonts that no font scope holds and that no caller asked for here
     // give up their textures, least recently asked for first, until the
     // largest font fits. Such a font keeps its entry and resource id and is
-    // filled again when asked for, so that the render kernel, which keeps a
-    // device copy per resource until the display mode changes, replaces its
-    // copy rather than adding one. A font asked for here is never emptied.
+    // filled again when asked for. A font built anew takes the image of an
+    // emptied one that only the cache holds, the least recently asked for,
+    // which then leaves the cache. The render kernel keeps a device copy
+    // per image id until the display mode changes, and replaces it when
+    // that image is bound at another version: reusing the images keeps the
+    // copies to the fonts held at once and those emptied, however many
+    // fonts a session builds. A font asked for here is never emptied.
     CFont* GetFont(const char* face, int32_t size, uint32_t flags);
     // The fonts of one screen file, held to its budget (font_scope.h); with
     // one reference for the caller.
@@ -130,13 +134,21 @@ private:
     // can be had.
     SCachedFont* FindFont(const char* face, int32_t size, uint32_t flags);
     SCachedFont* BuildFont(const char* face, int32_t size, uint32_t flags, font::SFaceIdentity identity);
+    // The font object a new font is built into: a spare one, else the
+    // emptied font least recently asked for, which leaves the cache, else a
+    // new one. Only a font no one else holds is taken, as its glyphs change.
+    CRef<CFont> ReusableFont();
+    // Takes the entry out of both maps and destroys it.
+    void RemoveFont(SCachedFont* entry);
     // Frees the textures of fonts no one holds, least recently asked for
     // first, until the cached textures and needed bytes fit the budget.
     void MakeFontRoom(uint64_t needed);
     // A font a scope held, back from it. The font of a refused file leaves
     // the cache when no other scope holds it and no caller asked for it
-    // outside a scope, as it was never shown; a font the cache no longer
-    // holds (ClearFonts ran) is passed over.
+    // outside a scope, as it was never shown; its emptied image stays a
+    // spare, since it may be one the kernel holds a copy of from an earlier
+    // font. A font the cache no longer holds (ClearFonts ran) is passed
+    // over.
     void GiveBackFont(const font::SFaceIdentity& identity, const CFont* font, bool refused);
 
     struct SFaceIdentityHash {
@@ -153,6 +165,8 @@ private:
     std::unordered_map<font::SFaceIdentity, SCachedFont*, SFaceIdentityHash> m_fontsByIdentity;
     std::unordered_map<std::string, SCachedFont*> m_fontsByRequest;
     uint64_t m_fontRequests = 0; // the clock of SCachedFont::lastUse
+    // Emptied fonts of no entry, to build other fonts into.
+    std::vector<CRef<CFont>> m_spareFonts;
     CArrayOf<STextEntry*> m_texts;
     CEngineList m_textures;
     CEngineList m_meshes; // one reference per mesh, released by hand in ClearMeshes: the list carries plain values

@@ -394,11 +394,20 @@ TEST_F(EngineServicesTest, AFilesFontsAreHeldToItsBudgetAndAFileThatPassesItKeep
             EXPECT_GT(font->GetLineHeight(), 0);
             font->Release();
         }
-        // Outside a scope nothing is held to a budget.
+        // Outside a scope nothing is held to a budget: every font is built
+        // and keeps its texture, while the emptied fonts of the file may be
+        // built into them.
+        std::vector<CFont*> outside;
         for (int32_t size : sizes(200, 233))
-            if (CFont* font = m_services->GetFont("Verdana", size, 0))
+            if (CFont* font = m_services->GetFont("Verdana", size, 0)) {
+                outside.push_back(font);
                 font->Release();
-        EXPECT_EQ(m_services->GetFontCount(), (c.fits ? c.cached : c.before.size()) + 34);
+            }
+        EXPECT_EQ(outside.size(), 34u);
+        for (CFont* font : outside)
+            EXPECT_TRUE(font->HasTexture());
+        EXPECT_GE(m_services->GetFontCount(), c.before.size() + 34);
+        EXPECT_LE(m_services->GetFontCount(), (c.fits ? c.cached : c.before.size()) + 34);
     }
 }
 
@@ -427,35 +436,44 @@ TEST_F(EngineServicesTest, FontsNoOneHoldsGiveUpTheirTexturesWhenOthersNeedTheRo
     CFontScope* open = m_services->OpenFontScope();
     CFont* held = open->GetFont("Verdana", 201, 0);
 
+    // Twenty fonts past those two: more than the room for the largest font
+    // leaves, held by the scope while it lives.
     CFontScope* first = m_services->OpenFontScope();
-    const std::vector<CFont*> early = ask(first, 40, 53);
+    const std::vector<CFont*> early = ask(first, 40, 59);
     first->Release();
     const size_t opened = m_fonts.Requests().size();
     CFontScope* second = m_services->OpenFontScope();
-    EXPECT_EQ(ask(second, 40, 53), early);
+    EXPECT_EQ(ask(second, 40, 59), early);
     EXPECT_EQ(m_fonts.Requests().size(), opened) << "fonts within the budget keep their textures";
     second->Release();
 
+    // Room for the largest font before a new one is built: the six least
+    // recently asked for give up their textures, and the new font is built
+    // into the image of the first of them, which leaves the cache. The
+    // version moves on, so that the render kernel rebuilds its copy.
     const uint32_t used = m_memory->GetUsedMemory();
+    const uint32_t version = early[0]->GetVersion();
     CFontScope* third = m_services->OpenFontScope();
-    const std::vector<CFont*> late = ask(third, 100, 113);
-    EXPECT_EQ(textured(late), late.size());
-    // Room for the largest font before each build past the first.
-    EXPECT_EQ(textured(early), 1u) << "the least recently asked for gave up theirs";
-    EXPECT_FALSE(early[0]->HasTexture());
-    EXPECT_TRUE(early.back()->HasTexture());
+    EXPECT_EQ(ask(third, 100, 100), std::vector<CFont*>{early[0]}) << "the emptied font's image is reused";
+    EXPECT_TRUE(early[0]->HasTexture());
+    EXPECT_GT(early[0]->GetVersion(), version);
+    EXPECT_EQ(textured(std::vector<CFont*>(early.begin() + 1, early.begin() + 6)), 0u) << "they gave up theirs";
+    EXPECT_EQ(textured(std::vector<CFont*>(early.begin() + 6, early.end())), early.size() - 6);
     EXPECT_LE(m_services->GetFontBytes(), MAX_FILE_FONT_BYTES);
-    EXPECT_LE(m_memory->GetUsedMemory(), used + 2 * FONT_BYTES) << "the emptied textures went back";
+    EXPECT_LE(m_memory->GetUsedMemory(), used - 4 * FONT_BYTES) << "the emptied textures went back";
+    EXPECT_EQ(m_services->GetFontCount(), 2u + 20);
     EXPECT_TRUE(kept->HasTexture());
     EXPECT_TRUE(held->HasTexture());
     third->Release();
 
-    // Asked for again, an emptied font is filled again as the same font.
+    // Asked for again, an emptied font is filled again as the same font,
+    // after the least recently asked for textured one made room.
     CFontScope* again = m_services->OpenFontScope();
-    EXPECT_EQ(ask(again, 40, 40), std::vector<CFont*>{early[0]});
-    EXPECT_TRUE(early[0]->HasTexture());
-    EXPECT_EQ(m_fonts.Requests().size(), opened + 14 + 1);
-    EXPECT_EQ(m_services->GetFontCount(), 2u + 14 + 14);
+    EXPECT_EQ(ask(again, 41, 41), std::vector<CFont*>{early[1]});
+    EXPECT_TRUE(early[1]->HasTexture());
+    EXPECT_FALSE(early[6]->HasTexture());
+    EXPECT_EQ(m_fonts.Requests().size(), opened + 1 + 1);
+    EXPECT_EQ(m_services->GetFontCount(), 2u + 20);
     // A scope outlives a cleared cache.
     m_services->ClearFonts();
     again->Release();
@@ -464,6 +482,57 @@ TEST_F(EngineServicesTest, FontsNoOneHoldsGiveUpTheirTexturesWhenOthersNeedTheRo
     EXPECT_EQ(m_services->GetFontCount(), 0u);
     EXPECT_GT(kept->GetLineHeight(), 0);
     kept->Release();
+}
+
+TEST_F(EngineServicesTest, FontsBuiltAnewTakeTheImagesOfEmptiedOnesSoThatASessionOfManyFilesMakesFewImages)
+{
+    // The render kernel keeps a device copy of every image id it drew until
+    // the display mode changes: the images a session's fonts are built into
+    // are those copies. Ten files, each asking fonts of a face of its own
+    // (2 MiB of texture each), one after another as the screens load them;
+    // a file of 33 such fonts passes its budget and is refused.
+    struct SCase {
+        const char* why;
+        int32_t fonts; // per file
+        bool holdFirst; // the first file's fonts are still held by the test
+    };
+    const SCase cases[] = {
+        {"files that fit", 14, false},
+        {"files refused for their fonts: their images wait as spares", 33, false},
+        {"a font someone still holds is not built as another", 14, true},
+        {"nor is a refused file's font someone still holds", 33, true},
+    };
+    constexpr int32_t FILES = 10;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        m_services->ClearFonts();
+        std::set<uint64_t> images; // resource ids: a freed font's address may be taken again
+        std::set<CFont*> first;
+        for (int32_t file = 0; file < FILES; ++file) {
+            const std::string face = "File" + std::to_string(file);
+            CFontScope* scope = m_services->OpenFontScope();
+            for (int32_t size = 40; size < 40 + c.fonts; ++size) {
+                CFont* font = scope->GetFont(face.c_str(), size, 0);
+                if (!font)
+                    continue;
+                images.insert(font->GetId());
+                EXPECT_EQ(first.count(font), 0u) << face << " was given a font still held";
+                if (file == 0 && c.holdFirst)
+                    first.insert(font);
+                else
+                    font->Release();
+            }
+            EXPECT_EQ(scope->PassedBudget(), c.fonts > 32) << face;
+            scope->Release();
+        }
+        // Without the reuse every file makes images of its own: ten files'
+        // worth.
+        EXPECT_LE(images.size(), first.size() + 2 * size_t(c.fonts));
+        for (CFont* font : first) {
+            EXPECT_GT(font->GetLineHeight(), 0);
+            font->Release();
+        }
+    }
 }
 
 using kv::test::SLogLines;

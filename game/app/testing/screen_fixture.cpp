@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/module_memory.h"
+#include "engine/draw2d/batch2d.h"
 #include "engine/image/testing/png_writer.h"
 #include "engine/services/engine_services.h"
 #include "game/state/application.h"
@@ -20,6 +21,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IImage.h"
 #include "kv/IMemory.h"
+#include "kv/IShader.h"
 #include "kv/ISystem.h"
 #include "kv/InputEvent.h"
 #include "kv/Types.h"
@@ -27,6 +29,9 @@
 namespace kv::game::test {
 
 namespace fs = std::filesystem;
+
+// The desktop's screen, which StartDrawing's batch covers.
+constexpr SScreenRect DESKTOP{0, 0, 800, 600};
 
 void ScreenTest::SetUp()
 {
@@ -55,8 +60,7 @@ void ScreenTest::SetUp()
     m_services = new CEngineServices(kernel, m_system, Fonts());
     m_resources = new CWidgetResources(m_services);
     CBatch2D* batch = StartBatch();
-    const SScreenRect screen{0, 0, 800, 600};
-    m_desktop = new CWidgetDesktop(&screen, nullptr, batch, m_resources);
+    m_desktop = new CWidgetDesktop(&DESKTOP, nullptr, batch, m_resources);
     m_desktop->SetFlags(WIDGET_ROOT | WIDGET_VISIBLE);
 
     CApplication& app = Application();
@@ -123,6 +127,26 @@ void ScreenTest::TearDown()
     if (m_system)
         m_system->Release();
     m_core.Close();
+}
+
+CBatch2D* ScreenTest::StartDrawing(IDrawcore* kernel)
+{
+    m_services->LoadTextBase("Gui/TextEnglish.xml");
+    m_shader = m_services->LoadShaderFile("Shader/2d.sha");
+    if (!m_shader)
+        return nullptr;
+    m_batch = new CBatch2D(kernel, DESKTOP, m_shader);
+    return m_batch;
+}
+
+void ScreenTest::StopDrawing()
+{
+    if (m_batch)
+        m_batch->Release();
+    if (m_shader)
+        m_shader->Release();
+    m_batch = nullptr;
+    m_shader = nullptr;
 }
 
 void ScreenTest::WriteData(const std::string& path, const std::string& bytes) const

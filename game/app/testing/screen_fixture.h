@@ -26,6 +26,7 @@ struct IDrawcore;
 struct IFileSystem;
 struct IImage;
 struct IMemory;
+struct IShader;
 struct ISystem;
 
 namespace kv {
@@ -59,6 +60,12 @@ protected:
     // exist; none unless a test draws.
     virtual CBatch2D* StartBatch() { return nullptr; }
     virtual void StopBatch() {}
+
+    // For a StartBatch that draws: the text base and the shipped 2D shader,
+    // and a batch of the desktop's size on the kernel with that shader; null
+    // without the shader. StopDrawing releases both.
+    CBatch2D* StartDrawing(IDrawcore* kernel);
+    void StopDrawing();
 
     // Writes a file below the scratch folder's "Data".
     void WriteData(const std::string& path, const std::string& bytes) const;
@@ -103,6 +110,8 @@ protected:
     CWidgetResources* m_resources = nullptr;
     CWidgetDesktop* m_desktop = nullptr;
     CGame* m_game = nullptr;
+    IShader* m_shader = nullptr; // StartDrawing's
+    CBatch2D* m_batch = nullptr;
     uint32_t m_usedBefore = 0;
 };
 

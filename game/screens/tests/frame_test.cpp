@@ -26,7 +26,6 @@
 #include "game/widgets/widget_desktop.h"
 #include "kv/IDrawcore.h"
 #include "kv/IMemory.h"
-#include "kv/IShader.h"
 #include "kv/ISystem.h"
 #include "kv/Types.h"
 #include "platform/font/freetype/freetype_font.h"
@@ -45,8 +44,6 @@ constexpr uint32_t BACKGROUND = 0xFF101828u;
 struct FrameTest : ScreenTest {
     IDrawcore* m_drawcore = nullptr;
     std::unique_ptr<font::IFontSystem> m_fonts = font::CreateFreeTypeFontSystem();
-    IShader* m_shader = nullptr;
-    CBatch2D* m_batch = nullptr;
 
     IDrawcore* StartKernel() override
     {
@@ -65,22 +62,8 @@ struct FrameTest : ScreenTest {
         m_drawcore->Release();
     }
     font::IFontSystem* Fonts() override { return m_fonts.get(); }
-    CBatch2D* StartBatch() override
-    {
-        m_services->LoadTextBase("Gui/TextEnglish.xml");
-        m_shader = m_services->LoadShaderFile("Shader/2d.sha");
-        if (!m_shader)
-            return nullptr;
-        m_batch = new CBatch2D(m_drawcore, SScreenRect{0, 0, int32_t(WIDTH), int32_t(HEIGHT)}, m_shader);
-        return m_batch;
-    }
-    void StopBatch() override
-    {
-        if (m_batch)
-            m_batch->Release();
-        if (m_shader)
-            m_shader->Release();
-    }
+    CBatch2D* StartBatch() override { return StartDrawing(m_drawcore); }
+    void StopBatch() override { StopDrawing(); }
 
     // One presented frame of the desktop over a plain background,
     // 0xAARRGGBB, top row first.

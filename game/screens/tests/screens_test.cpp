@@ -2,7 +2,8 @@
 // asks for, the game mode it sets, the confirm boxes it shows and the
 // buttons it locks, the options it keeps or restores; and the switch
 // itself, with screen files that are missing or are not screens, and the
-// fonts a start through every screen holds.
+// fonts a start through every screen holds, in the engine and in the render
+// kernel's device copies.
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "core/module_memory.h"
 #include "core/testing/log_lines.h"
+#include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
 #include "engine/scene/camera.h"
 #include "engine/services/engine_services.h"
@@ -36,13 +38,18 @@
 #include "kv/IMemory.h"
 #include "kv/IRandom.h"
 #include "kv/ISystem.h"
+#include "kv/PlugIn.h"
 #include "platform/font/fake/fake_font.h"
 #include "platform/font/freetype/freetype_font.h"
+#include "platform/gfx9/recording/recording_device.h"
 #include "platform/os/testing/child_process.h"
 #include "platform/shell/tests/recording_opener.h"
 #include "platform/sound/recording/recording_library.h"
 #include "platform/window/testing/window_manager.h"
 #include "platform/window/window.h"
+#include "plugins/render/drawcore.h"
+#include "plugins/render/resource_cache.h"
+#include "plugins/render/tests/kernel_fixture.h"
 
 #include <SDL.h>
 
@@ -725,6 +732,16 @@ struct SessionFontTest : HandlerTest {
         ASSERT_GE(texts, 2) << fileName;
         WriteData(std::string("Gui/800/") + fileName, rewritten);
     }
+    // Every screen file with two faces of its own, sizes no other file asks
+    // for.
+    void WriteOwnFontsForEveryScreen() const
+    {
+        const char* const files[] = {"MM.xml", "LS.xml", "OP.xml", "CR.xml", "IG.xml"};
+        for (int32_t i = 0; i < int32_t(std::size(files)); ++i)
+            WriteOwnFonts(files[i], MAX_FONT_SIZE - 2 * i, MAX_FONT_SIZE - 2 * i - 1);
+    }
+    // Called with each screen the start shows.
+    virtual void Shown() {}
 
     // The start through every screen, as a player clicks it: the main menu,
     // the level select and back, the options and back, the credits and back,
@@ -737,6 +754,7 @@ struct SessionFontTest : HandlerTest {
         const CPeakWatch watch(m_memory);
         const uint32_t before = m_memory->GetUsedMemory();
         Open(ScreenId::MainMenu);
+        Shown();
         const struct {
             const char* click;
             ScreenId shown;
@@ -753,6 +771,7 @@ struct SessionFontTest : HandlerTest {
             SwitchScreen(*m_game,
                          m_game->mode == GameMode::Play ? ScreenId::InGame : m_game->screens.requestedScreen);
             EXPECT_EQ(m_game->screens.currentScreen, step.shown) << step.click;
+            Shown();
         }
         EXPECT_NE(m_game->screens.dialog, nullptr);
         CloseDialog(m_game->screens);
@@ -765,9 +784,7 @@ struct SessionFontTest : HandlerTest {
 TEST_F(SessionFontTest, AStartThroughEveryScreenHoldsOneScreenFilesFontsBeyondTheShippedOnes)
 {
     const uint64_t shipped = StartThroughEveryScreen();
-    const char* const files[] = {"MM.xml", "LS.xml", "OP.xml", "CR.xml", "IG.xml"};
-    for (int32_t i = 0; i < int32_t(std::size(files)); ++i)
-        WriteOwnFonts(files[i], MAX_FONT_SIZE - 2 * i, MAX_FONT_SIZE - 2 * i - 1);
+    WriteOwnFontsForEveryScreen();
     const SLogLines log(m_system);
     const uint64_t own = StartThroughEveryScreen();
     EXPECT_EQ(log.Naming("Screen file"), 0u) << "every screen's fonts fit its budget";
@@ -776,6 +793,77 @@ TEST_F(SessionFontTest, AStartThroughEveryScreenHoldsOneScreenFilesFontsBeyondTh
     EXPECT_GT(own, shipped + MAX_FILE_FONT_BYTES / 2) << "the screens' own fonts were built";
     EXPECT_LE(own, shipped + MAX_FILE_FONT_BYTES) << "shipped peak " << shipped;
     EXPECT_LE(m_services->GetFontBytes(), MAX_FILE_FONT_BYTES) << "what the closed screens leave cached";
+}
+
+// The same start with every screen drawn by the render kernel on the
+// recording device, which keeps a device copy of every image id it binds
+// until the display mode changes.
+struct SessionFontCopyTest : SessionFontTest {
+    IDrawcore* StartKernel() override
+    {
+        m_recorder->script.modes = render::testing::StandardModes();
+        m_recorder->keepText = false;
+        render::testing::CurrentRecorder() = m_recorder;
+        SPlugInDescriptor descriptor = *render::PlugInList()[0];
+        m_drawcore = static_cast<render::Drawcore*>(
+            render::CreateKernel(m_system, &descriptor, render::testing::CreateRecordedDirect3D));
+        if (!m_drawcore)
+            return nullptr;
+        EXPECT_EQ(m_drawcore->Init(), 1);
+        EXPECT_EQ(m_drawcore->SetDisplayMode(800, 600, 32, 0, 0, 0), 1);
+        return m_drawcore;
+    }
+    void StopKernel() override
+    {
+        if (m_drawcore) {
+            m_drawcore->Shutdown();
+            while (m_drawcore->Release() > 0) {
+            }
+        }
+        render::testing::CurrentRecorder().reset();
+    }
+    CBatch2D* StartBatch() override { return StartDrawing(m_drawcore); }
+    void StopBatch() override { StopDrawing(); }
+    void Shown() override
+    {
+        ASSERT_NE(m_batch, nullptr);
+        EXPECT_EQ(m_drawcore->BeginFrame(), 1);
+        const float clip[4] = {0, 0, 800, 600};
+        m_desktop->RenderAll(clip);
+        m_batch->Flush(0);
+        EXPECT_EQ(m_drawcore->EndFrame(), 1);
+        EXPECT_EQ(m_drawcore->Present(), 1);
+    }
+    // What the kernel's device copies of images take.
+    uint64_t TextureCopyBytes() const
+    {
+        uint64_t bytes = 0;
+        for (render::CResourceEntry* bucket : m_drawcore->Resources().buckets)
+            for (render::CResourceEntry* entry = bucket; entry; entry = entry->NextInBucket())
+                if (render::CTextureResource* texture = entry->AsTexture())
+                    bytes += texture->GetMemorySize();
+        return bytes;
+    }
+
+    std::shared_ptr<gfx9::Recorder> m_recorder = std::make_shared<gfx9::Recorder>();
+    render::Drawcore* m_drawcore = nullptr;
+};
+
+TEST_F(SessionFontCopyTest, AStartThroughEveryScreenKeepsDeviceCopiesOfOneScreenFilesFontsBeyondTheShippedOnes)
+{
+    // Each start clears the caches, so that its images and fonts are new
+    // objects with new ids, as after an engine restart; the copies of the
+    // start before stay in the kernel.
+    const uint64_t before = TextureCopyBytes();
+    StartThroughEveryScreen();
+    const uint64_t shipped = TextureCopyBytes() - before;
+    WriteOwnFontsForEveryScreen();
+    StartThroughEveryScreen();
+    const uint64_t own = TextureCopyBytes() - before - shipped;
+    // The shown screen's fonts and at most one budget of others, where
+    // copies of every font drawn would hold all five screens' fonts.
+    EXPECT_GT(own, shipped + MAX_FILE_FONT_BYTES / 2) << "the screens' own fonts were drawn";
+    EXPECT_LE(own, shipped + 2 * MAX_FILE_FONT_BYTES) << "shipped copies " << shipped;
 }
 
 struct PageTest : HandlerTest {
