@@ -5,12 +5,12 @@
 // fonts a start through every screen holds, in the engine and in the render
 // kernel's device copies.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -718,17 +718,26 @@ struct SessionFontTest : HandlerTest {
         std::ifstream shipped(std::string(kv::test::GameFolder()) + "/Data/Gui/800/" + fileName);
         std::stringstream read;
         read << shipped.rdbuf();
-        std::string text = std::regex_replace(read.str(), std::regex(" Fontflag=\"[^\"]*\""), "");
-        const std::regex height("Fontheight=\"[0-9]+\"");
+        const std::string text = read.str();
+        // Every Fontflag attribute dropped, every Fontheight value replaced.
+        const std::string flagKey = " Fontflag=\"", heightKey = "Fontheight=\"";
         std::string rewritten;
         int texts = 0;
-        auto at = text.cbegin();
-        for (std::sregex_iterator found(text.cbegin(), text.cend(), height), end; found != end; ++found) {
-            rewritten.append(at, (*found)[0].first);
-            rewritten += "Fontheight=\"" + std::to_string(texts++ % 2 == 0 ? firstSize : secondSize) + "\"";
-            at = (*found)[0].second;
+        for (size_t at = 0; at < text.size();) {
+            const size_t flag = text.find(flagKey, at), height = text.find(heightKey, at);
+            const size_t next = std::min(flag, height);
+            if (next == std::string::npos) {
+                rewritten.append(text, at, std::string::npos);
+                break;
+            }
+            rewritten.append(text, at, next - at);
+            const size_t valueStart = next + (next == flag ? flagKey : heightKey).size();
+            const size_t valueEnd = text.find('"', valueStart);
+            ASSERT_NE(valueEnd, std::string::npos) << fileName;
+            if (next == height)
+                rewritten += heightKey + std::to_string(texts++ % 2 == 0 ? firstSize : secondSize) + "\"";
+            at = valueEnd + 1;
         }
-        rewritten.append(at, text.cend());
         ASSERT_GE(texts, 2) << fileName;
         WriteData(std::string("Gui/800/") + fileName, rewritten);
     }
