@@ -46,9 +46,6 @@ public:
     uint32_t Add(const void* element);
     // Count 0 and storage of exactly the given capacity.
     void Reset(uint32_t capacity);
-    // Storage for at least capacity elements, the elements kept; false with
-    // the array unchanged when it cannot be had.
-    bool Reserve(uint32_t capacity) { return capacity <= m_capacity || ResizeStorage(capacity); }
     // Removes n elements from index on (a range past the count is clamped),
     // then gives storage back under the shrink rule: storage less than half
     // in use shrinks to the count, unless no more than 64 elements are spare
@@ -170,11 +167,6 @@ public:
     {
         if (CDynamicArray* array = Storage())
             array->Reset(capacity);
-    }
-    bool Reserve(uint32_t capacity)
-    {
-        CDynamicArray* array = Storage();
-        return array && array->Reserve(capacity);
     }
     void FreeData()
     {

@@ -33,8 +33,6 @@ public:
     // for every request once the scope's fonts pass the budget.
     CFont* GetFont(const char* face, int32_t size, uint32_t flags);
     bool PassedBudget() const { return m_passed; }
-    // What the textures of the fonts it was handed take.
-    uint64_t GetBytes() const { return m_bytes; }
 
 private:
     ~CFontScope() override;

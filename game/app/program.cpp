@@ -33,9 +33,10 @@ struct SOptions {
 };
 
 // The options and the environment hooks, or false after the line that says
-// what was not understood; --help or -h ends the reading, the rest unread. An option or hook passed over in silence would
-// leave a headless run waiting for a replay that never comes, or playing at
-// a pace nobody asked for. An empty KV_HOME or KV_FRAME_MS is one not set, as
+// what was not understood; --help or -h ends the reading, the rest unread.
+// An option or hook passed over in silence would leave a headless run
+// waiting for a replay that never comes, or playing at a pace nobody asked
+// for. An empty KV_HOME or KV_FRAME_MS is one not set, as
 // "NAME= program" clears a variable in a shell.
 bool ReadOptions(int argc, char** argv, SOptions* options)
 {

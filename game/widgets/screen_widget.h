@@ -40,7 +40,6 @@ public:
     // The font scope the screen's fonts came from, held while the screen
     // lives; null when they came from elsewhere.
     void KeepFonts(CRef<CFontScope> fonts) { m_fonts = std::move(fonts); }
-    CFontScope* GetFonts() const { return m_fonts.Get(); }
 
 protected:
     ~CScreenWidget() override;

@@ -51,6 +51,9 @@ void CFileBuild::CountControl(const CGuiControl& control)
         m_refusal = FileRefusal::TOO_MANY_CONTROLS;
 }
 
+// A file builds at most MAX_FILE_FONT_BYTES of font texture, the screen
+// files' budget too; a font the file shares with an entry that already
+// holds it is not counted.
 void CFileBuild::CountFont(CFont& font)
 {
     m_fontBytes += font.GetLevelBytes(0);

@@ -33,10 +33,6 @@ constexpr int32_t MAX_CONTROL_DEPTH = 32;
 // each copy makes; the budget keeps a few hundred bytes of file from
 // making millions of controls.
 constexpr uint64_t MAX_FILE_CONTROLS = 65536;
-// A file builds at most MAX_FILE_FONT_BYTES of font texture (the screen
-// files' budget too); a font the file shares with an entry that already
-// holds it costs nothing.
-
 // The most image entries one file may make, as many as controls. An entry
 // the file changes again costs nothing more.
 constexpr uint64_t MAX_FILE_IMAGES = 65536;

@@ -1,6 +1,7 @@
 // Writes the game's screens into its data folder: the screen files of every
-// screen size the game has screens for (game/state/screen_sizes.h), the English text base, every image the
-// screens and the game's counters name, and the Home page.
+// screen size the game has screens for (game/state/screen_sizes.h), the
+// English text base, every image the screens and the game's counters name,
+// and the Home page.
 //   screens [--gui-list <file>] <data folder> <regular font> <bold font> <collection source>...
 // The collection sources give the titles whose images the level select shows.
 // With --gui-list the tool also writes the names of the files it wrote into
