@@ -284,7 +284,8 @@ TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
 // screen, and the box's OK goes on to the main menu with the values still
 // in use; what stands at Data/config.txt is left as it was. File
 // permissions do not bind root, so the read-only row runs in a forked copy
-// of the test that gives up root for an unprivileged user where it has it.
+// of the test that gives up root for an unprivileged user where it has it,
+// and is skipped, saying why, where that user cannot run it.
 TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValues)
 {
     namespace fs = std::filesystem;
@@ -336,18 +337,32 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
             EXPECT_EQ(ConfigText(), document);
         }
     };
+    std::string cannotRun;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         if (c.byPermission) {
-            // The unprivileged user reads the scratch folder.
+            // The unprivileged user may be unable to enter the folder the
+            // build lies in (root's home folder): it reads the scratch
+            // folder alone, with a copy of the game folder's data.
+            const fs::path game = m_scratch / "game";
+            kv::test::CopyStagedGame(game.string(), {"Data"});
             fs::permissions(m_scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-            const int status = kv::os::test::RunForkedUnprivileged([&] {
-                EXPECT_FALSE(std::ofstream(settings, std::ios::app)) << "this user may write a read-only file";
-                okThatCannotSave();
-                return !HasFailure();
-            });
-            EXPECT_EQ(status, 0) << "the row's copy of the test failed, or could not run as an unprivileged user";
+            const kv::os::test::SUnprivilegedRun run =
+                kv::os::test::RunForkedUnprivileged({m_scratch.string()}, [&] {
+                    for (const std::string& root : GameRoots(kv::test::GameFolder()))
+                        m_fileSystem->RemoveRootFolders(root.c_str());
+                    for (const std::string& root : GameRoots(game.string()))
+                        m_fileSystem->AddRootFolders(root.c_str());
+                    EXPECT_FALSE(std::ofstream(settings, std::ios::app)) << "this user may write a read-only file";
+                    okThatCannotSave();
+                    return !HasFailure();
+                });
+            if (run.outcome == kv::os::test::SUnprivilegedRun::CANNOT_RUN)
+                cannotRun = run.why;
+            else
+                EXPECT_EQ(run.outcome, kv::os::test::SUnprivilegedRun::PASSED)
+                    << "the row's copy of the test failed " << run.why;
         } else {
             okThatCannotSave();
         }
@@ -357,6 +372,8 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
         fs::remove("config.txt");
         std::ofstream(settings) << document;
     }
+    if (!cannotRun.empty())
+        GTEST_SKIP() << "the read-only row cannot run: " << cannotRun;
 }
 
 TEST_F(HandlerTest, OptionsOkRequestsAnEngineRestartOnlyWhenTheDisplayModeChanged)
