@@ -328,19 +328,27 @@ bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
     return false;
 }
 
+// On stderr with status 2 after a command line the tool does not take; on
+// stdout with status 0 when --help or -h asks for it.
+int Usage(FILE* out)
+{
+    fprintf(out, "usage: screens [--gui-list <file>] <data folder> <regular font> <bold font> "
+                 "<collection source>...\n");
+    return out == stdout ? 0 : 2;
+}
+
 int Run(int argc, char** argv)
 {
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+        return Usage(stdout);
     const char* guiList = nullptr;
     if (argc > 2 && std::string(argv[1]) == "--gui-list") {
         guiList = argv[2];
         argc -= 2;
         argv += 2;
     }
-    if (argc < 4) {
-        fprintf(stderr, "usage: screens [--gui-list <file>] <data folder> <regular font> <bold font> "
-                        "<collection source>...\n");
-        return 2;
-    }
+    if (argc < 4)
+        return Usage(stderr);
     const std::string data = argv[1];
     SFaces faces;
     if (!faces.regular.Open(argv[2]) || !faces.bold.Open(argv[3]))

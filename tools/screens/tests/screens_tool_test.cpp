@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,33 @@ TEST(ScreensTool, AFolderOrFileThatCannotBeWrittenIsNamedWithWhy)
         std::string line = c.line;
         line.replace(line.find("SCRATCH"), 7, scratch.Path());
         EXPECT_EQ(result.standardError, line);
+    }
+}
+
+// --help and -h ask for the usage: it is the tool's output, on stdout with
+// status 0, and nothing is written; too few arguments get it on stderr with
+// status 2.
+TEST(ScreensTool, HelpPrintsTheUsageOnStdoutWithStatus0)
+{
+    const std::string usage = "usage: screens [--gui-list <file>] <data folder> <regular font> <bold font> "
+                              "<collection source>...\n";
+    const struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0}, {{"-h"}, 0}, {{"-h", "Data", KV_SCREEN_FONT, KV_SCREEN_BOLD_FONT}, 0}, {{}, 2}, {{"--HELP"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments[0]);
+        kv::test::CScratchFolder scratch("kv-screens");
+        std::vector<std::string> command = {KV_SCREENS_TOOL};
+        for (const std::string& argument : c.arguments)
+            command.push_back(argument == "Data" ? scratch.At("Data") : argument);
+        const kv::os::test::SChildResult result = kv::os::test::RunChild(command, {}, TIME_LIMIT_MS);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardOutput, c.status == 0 ? usage : "");
+        EXPECT_EQ(result.standardError, c.status == 0 ? "" : usage);
+        EXPECT_FALSE(std::filesystem::exists(scratch.At("Data")));
     }
 }
 
