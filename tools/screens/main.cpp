@@ -310,7 +310,10 @@ bool LabelsFit(const SScreenData& screens, SFaces& faces)
     return fit;
 }
 
-bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
+// The title of a collection source, refused as the level tool refuses it,
+// naming the source and the line, when it cannot be painted as its image.
+// A byte-order mark at the source's start is no part of its first line.
+bool ReadTitle(const std::string& path, CTypeface& bold, std::vector<std::string>* titles)
 {
     std::ifstream in(path);
     if (!in) {
@@ -318,9 +321,21 @@ bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
         return false;
     }
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.rfind("title ", 0) == 0) {
-            titles->push_back(line.substr(6));
+            const size_t start = line.find_first_not_of(' ', 6);
+            const std::string title = start == std::string::npos ? "" : line.substr(start);
+            const std::string problem = TitleImageProblem(title, bold);
+            if (!problem.empty()) {
+                fprintf(stderr, "%s: line %d: title %s: %s\n", path.c_str(), number, QuotedTitle(title).c_str(),
+                        problem.c_str());
+                return false;
+            }
+            titles->push_back(title);
             return true;
         }
     }
@@ -355,7 +370,7 @@ int Run(int argc, char** argv)
         return 1;
     std::vector<std::string> titles;
     for (int i = 4; i < argc; ++i)
-        if (!ReadTitle(argv[i], &titles))
+        if (!ReadTitle(argv[i], faces.bold, &titles))
             return 1;
 
     SScreenData screens;
