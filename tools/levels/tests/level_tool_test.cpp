@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -502,10 +503,17 @@ TEST_F(LevelTool, ASignalBeforeTheOutputsAreInPlaceLeavesNothingNew)
     folder.WriteText("mine.lvl", Source("Mine"));
     folder.WriteText("Collections/kept.col", "the collection that was there");
     folder.WriteText("Data/Bitmaps/Gui/Mine.png", "the image of an earlier build");
+    // Where the file system makes no unnamed files, the tool writes under
+    // names of its own, which only SIGKILL leaves behind.
+    const int unnamed = open(folder.At("Collections").c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        close(unnamed);
     const std::vector<std::string> commands[] = {{"build", "--title-image", Data()}, {"check", Data()}, {"build"}};
     for (const std::vector<std::string>& command : commands) {
         for (const char* target : {"Collections/kept.col", "Collections/new.col"}) {
             for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+                if (unnamed < 0 && signal == SIGKILL)
+                    continue;
                 SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : "") + " to " + target + ", " +
                              strsignal(signal));
                 std::vector<std::string> arguments = {command[0], folder.At("mine.lvl"), folder.At(target)};
@@ -514,7 +522,11 @@ TEST_F(LevelTool, ASignalBeforeTheOutputsAreInPlaceLeavesNothingNew)
                 std::string error;
                 const int status = SignalledBeforeTheMove(
                     arguments, signal,
-                    [&] { EXPECT_EQ(Snapshot(folder.Path()), before) << "a name appeared while the tool wrote"; },
+                    [&] {
+                        if (unnamed >= 0) {
+                            EXPECT_EQ(Snapshot(folder.Path()), before) << "a name appeared while the tool wrote";
+                        }
+                    },
                     &error);
                 ASSERT_NE(status, -1) << "the tool did not stop before the move: " << error;
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;

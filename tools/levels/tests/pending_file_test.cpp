@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,17 @@ std::vector<std::string> NamesIn(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether the folder's file system makes unnamed files; where it does not,
+// the pending files take names, which only SIGKILL leaves behind.
+bool MakesUnnamedFiles(const std::string& folder)
+{
+    const int file = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    close(file);
+    return true;
 }
 
 // Runs body in a forked copy; the copy's wait status.
@@ -70,6 +82,9 @@ TEST(PendingFile, ASignalWhileOutputsArePendingLeavesOnlyTheFileThatWasThere)
                      strsignal(c.signal));
         kv::test::CScratchFolder folder("kv-pending");
         folder.WriteText("kept.col", "the collection that was there");
+        const bool named = c.naming == CPendingFile::Naming::Named || !MakesUnnamedFiles(folder.Path());
+        if (named && c.signal == SIGKILL)
+            continue;
         const int status = InCopy([&] {
             CPendingFile kept(folder.At("kept.col"), c.naming), fresh(folder.At("new.col"), c.naming);
             if (!kept.Create() || !fresh.Create())
@@ -79,8 +94,7 @@ TEST(PendingFile, ASignalWhileOutputsArePendingLeavesOnlyTheFileThatWasThere)
                 _exit(4);
             // Nothing else is in the folder while the outputs are written
             // unnamed.
-            const size_t expected = c.naming == CPendingFile::Naming::Named ? 3 : 1;
-            if (NamesIn(folder.Path()).size() != expected)
+            if (NamesIn(folder.Path()).size() != (named ? 3u : 1u))
                 _exit(5);
             kill(getpid(), c.signal);
             _exit(6);
