@@ -13,9 +13,10 @@
 # every library the link commands name, the CMake package configurations
 # the configure loaded and the files the project's own find_file calls
 # found; the font files fontconfig gives for the faces the tests open by
-# name (the names the test sources pass to OpenFace and IdentifyFace, which
-# take in a name no font has, and the faces of the staged screen files),
-# each in the four styles, found as the game finds them (face_files); and
+# name (the names the test sources pass to OpenFace and IdentifyFace, names
+# no font has among them, which give the fallback face, and the faces of the
+# staged screen files), each in the four styles, found as the game finds
+# them (face_files); and
 # the programs the tests start: those the test commands name, those the
 # test scripts look for with "command -v" and those the tests start with
 # RunChild by name. What the find modules look up beyond that (X11 and
@@ -77,7 +78,7 @@ outside_tree() {
   # Programs: the words of the test commands that name one, what the test
   # scripts look for and what the tests start by name.
   ctest=$(sed -n 's/^CMAKE_CTEST_COMMAND:[A-Z]*=//p' "$cache")
-  commands=$("$ctest" --test-dir "$build" -N -V | sed -n 's/^[0-9]*: Test command: //p' | tr -d '"')
+  commands=$("${ctest:-ctest}" --test-dir "$build" -N -V | sed -n 's/^[0-9]*: Test command: //p' | tr -d '"')
   {
     tr ' ' '\n' <<<"$commands"
     tr ' ' '\n' <<<"$commands" | grep -E '\.sh$' | sort -u | while read -r script; do

@@ -358,11 +358,12 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
                     okThatCannotSave();
                     return !HasFailure();
                 });
-            if (run.outcome == kv::os::test::SUnprivilegedRun::CANNOT_RUN)
+            if (run.outcome == kv::os::test::SUnprivilegedRun::CANNOT_RUN) {
                 cannotRun = run.why;
-            else
+            } else {
                 EXPECT_EQ(run.outcome, kv::os::test::SUnprivilegedRun::PASSED)
-                    << "the row's copy of the test failed " << run.why;
+                    << "the row's copy of the test failed; " << run.why;
+            }
         } else {
             okThatCannotSave();
         }
