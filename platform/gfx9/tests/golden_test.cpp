@@ -106,7 +106,7 @@ TEST(Golden, AReferenceIsWrittenOnlyWhereTheFrameDoesNotMatchIt)
             EXPECT_TRUE(CompareWithGolden(path, frame, SIDE, SIDE, {0, 0.0}));
         } else {
             EXPECT_EQ(fs::exists(path), c.reference != nullptr);
-            EXPECT_EQ(ReadBytes(path), before) << "the reference was written";
+            EXPECT_TRUE(ReadBytes(path) == before) << "the reference was written";
         }
     }
 
@@ -118,7 +118,7 @@ TEST(Golden, AReferenceIsWrittenOnlyWhereTheFrameDoesNotMatchIt)
         EXPECT_FALSE(CompareWithGolden(folder / "other.png", frame, SIDE, SIDE));
         EXPECT_FALSE(CompareWithGolden(folder / "none.png", frame, SIDE, SIDE));
     }
-    EXPECT_EQ(ReadBytes(folder / "other.png"), other);
+    EXPECT_TRUE(ReadBytes(folder / "other.png") == other) << "the comparison wrote the reference";
     EXPECT_FALSE(fs::exists(folder / "none.png"));
     fs::remove_all(folder);
 }
