@@ -4,11 +4,12 @@
 // play_through.script: the run must end with status 0, free the second
 // level of the easy collection, leave the settings as they were after the
 // options' Back, and draw the marked points of the script as the reference
-// frames show them (KV_UPDATE_GOLDEN=1 rewrites them). pointer_edges.script:
-// a click after the mouse overshot the screen's corner lands where the
-// arrow is. finished_boxes.script: level-finished boxes that open under a
-// still pointer close with a click on their OK. log_lines.script: what the
-// game logs reaches stderr and the game folder's log file.
+// frames show them (KV_UPDATE_GOLDEN=1 rewrites those they do not match).
+// pointer_edges.script: a click after the mouse overshot the screen's
+// corner lands where the arrow is, and two runs of it draw the same frames
+// byte for byte. finished_boxes.script: level-finished boxes that open
+// under a still pointer close with a click on their OK. log_lines.script:
+// what the game logs reaches stderr and the game folder's log file.
 // damaged_in_game.script: a level entered from the level select without
 // its in-game screen ends the game with the box naming the file.
 
