@@ -75,7 +75,7 @@ int32_t CStaticWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
         }
     }
     IWidgetResources* resources = CWidgetDesktop::Resources();
-    ReadWidgetFont(element, &m_font);
+    ReadWidgetFont(desktop, element, &m_font);
     if (char* id = element->GetString("TextID", nullptr, 0, nullptr)) {
         if (m_textId)
             ModuleMemory()->Free(m_textId);

@@ -12,6 +12,7 @@
 #include "game/widgets/display_widgets.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/tests/widget_probe.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
@@ -35,7 +36,7 @@ public:
         return image;
     }
     CFont* GetFont(const char*, int32_t, uint32_t) override { return nullptr; }
-    CFontScope* OpenFontScope() override { return nullptr; }
+    IWidgetFontScope* OpenFontScope() override { return new testing::CFakeFontScope(this, nullptr); }
     const char* GetText(const char* textId) override
     {
         return strcmp(textId, "TITLE") == 0 ? "From the base" : nullptr;
