@@ -331,7 +331,7 @@ TEST_F(ScreenFileLoadTest, AFileThatWouldMakeMoreControlsThanTheBudgetIsRefusedW
         const uint32_t before = m_memory->GetUsedMemory();
         DialogRefusal why = DialogRefusal::UNREADABLE;
         CScreenWidget* screen = Load(c.text, &why);
-        EXPECT_EQ(why, c.refusal);
+        EXPECT_EQ(int(why), int(c.refusal));
         EXPECT_EQ(screen != nullptr, c.refusal == DialogRefusal::NONE);
         if (screen)
             screen->Destroy(1);

@@ -137,7 +137,7 @@ public:
     }
 
 private:
-    ~CFakeFontScope() = default;
+    ~CFakeFontScope() override = default;
 
     IWidgetResources* m_resources;
     std::vector<std::string>* m_log;
