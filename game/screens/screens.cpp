@@ -8,6 +8,7 @@
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screen_folder.h"
+#include "game/widgets/screen_build.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/ISystem.h"
@@ -112,6 +113,9 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
         if (refusal == DialogRefusal::TOO_MUCH_FONT)
             snprintf(failure, sizeof(failure), "Screen file \"%s\" would hold more than %llu bytes of fonts", path,
                      static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
+        else if (refusal == DialogRefusal::TOO_MANY_CONTROLS)
+            snprintf(failure, sizeof(failure), "Screen file \"%s\" would make more than %u controls", path,
+                     static_cast<unsigned>(MAX_SCREEN_CONTROLS));
         else
             snprintf(failure, sizeof(failure), "Screen file \"%s\" is missing or damaged", path);
         screens.loadFailure = failure;

@@ -33,6 +33,8 @@
 #include "game/screens/screens.h"
 #include "game/app/testing/screen_fixture.h"
 #include "game/play/testing/game_fixture.h"
+#include "game/widgets/display_widgets.h"
+#include "game/widgets/screen_build.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IMemory.h"
@@ -678,6 +680,64 @@ TEST_F(FontBudgetTest, AScreenFileWhoseFontsPassTheBudgetIsRefusedWholeWithOneLi
         const std::string line =
             "Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the screen is not shown.";
         EXPECT_EQ(log.lines, std::vector<std::string>{line});
+    }
+}
+
+// The screen shown holds its fonts: a font asked for outside any screen
+// file, which makes room by emptying the fonts no one holds, leaves them
+// built.
+TEST_F(FontBudgetTest, AShownScreensFontsStayBuiltWhenAFontIsAskedForOutsideAnyScreenFile)
+{
+    m_services->ClearFonts();
+    WriteMenu({"Font='Face1' Fontheight='300'", "Font='Face2' Fontflag='b' Fontheight='256'"});
+    m_game->screens.currentScreen = ScreenId::Unset;
+    SwitchScreen(*m_game, ScreenId::MainMenu);
+    CScreenWidget* screen = m_game->screens.dialog;
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->GetChildCount(), 2u);
+    const CRef<CFont> other(m_services->GetFont("Face3", 290, font::FACE_ITALIC));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->HasTexture());
+    for (uint32_t i = 0; i < screen->GetChildCount(); ++i) {
+        const CFont* font = static_cast<CStaticWidget*>(screen->GetChild(i))->GetFont();
+        ASSERT_NE(font, nullptr) << i;
+        EXPECT_TRUE(font->HasTexture()) << "the shown screen's font " << i << " was emptied";
+    }
+}
+
+// A file refused for any reason leaves the cache without the fonts it asked
+// for, and is told in one line.
+TEST_F(FontBudgetTest, ARefusedScreenFilesFontsLeaveTheCache)
+{
+    const std::string FONT_STATIC = "<static Text='x' Font='Face1' Fontheight='256'/>";
+    std::string controls = "<screen>" + FONT_STATIC;
+    for (uint32_t i = 0; i < MAX_SCREEN_CONTROLS; ++i)
+        controls += "<static/>";
+    controls += "</screen>";
+    const struct {
+        const char* why;
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"no screen", FONT_STATIC,
+         "Screen file \"Gui/800/MM.xml\" is missing or damaged; the screen is not shown."},
+        {"more controls than the budget", controls,
+         "Screen file \"Gui/800/MM.xml\" would make more than 65536 controls; the screen is not shown."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        CloseDialog(m_game->screens);
+        m_services->ClearFonts();
+        WriteData("Gui/800/MM.xml", c.text);
+        const size_t opened = m_fonts.Requests().size();
+        const SLogLines log(m_system);
+        m_game->screens.currentScreen = ScreenId::Unset;
+        SwitchScreen(*m_game, ScreenId::MainMenu);
+        EXPECT_EQ(m_game->screens.dialog, nullptr);
+        EXPECT_EQ(m_desktop->GetChildCount(), 0u);
+        EXPECT_EQ(m_fonts.Requests().size() - opened, 1u) << "the file's font was built";
+        EXPECT_EQ(m_services->GetFontCount(), 0u);
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
     }
 }
 
