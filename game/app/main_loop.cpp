@@ -27,6 +27,13 @@ namespace {
 
 constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 
+// The largest input record file a replay reads: 64 MiB, over 5.5 million
+// records of 12 bytes, a day of recording with an event in every frame at
+// 60 frames a second, far more than a player's keys and pointer give in a
+// day. The input system holds each record in a block of its own, several
+// times the record's size, and reads the whole file before the first frame.
+constexpr int32_t MAX_RECORD_FILE_BYTES = 64 << 20;
+
 // The settings of this engine start, in a screen mode the display can show.
 // Only the game's start tells of a settings file it cannot use: a restart
 // keeps the values of this run, which the options' OK has told could not be
@@ -53,6 +60,13 @@ bool LoadReplay(CApplication& app)
     const CRef<IStream> stream(app.fileSystem->OpenFile(app.replayPath.c_str(), OPEN_READ, 0, CACHE_BYPASS));
     if (!stream) {
         fprintf(stderr, "Replay: %s does not open.\n", app.replayPath.c_str());
+        return false;
+    }
+    // A size the 32-bit counts cannot hold reads as -1, never as its low bits.
+    const int32_t size = stream->GetSize();
+    if (size < 0 || size > MAX_RECORD_FILE_BYTES) {
+        fprintf(stderr, "Replay: %s is larger than an input record file can be (%d bytes, a day of recording).\n",
+                app.replayPath.c_str(), MAX_RECORD_FILE_BYTES);
         return false;
     }
     if (app.input->LoadRecording(stream.Get()) != RESULT_OK) {
