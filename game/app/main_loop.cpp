@@ -27,12 +27,14 @@ namespace {
 
 constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 
-// The largest input record file a replay reads: 64 MiB, over 5.5 million
-// records of 12 bytes, a day of recording with an event in every frame at
-// 60 frames a second, far more than a player's keys and pointer give in a
-// day. The input system holds each record in a block of its own, several
-// times the record's size, and reads the whole file before the first frame.
-constexpr int32_t MAX_RECORD_FILE_BYTES = 64 << 20;
+// The largest input record file a replay reads: 16 MiB, about 1.4 million
+// records of 12 bytes, a day of recording at 16 events every second without
+// a pause, more than a player's keys and pointer give in a day. The input
+// system reads the whole file before the first frame and holds each record
+// in a block of its own, over ten times the record's size: a file at this
+// bound takes some 200 MB and six seconds, where one of a gigabyte took
+// gigabytes and minutes.
+constexpr int32_t MAX_RECORD_FILE_BYTES = 16 << 20;
 
 // The settings of this engine start, in a screen mode the display can show.
 // Only the game's start tells of a settings file it cannot use: a restart

@@ -51,7 +51,7 @@ public:
 
     virtual float GetVersion() = 0;
     // Why the last SampleLoad, StreamOpen or MusicLoadSong gave null, as a
-    // sentence's end ("does not open as a file", "does not decode (...)");
+    // sentence's end ("does not open as a file", "does not decode");
     // empty after a load that worked and when the library is not open.
     virtual const std::string& LoadFailure() const = 0;
     virtual bool SetOutput(int32_t output) = 0;

@@ -243,7 +243,7 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
     std::vector<uint8_t> halfRecord = InputRecordFile({{1, EVENT_PRESSED, KEY_ESCAPE}});
     halfRecord.resize(halfRecord.size() - 6);
     enum class Place { Nothing, File, Fifo, Folder };
-    const std::string tooLarge = "is larger than an input record file can be (67108864 bytes, a day of recording).";
+    const std::string tooLarge = "is larger than an input record file can be (16777216 bytes, a day of recording).";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes; // the record file's bytes, when a file
@@ -271,7 +271,7 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         // A record that quits, with holes after it past what a day of
         // recording holds; past 32 bits a size is never taken for its low
         // bits, which here would be the quit record's own size.
-        {"one byte past the largest record file", QuitRecord(), Place::File, tooLarge, (64u << 20) + 1},
+        {"one byte past the largest record file", QuitRecord(), Place::File, tooLarge, (16u << 20) + 1},
         {"a size past 32 bits", QuitRecord(), Place::File, tooLarge, (uint64_t(1) << 32) + QuitRecord().size()},
     };
     for (const Case& c : cases) {

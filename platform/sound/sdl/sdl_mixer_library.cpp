@@ -56,11 +56,10 @@ SDL_RWops* OpenSoundFile(const char* path, std::string& failure)
     return source;
 }
 
-std::string DecodeFailure()
-{
-    const char* error = Mix_GetError();
-    return error && *error ? std::string("does not decode (") + error + ")" : "does not decode";
-}
+// The mixer's own text names the last decoder it tried, which for a
+// piece it finds no format for is not the one the player meant; the
+// line names the file instead.
+const char* const DECODE_FAILURE = "does not decode";
 
 class CSdlMixerLibrary final : public ISoundLibrary {
 public:
@@ -111,7 +110,7 @@ public:
             return nullptr;
         Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
         if (!chunk) {
-            m_failure = DecodeFailure();
+            m_failure = DECODE_FAILURE;
             return nullptr;
         }
         auto* sample = new SdlSample;
@@ -275,7 +274,7 @@ private:
         // it with the music.
         Mix_Music* music = Mix_LoadMUS_RW(source, 1);
         if (!music) {
-            m_failure = DecodeFailure();
+            m_failure = DECODE_FAILURE;
             return nullptr;
         }
         if (moduleOnly && Mix_GetMusicType(music) != MUS_MOD) {

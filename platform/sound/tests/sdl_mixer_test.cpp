@@ -172,7 +172,7 @@ TEST_F(DummyMixer, WhatIsNoSoundFileLoadsNothingAtOnceAndSaysWhy)
     const struct Case {
         const char* name;
         Load load;
-        const char* failure; // how LoadFailure begins
+        const char* failure; // what LoadFailure says
     } cases[] = {
         {"fifo.wav", Load::Sample, "does not open as a file"},
         {"fifo.mp3", Load::Stream, "does not open as a file"},
@@ -202,7 +202,7 @@ TEST_F(DummyMixer, WhatIsNoSoundFileLoadsNothingAtOnceAndSaysWhy)
         void* object = loaded.get();
         EXPECT_FALSE(waited);
         EXPECT_EQ(object, nullptr);
-        EXPECT_EQ(library->LoadFailure().rfind(c.failure, 0), 0u) << library->LoadFailure();
+        EXPECT_EQ(library->LoadFailure(), c.failure);
         if (object && c.load == Load::Sample)
             library->SampleFree(static_cast<Sample*>(object));
         if (object && c.load == Load::Stream)
