@@ -105,6 +105,8 @@ CFileStream::~CFileStream()
     else
         ModuleMemory()->Free(m_path);
     files::UnmapFile(m_view, m_viewSize);
+    // Every write has reached the disk already: what can fail here is only
+    // the rename, which leaves the old file whole.
     if (m_replacement.file != files::INVALID_FILE)
         files::FinishReplace(m_replacement, !m_writeFailed);
     else

@@ -35,9 +35,11 @@ enum Disposition : uint32_t {
 
 // Opens a file as CreateFileA would: a truncating open without write access
 // fails, a folder never opens as a file, and neither does a FIFO or a device,
-// so that an open never waits for another program. The share value is
-// recorded by the caller only; nothing enforces it. INVALID_FILE on failure;
-// openedPath receives the name as found on disk.
+// so that an open never waits for another program; what is no regular file
+// is looked at, never opened, since some devices act on being opened. A link
+// to a file is followed, but no file is created through a link to nothing.
+// The share value is recorded by the caller only; nothing enforces it.
+// INVALID_FILE on failure; openedPath receives the name as found on disk.
 FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath = nullptr);
 // OpenFile for writing with CREATE_ALWAYS, for a file that belongs to this
 // program alone (its log): a name that is a link, or a file that has another
