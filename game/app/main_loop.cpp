@@ -27,6 +27,15 @@ namespace {
 
 constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
 
+// The largest input record file a replay reads: 16 MiB, about 1.4 million
+// records of 12 bytes, a day of recording at 16 events every second without
+// a pause, more than a player's keys and pointer give in a day. The input
+// system reads the whole file before the first frame and holds each record
+// in a block of its own, over ten times the record's size: a file at this
+// bound takes some 200 MB and six seconds, where one of a gigabyte took
+// gigabytes and minutes.
+constexpr int32_t MAX_RECORD_FILE_BYTES = 16 << 20;
+
 // The settings of this engine start, in a screen mode the display can show.
 // Only the game's start tells of a settings file it cannot use: a restart
 // keeps the values of this run, which the options' OK has told could not be
@@ -53,6 +62,13 @@ bool LoadReplay(CApplication& app)
     const CRef<IStream> stream(app.fileSystem->OpenFile(app.replayPath.c_str(), OPEN_READ, 0, CACHE_BYPASS));
     if (!stream) {
         fprintf(stderr, "Replay: %s does not open.\n", app.replayPath.c_str());
+        return false;
+    }
+    // A size the 32-bit counts cannot hold reads as -1, never as its low bits.
+    const int32_t size = stream->GetSize();
+    if (size < 0 || size > MAX_RECORD_FILE_BYTES) {
+        fprintf(stderr, "Replay: %s is larger than an input record file can be (%d bytes, a day of recording).\n",
+                app.replayPath.c_str(), MAX_RECORD_FILE_BYTES);
         return false;
     }
     if (app.input->LoadRecording(stream.Get()) != RESULT_OK) {

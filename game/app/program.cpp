@@ -131,6 +131,9 @@ int ProgramMain(int argc, char** argv)
         return EXIT_FAILED_START;
     }
 
+    // A file-size limit makes writes fail, which the log and the saves say,
+    // rather than ending the game without a word.
+    files::FailWritesPastTheSizeLimit();
     // The log of this start replaces the last one. It stays until the
     // process ends: the core library, whose objects log, is never unloaded.
     static CLogFile logFile;

@@ -334,11 +334,18 @@ int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig*
             WriteSettingText(sound.Get(), "MusicPath", settings.musicFolder);
         }
     }
+    // The text is made whole first and written at once: the file system
+    // puts the file in place of the old one only when every byte reached the
+    // disk, and each write is a trip to the disk.
+    const CRef<IStream> text{ModuleMemory()->CreateMemoryStream(0, 4096, SETTINGS_NAME)};
+    if (!text || !document->Save(text.Get()))
+        return NotSaved(system, "could not be written whole");
+    const int32_t size = text->GetSize();
     const CRef<IStream> stream{
         fileSystem->OpenFile(SETTINGS_SAVE_PATH, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS)};
     if (!stream)
         return NotSaved(system, "cannot be written");
-    if (!document->Save(stream.Get()))
+    if (size < 0 || (size > 0 && stream->Write(text->GetContent(), size) != size))
         return NotSaved(system, "could not be written whole");
     return 1;
 }

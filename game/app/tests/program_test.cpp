@@ -192,13 +192,18 @@ os::test::SChildResult RunReplay(const CStagedGameCopy& game, const std::string&
 
 // A record file in the game copy that quits from the main menu: Escape
 // opens the quit box and Y confirms it.
+std::vector<uint8_t> QuitRecord()
+{
+    return InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE},
+                            {31, EVENT_RELEASED, KEY_ESCAPE},
+                            {40, EVENT_PRESSED, KEY_Y},
+                            {41, EVENT_RELEASED, KEY_Y}});
+}
+
 std::string WriteQuitRecord(const CStagedGameCopy& game)
 {
     const std::string replay = game.At("quit.rec");
-    const std::vector<uint8_t> bytes = InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE},
-                                                        {31, EVENT_RELEASED, KEY_ESCAPE},
-                                                        {40, EVENT_PRESSED, KEY_Y},
-                                                        {41, EVENT_RELEASED, KEY_Y}});
+    const std::vector<uint8_t> bytes = QuitRecord();
     std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                   std::streamsize(bytes.size()));
     return replay;
@@ -238,11 +243,13 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
     std::vector<uint8_t> halfRecord = InputRecordFile({{1, EVENT_PRESSED, KEY_ESCAPE}});
     halfRecord.resize(halfRecord.size() - 6);
     enum class Place { Nothing, File, Fifo, Folder };
+    const std::string tooLarge = "is larger than an input record file can be (16777216 bytes, a day of recording).";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes; // the record file's bytes, when a file
         Place placed;
-        const char* message;
+        std::string message;
+        uint64_t sparseSize = 0; // the file is then cut or extended to this size, the rest holes
     } cases[] = {
         {"no such file", {}, Place::Nothing, "does not open."},
         // Only a regular file is read: nothing may hold the start.
@@ -261,6 +268,11 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
          "is not an input record file."},
         {"frames going backwards", InputRecordFile({{31, EVENT_PRESSED, KEY_ESCAPE}, {30, EVENT_RELEASED, KEY_ESCAPE}}),
          Place::File, "is not an input record file."},
+        // A record that quits, with holes after it past what a day of
+        // recording holds; past 32 bits a size is never taken for its low
+        // bits, which here would be the quit record's own size.
+        {"one byte past the largest record file", QuitRecord(), Place::File, tooLarge, (16u << 20) + 1},
+        {"a size past 32 bits", QuitRecord(), Place::File, tooLarge, (uint64_t(1) << 32) + QuitRecord().size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +283,8 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         if (c.placed == Place::File)
             std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                           std::streamsize(c.bytes.size()));
+        if (c.sparseSize)
+            std::filesystem::resize_file(replay, c.sparseSize);
         if (c.placed == Place::Fifo) {
             ASSERT_EQ(mkfifo(replay.c_str(), 0666), 0);
         }
@@ -301,6 +315,36 @@ TEST(ProgramReplay, ASignalEndsAStartOnARecordFileThatNothingWrites)
         {StagedProgram(), "--home", game.Home(), "--replay", replay}, HEADLESS, TIME_LIMIT_MS, logging);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut) << result.standardError;
+}
+
+// Under a file-size limit (ulimit -f) the log is cut where the limit is,
+// said once on stderr, and the game plays on and quits as asked, as it does
+// on a full disk: the limit's signal never ends it. The shell sets the limit
+// for the program alone, whose stderr goes through a pipe, which no limit
+// cuts, and writes its exit status into a file of its own.
+TEST(ProgramLimits, AFileSizeLimitCutsTheLogAndTheGameEndsAsAsked)
+{
+    CStagedGameCopy game;
+    const std::string replay = WriteQuitRecord(game);
+    const std::string status = game.At("status");
+    // dash counts the limit in blocks of 512 bytes, bash in 1024.
+    const std::string script = "{ (ulimit -f 2; exec \"$0\" \"$@\"); echo $? > " + status + "; } 2>&1 | cat";
+    std::vector<std::string> environment = HEADLESS;
+    environment.push_back("KV_FRAME_MS=16");
+    const os::test::SChildResult result = os::test::RunChild(
+        {"/bin/sh", "-c", script, StagedProgram(), "--home", game.Home(), "--replay", replay}, environment,
+        TIME_LIMIT_MS);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(game.ReadText("status"), "0\n") << result.standardOutput;
+    const std::string log = game.ReadText("tovrick3d.log");
+    EXPECT_GT(log.size(), 0u);
+    EXPECT_LE(log.size(), 2048u);
+    const std::string line = "The log file " + game.At("tovrick3d.log") +
+                             " cannot take more lines; the log goes to stderr only from here on.";
+    const size_t first = result.standardOutput.find(line);
+    EXPECT_NE(first, std::string::npos) << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.find(line, first + 1), std::string::npos);
 }
 
 // An option or hook the program does not understand ends the start at once

@@ -13,6 +13,7 @@
 #include "core/testing/config_module_fixture.h"
 #include "core/testing/fake_file_system.h"
 #include "core/testing/fake_system.h"
+#include "core/testing/file_size_limit.h"
 #include "core/testing/mutation_sweep.h"
 #include "core/testing/scratch_folder.h"
 #include "game/state/settings.h"
@@ -520,6 +521,59 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     std::string expected = authored;
     expected.replace(expected.find("\"800\""), 5, "\"1024\"");
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
+}
+
+// Data/config.txt is written anew beside the old file and takes its name
+// only once whole: a name that links to another file is read through but
+// never written through, and a full disk leaves the old settings. Either
+// save fails with its line and leaves every file as it was.
+TEST_F(SettingsTest, SettingsAreNeverWrittenThroughALinkNorLostOnAFullDisk)
+{
+    namespace fs = std::filesystem;
+    const std::string authored = ReadFile(KV_SOURCE_DIR "/data/Data/config.txt");
+    const struct {
+        const char* name;
+        bool link;        // config.txt links to other.txt, which holds the settings
+        rlim_t sizeLimit; // 0: none
+        const char* why;
+    } cases[] = {
+        {"a link to another file", true, 0, "cannot be written"},
+        {"a full disk", false, 64, "could not be written whole"},
+    };
+    const fs::path saved = fs::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CScratchFolder game("kv_settings_replace");
+        const std::string config = game.Path() + "/Data/config.txt";
+        game.WriteText(c.link ? "other.txt" : "Data/config.txt", authored);
+        if (c.link) {
+            game.MakeFolder("Data");
+            fs::create_symlink(game.Path() + "/other.txt", config);
+        }
+        fs::current_path(game.Path());
+        auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+        ASSERT_NE(fileSystem, nullptr);
+        fileSystem->AddRootFolders("Data");
+        m_settings.width = 1024;
+        CFakeSystem system;
+        int32_t result = -1;
+        {
+            kv::test::CFileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            ASSERT_TRUE(limit.Set());
+            result = WriteConfig(m_settings, fileSystem, m_config, &system);
+        }
+        fileSystem->Release();
+        fs::current_path(saved);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(system.log, std::vector<std::string>{"The settings could not be saved: \"" + config + "\" " +
+                                                       c.why + "; the changed options hold until the game ends."});
+        EXPECT_EQ(ReadFile(c.link ? game.Path() + "/other.txt" : config), authored);
+        EXPECT_EQ(fs::is_symlink(config), c.link);
+        size_t names = 0;
+        for (const auto& entry : fs::directory_iterator(game.Path() + "/Data"))
+            names += entry.path().filename() != "config.txt";
+        EXPECT_EQ(names, 0u) << "a file left beside it";
+    }
 }
 
 // A settings file the start cannot use is said in one line through the
