@@ -302,8 +302,8 @@ TEST(ScreenModeFit, AModeTheDisplayCannotShowOrASizeWithoutScreensOpensTheDefaul
         const bool fits = test.line.empty();
         EXPECT_EQ((std::vector<int32_t>{settings.width, settings.height, settings.bitDepth, settings.fullscreen}),
                   fits ? test.mode : fallback);
-        ASSERT_EQ(system.log.size(), fits ? 0u : 1u);
-        if (fits)
+        EXPECT_EQ(system.log.size(), fits ? 0u : 1u);
+        if (fits || system.log.size() != 1)
             continue;
         std::string named = test.line + std::to_string(test.mode[0]) + " x " + std::to_string(test.mode[1]);
         if (&test.line == &noDisplay)
