@@ -359,14 +359,43 @@ bool PrintMarks(const std::string& marks)
 
 } // namespace
 
+namespace {
+
+// On stderr with status 2 after a command line the tool does not take; on
+// stdout with status 0 when --help or -h asks for it.
+int Usage(FILE* out)
+{
+    fprintf(out, "usage: replay <game folder> <script> <record file> [width height]\n");
+    return out == stdout ? 0 : 2;
+}
+
+// A width or height: a whole number of pixels above 0, written in digits
+// alone; false, with a line on stderr, for any other text.
+bool ReadSize(const char* what, const char* text, int32_t* size)
+{
+    int64_t value = 0;
+    const char* digit = text;
+    for (; *digit >= '0' && *digit <= '9' && value <= INT32_MAX; ++digit)
+        value = value * 10 + (*digit - '0');
+    if (digit == text || *digit || value < 1 || value > INT32_MAX) {
+        fprintf(stderr, "replay: the %s %s is not a whole number of pixels above 0\n", what, text);
+        return false;
+    }
+    *size = int32_t(value);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 6) {
-        fprintf(stderr, "usage: replay <game folder> <script> <record file> [width height]\n");
+    if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0))
+        return Usage(stdout);
+    if (argc != 4 && argc != 6)
+        return Usage(stderr);
+    int32_t width = 800, height = 600;
+    if (argc == 6 && (!ReadSize("width", argv[4], &width) || !ReadSize("height", argv[5], &height)))
         return 2;
-    }
-    const int32_t width = argc == 6 ? atoi(argv[4]) : 800;
-    const int32_t height = argc == 6 ? atoi(argv[5]) : 600;
     CStagedScreens screens(argv[1], width, height);
     if (!screens.Ready()) {
         fprintf(stderr, "replay: the game folder %s does not start the engine\n", argv[1]);

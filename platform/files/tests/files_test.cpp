@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files/files.h"
@@ -185,16 +187,26 @@ TEST_F(FilesTest, OpenFollowsCreateFileRules)
 
 // An open that would wait on the FIFO is released by opening its other end,
 // so that a fault fails the test rather than holding it to its time limit.
+// One that waits on even then fails the test with a line and is left to
+// the end of the process on a thread of its own: the open runs on a
+// detached thread, which holds what it needs itself.
 FileHandle OpenWithoutWaiting(const std::function<FileHandle()>& open, const std::string& fifo, bool* waited)
 {
-    std::future<FileHandle> opened = std::async(std::launch::async, open);
-    *waited = opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    constexpr auto BOUND = std::chrono::seconds(5);
+    auto done = std::make_shared<std::promise<FileHandle>>();
+    std::future<FileHandle> opened = done->get_future();
+    std::thread([open, done] { done->set_value(open()); }).detach();
+    *waited = opened.wait_for(BOUND) == std::future_status::timeout;
     if (!*waited)
         return opened.get();
     const int otherEnd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-    const FileHandle file = opened.get();
+    const bool ended = opened.wait_for(BOUND) == std::future_status::ready;
     ::close(otherEnd);
-    return file;
+    if (!ended) {
+        ADD_FAILURE() << "the open of " << fifo << " did not end, even once the FIFO's other end was opened";
+        return INVALID_FILE;
+    }
+    return opened.get();
 }
 
 TEST_F(FilesTest, AFifoOrADeviceNeverOpensAndTheOpenDoesNotWait)

@@ -118,6 +118,12 @@ SChildResult RunChild(const std::vector<std::string>& command, const std::vector
             result.timedOut = true;
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
+            // The test's output names what hung; the caller's check of
+            // timedOut fails the test.
+            std::string line;
+            for (const std::string& argument : command)
+                line += (line.empty() ? "" : " ") + argument;
+            std::fprintf(stderr, "%s did not end within %d ms and was killed.\n", line.c_str(), timeoutMs);
             break;
         }
         if (!stopSent && stopWhen && stopWhen()) {

@@ -21,7 +21,8 @@ struct SChildResult {
 // Runs command[0] with the arguments that follow, the environment of this
 // process plus the NAME=VALUE entries given. While it runs, stopWhen (when
 // given) is asked every 20 ms; once it answers true the child gets SIGTERM.
-// After timeoutMs the child is killed.
+// After timeoutMs the child is killed, with a line on stderr that names
+// the command that did not end.
 SChildResult RunChild(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                       int timeoutMs, const std::function<bool()>& stopWhen = {});
 

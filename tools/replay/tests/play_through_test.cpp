@@ -4,11 +4,12 @@
 // play_through.script: the run must end with status 0, free the second
 // level of the easy collection, leave the settings as they were after the
 // options' Back, and draw the marked points of the script as the reference
-// frames show them (KV_UPDATE_GOLDEN=1 rewrites them). pointer_edges.script:
-// a click after the mouse overshot the screen's corner lands where the
-// arrow is. finished_boxes.script: level-finished boxes that open under a
-// still pointer close with a click on their OK. log_lines.script: what the
-// game logs reaches stderr and the game folder's log file.
+// frames show them (KV_UPDATE_GOLDEN=1 rewrites those they do not match).
+// pointer_edges.script: a click after the mouse overshot the screen's
+// corner lands where the arrow is, and two runs of it draw the same frames
+// byte for byte. finished_boxes.script: level-finished boxes that open
+// under a still pointer close with a click on their OK. log_lines.script:
+// what the game logs reaches stderr and the game folder's log file.
 // damaged_in_game.script: a level entered from the level select without
 // its in-game screen ends the game with the box naming the file.
 // default_window.script: the play-through's start, on settings of a size
@@ -39,10 +40,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Only tells a program that never ends from a slow one: under the sanitizers,
-// beside the other tests on a machine that other jobs share, one run with
-// every frame captured has taken more than five minutes.
-constexpr int TIME_LIMIT_MS = 20 * 60 * 1000;
+// Tells a program that never ends (a screen that takes no input, a log file
+// that holds the start) from a slow one: the whole play-through, every run
+// of the program together, has taken up to 83.5 s under the sanitizers with
+// six test jobs on three processors. A run that is still going after this
+// is killed with a line naming it, well inside CTest's limits of 180 s for
+// one test and 300 s for every test in one process.
+constexpr int TIME_LIMIT_MS = 120 * 1000;
 constexpr uint32_t WIDTH = 800;
 constexpr uint32_t HEIGHT = 600;
 // The references are the frames shrunk by this factor, each pixel the mean
@@ -155,7 +159,7 @@ kv::os::test::SChildResult RunScript(const CGameCopy& game, const std::string& s
     const kv::os::test::SChildResult result =
         kv::os::test::RunChild({game.At("tovrick3d"), "--replay", RecordOf(script)}, environment, TIME_LIMIT_MS);
     EXPECT_TRUE(result.started);
-    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.timedOut) << "the program did not end on " << script << ".rec:\n" << result.standardError;
     EXPECT_TRUE(result.exited) << result.standardError;
     EXPECT_EQ(result.exitStatus, exitStatus) << result.standardError;
     return result;
@@ -186,24 +190,49 @@ void PlayScript(const CGameCopy& game, const std::string& script, Capture captur
     }
 }
 
+// Under the test clock every random start of the game takes a fixed seed,
+// so one record gives the same frames byte for byte on every run: the
+// references are held to what rasterising on another machine may change,
+// a few pixels by a few steps, which leaves a move of the keeper or a box
+// (some 300 of the 30,000 pixels) far outside it.
+constexpr kv::gfx9::testing::SGoldenTolerance FRAME_TOLERANCE = {3, 0.002};
+
+std::string ReferenceOf(const std::string& point)
+{
+    return std::string(KV_PLAY_THROUGH_GOLDEN_DIR "/") + point + ".png";
+}
+
+// The captured frame of a marked point, shrunk as the references are;
+// empty (with a failure) where there is none.
+std::vector<uint32_t> MarkedFrame(const CGameCopy& game, const std::string& script, const std::string& point)
+{
+    const std::map<std::string, uint32_t> marks = ReadMarks(script);
+    const auto mark = marks.find(point);
+    if (mark == marks.end()) {
+        ADD_FAILURE() << "the script " << script << " has no mark " << point;
+        return {};
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame%05u.png", mark->second - 1);
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> frame = ReadFrame(game.At("capture") + name, &width, &height);
+    if (frame.empty() || width != WIDTH || height != HEIGHT) {
+        ADD_FAILURE() << "no captured frame " << name << " of " << WIDTH << "x" << HEIGHT << " for " << point;
+        return {};
+    }
+    return Shrink(frame);
+}
+
 // The captured frame of each marked point against the reference of its name.
 void ExpectMarkedFrames(const CGameCopy& game, const std::string& script, const std::vector<std::string>& points)
 {
-    const std::map<std::string, uint32_t> marks = ReadMarks(script);
     for (const std::string& point : points) {
         SCOPED_TRACE(point);
-        const auto mark = marks.find(point);
-        ASSERT_NE(mark, marks.end()) << "the script has no mark " << point;
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame%05u.png", mark->second - 1);
-        uint32_t width = 0, height = 0;
-        const std::vector<uint32_t> frame = ReadFrame(game.At("capture") + name, &width, &height);
-        ASSERT_FALSE(frame.empty()) << "no captured frame " << name;
-        ASSERT_EQ(width, WIDTH);
-        ASSERT_EQ(height, HEIGHT);
-        EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(std::string(KV_PLAY_THROUGH_GOLDEN_DIR "/") + point + ".png",
-                                                     Shrink(frame), WIDTH / SHRINK, HEIGHT / SHRINK,
-                                                     {6, 0.01}));
+        const std::vector<uint32_t> frame = MarkedFrame(game, script, point);
+        if (frame.empty())
+            continue;
+        EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(ReferenceOf(point), frame, WIDTH / SHRINK, HEIGHT / SHRINK,
+                                                     FRAME_TOLERANCE));
     }
 }
 
@@ -231,6 +260,29 @@ TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
 
     ExpectMarkedFrames(game, "play_through",
                        {"main_menu", "level_select", "level_start", "mid_push", "level_finished", "options"});
+    // The frame checks tell a push from none: the level as it starts is no
+    // frame of the push.
+    const std::vector<uint32_t> start = MarkedFrame(game, "play_through", "level_start");
+    EXPECT_FALSE(kv::gfx9::testing::CompareWithGolden(ReferenceOf("mid_push"), start, WIDTH / SHRINK, HEIGHT / SHRINK,
+                                                      FRAME_TOLERANCE));
+}
+
+// One record played twice under the test clock draws the same frames byte
+// for byte: the stars and every other random start take the test clock's
+// seed, not the time of the start.
+TEST(PlayThrough, OneRecordPlayedTwiceDrawsTheSameFrames)
+{
+    CGameCopy first, second;
+    PlayScript(first, "pointer_edges", Capture::EveryFrame);
+    PlayScript(second, "pointer_edges", Capture::EveryFrame);
+    size_t frames = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(first.At("capture"))) {
+        const std::string name = entry.path().filename().string();
+        ++frames;
+        ASSERT_TRUE(ReadBytes(entry.path().string()) == ReadBytes(second.At("capture/" + name)))
+            << name << " differs between the runs";
+    }
+    EXPECT_GT(frames, 0u);
 }
 
 TEST(PlayThrough, AClickAfterTheMouseOvershotTheCornerLandsUnderTheArrow)

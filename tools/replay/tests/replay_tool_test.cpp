@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/testing/scratch_folder.h"
 #include "platform/os/testing/child_process.h"
@@ -156,6 +157,48 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         if (!device.empty()) {
             EXPECT_TRUE(IsCharacterDevice(device)) << "the tool removed " << device;
         }
+    }
+}
+
+// --help and -h ask for the usage: it is the tool's output, on stdout with
+// status 0. A width or height that is no whole number of pixels above 0 is
+// refused with status 2, before the engine starts, rather than read as
+// another number.
+TEST(ReplayTool, HelpAndSizesAreReadAsWritten)
+{
+    const std::string usage = "usage: replay <game folder> <script> <record file> [width height]\n";
+    const struct Case {
+        std::vector<std::string> size; // width and height, after the record file; empty: none
+        const char* first;             // the first argument in place of the game folder; null: the game folder
+        int status;
+        std::string out, error;
+    } cases[] = {
+        {{}, "--help", 0, usage, ""},
+        {{}, "-h", 0, usage, ""},
+        {{}, "--HELP", 1, "", "replay: the game folder --HELP does not start the engine\n"},
+        {{"640", "480"}, nullptr, 0, "start 1\nend 4\n", ""},
+        {{"abc", "480"}, nullptr, 2, "", "replay: the width abc is not a whole number of pixels above 0\n"},
+        {{"640x", "480"}, nullptr, 2, "", "replay: the width 640x is not a whole number of pixels above 0\n"},
+        {{"0", "480"}, nullptr, 2, "", "replay: the width 0 is not a whole number of pixels above 0\n"},
+        {{"-640", "480"}, nullptr, 2, "", "replay: the width -640 is not a whole number of pixels above 0\n"},
+        {{"", "480"}, nullptr, 2, "", "replay: the width  is not a whole number of pixels above 0\n"},
+        {{"99999999999", "480"}, nullptr, 2, "",
+         "replay: the width 99999999999 is not a whole number of pixels above 0\n"},
+        {{"640", "4.8e2"}, nullptr, 2, "", "replay: the height 4.8e2 is not a whole number of pixels above 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first ? c.first : c.size[0] + " " + c.size[1]);
+        kv::test::CScratchFolder scratch("kv-replay");
+        scratch.WriteText("play.script", "mark start\nwait 3\nmark end\n");
+        std::vector<std::string> command = {KV_REPLAY_TOOL, c.first ? c.first : KV_GAME_DIR,
+                                            scratch.At("play.script"), scratch.At("out.rec")};
+        if (c.first && c.status == 0)
+            command.resize(2);
+        command.insert(command.end(), c.size.begin(), c.size.end());
+        const kv::os::test::SChildResult result = kv::os::test::RunChild(command, {}, TIME_LIMIT_MS);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardOutput, c.out);
+        EXPECT_EQ(result.standardError, c.error);
     }
 }
 
