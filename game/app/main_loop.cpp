@@ -1,6 +1,7 @@
 #include "game/app/main_loop.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
@@ -19,6 +20,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IInput.h"
 #include "kv/IStream.h"
+#include "kv/ISystem.h"
 #include "kv/Ref.h"
 #include "platform/os/os.h"
 
@@ -140,16 +142,24 @@ void UpdateTiming(CApplication& app)
     app.previousTime = now;
 }
 
-// A main menu or in-game screen whose file did not load would hold the
-// player in a window with stars and no menu, no word and no key that gets
-// out (and a headless replay would never end): the run ends as a start that
-// fails does, with the file and why in the box.
-bool ShowsNeededScreen(const CGame& game)
+// A main menu or in-game screen whose file did not load, or that lacks a
+// control the game relies on, would hold the player in a window with stars
+// and no menu, no word and no key that gets out (and a headless replay
+// would never end): the run ends as a start that fails does, with the file
+// and why in the box.
+bool ShowsNeededScreen(CGame& game)
 {
-    const SScreenState& screens = game.screens;
-    if (screens.dialog || !IsScreenNeeded(screens.currentScreen))
+    SScreenState& screens = game.screens;
+    if (!IsScreenNeeded(screens.currentScreen))
         return true;
-    ShowSeriousError((screens.loadFailure + "; the game cannot go on without it.").c_str());
+    std::string failure = screens.loadFailure;
+    if (screens.dialog) {
+        if (HoldsNeededControls(screens, &failure))
+            return true;
+        if (CApplication& app = Application(); app.system)
+            app.system->Log("%s.", failure.c_str());
+    }
+    ShowSeriousError((failure + "; the game cannot go on without it.").c_str());
     return false;
 }
 

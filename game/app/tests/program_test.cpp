@@ -31,38 +31,44 @@ struct FailureCase {
 
 const FailureCase FAILURES[] = {
     {"core library missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/base.kv"); },
-     "Serious error.: Couldn't load important component (base.kv)."},
+     "Serious error. Couldn't load important component (base.kv)."},
     {"core library without CreateSystem",
      [](const CStagedGameCopy& game) { game.Copy("Plugins/config.kvx", "Plugins/base.kv"); },
-     "Serious error.: Couldn't load important component(CreateSystem)."},
+     "Serious error. Couldn't load important component(CreateSystem)."},
     {"CreateSystem gives no system object",
      [](const CStagedGameCopy& game) {
          std::filesystem::copy_file(KV_NULL_CORE, game.At("Plugins/base.kv"),
                                     std::filesystem::copy_options::overwrite_existing);
      },
-     "Serious error.: Couldn't create important component (ISystem)."},
+     "Serious error. Couldn't create important component (ISystem)."},
     {"configuration reader missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/config.kvx"); },
-     "Serious error.: Couldn't load important component (IConfig)."},
+     "Serious error. Couldn't load important component (IConfig)."},
     {"render module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/Drawcore.kvx"); },
-     "Serious error.: Couldn't load important component (IDrawcore)."},
+     "Serious error. Couldn't load important component (IDrawcore)."},
     {"2D shader missing", [](const CStagedGameCopy& game) { game.Remove("Data/Shader/2d.sha"); },
-     "Serious error.: Couldn't load important component (Shader)."},
+     "Serious error. Couldn't load important component (Shader)."},
     {"2D shader broken", [](const CStagedGameCopy& game) { game.WriteText("Data/Shader/2d.sha", "<shader"); },
-     "Serious error.: Couldn't load important component (Shaderfile)."},
+     "Serious error. Couldn't load important component (Shaderfile)."},
     {"2D shader without a technique",
      [](const CStagedGameCopy& game) {
          game.WriteText("Data/Shader/2d.sha", "<?xml version=\"1.0\"?>\n<shaderdeclaration/>\n");
      },
-     "Serious error.: Couldn't load important component (Shaderfile)."},
+     "Serious error. Couldn't load important component (Shaderfile)."},
     {"input module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/input.kvx"); },
-     "Serious error.: Couldn't load important component (Input)."},
+     "Serious error. Couldn't load important component (Input)."},
     // Without its main menu the game would show stars and nothing that
     // gets out; the other menus go back to it with B.
     {"main-menu screen file missing", [](const CStagedGameCopy& game) { game.Remove("Data/Gui/800/MM.xml"); },
-     "Serious error.: Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+     "Serious error. Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
     {"main-menu screen file refused: no screen",
      [](const CStagedGameCopy& game) { game.WriteText("Data/Gui/800/MM.xml", "<?xml version=\"1.0\"?><nothing/>"); },
-     "Serious error.: Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+     "Serious error. Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+    // A main menu that builds without its buttons holds the player in it.
+    {"main-menu screen file without controls",
+     [](const CStagedGameCopy& game) {
+         game.WriteText("Data/Gui/800/MM.xml", "<?xml version=\"1.0\"?>\n<screen name=\"MainMenu\"/>\n");
+     },
+     "Serious error. Screen file \"Gui/800/MM.xml\" has no button \"Start\"; the game cannot go on without it."},
     {"main-menu screen file refused: its fonts pass the budget",
      [](const CStagedGameCopy& game) {
          // Twenty heights of the largest texture side, 4 MiB each.
@@ -72,7 +78,7 @@ const FailureCase FAILURES[] = {
                      std::to_string(height) + "\"/>\n";
          game.WriteText("Data/Gui/800/MM.xml", text + "</screen>\n");
      },
-     "Serious error.: Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the game cannot "
+     "Serious error. Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the game cannot "
      "go on without it."},
 };
 
@@ -462,6 +468,25 @@ TEST(ProgramOptions, HelpPrintsTheUsageLineOnStdoutWithStatus0)
             EXPECT_NE(result.standardError.find("is not an option.\n" + USAGE_LINE), std::string::npos)
                 << result.standardError;
         }
+    }
+}
+
+// A usage line asked for that cannot be written (a full disk: /dev/full)
+// is no answer: status 1, and why on stderr.
+TEST(ProgramOptions, HelpWhoseUsageLineCannotBeWrittenEndsWithStatus1)
+{
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const os::test::SChildResult result = os::test::RunChild(
+            {"/bin/sh", "-c", "exec \"$0\" \"$1\" > /dev/full", StagedProgram(), option}, HEADLESS, TIME_LIMIT_MS);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+        EXPECT_EQ(result.standardError, "The usage could not be written: No space left on device.\n");
     }
 }
 

@@ -554,8 +554,9 @@ TEST_F(HandlerTest, AScreenWithoutAFileForTheWidthIsMissingLoggedAndNotRetried)
     SwitchScreen(*m_game, ScreenId::MainMenu);
     EXPECT_EQ(m_game->screens.currentScreen, ScreenId::MainMenu);
     EXPECT_EQ(m_game->screens.dialog, nullptr);
-    EXPECT_EQ(log.Naming("screen is not shown"), 1u);
-    EXPECT_EQ(log.Naming("\"Gui/1000/MM.xml\""), 1u);
+    // One line, and none of the file system's of its own.
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"Screen file \"Gui/1000/MM.xml\" is missing or damaged; the screen is not shown."});
     // The mode machine asks every frame: nothing is tried again.
     const size_t lineCount = log.lines.size();
     SwitchScreen(*m_game, ScreenId::MainMenu);
