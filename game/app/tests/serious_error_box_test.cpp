@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/app/tests/staged_game.h"
+#include "game/app/tests/x11_windows.h"
 #include "platform/os/message_window.h"
 #include "platform/os/testing/child_process.h"
 #include "platform/window/testing/window_manager.h"
@@ -50,62 +51,17 @@ const BoxCase CASES[] = {
     {"SIGTERM in full screen", true, Answer::Terminate, nullptr},
 };
 
-// The game's windows come and go while the test looks at them: a request
-// about one that has just gone fails and is passed over.
-int IgnoreError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-// The title, whichever text type it is stored in (the name is ASCII).
-bool Named(Display* display, Window window, const char* name)
-{
-    XTextProperty title{};
-    if (!XGetWMName(display, window, &title) || !title.value)
-        return false;
-    const bool named = title.format == 8 && title.nitems == std::strlen(name) &&
-                       std::memcmp(title.value, name, title.nitems) == 0;
-    XFree(title.value);
-    return named;
-}
-
-// The shown window of that title, at any depth (a window manager puts each
-// client into a frame of its own); 0 while there is none.
-Window FindShown(Display* display, Window parent, const char* name)
-{
-    Window root = 0, ignored = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &ignored, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        found = Named(display, children[i], name) ? children[i] : FindShown(display, children[i], name);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-bool Shell(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class SeriousErrorBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!std::getenv("KV_TEST_X_SERVER"))
             GTEST_SKIP() << "needs an X server of its own: run through under_xvfb.sh";
-        if (!Shell("command -v xdotool"))
+        if (!ShellSucceeds("command -v xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
-        XSetErrorHandler(IgnoreError);
+        XSetErrorHandler(IgnoreXError);
         if (const char* manager = window::test::TestWindowManager()) {
             ASSERT_TRUE(window::test::WaitForWindowManager()) << manager << " did not start";
         }
@@ -155,14 +111,14 @@ protected:
         if (c.answer == Answer::Terminate)
             return true;
         if (c.answer == Answer::Key) {
-            Shell(std::string("xdotool key ") + c.key);
+            ShellSucceeds(std::string("xdotool key ") + c.key);
         } else {
             int x = 0, y = 0;
             Window child = 0;
             const os::SBoxRect& button = m_picture.button;
             XTranslateCoordinates(m_display, box, DefaultRootWindow(m_display), button.x + button.width / 2,
                                   button.y + button.height / 2, &x, &y, &child);
-            Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+            ShellSucceeds("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         }
         return false;
     }
@@ -194,7 +150,7 @@ TEST_F(SeriousErrorBoxTest, TheBoxShowsOnTopTakesTheKeyboardAndEndsTheGameOnEver
         const auto answer = [&] {
             if (answered)
                 return false;
-            const Window box = FindShown(m_display, DefaultRootWindow(m_display), "Serious error.");
+            const Window box = FindShownWindow(m_display, DefaultRootWindow(m_display), "Serious error.");
             if (!box)
                 return false;
             if (seen == Clock::time_point{})
