@@ -1,12 +1,10 @@
 # Every test's time limit, in seconds: a test that hangs fails after it
 # instead of holding the run until the runner's own limit. Under the
-# sanitizers, beside other tests on a machine that other jobs load, the
-# longest single tests (a whole play-through, the program started a dozen
-# times) have taken up to 57 s and the game program's tests in one process
-# up to 63 s (measured again with four to six tests at once: 37 s and
-# 46 s). The limit holds more than twice the longest, so a machine half as
-# fast still passes; a run that needs more sets a larger limit beside its
-# registration.
+# sanitizers the longest runs have taken 54.9 s for the whole play-through
+# and 42.2 s for the game program's tests in one process; with six test
+# jobs on three processors, 83.5 s and 76.7 s. The limit holds more than
+# twice the longest single test, so a machine half as fast still passes; a
+# run that needs more sets a larger limit beside its registration.
 set(KV_TEST_TIMEOUT 180)
 
 # kv_add_test(<name> <command> [arguments...])

@@ -14,6 +14,7 @@
 #include "game/state/game.h"
 #include "game/app/widget_resources.h"
 #include "game/play/play.h"
+#include "game/rules/game_random.h"
 #include "game/sound/sound_manager.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IConfig.h"
@@ -89,7 +90,7 @@ int32_t InitEngine(CApplication& app)
     app.timerFunction = app.frameStep ? &os::Milliseconds : app.system->GetTimer();
     app.random.Reset(app.system->CreateRandom());
     if (app.random)
-        app.random->Seed(uint32_t(app.timerFunction()));
+        app.random->Seed(RandomStart(uint32_t(app.timerFunction())));
 
     app.config.Reset(static_cast<IConfig*>(app.system->GetInterface(FourCC("ICFG"), 3)));
     if (!app.config)

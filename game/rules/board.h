@@ -44,6 +44,15 @@ struct GoalMarker {
 
 enum TileKind : int32_t { TILE_FLOOR = 0, TILE_WALL = 1, TILE_BOX = 2 };
 
+// A square piece of a board mesh: one run of the mesh's vertices and the
+// box, in board coordinates, that holds them, so that the scene can leave
+// out the pieces the camera does not see.
+struct BoardChunk {
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    CVector3 lowest, highest;
+};
+
 // Made with new and freed with delete; whoever deletes one needs the
 // texture's and the vertex buffer's classes complete.
 struct TileMesh : CAllocated {
@@ -56,6 +65,9 @@ struct TileMesh : CAllocated {
     CRef<IImage> texture;    // asked for by the scene steps before the mesh is drawn
     CRef<CVertexBuffer> vertexBuffer;
     int32_t triangleCount;
+    // The buffer's runs by board piece, in buffer order; a mesh without
+    // pieces (a sliding box) is drawn whole.
+    CArrayOf<BoardChunk> chunks;
 };
 
 struct SlideRecord {

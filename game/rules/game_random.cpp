@@ -1,5 +1,7 @@
 #include "game/rules/game_random.h"
 
+#include "platform/os/os.h"
+
 namespace kv::game {
 
 namespace {
@@ -19,6 +21,11 @@ int32_t GameRandom()
 {
     g_state = g_state * 1103515245u + 12345u;
     return int32_t((g_state / 65536u) % 32768u);
+}
+
+uint32_t RandomStart(uint32_t varying)
+{
+    return os::ManualClockSet() ? TEST_CLOCK_SEED : varying;
 }
 
 } // namespace kv::game

@@ -15,4 +15,10 @@ void SeedGameRandom(uint32_t seed);
 // The next value, 0 to GAME_RAND_MAX.
 int32_t GameRandom();
 
+// The seed every random start of the game takes: on the fixed-step test
+// clock (os::SetManualClock) TEST_CLOCK_SEED, so that one input record
+// draws the same frames on every run; else the varying value given.
+constexpr uint32_t TEST_CLOCK_SEED = 20261219;
+uint32_t RandomStart(uint32_t varying);
+
 } // namespace kv::game

@@ -168,7 +168,8 @@ bool ParseLight(Parser& parser, std::istringstream& words)
         for (int i = 0; i < found->second.second; ++i)
             if (!ReadFloat(words, &found->second.first[i]))
                 return parser.Fail("light field \"" + field + "\" needs " +
-                                   std::to_string(found->second.second) + " numbers");
+                                   (found->second.second == 1 ? std::string("a number")
+                                                              : std::to_string(found->second.second) + " numbers"));
     }
     SLight* stored = NewLight();
     *stored = light;
@@ -321,6 +322,7 @@ bool ParseTitle(Parser& parser, std::istringstream& words)
     Collection* collection = parser.out->collection;
     FreeText(collection->title);
     collection->title = CopyText(Rest(words).c_str());
+    parser.out->titleLine = parser.line;
     return true;
 }
 
@@ -372,7 +374,7 @@ bool ParseLevel(Parser& parser, std::istringstream& words)
         return false;
     if (!FinishLevel(parser))
         return false;
-    parser.out->levels.push_back({Rest(words), parser.line, 0, {}, {}});
+    parser.out->levels.push_back({Rest(words), parser.line, 0, {}, {}, {}});
     parser.level = &parser.out->levels.back();
     parser.record = new Level;
     parser.out->collection->levels.Add(parser.record);
@@ -406,6 +408,7 @@ bool ParseMap(Parser& parser, std::istringstream&)
 
 bool ParseSolution(Parser& parser, std::istringstream& words)
 {
+    parser.level->solutionLines.push_back({parser.line, parser.level->solution.size()});
     parser.level->solution += Rest(words);
     return true;
 }
@@ -561,11 +564,14 @@ char NotationOf(uint8_t tile, uint8_t object, uint8_t outside)
 bool ParseSource(const std::string& text, CollectionSource* out, std::string* error)
 {
     out->collection = new Collection;
+    out->titleLine = 0;
     out->levels.clear();
     // Levels are kept by pointer while parsing; reserve so that none moves.
     out->levels.reserve(text.size() / 4 + 1);
     Parser parser{out, error};
-    if (!ParseLines(parser, text)) {
+    static const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+    const bool marked = text.compare(0, sizeof BYTE_ORDER_MARK - 1, BYTE_ORDER_MARK) == 0;
+    if (!ParseLines(parser, marked ? text.substr(sizeof BYTE_ORDER_MARK - 1) : text)) {
         FreeCollection(out->collection);
         out->collection = nullptr;
         out->levels.clear();
@@ -577,6 +583,8 @@ bool ParseSource(const std::string& text, CollectionSource* out, std::string* er
 std::string PrintCollection(const Collection& collection)
 {
     std::ostringstream text;
+    text << "# A collection holds no solutions: levels check plays a level only once a \"solution\" line is "
+            "added to it.\n";
     text << "title " << collection.title << "\ntext " << collection.secondText << "\ndifficulty "
          << collection.difficulty << '\n';
     PrintWallTypes(text, "box", collection.boxTypes);
@@ -650,7 +658,8 @@ std::string PrintCollection(const Collection& collection)
     return text.str();
 }
 
-bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error)
+bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error,
+                        size_t* errorAt)
 {
     // The text's direction of facing 0 to 3: facing 0 looks toward cell row
     // y - 1, which is down the text (see BuildLayers), and facing 1 toward
@@ -666,6 +675,8 @@ bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* 
         if (!found || !*found) {
             *error = std::string("solution character '") + c + "' at " + std::to_string(i + 1) +
                      " is not one of lurdLURD";
+            if (errorAt)
+                *errorAt = i;
             return false;
         }
         const bool push = c < 'a';
@@ -673,17 +684,17 @@ bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* 
         const int turn = (direction - facing + 4) % 4;
         // TurnLeft raises the facing by one, TurnRight lowers it.
         if (turn == 2 && !push) {
-            steps->push_back({STEP_BACK, false});
+            steps->push_back({STEP_BACK, false, i});
             continue;
         }
         if (turn == 1)
-            steps->push_back({TURN_LEFT, false});
+            steps->push_back({TURN_LEFT, false, i});
         else if (turn == 3)
-            steps->push_back({TURN_RIGHT, false});
+            steps->push_back({TURN_RIGHT, false, i});
         else if (turn == 2)
-            steps->insert(steps->end(), {{TURN_LEFT, false}, {TURN_LEFT, false}});
+            steps->insert(steps->end(), {{TURN_LEFT, false, i}, {TURN_LEFT, false, i}});
         facing = direction;
-        steps->push_back({STEP_FORWARD, push});
+        steps->push_back({STEP_FORWARD, push, i});
     }
     return true;
 }

@@ -48,20 +48,30 @@ struct LevelSource {
     std::string name;
     int line = 0;               // line of its "level" keyword
     int goalsLine = 0;          // line of its "goals" keyword; 0 without one
-    std::string solution;       // lurd / LURD
+    std::string solution;       // lurd / LURD, the texts of its "solution" lines joined
+    // Each "solution" line: its line and where its text starts in solution.
+    struct SSolutionLine {
+        int line;
+        size_t start;
+    };
+    std::vector<SSolutionLine> solutionLines;
     std::vector<std::string> rows;
 };
 
 struct CollectionSource {
     Collection* collection = nullptr; // owned by the caller (FreeCollection)
+    int titleLine = 0;                // line of the "title" keyword; 0 without one
     std::vector<LevelSource> levels;
 };
 
 // Parses a source; on failure returns false with a message naming the line
-// (and the level, when inside one) and leaves nothing allocated.
+// (and the level, when inside one) and leaves nothing allocated. A UTF-8
+// byte-order mark at its start, which editors write, is no part of its
+// first line.
 bool ParseSource(const std::string& text, CollectionSource* out, std::string* error);
 
-// The collection as source text (without solutions), readable by ParseSource.
+// The collection as source text, readable by ParseSource; a collection
+// holds no solutions, which its first line, a comment, says.
 std::string PrintCollection(const Collection& collection);
 
 enum Command { STEP_FORWARD, STEP_BACK, TURN_LEFT, TURN_RIGHT };
@@ -69,11 +79,13 @@ enum Command { STEP_FORWARD, STEP_BACK, TURN_LEFT, TURN_RIGHT };
 struct SolutionStep {
     Command command;
     bool push; // the step must push a box
+    size_t at; // the solution's character it plays, from 0
 };
 
 // Keeper-relative commands of a solution, starting at facing 0 (down the
 // text, as the keeper starts on the board the text builds). Returns false
-// for a character outside "lurdLURD".
-bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error);
+// for a character outside "lurdLURD", with its place in *errorAt when given.
+bool SolutionToCommands(const std::string& solution, std::vector<SolutionStep>* steps, std::string* error,
+                        size_t* errorAt = nullptr);
 
 } // namespace kv::game::levels

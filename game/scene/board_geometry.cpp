@@ -1,5 +1,6 @@
 #include "game/scene/board_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/rules/board.h"
@@ -82,6 +83,27 @@ void AppendBlock(TileMesh* mesh, const SBoardState& cells, const BoardPlacement&
         AppendQuad(mesh, 5, cx + CELL_SIZE, cy, top, type.sideUv);
 }
 
+// The vertices appended to the mesh since firstVertex become one piece,
+// with the box of their positions.
+void AddChunk(TileMesh& mesh, uint32_t firstVertex)
+{
+    const CVertexBuffer& buffer = *mesh.vertexBuffer.Get();
+    const uint32_t count = buffer.GetVertexCount();
+    const auto* vertices = static_cast<const BoardVertex*>(buffer.GetVertices());
+    if (!vertices || count <= firstVertex)
+        return;
+    BoardChunk chunk{firstVertex, count - firstVertex, {}, {}};
+    const BoardVertex& first = vertices[firstVertex];
+    chunk.lowest = chunk.highest = CVector3(first.x, first.y, first.z);
+    for (uint32_t i = firstVertex + 1; i < count; ++i) {
+        const BoardVertex& v = vertices[i];
+        chunk.lowest = {std::min(chunk.lowest.x, v.x), std::min(chunk.lowest.y, v.y), std::min(chunk.lowest.z, v.z)};
+        chunk.highest = {std::max(chunk.highest.x, v.x), std::max(chunk.highest.y, v.y),
+                         std::max(chunk.highest.z, v.z)};
+    }
+    mesh.chunks.Add(chunk);
+}
+
 void RemoveTileMesh(SSceneState& scene, TileMesh* mesh)
 {
     for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
@@ -136,6 +158,7 @@ TileMesh* CBoardGeometry::TakeMesh(CGame& game, int32_t kind, uint8_t character,
     if (clear) {
         mesh->vertexBuffer->SetData(0, nullptr);
         mesh->triangleCount = 0;
+        mesh->chunks.Clear();
     }
     return mesh;
 }
@@ -147,19 +170,35 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
     const BoardPlacement board = Placement(game.board);
     TileMesh* mesh = nullptr;
     bool created = false;
-    for (int32_t x = 0; x < board.width; ++x) {
-        for (int32_t y = 0; y < board.height; ++y) {
-            // Box meshes are rebuilt whole: until the first box of the type,
-            // any mesh of its character is stale.
-            if (!mesh && kind == TILE_BOX) {
-                if (TileMesh* stale = FindTileMesh(game.scene, character))
-                    RemoveTileMesh(game.scene, stale);
+    // Piece by piece, each piece column by column; a board of one piece is
+    // scanned as a whole board is.
+    for (int32_t pieceX = 0; pieceX < board.width; pieceX += BOARD_CHUNK_CELLS) {
+        for (int32_t pieceY = 0; pieceY < board.height; pieceY += BOARD_CHUNK_CELLS) {
+            const int32_t endX = std::min(pieceX + BOARD_CHUNK_CELLS, board.width);
+            const int32_t endY = std::min(pieceY + BOARD_CHUNK_CELLS, board.height);
+            uint32_t firstVertex = 0;
+            bool begun = false;
+            for (int32_t x = pieceX; x < endX; ++x) {
+                for (int32_t y = pieceY; y < endY; ++y) {
+                    // Box meshes are rebuilt whole: until the first box of
+                    // the type, any mesh of its character is stale.
+                    if (!mesh && kind == TILE_BOX) {
+                        if (TileMesh* stale = FindTileMesh(game.scene, character))
+                            RemoveTileMesh(game.scene, stale);
+                    }
+                    if (layer[CellIndex(game.board, x, y)] != character)
+                        continue;
+                    if (!mesh)
+                        mesh = TakeMesh(game, kind, character, textureFile, clear, &created);
+                    if (!begun) {
+                        firstVertex = mesh->vertexBuffer->GetVertexCount();
+                        begun = true;
+                    }
+                    append(mesh, x, y);
+                }
             }
-            if (layer[CellIndex(game.board, x, y)] != character)
-                continue;
-            if (!mesh)
-                mesh = TakeMesh(game, kind, character, textureFile, clear, &created);
-            append(mesh, x, y);
+            if (begun)
+                AddChunk(*mesh, firstVertex);
         }
     }
     if (created)

@@ -23,6 +23,9 @@ struct BoardVertex {
 static_assert(sizeof(BoardVertex) == 36);
 
 constexpr float CELL_SIZE = 20.0f;
+// The builders lay each mesh out in square pieces of this many cells a side
+// (BoardChunk), so that a frame draws only the pieces in view.
+constexpr int32_t BOARD_CHUNK_CELLS = 16;
 
 // The geometry that fills vertex buffers; it owns the board stream
 // declaration, created with the first mesh.

@@ -52,9 +52,99 @@ void LoadMeshTexture(TileMesh& mesh)
         mesh.texture.Reset(services->GetTexture(mesh.textureFile));
 }
 
-// One pass of one tile mesh. Without a shader the mesh is drawn once in the
-// kernel's present states with its texture on stage 0.
-void DrawTileMesh(const TileMesh& mesh, IShader* shader, uint32_t pass)
+// The camera's frustum in board coordinates, for leaving out what lies
+// outside it; without a camera nothing is left out.
+struct SBoardView {
+    bool culls = false;
+    SPlane planes[6];
+};
+
+// How far outside a plane a box may reach and still count as seen, in
+// world units: rounding in the planes must not drop a piece at the edge.
+constexpr float VIEW_MARGIN = 1.0f;
+// A goal box is drawn when the cube of this half side around its place is
+// in view; the shipped model is a few units wide.
+constexpr float GOAL_BOX_REACH = 2 * CELL_SIZE;
+
+// The frame's frustum is the camera's: the main loop draws with its view
+// and projection. Each plane, a function of world points, is taken through
+// the board matrix to a function of board points.
+SBoardView BoardView(const CMatrix4& board)
+{
+    SBoardView view;
+    CCamera* camera = Application().camera.Get();
+    const CFrustum* frustum = camera ? camera->GetFrustum() : nullptr;
+    if (!frustum)
+        return view;
+    const CVector3 origin = board.TransformPoint({0, 0, 0});
+    const CVector3 axes[3] = {board.TransformPoint({1, 0, 0}) - origin, board.TransformPoint({0, 1, 0}) - origin,
+                              board.TransformPoint({0, 0, 1}) - origin};
+    for (uint32_t i = 0; i < 6; ++i) {
+        const SPlane& plane = frustum->GetPlane(i);
+        const CVector3 normal(plane.a, plane.b, plane.c);
+        view.planes[i] = {Dot(normal, axes[0]), Dot(normal, axes[1]), Dot(normal, axes[2]), plane.Distance(origin)};
+    }
+    view.culls = true;
+    return view;
+}
+
+// False only when the box, in board coordinates, lies wholly outside one
+// plane (a NaN plane leaves it in).
+bool InView(const SBoardView& view, const CVector3& lowest, const CVector3& highest)
+{
+    if (!view.culls)
+        return true;
+    for (const SPlane& plane : view.planes) {
+        const CVector3 farthest(plane.a >= 0 ? highest.x : lowest.x, plane.b >= 0 ? highest.y : lowest.y,
+                                plane.c >= 0 ? highest.z : lowest.z);
+        if (plane.Distance(farthest) < -VIEW_MARGIN)
+            return false;
+    }
+    return true;
+}
+
+bool AnyChunkInView(const TileMesh& mesh, const SBoardView& view)
+{
+    if (mesh.chunks.GetCount() == 0)
+        return true;
+    for (uint32_t i = 0; i < mesh.chunks.GetCount(); ++i) {
+        const BoardChunk& chunk = mesh.chunks.At(i);
+        if (InView(view, chunk.lowest, chunk.highest))
+            return true;
+    }
+    return false;
+}
+
+void DrawVertices(uint32_t first, uint32_t end)
+{
+    Application().drawcore->Draw(PRIMITIVE_TRIANGLE_LIST, 0, first, (end - first) / 3, first, end);
+}
+
+// The mesh's pieces in view; pieces that follow each other in the buffer
+// go in one draw.
+void DrawChunksInView(const TileMesh& mesh, const SBoardView& view)
+{
+    uint32_t first = 0, end = 0;
+    for (uint32_t i = 0; i < mesh.chunks.GetCount(); ++i) {
+        const BoardChunk& chunk = mesh.chunks.At(i);
+        if (!InView(view, chunk.lowest, chunk.highest))
+            continue;
+        if (end != first && chunk.firstVertex != end) {
+            DrawVertices(first, end);
+            first = end;
+        }
+        if (end == first)
+            first = chunk.firstVertex;
+        end = chunk.firstVertex + chunk.vertexCount;
+    }
+    if (end != first)
+        DrawVertices(first, end);
+}
+
+// One pass of one tile mesh: the pieces in view, or the whole mesh when it
+// has none. Without a shader the mesh is drawn once in the kernel's present
+// states with its texture on stage 0.
+void DrawTileMesh(const TileMesh& mesh, IShader* shader, uint32_t pass, const SBoardView& view)
 {
     CApplication& app = Application();
     if (shader) {
@@ -65,6 +155,10 @@ void DrawTileMesh(const TileMesh& mesh, IShader* shader, uint32_t pass)
     }
     IVertexStream* stream = mesh.vertexBuffer.Get();
     app.drawcore->SetStreams(1, &stream);
+    if (mesh.chunks.GetCount() != 0) {
+        DrawChunksInView(mesh, view);
+        return;
+    }
     app.drawcore->Draw(PRIMITIVE_TRIANGLE_LIST, 0, 0, uint32_t(mesh.triangleCount), 0,
                        3 * uint32_t(mesh.triangleCount));
 }
@@ -80,13 +174,16 @@ void EndPass(IShader* shader)
         shader->EndPass();
 }
 
-void DrawBoard(const SSceneState& scene, IShader* shader)
+// A mesh with no piece in view is left out, passes and all.
+void DrawBoard(const SSceneState& scene, IShader* shader, const SBoardView& view)
 {
     const uint32_t passes = PassCount(shader);
     for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
         TileMesh* mesh = scene.tileMeshes.At(i);
+        if (!AnyChunkInView(*mesh, view))
+            continue;
         for (uint32_t pass = 0; pass < passes; ++pass)
-            DrawTileMesh(*mesh, shader, pass);
+            DrawTileMesh(*mesh, shader, pass, view);
         EndPass(shader);
     }
 }
@@ -118,17 +215,21 @@ void DrawKeeper(const CGame& game)
     keeper->Render(app.drawcore.Get(), app.camera.Get(), nullptr);
 }
 
-void DrawGoalBoxes(const CGame& game)
+// Only the goal boxes in view are placed and drawn.
+void DrawGoalBoxes(const CGame& game, const SBoardView& view)
 {
     CSceneObject* model = game.scene.goalBoxModel.Get();
     if (!model)
         return;
     CApplication& app = Application();
     const CVector3 unit(1.0f, 1.0f, 1.0f);
+    const CVector3 reach(GOAL_BOX_REACH, GOAL_BOX_REACH, GOAL_BOX_REACH);
     for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
         const GoalMarker* marker = game.board.goalMarkers.At(i);
         CVector3 position;
         GoalMarkerPosition(game.board, &position, marker);
+        if (!InView(view, position - reach, position + reach))
+            continue;
         const double angle = 360.0 * (double(marker->spin) * 0.01);
         position.z = float(position.z + 3.0 * std::cos(angle) * std::sin(angle));
         model->SetOrientation(&marker->rotation);
@@ -150,7 +251,7 @@ void DrawSlidingBoxes(const CGame& game, IShader* shader, const CMatrix4& board)
             SlideWorldPosition(game.board, &position, record);
             turned.SetTranslation(board.TransformPoint(position));
             kernel->SetTransform(TRANSFORM_WORLD, &turned);
-            DrawTileMesh(*record->mesh, shader, pass);
+            DrawTileMesh(*record->mesh, shader, pass, SBoardView());
         }
         EndPass(shader);
     }
@@ -255,9 +356,10 @@ void RenderLevel(const CGame& game)
         kernel->SetLight(i, &light);
     }
 
-    DrawBoard(game.scene, shader);
+    const SBoardView view = BoardView(board);
+    DrawBoard(game.scene, shader, view);
     DrawKeeper(game);
-    DrawGoalBoxes(game);
+    DrawGoalBoxes(game, view);
 
     // The figures' meshes bound declarations and indices of their own.
     kernel->SetIndices(nullptr);

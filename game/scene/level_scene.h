@@ -37,8 +37,10 @@ void LoadMeshTextures(CGame& game);
 // The drawings: they change no value of the game, only the engine objects
 // it points to (the star field moves its stars as it draws them). Nothing
 // without a star field.
-// The current level: board, keeper, goal boxes and sliding boxes. Nothing
-// without a current collection.
+// The current level: board, keeper, goal boxes and sliding boxes. Of the
+// board's pieces and the goal boxes only those in the camera's view are
+// drawn (all of them without a camera). Nothing without a current
+// collection.
 void RenderLevel(const CGame& game);
 void RenderMainMenuScene(const CGame& game);
 void RenderLevelSelectScene(const CGame& game);

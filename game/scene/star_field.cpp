@@ -37,7 +37,7 @@ CStarField::CStarField(IDrawcore* kernel, IShader* shader, uint32_t starLimit)
     auto* declaration = new CStreamDeclaration;
     declaration->AddComponents(0, 2, components);
     m_declaration.Reset(declaration);
-    SeedGameRandom(uint32_t(std::time(nullptr)));
+    SeedGameRandom(RandomStart(uint32_t(std::time(nullptr))));
     m_view.SetObjectFacing({0.0f, -10.0f, 500.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
 }
 

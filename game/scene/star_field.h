@@ -43,7 +43,7 @@ public:
     static constexpr uint32_t GAME_STAR_LIMIT = 500;
 
     // Holds a reference on the kernel and on the shader; seeds the game's
-    // random generator from the clock.
+    // random generator from the clock (a fixed seed on the test clock).
     CStarField(IDrawcore* kernel, IShader* shader, uint32_t starLimit);
 
     // Spawns up to the limit, moves every star by dt seconds, draws them and

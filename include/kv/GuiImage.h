@@ -16,6 +16,25 @@ enum GuiImageMode : uint32_t {
     GUI_IMAGE_NONE = 4,          // drawn as nothing
 };
 
+struct SGuiImage;
+
+// A link of the GUI system's list of image entries, the size of a pointer.
+// It can be set and copied, and read only through FollowImageLink, which
+// counts each link it follows: every walk of the list is counted.
+class CGuiImageLink {
+public:
+    CGuiImageLink() = default;
+    CGuiImageLink(SGuiImage* entry) : m_entry(entry) {}
+
+private:
+    friend SGuiImage* FollowImageLink(const CGuiImageLink& link);
+    SGuiImage* m_entry = nullptr;
+};
+
+// The entry the link leads to, or null; defined and counted by the GUI
+// module.
+SGuiImage* FollowImageLink(const CGuiImageLink& link);
+
 // The GUI module makes and destroys entries; callers of IGui::GetImage read
 // them and never free them.
 struct SGuiImage : CScriptObject {
@@ -24,8 +43,8 @@ struct SGuiImage : CScriptObject {
     // "GuiImage".
     const char* GetTypeName() override { return "GuiImage"; }
 
-    SGuiImage* previous = nullptr; // the GUI system's list of entries
-    SGuiImage* next = nullptr;
+    CGuiImageLink previous; // the GUI system's list of entries
+    CGuiImageLink next;
     char* name = nullptr;      // the module's heap text; the key GetImage finds it by
     // One reference held, given back when the entry is destroyed. Counted
     // by hand: IGui::GetImage's callers give back through this field the

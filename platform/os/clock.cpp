@@ -35,4 +35,9 @@ void ClearManualClock()
     s_manual = false;
 }
 
+bool ManualClockSet()
+{
+    return s_manual;
+}
+
 } // namespace kv::os

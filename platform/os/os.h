@@ -15,6 +15,9 @@ int64_t Milliseconds();
 void SetManualClock(int64_t start);
 void AdvanceManualClock(int64_t step);
 void ClearManualClock();
+// True while a manual clock is set: the program runs on the fixed-step test
+// clock.
+bool ManualClockSet();
 
 // True when a message box may be shown: a display is there and KV_HEADLESS
 // is not set. The text goes to stderr either way.

@@ -61,16 +61,9 @@ void ReadCells(IConfigNode* node, const char* countName, const char* sizeName, i
     size = length / count;
 }
 
-// The links between image entries the list's upkeep follows, each counted
-// where it is followed: gui_bench reports them per entry released.
+// The links between image entries followed, each counted where it is
+// followed (FollowImageLink): gui_bench reports them per entry released.
 uint64_t s_imageLinksFollowed = 0;
-
-SGuiImage* Follow(SGuiImage* link)
-{
-    if (link)
-        ++s_imageLinksFollowed;
-    return link;
-}
 
 std::string FontKey(const char* face, int32_t size, uint32_t style)
 {
@@ -99,12 +92,14 @@ void CGuiSystem::ListImage(SGuiImage* image)
 
 void CGuiSystem::UnlistImage(SGuiImage* image)
 {
-    if (SGuiImage* before = Follow(image->previous))
-        before->next = image->next;
+    SGuiImage* const before = FollowImageLink(image->previous);
+    SGuiImage* const after = FollowImageLink(image->next);
+    if (before)
+        before->next = after;
     else if (m_images == image)
-        m_images = image->next;
-    if (SGuiImage* after = Follow(image->next))
-        after->previous = image->previous;
+        m_images = after;
+    if (after)
+        after->previous = before;
     image->previous = image->next = nullptr;
     if (const auto found = m_imagesByName.find(image->name); found != m_imagesByName.end() && found->second == image)
         m_imagesByName.erase(found);
@@ -384,3 +379,10 @@ int32_t ReadFontSection(IConfigNode* node)
 }
 
 } // namespace kv::gui
+
+SGuiImage* FollowImageLink(const CGuiImageLink& link)
+{
+    if (link.m_entry)
+        ++kv::gui::s_imageLinksFollowed;
+    return link.m_entry;
+}

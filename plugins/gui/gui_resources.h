@@ -67,9 +67,10 @@ int32_t ReadFontSection(IConfigNode* node);
 
 // Takes the entry out of the list; it is destroyed once no control shows it.
 void DestroyImage(SGuiImage* image);
-// The links between image entries followed to take entries out of the
-// list since the module was loaded, for gui_bench to report: an entry
-// leaves by its own links, so releasing n entries follows at most 2n.
+// The links between image entries followed (FollowImageLink, the only way
+// to read one) since the module was loaded, for gui_bench to report: an
+// entry leaves by its own links, so releasing n entries follows at most 2n,
+// where a walk of the list to the entry would follow some n * n / 2.
 uint64_t ImageLinksFollowed();
 // A control starts or stops showing the entry.
 void UseImage(SGuiImage* image);

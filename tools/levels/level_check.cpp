@@ -1,5 +1,7 @@
 #include "tools/levels/level_check.h"
 
+#include <cstdio>
+
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
 #include "game/state/game.h"
@@ -48,11 +50,42 @@ bool RunCommand(SBoardState& board, SKeeperCell& keeper, Command command, bool* 
     return true;
 }
 
-bool PlayLevel(SBoardState& board, const LevelSource& source, std::string* problem)
+// Where a failing level is reported: the level's line, or the solution's
+// own line with the character as the maker wrote it there (counted from 1
+// on that line's solution text, blanks included) when a character fails.
+struct SFailure {
+    int line = 0;
+    std::string problem;
+};
+
+SFailure FailureAt(const LevelSource& source, size_t at, const std::string& what)
+{
+    SFailure failure{source.line, {}};
+    size_t start = 0;
+    for (const LevelSource::SSolutionLine& part : source.solutionLines)
+        if (part.start <= at) {
+            failure.line = part.line;
+            start = part.start;
+        }
+    // A byte of a letter beyond ASCII is shown by its value: alone it is no
+    // text a terminal shows.
+    const auto c = static_cast<unsigned char>(source.solution[at]);
+    char shown[8];
+    snprintf(shown, sizeof shown, c < 0x80 ? "%c" : "\\x%02X", c);
+    failure.problem = std::string("'") + shown + "', character " + std::to_string(at - start + 1) +
+                      " of the solution, " + what;
+    return failure;
+}
+
+bool PlayLevel(SBoardState& board, const LevelSource& source, SFailure* failure)
 {
     std::vector<SolutionStep> steps;
-    if (!SolutionToCommands(source.solution, &steps, problem))
+    std::string error;
+    size_t badAt = 0;
+    if (!SolutionToCommands(source.solution, &steps, &error, &badAt)) {
+        *failure = FailureAt(source, badAt, "is not one of lurdLURD");
         return false;
+    }
     BuildBoard(board);
     const Level* level = CurrentLevel(board);
     SKeeperCell keeper;
@@ -65,11 +98,11 @@ bool PlayLevel(SBoardState& board, const LevelSource& source, std::string* probl
     for (size_t i = 0; i < steps.size(); ++i) {
         bool pushed = false;
         if (!RunCommand(board, keeper, steps[i].command, &pushed)) {
-            *problem = "command " + std::to_string(i + 1) + " was refused";
+            *failure = FailureAt(source, steps[i].at, "was refused");
             return false;
         }
         if (pushed != steps[i].push) {
-            *problem = "command " + std::to_string(i + 1) + (pushed ? " pushed a box in a walk" : " pushed nothing");
+            *failure = FailureAt(source, steps[i].at, pushed ? "pushed a box in a walk" : "pushed nothing");
             return false;
         }
         if (solved())
@@ -77,7 +110,8 @@ bool PlayLevel(SBoardState& board, const LevelSource& source, std::string* probl
     }
     const uint32_t onGoals = CountBoxesOnGoals(board);
     if (onGoals != level->goalCount) {
-        *problem = std::to_string(onGoals) + " of " + std::to_string(level->goalCount) + " boxes on goals at the end";
+        *failure = {source.line, std::to_string(onGoals) + " of " + std::to_string(level->goalCount) +
+                                     (level->goalCount == 1 ? " box" : " boxes") + " on goals at the end"};
         return false;
     }
     return true;
@@ -94,10 +128,11 @@ bool PlayCollection(SBoardState& board, const char* name, const std::vector<Leve
     bool passed = true;
     for (uint32_t i = 0; i < count; ++i) {
         board.levelIndex = i;
-        std::string problem;
-        if (!PlayLevel(board, levels[i], &problem)) {
+        SFailure failure;
+        if (!PlayLevel(board, levels[i], &failure)) {
             passed = false;
-            *report += "line " + std::to_string(levels[i].line) + ": level \"" + levels[i].name + "\": " + problem + '\n';
+            *report += "line " + std::to_string(failure.line) + ": level \"" + levels[i].name + "\": " +
+                       failure.problem + '\n';
         }
     }
     return passed;

@@ -9,9 +9,12 @@
 //   levels check <source> <collection.col> [<data folder>]
 //       builds, then plays; with a data folder every texture file the type
 //       tables name and the title image must exist in it
+//   levels --help (or -h)
+//       prints the usage line
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -33,11 +36,13 @@ using namespace kv::game;
 
 namespace {
 
-int Usage()
+// On stderr with status 2 after a command line the tool does not take; on
+// stdout with status 0 when --help or -h asks for it.
+int Usage(FILE* out)
 {
-    fprintf(stderr, "usage: levels build <source> <out.col> [--title-image <data>] | print <file.col> | "
-                    "check <source> <out.col> [<data>]\n");
-    return 2;
+    fprintf(out, "usage: levels build <source> <out.col> [--title-image <data>] | print <file.col> | "
+                 "check <source> <out.col> [<data>]\n");
+    return out == stdout ? 0 : 2;
 }
 
 bool ReadSource(const char* path, kv::levels::CollectionSource* source)
@@ -69,16 +74,20 @@ bool ReadSource(const char* path, kv::levels::CollectionSource* source)
 // the collection's name: one that names no image of its own in
 // Bitmaps/Gui/, or one longer than its name buffer, which shows the
 // previous collection's image there; one that cannot be painted as the
-// characters it spells; and one whose image is a file the game ships, which
-// would show that file (and painted, replace it).
-bool TitleIsItsOwnImage(const char* title, kv::screens::CTypeface& bold)
+// characters it spells, or only too small to be read; and one whose image
+// is a file the game ships, which would show that file (and painted,
+// replace it). The refusal names the source and the title's line.
+bool LevelSelectCanShowTitle(const char* sourcePath, int titleLine, const char* title,
+                             kv::screens::CTypeface& bold)
 {
     std::string problem = kv::screens::TitleImageProblem(title, bold);
     if (problem.empty())
         problem = kv::screens::ShippedImageClash(title);
     if (problem.empty())
         return true;
-    fprintf(stderr, "title %s: %s\n", kv::screens::QuotedTitle(title).c_str(), problem.c_str());
+    const std::string line = titleLine > 0 ? "line " + std::to_string(titleLine) + ": " : "";
+    fprintf(stderr, "%s: %stitle %s: %s\n", sourcePath, line.c_str(), kv::screens::QuotedTitle(title).c_str(),
+            problem.c_str());
     return false;
 }
 
@@ -141,7 +150,8 @@ bool BuildAndCheck(IFileSystem* files, const SCommand& command, const kv::levels
     // The face of the shipped titles, which the screens tool paints with the
     // same code: every command asks it whether it draws the title.
     kv::screens::CTypeface bold;
-    if (!bold.Open(kv::screens::TitleFontFile()) || !TitleIsItsOwnImage(collection.title, bold))
+    if (!bold.Open(kv::screens::TitleFontFile()) ||
+        !LevelSelectCanShowTitle(command.sourcePath, source.titleLine, collection.title, bold))
         return false;
     if (command.titleImageData && !IsDataFolder(command.titleImageData))
         return false;
@@ -162,18 +172,30 @@ bool BuildAndCheck(IFileSystem* files, const SCommand& command, const kv::levels
             return false;
         }
     }
-    if (command.titleImageData) {
-        kv::levels::CPendingFile image(std::string(command.titleImageData) + "/" +
-                                       kv::screens::TitleImageName(collection.title));
-        if (!image.Create() || !kv::screens::PaintTitleImage(image.Path(), collection.title, bold) || !image.Commit())
-            return false;
-    }
+    kv::levels::CPendingFile image(command.titleImageData ? std::string(command.titleImageData) + "/" +
+                                                                kv::screens::TitleImageName(collection.title)
+                                                          : std::string());
+    if (command.titleImageData &&
+        (!image.Create() || !kv::screens::PaintTitleImage(image.Path(), collection.title, bold)))
+        return false;
+#ifdef KV_LEVELS_STOP_BEFORE_COMMIT
+    // The tests' build of the tool stops here, every output written and none
+    // in place, for the signal a test sends.
+    raise(SIGSTOP);
+#endif
+    // The image goes first: in the game folder a collection without its
+    // title image shows with no name.
+    const kv::levels::CHeldSignals held;
+    if (command.titleImageData && !image.Commit())
+        return false;
     return collectionFile.Commit();
 }
 
 int Run(IFileSystem* files, int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h")
+        return Usage(stdout);
     if (command == "print" && argc == 3) {
         Collection* collection = LoadCollection(files, argv[2]);
         if (!collection) {
@@ -187,7 +209,7 @@ int Run(IFileSystem* files, int argc, char** argv)
     const bool titleImage = command == "build" && argc == 6 && std::string(argv[4]) == "--title-image";
     const bool check = command == "check" && (argc == 4 || argc == 5);
     if (!(command == "build" && (argc == 4 || titleImage)) && !check)
-        return Usage();
+        return Usage(stderr);
     const SCommand line = {check, argv[2], argv[3], titleImage ? argv[5] : nullptr,
                            check && argc == 5 ? argv[4] : nullptr};
     kv::levels::CollectionSource source;
@@ -198,7 +220,8 @@ int Run(IFileSystem* files, int argc, char** argv)
     if (!done)
         return 1;
     if (check)
-        printf("%s: %zu levels solved\n", line.sourcePath, source.levels.size());
+        printf("%s: %zu %s solved\n", line.sourcePath, source.levels.size(),
+               source.levels.size() == 1 ? "level" : "levels");
     return 0;
 }
 

@@ -310,7 +310,10 @@ bool LabelsFit(const SScreenData& screens, SFaces& faces)
     return fit;
 }
 
-bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
+// The title of a collection source, refused as the level tool refuses it,
+// naming the source and the line, when it cannot be painted as its image.
+// A byte-order mark at the source's start is no part of its first line.
+bool ReadTitle(const std::string& path, CTypeface& bold, std::vector<std::string>* titles)
 {
     std::ifstream in(path);
     if (!in) {
@@ -318,9 +321,21 @@ bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
         return false;
     }
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.rfind("title ", 0) == 0) {
-            titles->push_back(line.substr(6));
+            const size_t start = line.find_first_not_of(' ', 6);
+            const std::string title = start == std::string::npos ? "" : line.substr(start);
+            const std::string problem = TitleImageProblem(title, bold);
+            if (!problem.empty()) {
+                fprintf(stderr, "%s: line %d: title %s: %s\n", path.c_str(), number, QuotedTitle(title).c_str(),
+                        problem.c_str());
+                return false;
+            }
+            titles->push_back(title);
             return true;
         }
     }
@@ -328,26 +343,34 @@ bool ReadTitle(const std::string& path, std::vector<std::string>* titles)
     return false;
 }
 
+// On stderr with status 2 after a command line the tool does not take; on
+// stdout with status 0 when --help or -h asks for it.
+int Usage(FILE* out)
+{
+    fprintf(out, "usage: screens [--gui-list <file>] <data folder> <regular font> <bold font> "
+                 "<collection source>...\n");
+    return out == stdout ? 0 : 2;
+}
+
 int Run(int argc, char** argv)
 {
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+        return Usage(stdout);
     const char* guiList = nullptr;
     if (argc > 2 && std::string(argv[1]) == "--gui-list") {
         guiList = argv[2];
         argc -= 2;
         argv += 2;
     }
-    if (argc < 4) {
-        fprintf(stderr, "usage: screens [--gui-list <file>] <data folder> <regular font> <bold font> "
-                        "<collection source>...\n");
-        return 2;
-    }
+    if (argc < 4)
+        return Usage(stderr);
     const std::string data = argv[1];
     SFaces faces;
     if (!faces.regular.Open(argv[2]) || !faces.bold.Open(argv[3]))
         return 1;
     std::vector<std::string> titles;
     for (int i = 4; i < argc; ++i)
-        if (!ReadTitle(argv[i], &titles))
+        if (!ReadTitle(argv[i], faces.bold, &titles))
             return 1;
 
     SScreenData screens;

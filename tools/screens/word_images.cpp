@@ -10,6 +10,9 @@
 
 namespace kv::screens {
 
+static_assert(TITLE_TEXT_WIDTH == TITLE_WIDTH - 8 && TITLE_TEXT_SIZE == TITLE_HEIGHT * 72 / 100,
+              "the title's text keeps the margin and the share of the height of the other word images");
+
 void DrawCentred(CCanvas& canvas, CTypeface& face, const std::string& text, int32_t size, SColour top,
                  SColour bottom, float rim, bool leftAligned)
 {
@@ -61,12 +64,84 @@ std::string CodePointName(char32_t code)
     return name;
 }
 
+// A character that shows nothing as a line on stderr shows it: \u0009,
+// \u200B, \U000E0001.
+std::string EscapeName(char32_t code)
+{
+    char name[16];
+    snprintf(name, sizeof name, code > 0xFFFF ? "\\U%08X" : "\\u%04X", unsigned(code));
+    return name;
+}
+
 // A byte of text in hexadecimal, after prefix.
 std::string ByteName(const char* prefix, char byte)
 {
     char name[16];
     snprintf(name, sizeof name, "%s%02X", prefix, unsigned(static_cast<unsigned char>(byte)));
     return name;
+}
+
+// The characters that paint nothing and only steer the text around them
+// (the format characters, the joiners, the direction marks and overrides,
+// the variation selectors, the fillers and the tags), by a name a maker
+// recognises, or null. A title of them alone paints an empty image, and
+// inside a title they make it another file than the one it looks like.
+const char* InvisibleCharacterName(char32_t code)
+{
+    static const struct {
+        char32_t first, last;
+        const char* name;
+    } INVISIBLE[] = {
+        {0x00AD, 0x00AD, "soft hyphen"},
+        {0x034F, 0x034F, "combining grapheme joiner"},
+        {0x061C, 0x061C, "Arabic letter mark"},
+        {0x115F, 0x1160, "Hangul filler"},
+        {0x17B4, 0x17B5, "Khmer inherent vowel"},
+        {0x180B, 0x180D, "Mongolian variation selector"},
+        {0x180E, 0x180E, "Mongolian vowel separator"},
+        {0x180F, 0x180F, "Mongolian variation selector"},
+        {0x200B, 0x200B, "zero width space"},
+        {0x200C, 0x200C, "zero width non-joiner"},
+        {0x200D, 0x200D, "zero width joiner"},
+        {0x200E, 0x200E, "left-to-right mark"},
+        {0x200F, 0x200F, "right-to-left mark"},
+        {0x202A, 0x202A, "left-to-right embedding"},
+        {0x202B, 0x202B, "right-to-left embedding"},
+        {0x202C, 0x202C, "pop directional formatting"},
+        {0x202D, 0x202D, "left-to-right override"},
+        {0x202E, 0x202E, "right-to-left override"},
+        {0x2060, 0x2060, "word joiner"},
+        {0x2061, 0x2064, "invisible operator"},
+        {0x2065, 0x2065, "invisible format character"},
+        {0x2066, 0x2066, "left-to-right isolate"},
+        {0x2067, 0x2067, "right-to-left isolate"},
+        {0x2068, 0x2068, "first strong isolate"},
+        {0x2069, 0x2069, "pop directional isolate"},
+        {0x206A, 0x206F, "deprecated format character"},
+        {0x3164, 0x3164, "Hangul filler"},
+        {0xFE00, 0xFE0F, "variation selector"},
+        {0xFEFF, 0xFEFF, "zero width no-break space, the byte-order mark"},
+        {0xFFA0, 0xFFA0, "halfwidth Hangul filler"},
+        {0xFFF0, 0xFFF8, "invisible format character"},
+        {0xFFF9, 0xFFFB, "interlinear annotation character"},
+        {0x13430, 0x1343F, "Egyptian hieroglyph format control"},
+        {0x1BCA0, 0x1BCA3, "shorthand format control"},
+        {0x1D173, 0x1D17A, "musical symbol format control"},
+        {0xE0000, 0xE00FF, "tag character"},
+        {0xE0100, 0xE01EF, "variation selector"},
+        {0xE01F0, 0xE0FFF, "invisible format character"},
+    };
+    for (const auto& range : INVISIBLE)
+        if (code >= range.first && code <= range.last)
+            return range.name;
+    return nullptr;
+}
+
+// The controls, C0, DEL and C1: they draw nothing, and written raw to a
+// terminal they would move or colour what follows.
+bool IsControl(char32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
 // The blocks of the scripts written from right to left (Hebrew, Arabic,
@@ -92,8 +167,11 @@ std::string CharacterProblem(const std::string& title, CTypeface& bold)
         at += character.size;
         // The C1 controls draw nothing; as the single bytes 0x80 to 0x9F
         // (code page 1252's letters there) they are no UTF-8 at all.
-        if (character.code >= 0x80 && character.code <= 0x9F)
+        if (IsControl(character.code))
             return CodePointName(character.code) + where + " is a control character";
+        if (const char* name = InvisibleCharacterName(character.code))
+            return CodePointName(character.code) + where + " (" + name +
+                   ") is an invisible format character, which a title image does not show";
         if (WrittenRightToLeft(character.code))
             return CodePointName(character.code) + where +
                    " is written from right to left, which a title image does not lay out";
@@ -109,6 +187,33 @@ std::string CharacterProblem(const std::string& title, CTypeface& bold)
     return "the titles' face, " + bold.Name() + ", has no glyph for " + names;
 }
 
+// Why the title is too long to be read in its image, or "": the painter
+// shrinks a title until it fits the image's width, and below the smallest
+// readable size the level select would show a hairline.
+std::string LengthProblem(const std::string& title, CTypeface& bold)
+{
+    if (bold.Measure(title, MIN_TITLE_TEXT_SIZE).width <= TITLE_TEXT_WIDTH)
+        return "";
+    // The starts of the title at each character; the longest that fits is
+    // found by halving, as a longer start is never narrower.
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < title.size();) {
+        at += DecodeUtf8At(title, at).size;
+        ends.push_back(at);
+    }
+    size_t fits = 0, tooLong = ends.size();
+    while (tooLong - fits > 1) {
+        const size_t count = (fits + tooLong) / 2;
+        if (bold.Measure(title.substr(0, ends[count - 1]), MIN_TITLE_TEXT_SIZE).width <= TITLE_TEXT_WIDTH)
+            fits = count;
+        else
+            tooLong = count;
+    }
+    return "too long to be read in the level select: at " + std::to_string(MIN_TITLE_TEXT_SIZE) +
+           " pixels high, the smallest readable size, its image holds only the first " + std::to_string(fits) +
+           " of its " + std::to_string(ends.size()) + " characters";
+}
+
 } // namespace
 
 std::string TitleImageProblem(const std::string& title, CTypeface& bold)
@@ -120,7 +225,10 @@ std::string TitleImageProblem(const std::string& title, CTypeface& bold)
     if (title.size() > game::MAX_TITLE_BYTES)
         return "a title of " + std::to_string(title.size()) + " bytes names an image the level select cannot open " +
                "(it shows titles of at most " + std::to_string(game::MAX_TITLE_BYTES) + " bytes)";
-    return CharacterProblem(title, bold);
+    std::string problem = CharacterProblem(title, bold);
+    if (problem.empty())
+        problem = LengthProblem(title, bold);
+    return problem;
 }
 
 std::string QuotedTitle(const std::string& title)
@@ -128,10 +236,12 @@ std::string QuotedTitle(const std::string& title)
     std::string quoted = "\"";
     for (size_t at = 0; at < title.size();) {
         const SUtf8Char character = DecodeUtf8At(title, at);
-        if (character.valid)
-            quoted.append(title, at, character.size);
-        else
+        if (!character.valid)
             quoted += ByteName("\\x", title[at]);
+        else if (IsControl(character.code) || InvisibleCharacterName(character.code))
+            quoted += EscapeName(character.code);
+        else
+            quoted.append(title, at, character.size);
         at += character.size;
     }
     return quoted + "\"";
@@ -144,8 +254,10 @@ bool PaintTitleImage(const std::string& file, const std::string& title, CTypefac
         fprintf(stderr, "title %s: %s\n", QuotedTitle(title).c_str(), problem.c_str());
         return false;
     }
-    return PaintWordFile(file, TITLE_WIDTH, TITLE_HEIGHT, title, {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1},
-                         bold, false, 8, 0.72f);
+    CCanvas canvas(TITLE_WIDTH, TITLE_HEIGHT);
+    const int32_t size = bold.FitSize(title, TITLE_TEXT_SIZE, TITLE_TEXT_WIDTH);
+    DrawCentred(canvas, bold, title, size, {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1}, 1.5f);
+    return canvas.SavePng(file);
 }
 
 const char* TitleFontFile()

@@ -18,6 +18,12 @@ bool PaintWord(const std::string& data, const std::string& name, int32_t width, 
                const std::string& text, SColour top, SColour bottom, CTypeface& face, bool leftAligned = false,
                int32_t margin = 8, float heightShare = 0.72f);
 
+// A title's text is painted TITLE_TEXT_SIZE pixels high into its image,
+// TITLE_WIDTH x TITLE_HEIGHT, and shrunk until it fits TITLE_TEXT_WIDTH
+// pixels; a title that would have to go below MIN_TITLE_TEXT_SIZE is too
+// long to be read in the level select.
+inline constexpr int32_t TITLE_TEXT_SIZE = 33, TITLE_TEXT_WIDTH = 372, MIN_TITLE_TEXT_SIZE = 12;
+
 // A collection's title image, which the level select shows: its name in
 // the data folder, "Bitmaps/Gui/<title>.png".
 std::string TitleImageName(const std::string& title);
@@ -25,10 +31,13 @@ std::string TitleImageName(const std::string& title);
 // it can: it must be a file name there (not empty, no '/' or '\\', which the
 // game's file system reads as '/') whose image name fits the level select's
 // buffer, and UTF-8 text of characters the bold face draws, laid out from
-// left to right. The title's bytes stay the image's file name.
+// left to right, none of them a control or an invisible format character,
+// short enough to be painted at a readable size. The title's bytes stay the
+// image's file name.
 std::string TitleImageProblem(const std::string& title, CTypeface& bold);
 // The title between quotes as a line on stderr shows it: a byte that is not
-// UTF-8 text is written as \xNN.
+// UTF-8 text is written as \xNN, a control or an invisible format character
+// as \uNNNN (\UNNNNNNNN past U+FFFF).
 std::string QuotedTitle(const std::string& title);
 // Paints the title image into file in the look of every shipped title;
 // false, with a line on stderr, when the title names no image (before

@@ -5,11 +5,20 @@
 // engine's CPU time per frame with the
 // render kernel on the recording device, with the device calls of a second
 // identical frame.
+// Then a whole play frame (the play update, the goal boxes' turn and the
+// scene, as the main loop runs them) on square boards of 13, 64, 256 and
+// 1,024 cells a side, up to the largest map the level tool takes, with the
+// preset camera (F1) and the camera over the keeper (F5): frames per second
+// and the memory the board took, which should follow what the camera shows
+// and the board's cells respectively.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <malloc.h>
 
 #include "core/module_memory.h"
 #include "core/testing/fake_system.h"
@@ -20,6 +29,7 @@
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
+#include "game/rules/level_source.h"
 #include "game/state/game.h"
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
@@ -231,6 +241,121 @@ void BM_PlaySceneEngineTimeOnRecordingDevice(benchmark::State& state)
     delete game;
 }
 BENCHMARK(BM_PlaySceneEngineTimeOnRecordingDevice)->Unit(benchmark::kMicrosecond);
+
+// A walled square room of side cells: a pillar every sixth cell each way,
+// a box on a goal every sixth cell between them, one box off its goal (so
+// the level is not solved) and the keeper a quarter of the way in.
+std::string BoardSource(uint32_t side, uint32_t* goals)
+{
+    std::vector<std::string> rows(side, std::string(side, ' '));
+    *goals = 1;
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x) {
+            char& cell = rows[y][x];
+            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side)
+                cell = '#';
+            else if (x % 6 == 3 && y % 6 == 3)
+                cell = '#';
+            else if (x % 6 == 0 && y % 6 == 0) {
+                cell = '*';
+                ++*goals;
+            }
+        }
+    }
+    const uint32_t keeper = side / 4 < 2 ? 2 : side / 4;
+    rows[keeper][keeper] = '@';
+    rows[keeper + 1][keeper + 1] = '$';
+    rows[keeper + 2][keeper + 1] = '.';
+    std::string text = "title Board\ntext Board\ndifficulty 0\n"
+                       "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
+                       "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
+                       "floor space Bitmaps/Board/Floor.png uv 0 1 0 1\n"
+                       "floor . Bitmaps/Board/Goal.png uv 0 1 0 1 goal\n"
+                       "outside _\nlevel Board\ngoals " +
+                       std::to_string(*goals) +
+                       "\nshader Shader/Board.sha\n"
+                       "light point pos 3.5 3.5 -120 diffuse 1 0.95 0.9 ambient 0.45 0.42 0.35 range 1000 att 1 0 0\n"
+                       "map\n";
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text + "end\n";
+}
+
+// The bytes the process's heap holds in use, the driver's included.
+double HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+void BM_PlayFrameByBoardSide(benchmark::State& state)
+{
+    const uint32_t side = uint32_t(state.range(0));
+    const int32_t camera = int32_t(state.range(1));
+    test::CSceneEngine engine;
+    if (!engine.IsRunning()) {
+        state.SkipWithError("no staged engine");
+        return;
+    }
+    CGame* game = engine.NewGame(ScreenId::InGame);
+    CApplication& app = Application();
+    uint32_t goals = 0;
+    const double before = HeapBytes();
+    levels::CollectionSource source;
+    std::string error;
+    if (!levels::ParseSource(BoardSource(side, &goals), &source, &error)) {
+        state.SkipWithError(error.c_str());
+        engine.DeleteGame(game);
+        return;
+    }
+    game->board.collection = source.collection;
+    game->board.levelIndex = 0;
+    BuildLevel(*game);
+    game->mode = GameMode::Play;
+    game->view.cameraMode = CAMERA_START;
+    SetCameraPreset(game->view, CAMERA_FREE);
+    SetCameraPreset(game->view, camera);
+    IDrawcore* kernel = app.drawcore.Get();
+    // The main loop's frame without the widgets: the play update and the
+    // goal boxes' turn, then the scene under the camera's matrices.
+    auto frame = [&] {
+        app.frameTime = FRAME_TIME;
+        UpdatePlay(*game, FRAME_TIME);
+        TurnGoalMarkers(game->board, FRAME_TIME);
+        if (kernel->BeginFrame() != 1)
+            return;
+        kernel->Clear(CLEAR_TARGET | CLEAR_DEPTH, 0xFF000000u, 1.0f, 0);
+        app.view = *app.camera->GetView();
+        app.projection = *app.camera->GetProjection();
+        kernel->SetTransform(TRANSFORM_VIEW, &app.view);
+        kernel->SetTransform(TRANSFORM_PROJECTION, &app.projection);
+        RenderScene(*game);
+        kernel->EndFrame();
+        kernel->Present();
+    };
+    const double built = HeapBytes();
+    frame();
+    const double drawn = HeapBytes();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    // The level and its meshes as built, and what the first frame added
+    // (the render module's and the driver's copies of the meshes).
+    state.counters["built_MB"] = (built - before) / (1024.0 * 1024.0);
+    state.counters["drawn_MB"] = (drawn - built) / (1024.0 * 1024.0);
+    state.counters["bytes_per_cell"] = (drawn - before) / double(side * side);
+    state.counters["goal_boxes"] = double(game->board.goalMarkers.GetCount());
+    Counters(state, *game, side, side);
+    state.SetLabel(camera == CAMERA_FOLLOW ? "F5" : "F1");
+    engine.DeleteGame(game);
+}
+BENCHMARK(BM_PlayFrameByBoardSide)
+    ->ArgsProduct({{13, 64, 256, 1024}, {CAMERA_FREE, CAMERA_FOLLOW}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -167,7 +167,7 @@ TEST_F(SeriousErrorBoxTest, TheBoxShowsOnTopTakesTheKeyboardAndEndsTheGameOnEver
         EXPECT_FALSE(result.timedOut) << "the game went on after the answer";
         EXPECT_TRUE(result.exited) << result.standardError;
         EXPECT_EQ(result.exitStatus, 255);
-        EXPECT_NE(result.standardError.find(std::string("Serious error.: ") + TEXT + "\n"), std::string::npos)
+        EXPECT_NE(result.standardError.find(std::string("Serious error. ") + TEXT + "\n"), std::string::npos)
             << result.standardError;
         EXPECT_TRUE(m_focusOnBox) << "the keyboard focus stayed elsewhere";
         EXPECT_LE(m_screenDifference, 2) << "the screen does not show the box";

@@ -227,6 +227,89 @@ TEST(BoardGeometry, MeshesAndSlidingBoxesLeaveNoBlocksBehind)
     EXPECT_EQ(kv::game::test::LiveBlocks(), before);
 }
 
+// A walled room of width x height cells with a pillar every sixth cell and
+// a box on its goal between them, the keeper at (2, 3) facing a box with
+// room to push it.
+std::vector<std::string> HallRows(int width, int height)
+{
+    std::vector<std::string> rows(size_t(height), std::string(size_t(width), ' '));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            char& cell = rows[size_t(y)][size_t(x)];
+            if (x == 0 || y == 0 || x + 1 == width || y + 1 == height || (x % 6 == 3 && y % 6 == 3))
+                cell = '#';
+            else if (x % 6 == 0 && y % 6 == 0)
+                cell = '*';
+        }
+    }
+    rows[3][2] = '@';
+    rows[2][2] = '$';
+    rows[4][4] = '.';
+    return rows;
+}
+
+// The builders lay every mesh out in pieces of at most 16 x 16 cells: the
+// pieces follow each other through the whole buffer, each box holds its
+// vertices, and no piece reaches over a piece boundary. A board of one
+// piece keeps one piece per mesh; a push rebuilds the pieces with the box
+// meshes.
+TEST(BoardGeometry, MeshesAreLaidOutInPiecesThatCoverTheirVertices)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        bool push;
+        uint32_t mostPieces; // per mesh
+    } cases[] = {
+        {"one cell", {"@"}, false, 1},
+        {"one piece", HallRows(16, 16), false, 1},
+        {"two pieces across", HallRows(17, 7), false, 2},
+        {"two pieces down", HallRows(7, 17), false, 2},
+        {"many pieces", HallRows(40, 35), false, 9},
+        {"many pieces after a push", HallRows(40, 35), true, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshedBoard board(c.rows);
+        CGame& game = board.board.Get();
+        if (c.push) {
+            StepForward(game);
+            board.board.Settle(0.02f);
+            ASSERT_EQ(board.board.ObjectAt(2, 1), '$') << "the box was not pushed";
+        }
+        const int width = int(c.rows[0].size()), height = int(c.rows.size());
+        const float left = -float(width >> 1), top = -float(height >> 1);
+        for (uint32_t m = 0; m < game.scene.tileMeshes.GetCount(); ++m) {
+            const TileMesh* mesh = game.scene.tileMeshes.At(m);
+            SCOPED_TRACE(std::string("mesh '") + char(mesh->character) + "'");
+            const std::vector<BoardVertex> vertices = VerticesOf(mesh);
+            EXPECT_EQ(vertices.size(), 3 * size_t(mesh->triangleCount));
+            ASSERT_GE(mesh->chunks.GetCount(), 1u);
+            EXPECT_LE(mesh->chunks.GetCount(), c.mostPieces);
+            uint32_t next = 0;
+            for (uint32_t i = 0; i < mesh->chunks.GetCount(); ++i) {
+                const BoardChunk& chunk = mesh->chunks.At(i);
+                EXPECT_EQ(chunk.firstVertex, next) << i;
+                EXPECT_GT(chunk.vertexCount, 0u) << i;
+                next = chunk.firstVertex + chunk.vertexCount;
+                ASSERT_LE(next, vertices.size());
+                for (uint32_t v = chunk.firstVertex; v < next; ++v) {
+                    const BoardVertex& p = vertices[v];
+                    EXPECT_TRUE(p.x >= chunk.lowest.x && p.x <= chunk.highest.x && p.y >= chunk.lowest.y &&
+                                p.y <= chunk.highest.y && p.z >= chunk.lowest.z && p.z <= chunk.highest.z)
+                        << "vertex " << v << " outside piece " << i;
+                }
+                // The cells the box spans, and the pieces they lie in.
+                const int firstX = int(chunk.lowest.x / 20 - left), lastX = int(chunk.highest.x / 20 - left) - 1;
+                const int firstY = int(chunk.lowest.y / 20 - top), lastY = int(chunk.highest.y / 20 - top) - 1;
+                EXPECT_EQ(firstX / 16, lastX / 16) << "piece " << i << " spans cells " << firstX << " to " << lastX;
+                EXPECT_EQ(firstY / 16, lastY / 16) << "piece " << i << " spans cells " << firstY << " to " << lastY;
+            }
+            EXPECT_EQ(next, vertices.size());
+        }
+    }
+}
+
 TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
 {
     // Width 5 and height 3: hw = 2, hh = 1.
@@ -288,6 +371,10 @@ TEST(BoardGeometry, MeshesAreFoundByCharacterWhateverTheirKind)
     EXPECT_EQ(floor->triangleCount, 2 * 5);
     EXPECT_EQ(VerticesOf(floor).size(), 30u);
     EXPECT_EQ(VerticesOf(floor).front().z, -20.0f);
+    // Emptied with its pieces: the one piece left is the wall block's.
+    ASSERT_EQ(floor->chunks.GetCount(), 1u);
+    EXPECT_EQ(floor->chunks.At(0).firstVertex, 0u);
+    EXPECT_EQ(floor->chunks.At(0).vertexCount, 30u);
     wall->character = wallCharacter;
 
     BoxType* box = game.board.collection->GetBoxType(0);

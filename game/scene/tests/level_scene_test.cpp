@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/testing/fake_system.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/services/engine_services.h"
 #include "engine/base/testing/recording_drawcore.h"
@@ -19,6 +21,7 @@
 #include "game/state/application.h"
 #include "game/rules/board.h"
 #include "game/rules/collection.h"
+#include "game/play/play.h"
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
 #include "game/play/testing/game_fixture.h"
@@ -389,7 +392,7 @@ TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadle
     for (int frame = 0; frame < 3; ++frame)
         RenderScene(game.Get());
     const std::string told = ::testing::internal::GetCapturedStderr();
-    const std::string message = "Serious error.: Couldn't load important component (Shader).";
+    const std::string message = "Serious error. Couldn't load important component (Shader).";
     EXPECT_NE(told.find(message), std::string::npos) << told;
     EXPECT_EQ(told.find(message), told.rfind(message)) << told;
     EXPECT_EQ(game->scene.starField.Get(), nullptr);
@@ -421,6 +424,97 @@ TEST_F(LevelSceneTest, LevelLightsAreMovedOntoTheBoardAndTakenBackAfterwards)
     EXPECT_EQ(lights[1]->text, "SetLight(0, null)");
     // The stored light is left as it was.
     EXPECT_EQ(light->position[0], 1.0f);
+}
+
+// A walled hall of side x side cells: a pillar every sixth cell each way, a
+// box on its goal between them, the keeper at (keeper, keeper).
+std::vector<std::string> HallRows(int side, int keeper)
+{
+    std::vector<std::string> rows(size_t(side), std::string(size_t(side), ' '));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            char& cell = rows[size_t(y)][size_t(x)];
+            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side || (x % 6 == 3 && y % 6 == 3))
+                cell = '#';
+            else if (x % 6 == 0 && y % 6 == 0)
+                cell = '*';
+        }
+    }
+    rows[size_t(keeper)][size_t(keeper)] = '@';
+    return rows;
+}
+
+// What one drawing of the level sent: triangles and draws of the board (the
+// stars, figures and sliding boxes are not drawn here) and goal boxes.
+struct SDrawn {
+    uint64_t triangles = 0;
+    size_t draws = 0;
+    int goalBoxes = 0;
+};
+
+// With the camera of the game (800 x 600, its field of view and clip
+// distances) over the keeper (F5) or at the preset (F1), the board is drawn
+// only as far as the camera sees: on halls of 128 and 384 cells a side the
+// same triangles, draws and goal boxes, a small share of the board, and
+// less than the whole of a hall the preset does not show whole; a hall it
+// shows whole is drawn whole.
+TEST_F(LevelSceneTest, OnlyThePartOfTheBoardInViewIsDrawn)
+{
+    CApplication& app = Application();
+    app.camera.Reset(new kv::CCamera(nullptr));
+    kv::SViewport viewport;
+    viewport.width = 800;
+    viewport.height = 600;
+    app.camera->SetViewport(viewport);
+    app.camera->SetFov(CAMERA_FOV_DEGREES);
+    app.camera->SetClip(CAMERA_NEAR, CAMERA_FAR);
+    struct SCase {
+        int side;
+        int32_t camera;
+        bool whole;
+    };
+    const SCase cases[] = {{128, CAMERA_FOLLOW, false}, {384, CAMERA_FOLLOW, false}, {72, CAMERA_FREE, false},
+                           {13, CAMERA_FREE, true}};
+    std::vector<SDrawn> followed;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.side);
+        // The keeper at (40, 40), or in the middle of a smaller hall.
+        CBoardGame game(HallRows(c.side, std::min(c.side / 2, 40)), -1, true);
+        auto* model = new CCountingFigure;
+        game->scene.goalBoxModel.Reset(model);
+        game->mode = GameMode::Play;
+        SetCameraPreset(game->view, c.camera);
+        UpdatePlay(game.Get(), 0);
+        kernel.ClearLog();
+        RenderLevel(game.Get());
+        SDrawn drawn;
+        for (const auto* call : kernel.Find("Draw")) {
+            drawn.triangles += call->values.at(3);
+            ++drawn.draws;
+        }
+        drawn.goalBoxes = model->renders;
+        uint64_t boardTriangles = 0;
+        for (uint32_t i = 0; i < game->scene.tileMeshes.GetCount(); ++i)
+            boardTriangles += uint64_t(game->scene.tileMeshes.At(i)->triangleCount);
+        if (c.whole) {
+            EXPECT_EQ(drawn.triangles, boardTriangles);
+            EXPECT_EQ(drawn.goalBoxes, int(game->board.goalMarkers.GetCount()));
+        } else {
+            EXPECT_LT(drawn.triangles, boardTriangles / 2);
+            EXPECT_LT(drawn.goalBoxes, int(game->board.goalMarkers.GetCount()) / 2);
+            EXPECT_GT(drawn.triangles, 0u);
+            EXPECT_GT(drawn.goalBoxes, 0);
+            if (c.camera == CAMERA_FOLLOW)
+                followed.push_back(drawn);
+        }
+        ReleaseFigures(game->scene);
+    }
+    // The two halls show the same cells around the keeper.
+    ASSERT_GE(followed.size(), 2u);
+    EXPECT_EQ(followed[0].triangles, followed[1].triangles);
+    EXPECT_EQ(followed[0].draws, followed[1].draws);
+    EXPECT_EQ(followed[0].goalBoxes, followed[1].goalBoxes);
+    app.camera.Reset();
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 // at 800 x 600 and compared with reference images (KV_UPDATE_GOLDEN=1
 // rewrites them): the main menu, the level-select preview and the first
 // easy level at its start, with its first push half-way and with a box on
-// its goal.
+// its goal; a large board of which the camera shows a part; and the main
+// menu's keeper against the title of each size's main menu.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <algorithm>
 
@@ -24,6 +28,7 @@
 #include "game/rules/board.h"
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
+#include "game/state/screen_sizes.h"
 #include "game/app/testing/scene_engine.h"
 #include "core/testing/staged_core.h"
 #include "game/rules/collection.h"
@@ -128,6 +133,61 @@ TEST_F(SceneFrameTest, MainMenuShowsTheKeeperTurnedTowardTheViewer)
     WarmUp(game);
     game.scene.menuSwingTime = 0.25f - FRAME_TIME;
     EXPECT_TRUE(MatchesReference("main_menu"));
+}
+
+// The attribute's number in the element of the screen file that has the
+// name; -1 when either is missing.
+int AttributeOf(const std::string& file, const std::string& name, const std::string& attribute)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    const size_t named = xml.find("name=\"" + name + "\"");
+    if (named == std::string::npos)
+        return -1;
+    const size_t start = xml.rfind('<', named), end = xml.find('>', named);
+    const std::string element = xml.substr(start, end - start);
+    const size_t at = element.find(" " + attribute + "=\"");
+    return at == std::string::npos ? -1 : std::stoi(element.substr(at + attribute.size() + 3));
+}
+
+// The keeper of the main menu keeps its share of the screen's height at
+// every screen size (the field of view is vertical), while the screens are
+// laid out at a scale of their own: the title of each size's main menu ends
+// above the highest row the keeper's cap reaches in its swing.
+TEST_F(SceneFrameTest, MainMenuTitleEndsAboveTheKeepersCapAtEveryScreenSize)
+{
+    CGame& game = Game(ScreenId::MainMenu);
+    WarmUp(game);
+    uint32_t capTop = FRAME_HEIGHT;
+    // A whole swing, in sixteenths.
+    for (int step = 0; step < 16; ++step) {
+        game.scene.menuSwingTime = 0.125f * float(step) - FRAME_TIME;
+        const std::vector<uint32_t> pixels = s_engine->Frame(game, FRAME_TIME);
+        ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);
+        for (uint32_t y = 0; y < capTop; ++y) {
+            for (uint32_t x = 0; x < FRAME_WIDTH; ++x) {
+                const uint32_t pixel = pixels[size_t(y) * FRAME_WIDTH + x];
+                const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF), blue = int(pixel & 0xFF);
+                if (red > 80 && red - green > 40 && red - blue > 40) {
+                    capTop = y;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_LT(capTop, FRAME_HEIGHT / 2) << "no cap in the upper half of the frame";
+    for (const kv::game::SScreenSize& size : kv::game::SCREEN_SIZES) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const std::string file = std::string(kv::test::GameFolder()) + "/Data/Gui/" + std::to_string(size.width) +
+                                 "/MM.xml";
+        const int top = AttributeOf(file, "Title", "top"), height = AttributeOf(file, "Title", "height");
+        ASSERT_GE(top, 0) << file;
+        ASSERT_GT(height, 0) << file;
+        const double cap = double(capTop) * size.height / FRAME_HEIGHT;
+        EXPECT_LE(double(top + height), cap) << "the cap reaches row " << cap;
+    }
 }
 
 TEST_F(SceneFrameTest, LevelSelectShowsTheTurningPreview)
@@ -264,6 +324,84 @@ TEST_F(SceneFrameTest, TheLargestRoomThePresetShowsWholeStaysInsideTheFrame)
             EXPECT_EQ(BoardPixelsOnTheEdge(pixels), 0u);
         else
             EXPECT_GT(BoardPixelsOnTheEdge(pixels), 0u);
+        s_engine->DeleteGame(m_game);
+        m_game = nullptr;
+    }
+}
+
+// A walled hall of side x side cells: a pillar every sixth cell each way,
+// a box on its goal between them, the keeper at (16, 16) with a box and a
+// goal beside it; large enough that the camera shows only part of it.
+std::string HallSource(uint32_t side)
+{
+    std::vector<std::string> rows(side, std::string(side, ' '));
+    int goals = 1;
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x) {
+            char& cell = rows[y][x];
+            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side || (x % 6 == 3 && y % 6 == 3)) {
+                cell = '#';
+            } else if (x % 6 == 0 && y % 6 == 0) {
+                cell = '*';
+                ++goals;
+            }
+        }
+    }
+    rows[16][16] = '@';
+    rows[17][17] = '$';
+    rows[19][17] = '.';
+    std::string text = "title Hall\ntext Hall\ndifficulty 0\n"
+                       "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
+                       "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
+                       "floor space Bitmaps/Board/Floor.png uv 0 1 0 1\n"
+                       "floor . Bitmaps/Board/Goal.png uv 0 1 0 1 goal\n"
+                       "outside _\nlevel Hall\ngoals " +
+                       std::to_string(goals) +
+                       "\nshader Shader/Board.sha\n"
+                       "light point pos 16.5 16.5 -120 diffuse 1 0.95 0.9 ambient 0.45 0.42 0.35 range 1000 att 1 0 0\n"
+                       "map\n";
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text + "end\n";
+}
+
+// A hall of 72 x 72 cells, of which the camera shows a part: over the
+// keeper near one corner (F5), and the level select's turning preview of
+// its middle. The frames must show every piece of the board in view as a
+// board drawn whole would.
+TEST_F(SceneFrameTest, ALargeBoardShowsThePartInView)
+{
+    struct SCase {
+        const char* reference;
+        ScreenId screen;
+        GameMode mode;
+        int32_t camera;
+    };
+    const SCase cases[] = {
+        {"hall_over_the_keeper", ScreenId::InGame, GameMode::Play, CAMERA_FOLLOW},
+        {"hall_preview", ScreenId::LevelSelect, GameMode::Menus, CAMERA_FREE},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.reference);
+        CGame& game = Game(c.screen);
+        kv::game::levels::CollectionSource source;
+        std::string error;
+        ASSERT_TRUE(kv::game::levels::ParseSource(HallSource(72), &source, &error)) << error;
+        game.board.collection = source.collection;
+        game.board.levelIndex = 0;
+        BuildLevel(game);
+        game.view.cameraMode = CAMERA_START;
+        SetCameraPreset(game.view, CAMERA_FREE);
+        SetCameraPreset(game.view, c.camera);
+        game.mode = c.mode;
+        if (c.mode == GameMode::Play)
+            UpdatePlay(game, FRAME_TIME);
+        WarmUp(game);
+        // The same triangles whichever way they are drawn: only a few edge
+        // pixels may differ.
+        const std::vector<uint32_t> pixels = s_engine->Frame(game, FRAME_TIME);
+        EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(std::string(KV_SCENE_GOLDEN_DIR "/") + c.reference + ".png",
+                                                    pixels, FRAME_WIDTH, FRAME_HEIGHT, {3, 0.0005}));
         s_engine->DeleteGame(m_game);
         m_game = nullptr;
     }

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,26 +16,25 @@ bool Rewriting()
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+// The back buffer has no alpha: every pixel is taken as opaque.
+std::vector<uint32_t> Opaque(const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint32_t> opaque(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), opaque.begin(), [](uint32_t p) { return p | 0xFF000000u; });
+    return opaque;
+}
+
 } // namespace
 
-::testing::AssertionResult MatchesGolden(const std::string& referencePath, const std::vector<uint32_t>& pixels,
-                                         uint32_t width, uint32_t height, SGoldenTolerance tolerance)
+::testing::AssertionResult CompareWithGolden(const std::string& referencePath, const std::vector<uint32_t>& pixels,
+                                             uint32_t width, uint32_t height, SGoldenTolerance tolerance)
 {
     if (pixels.size() != size_t(width) * height)
         return ::testing::AssertionFailure() << "frame holds " << pixels.size() << " pixels, not " << width << "x"
                                              << height;
-    std::vector<uint32_t> opaque(pixels.size());
-    std::transform(pixels.begin(), pixels.end(), opaque.begin(), [](uint32_t p) { return p | 0xFF000000u; });
+    const std::vector<uint32_t> opaque = Opaque(pixels);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (Rewriting()) {
-        image.width = width;
-        image.height = height;
-        image.format = PNG_FORMAT_BGRA; // 0xAARRGGBB words are B, G, R, A bytes
-        if (!png_image_write_to_file(&image, referencePath.c_str(), 0, opaque.data(), 0, nullptr))
-            return ::testing::AssertionFailure() << "cannot write " << referencePath;
-        return ::testing::AssertionSuccess() << "rewrote " << referencePath;
-    }
     if (!png_image_begin_read_from_file(&image, referencePath.c_str()))
         return ::testing::AssertionFailure() << "no reference " << referencePath
                                              << " (run with KV_UPDATE_GOLDEN=1 to write it)";
@@ -64,6 +64,27 @@ bool Rewriting()
                                              << worst << ", first at " << firstStray % width << ","
                                              << firstStray / width;
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult MatchesGolden(const std::string& referencePath, const std::vector<uint32_t>& pixels,
+                                         uint32_t width, uint32_t height, SGoldenTolerance tolerance)
+{
+    ::testing::AssertionResult compared = CompareWithGolden(referencePath, pixels, width, height, tolerance);
+    if (compared || !Rewriting() || pixels.size() != size_t(width) * height)
+        return compared;
+    // Only a reference the frame does not match is written: one that
+    // matches keeps its bytes, so a run over an unchanged tree leaves the
+    // references as they are.
+    const std::vector<uint32_t> opaque = Opaque(pixels);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_BGRA; // 0xAARRGGBB words are B, G, R, A bytes
+    if (!png_image_write_to_file(&image, referencePath.c_str(), 0, opaque.data(), 0, nullptr))
+        return ::testing::AssertionFailure() << "cannot write " << referencePath;
+    std::printf("Rewrote %s (%s)\n", referencePath.c_str(), compared.message());
+    return ::testing::AssertionSuccess() << "rewrote " << referencePath;
 }
 
 } // namespace kv::gfx9::testing

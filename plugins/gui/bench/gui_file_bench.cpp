@@ -80,7 +80,7 @@ uint32_t ControlCount(CGuiControl* control)
 uint32_t ImageCount(kv::gui::CGuiSystem* gui)
 {
     uint32_t count = 0;
-    for (const SGuiImage* image = gui->Images(); image; image = image->next)
+    for (const SGuiImage* image = gui->Images(); image; image = FollowImageLink(image->next))
         ++count;
     return count;
 }
@@ -92,13 +92,15 @@ struct CBenchGui final : kv::gui::testing::GuiFixture {
 
 // Loads the files each iteration, checks that they built what they should
 // (added controls, image entries) and releases the GUI system; with
-// timeRelease the release is measured, else the loading.
-void LoadAndRelease(benchmark::State& state, const std::vector<std::string>& texts, uint32_t controlsAdded,
+// timeRelease the release is measured, else the loading. Returns the links
+// between image entries the releases followed.
+uint64_t LoadAndRelease(benchmark::State& state, const std::vector<std::string>& texts, uint32_t controlsAdded,
                     uint32_t images, bool timeRelease)
 {
     CBenchGui fixture;
     fixture.SetUp();
     std::vector<std::string> files;
+    uint64_t releaseLinks = 0;
     for (const std::string& text : texts) {
         files.push_back("bench" + std::to_string(files.size()) + ".gui");
         fixture.system.fileSystem.AddText(files.back(), text);
@@ -114,13 +116,16 @@ void LoadAndRelease(benchmark::State& state, const std::vector<std::string>& tex
             state.PauseTiming();
         if (ControlCount(fixture.Desktop()) != before + controlsAdded || ImageCount(fixture.gui) != images)
             state.SkipWithError("a file did not build all it holds");
+        const uint64_t links = kv::gui::ImageLinksFollowed();
         state.ResumeTiming();
         fixture.ReleaseGui();
         state.PauseTiming();
+        releaseLinks += kv::gui::ImageLinksFollowed() - links;
         fixture.StartGui();
         state.ResumeTiming();
     }
     fixture.TearDown();
+    return releaseLinks;
 }
 
 void BM_LoadAndReleaseNControls(benchmark::State& state)
@@ -165,12 +170,10 @@ BENCHMARK(BM_LoadNImageEntries)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)->
 void BM_ReleaseNImageEntries(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    const uint64_t links = kv::gui::ImageLinksFollowed();
-    LoadAndRelease(state, {ImagesFile(n)}, 0, uint32_t(n), true);
+    const uint64_t links = LoadAndRelease(state, {ImagesFile(n)}, 0, uint32_t(n), true);
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     // An entry leaves the list by its own links: at most 2 each, whatever n.
-    state.counters["links_per_entry"] =
-        double(kv::gui::ImageLinksFollowed() - links) / double(int64_t(state.iterations()) * n);
+    state.counters["links_per_entry"] = double(links) / double(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_ReleaseNImageEntries)->Arg(8192)->Arg(16384)->Arg(32768)->Arg(65536)->Unit(benchmark::kMillisecond);
 

@@ -558,7 +558,7 @@ std::string Holdings(CGuiSystem* gui)
     for (const SFontCache* entry = gui->FontList(); entry; entry = entry->next)
         text << "font " << entry->name << " " << entry->font.Get() << " " << entry->style << " "
              << (entry->face ? entry->face : "") << " " << entry->size << "\n";
-    for (const SGuiImage* image = gui->Images(); image; image = image->next) {
+    for (const SGuiImage* image = gui->Images(); image; image = FollowImageLink(image->next)) {
         text << "image " << image->name << " " << image->texture << " " << image->mode << " " << image->partCount
              << " " << image->partWidth << " " << image->frameCount << " " << image->frameHeight << " "
              << image->users;

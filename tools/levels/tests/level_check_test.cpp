@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/rules/collection.h"
 #include "game/play/testing/game_fixture.h"
 #include "kv/IFileSystem.h"
@@ -12,19 +14,25 @@ using namespace kv::game;
 
 namespace {
 
-// Builds the one-level source into a file and plays the given solution.
+// Builds the one-level source, its solution written on a "solution" line
+// for each of its lines, into a file and plays it. The level's "map" is on
+// line 13, so that a map of n rows puts the first "solution" on line 15 + n.
 std::string Check(const std::vector<std::string>& rows, const std::string& solution, int goalCount = -1)
 {
     kv::game::test::CScratchFolder folder;
     kv::CEngineSession session;
     kv::levels::CollectionSource source;
-    std::string error;
-    EXPECT_TRUE(kv::levels::ParseSource(kv::game::test::SourceOf(rows, goalCount), &source, &error)) << error;
+    std::string error, text = kv::game::test::SourceOf(rows, goalCount);
+    for (size_t start = 0; start <= solution.size();) {
+        const size_t end = std::min(solution.find('\n', start), solution.size());
+        text += "solution " + solution.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    EXPECT_TRUE(kv::levels::ParseSource(text, &source, &error)) << error;
     IStream* stream = session.Files()->OpenFile("level.col", OPEN_WRITE | OPEN_CREATE, 0, CACHE_BYPASS);
     EXPECT_TRUE(WriteCollection(stream, source.collection));
     stream->Release();
     FreeCollection(source.collection);
-    source.levels[0].solution = solution;
     std::string report;
     const bool passed = kv::levels::CheckCollection(session.Files(), "level.col", source.levels, &report);
     EXPECT_EQ(passed, report.empty()) << report;
@@ -46,12 +54,16 @@ TEST(LevelCheck, PassesSolutionsThatFillTheGoalsAsTheGameSeesThem)
     } cases[] = {
         {room, "RR", ""},
         {room, "RRl", ""},
-        {room, "lR", "line 10: level \"One\": command 2 was refused\n"},
-        {room, "R", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
-        {room, "Rl", "line 10: level \"One\": 0 of 1 boxes on goals at the end\n"},
-        {room, "rR", "line 10: level \"One\": command 2 pushed a box in a walk\n"},
-        {roomy, "LRRR", "line 10: level \"One\": command 2 pushed nothing\n"},
-        {room, "RRx", "line 10: level \"One\": solution character 'x' at 3 is not one of lurdLURD\n"},
+        // A failing character is named with its solution line and its place
+        // on it as written, blanks counted, whatever turns it takes.
+        {room, "lR", "line 18: level \"One\": 'l', character 1 of the solution, was refused\n"},
+        {room, "R", "line 10: level \"One\": 0 of 1 box on goals at the end\n"},
+        {room, "Rl", "line 10: level \"One\": 0 of 1 box on goals at the end\n"},
+        {room, "rR", "line 18: level \"One\": 'r', character 1 of the solution, pushed a box in a walk\n"},
+        {roomy, "LRRR", "line 18: level \"One\": 'L', character 1 of the solution, pushed nothing\n"},
+        {roomy, "R\nl L", "line 19: level \"One\": 'L', character 3 of the solution, pushed nothing\n"},
+        {room, "RRx", "line 18: level \"One\": 'x', character 3 of the solution, is not one of lurdLURD\n"},
+        {room, "R\n\xC3\xA9", "line 19: level \"One\": '\\xC3', character 1 of the solution, is not one of lurdLURD\n"},
         // The game ends the level on the frame its goals are filled, so what
         // would follow is never played: neither a push off the goal nor a
         // command that would fail.
@@ -70,7 +82,8 @@ TEST(LevelCheck, PushesBackwardsTurnTheKeeperAround)
     EXPECT_EQ(Check({"####", "#. #", "#$ #", "#@ #", "####"}, "U"), "");
     EXPECT_EQ(Check({"#####", "#.$@#", "#####"}, "L"), "");
     // Walks back are steps back; a walk across is a turn and a step.
-    EXPECT_EQ(Check({"#######", "# @ $.#", "#######"}, "rlld"), "line 10: level \"One\": command 6 was refused\n");
+    EXPECT_EQ(Check({"#######", "# @ $.#", "#######"}, "rlld"),
+              "line 18: level \"One\": 'd', character 4 of the solution, was refused\n");
     // Without goals the level is finished before the first command.
     EXPECT_EQ(Check({"#####", "# @ #", "#####"}, "rlld", 0), "");
 }

@@ -59,7 +59,7 @@ TEST(LevelSource, RefusesBadLevelsNamingLevelAndLine)
         {"level Count\ngoals 1 2\n", "line 10: level \"Count\": expected a goal count"},
         {"difficulty 1x\n", "line 9: difficulty must be 0, 1 or 2"},
         {"level Lit\nlight point pos 1 2 3x\n", "line 10: level \"Lit\": light field \"pos\" needs 3 numbers"},
-        {"level Lit\nlight point range 1e99\n", "line 10: level \"Lit\": light field \"range\" needs 1 numbers"},
+        {"level Lit\nlight point range 1e99\n", "line 10: level \"Lit\": light field \"range\" needs a number"},
         {"level Lonely\ngoals 1\n\n\n", "line 9: level \"Lonely\": no map"},
         {"level Open\ngoals 1\nmap\n#####\n#@$.#\n", "line 11: level \"Open\": map without \"end\""},
         {"level Wide\ngoals 1\nmap\n" + std::string(1025, '#') + "\n#@$.#\n#####\nend\nlevel Next\n",
@@ -92,6 +92,30 @@ TEST(LevelSource, ControlBytesAreRefusedWithTheirLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.body), c.error) << c.what;
+}
+
+// Editors write a byte-order mark at the start of a UTF-8 file; it is no
+// part of the first line, whose keyword and title read as written.
+TEST(LevelSource, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine)
+{
+    const std::string level = "level One\ngoals 1\nmap\n#####\n#@$.#\n#####\nend\n";
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* title;
+    } cases[] = {
+        {"a mark before the title", "\xEF\xBB\xBF" + std::string(HEADER) + level, "T"},
+        {"a mark before a comment", "\xEF\xBB\xBF# made in an editor\n" + std::string(HEADER) + level, "T"},
+        {"no mark", std::string(HEADER) + level, "T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CollectionSource source;
+        std::string error;
+        ASSERT_TRUE(ParseSource(c.text, &source, &error)) << error;
+        EXPECT_STREQ(source.collection->title, c.title);
+        FreeCollection(source.collection);
+    }
 }
 
 TEST(LevelSource, HugeMapsAreRefusedBeforeTheirCellsAreTaken)
@@ -135,6 +159,11 @@ TEST(LevelSource, PrintedCollectionParsesToTheSameLayers)
         std::string error;
         ASSERT_TRUE(ParseSource(std::string(HEADER) + body, &source, &error)) << error;
         const std::string printed = kv::game::levels::PrintCollection(*source.collection);
+        // The printed source has no "solution" lines, so that levels check
+        // fails on every level of it: its first line says why.
+        EXPECT_EQ(printed.substr(0, printed.find('\n') + 1),
+                  "# A collection holds no solutions: levels check plays a level only once a \"solution\" line is "
+                  "added to it.\n");
         ASSERT_TRUE(ParseSource(printed, &again, &error)) << error << "\n" << printed;
         const Level* a = source.collection->GetLevel(0);
         const Level* b = again.collection->GetLevel(0);

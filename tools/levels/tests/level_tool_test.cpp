@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -57,6 +65,53 @@ std::map<std::string, std::vector<uint8_t>> Snapshot(const std::string& folder)
     for (const std::string& name : FilesIn(folder))
         files[name] = ReadBytes(folder + "/" + name);
     return files;
+}
+
+// Runs the tests' build of the tool, which stops itself once every output
+// is written and none is in place; asks whileStopped, then sends the signal
+// and lets the tool go on. Its wait status, or -1 (with its stderr in
+// *error) when it ended or hung before it stopped.
+int SignalledBeforeTheMove(const std::vector<std::string>& arguments, int signal,
+                           const std::function<void()>& whileStopped, std::string* error)
+{
+    std::vector<std::string> command = {KV_STOPPING_LEVELS_TOOL};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    FILE* errors = tmpfile();
+    if (!errors)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fileno(errors), STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    for (int waited = 0; child > 0 && waitpid(child, &status, WUNTRACED | WNOHANG) != child; waited += 5) {
+        if (waited > TIME_LIMIT_MS) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            status = 0;
+            break;
+        }
+        usleep(5000);
+    }
+    const bool stopped = child > 0 && WIFSTOPPED(status);
+    if (stopped) {
+        whileStopped();
+        kill(child, signal);
+        kill(child, SIGCONT);
+        waitpid(child, &status, 0);
+    }
+    rewind(errors);
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, errors)) > 0;)
+        error->append(buffer, n);
+    fclose(errors);
+    return stopped ? status : -1;
 }
 
 // A data folder with the textures the source names.
@@ -159,7 +214,8 @@ TEST_F(LevelTool, RefusedCommandsLeaveNothingNew)
         {"a zero inside the title", Source(std::string("Mi\0ne", 5)), {"build", "--title-image", Data()},
          "line 1: control byte 0x00 in column 9"},
         {"a checked title one byte past the longest", Source(longest + "L"), {"check", Data()}, "a title of 244 bytes"},
-        {"a solution that does not solve", Source("Mine", "L"), {"check"}, "line 9: level \"One\""},
+        {"a solution that does not solve", Source("Mine", "L"), {"check"},
+         "line 16: level \"One\": 'L', character 1 of the solution, was refused"},
         {"a missing title image", Source("Mine"), {"check", Data()}, "Bitmaps/Gui/Mine.png"},
         {"the pointer's name painted", Source("Cursor1"), {"build", "--title-image", Data()},
          "title \"Cursor1\": its image would be Bitmaps/Gui/Cursor1.png" + ships +
@@ -187,9 +243,11 @@ TEST_F(LevelTool, RefusedCommandsLeaveNothingNew)
         files.erase("mine.lvl");
         return files;
     };
-    const std::map<std::string, std::vector<uint8_t>> before = others();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Taken for each case, so that a stray file fails the case that
+        // wrote it alone.
+        const std::map<std::string, std::vector<uint8_t>> before = others();
         folder.WriteText("mine.lvl", c.source);
         for (const char* target : {"Collections/new.col", "Collections/kept.col"}) {
             std::vector<std::string> arguments = {c.command[0], folder.At("mine.lvl"), folder.At(target)};
@@ -245,29 +303,44 @@ TEST_F(LevelTool, RebuildingACollectionReplacesItsTitleImage)
               ReadBytes(KV_GAME_DIR "/Data/Bitmaps/Gui/First Steps.png"));
 }
 
+// The longest titles the level select shows: the longest that its image
+// holds at the smallest readable size, and one whose image name,
+// "Bitmaps/Gui/" + title + ".png" with its terminator, fills the level
+// select's 260 bytes (an "L" under 121 combining acute accents, which take
+// no width).
 TEST_F(LevelTool, LongestTitleTheLevelSelectShowsIsBuiltPaintedAndChecked)
 {
-    // "Bitmaps/Gui/" + title + ".png" and its terminator fill the level
-    // select's 260 bytes.
-    const std::string title(243, 'L');
-    folder.WriteText("mine.lvl", Source(title));
-    kv::os::test::SChildResult result =
-        Levels({"build", folder.At("mine.lvl"), folder.At("mine.col"), "--title-image", Data()});
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_TRUE(std::filesystem::exists(Data() + "/Bitmaps/Gui/" + title + ".png"));
-    result = Levels({"check", folder.At("mine.lvl"), folder.At("checked.col"), Data()});
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(folder.Read("checked.col"), folder.Read("mine.col"));
-    // The moved files are as readable as files the tool makes in place.
-    const auto permissions = std::filesystem::status(folder.At("mine.lvl")).permissions();
-    EXPECT_EQ(std::filesystem::status(folder.At("mine.col")).permissions(), permissions);
-    EXPECT_EQ(std::filesystem::status(Data() + "/Bitmaps/Gui/" + title + ".png").permissions(), permissions);
-    // Nothing but the two collections and the image is new.
-    const std::vector<std::string> files = FilesIn(folder.Path());
-    EXPECT_EQ(std::count_if(files.begin(), files.end(),
-                            [](const std::string& file) { return file.find(".col") != std::string::npos; }),
-              2);
-    EXPECT_EQ(FilesIn(Data() + "/Bitmaps/Gui"), std::vector<std::string>{title + ".png"});
+    std::string accented = "L";
+    for (int i = 0; i < 121; ++i)
+        accented += "\xCC\x81";
+    ASSERT_EQ(accented.size(), 243u);
+    for (const std::string& title : {std::string(46, 'L'), accented}) {
+        SCOPED_TRACE(title.size());
+        kv::test::CScratchFolder scratch("kv-levels");
+        for (const char* texture : {"box.png", "wall.png", "floor.png", "goal.png"})
+            scratch.WriteText("Data/" + std::string(texture), "");
+        scratch.MakeFolder("Data/Bitmaps/Gui");
+        const std::string data = scratch.At("Data");
+        scratch.WriteText("mine.lvl", Source(title));
+        kv::os::test::SChildResult result =
+            Levels({"build", scratch.At("mine.lvl"), scratch.At("mine.col"), "--title-image", data});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_TRUE(std::filesystem::exists(data + "/Bitmaps/Gui/" + title + ".png"));
+        result = Levels({"check", scratch.At("mine.lvl"), scratch.At("checked.col"), data});
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+        EXPECT_EQ(result.standardOutput, scratch.At("mine.lvl") + ": 1 level solved\n");
+        EXPECT_EQ(scratch.Read("checked.col"), scratch.Read("mine.col"));
+        // The moved files are as readable as files the tool makes in place.
+        const auto permissions = std::filesystem::status(scratch.At("mine.lvl")).permissions();
+        EXPECT_EQ(std::filesystem::status(scratch.At("mine.col")).permissions(), permissions);
+        EXPECT_EQ(std::filesystem::status(data + "/Bitmaps/Gui/" + title + ".png").permissions(), permissions);
+        // Nothing but the two collections and the image is new.
+        const std::vector<std::string> files = FilesIn(scratch.Path());
+        EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                                [](const std::string& file) { return file.find(".col") != std::string::npos; }),
+                  2);
+        EXPECT_EQ(FilesIn(data + "/Bitmaps/Gui"), std::vector<std::string>{title + ".png"});
+    }
 }
 
 // A title is refused alike by every command, building with and without its
@@ -292,23 +365,54 @@ TEST_F(LevelTool, EveryCommandRefusesATitleItCannotShowAlike)
         {"Over\xC0\xAFlong", "title \"Over\\xC0\\xAFlong\": byte 5 (0xC0) is not UTF-8 text"},
         {"Sur\xED\xA0\x80rogate", "title \"Sur\\xED\\xA0\\x80rogate\": byte 4 (0xED) is not UTF-8 text"},
         {"Past \xF4\x90\x80\x80", "title \"Past \\xF4\\x90\\x80\\x80\": byte 6 (0xF4) is not UTF-8 text"},
-        {"Mi\xC2\x85ne", "title \"Mi\xC2\x85ne\": U+0085 at byte 3 is a control character"},
-        {"Next \xC2\x9F", "title \"Next \xC2\x9F\": U+009F at byte 6 is a control character"},
+        {"Mi\xC2\x85ne", "title \"Mi\\u0085ne\": U+0085 at byte 3 is a control character"},
+        {"Next \xC2\x9F", "title \"Next \\u009F\": U+009F at byte 6 is a control character"},
+        {"Tab\tbed", "title \"Tab\\u0009bed\": U+0009 at byte 4 is a control character"},
         {"\xE4\xB8\xAD\xE6\x96\x87 \xE4\xB8\xAD",
          "title \"\xE4\xB8\xAD\xE6\x96\x87 \xE4\xB8\xAD\": the titles' face, DejaVu Sans Bold, has no glyph for "
          "U+4E2D, U+6587"},
         {"Party \xF0\x9F\x8E\x89", "title \"Party \xF0\x9F\x8E\x89\": the titles' face, DejaVu Sans Bold, has no "
                                   "glyph for U+1F389"},
-        {"Tab\tbed", "title \"Tab\tbed\": the titles' face, DejaVu Sans Bold, has no glyph for U+0009"},
+        // Characters that paint nothing: a title of them alone paints an
+        // empty image, and one inside a title makes it another file than
+        // the one it looks like.
+        {"\xEF\xBB\xBF" "First Steps",
+         "title \"\\uFEFFFirst Steps\": U+FEFF at byte 1 (zero width no-break space, the byte-order mark) is an "
+         "invisible format character, which a title image does not show"},
+        {"Cursor1\xE2\x80\x8B", "title \"Cursor1\\u200B\": U+200B at byte 8 (zero width space) is an invisible "
+                                "format character, which a title image does not show"},
+        {"\xE2\x80\xAE", "title \"\\u202E\": U+202E at byte 1 (right-to-left override) is an invisible format "
+                         "character, which a title image does not show"},
+        {"Mine\xE2\x80\x8F", "title \"Mine\\u200F\": U+200F at byte 5 (right-to-left mark) is an invisible format "
+                             "character, which a title image does not show"},
+        {"Zero\xE2\x80\x8DJoin", "title \"Zero\\u200DJoin\": U+200D at byte 5 (zero width joiner) is an invisible "
+                                 "format character, which a title image does not show"},
+        {"Word\xE2\x81\xA0Joiner", "title \"Word\\u2060Joiner\": U+2060 at byte 5 (word joiner) is an invisible "
+                                   "format character, which a title image does not show"},
+        {"Soft\xC2\xADHyphen", "title \"Soft\\u00ADHyphen\": U+00AD at byte 5 (soft hyphen) is an invisible format "
+                              "character, which a title image does not show"},
+        {"Tagged\xF3\xA0\x80\x81", "title \"Tagged\\U000E0001\": U+E0001 at byte 7 (tag character) is an "
+                                    "invisible format character, which a title image does not show"},
+        // Past the longest title its image holds at a readable size, which
+        // the painter would shrink to a hairline.
+        {std::string(47, 'L'), "title \"" + std::string(47, 'L') +
+                                   "\": too long to be read in the level select: at 12 pixels high, the smallest "
+                                   "readable size, its image holds only the first 46 of its 47 characters"},
+        {std::string(243, 'L'), "title \"" + std::string(243, 'L') +
+                                    "\": too long to be read in the level select: at 12 pixels high, the smallest "
+                                    "readable size, its image holds only the first 46 of its 243 characters"},
         {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
          "title \"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\": U+05E9 at byte 1 is written from right to left, which a "
          "title image does not lay out"},
     };
     folder.WriteText("Collections/kept.col", "the collection that was there");
-    const std::map<std::string, std::vector<uint8_t>> before = Snapshot(folder.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         folder.WriteText("mine.lvl", Source(c.title));
+        // Taken for each case, so that a stray file fails the case that
+        // wrote it alone.
+        std::map<std::string, std::vector<uint8_t>> before = Snapshot(folder.Path());
+        before.erase("mine.lvl");
         for (const std::vector<std::string>& command : {std::vector<std::string>{"build"},
                                                         {"build", "--title-image", Data()},
                                                         {"check"},
@@ -318,7 +422,7 @@ TEST_F(LevelTool, EveryCommandRefusesATitleItCannotShowAlike)
             arguments.insert(arguments.end(), command.begin() + 1, command.end());
             const kv::os::test::SChildResult result = Levels(arguments);
             EXPECT_EQ(result.exitStatus, 1);
-            EXPECT_EQ(result.standardError, c.line + "\n");
+            EXPECT_EQ(result.standardError, folder.At("mine.lvl") + ": line 1: " + c.line + "\n");
             std::map<std::string, std::vector<uint8_t>> after = Snapshot(folder.Path());
             after.erase("mine.lvl");
             EXPECT_EQ(after, before);
@@ -378,12 +482,78 @@ TEST_F(LevelTool, AUtf8TitleIsPaintedAsTheCharactersItSpells)
             Levels({"build", folder.At("mine.lvl"), folder.At("mine.col"), "--title-image", Data()});
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
         const kv::os::test::SChildResult printed = Levels({"print", folder.At("mine.col")});
-        EXPECT_EQ(printed.standardOutput.substr(0, c.title.size() + 7), "title " + c.title + "\n");
+        const size_t title = printed.standardOutput.find('\n') + 1;
+        EXPECT_EQ(printed.standardOutput.substr(title, c.title.size() + 7), "title " + c.title + "\n");
         uint32_t width = 0, height = 0;
         const std::vector<uint32_t> pixels =
             OverBackground(Data() + "/Bitmaps/Gui/" + c.title + ".png", &width, &height);
         ASSERT_FALSE(pixels.empty());
         EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(std::string(KV_LEVELS_GOLDEN_DIR "/") + c.reference, pixels,
                                                      width, height));
+    }
+}
+
+// A signal that ends the tool once its outputs are written but before they
+// are moved into place (the tests' build of the tool stops itself there)
+// leaves nothing new: no name appears in the folders while the outputs are
+// written, the collection and the title image that were there stay as they
+// were, byte for byte, and the tool ends by the signal.
+TEST_F(LevelTool, ASignalBeforeTheOutputsAreInPlaceLeavesNothingNew)
+{
+    folder.WriteText("mine.lvl", Source("Mine"));
+    folder.WriteText("Collections/kept.col", "the collection that was there");
+    folder.WriteText("Data/Bitmaps/Gui/Mine.png", "the image of an earlier build");
+    // Where the file system makes no unnamed files, the tool writes under
+    // names of its own, which only SIGKILL leaves behind.
+    const int unnamed = open(folder.At("Collections").c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        close(unnamed);
+    const std::vector<std::string> commands[] = {{"build", "--title-image", Data()}, {"check", Data()}, {"build"}};
+    for (const std::vector<std::string>& command : commands) {
+        for (const char* target : {"Collections/kept.col", "Collections/new.col"}) {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+                if (unnamed < 0 && signal == SIGKILL)
+                    continue;
+                SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : "") + " to " + target + ", " +
+                             strsignal(signal));
+                std::vector<std::string> arguments = {command[0], folder.At("mine.lvl"), folder.At(target)};
+                arguments.insert(arguments.end(), command.begin() + 1, command.end());
+                const std::map<std::string, std::vector<uint8_t>> before = Snapshot(folder.Path());
+                std::string error;
+                const int status = SignalledBeforeTheMove(
+                    arguments, signal,
+                    [&] {
+                        if (unnamed >= 0) {
+                            EXPECT_EQ(Snapshot(folder.Path()), before) << "a name appeared while the tool wrote";
+                        }
+                    },
+                    &error);
+                ASSERT_NE(status, -1) << "the tool did not stop before the move: " << error;
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "wait status " << status;
+                EXPECT_EQ(Snapshot(folder.Path()), before);
+            }
+        }
+    }
+}
+
+// --help and -h ask for the usage: it is the tool's output, on stdout with
+// status 0, as the game gives it; a command line the tool does not take
+// gets it on stderr with status 2.
+TEST_F(LevelTool, HelpPrintsTheUsageOnStdoutWithStatus0)
+{
+    const std::string usage = "usage: levels build <source> <out.col> [--title-image <data>] | print <file.col> | "
+                              "check <source> <out.col> [<data>]\n";
+    const struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0}, {{"-h"}, 0}, {{}, 2}, {{"--HELP"}, 2}, {{"build", "--help"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments.back());
+        const kv::os::test::SChildResult result = Levels(c.arguments);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardOutput, c.status == 0 ? usage : "");
+        EXPECT_EQ(result.standardError, c.status == 0 ? "" : usage);
     }
 }

@@ -4,13 +4,16 @@
 // play_through.script: the run must end with status 0, free the second
 // level of the easy collection, leave the settings as they were after the
 // options' Back, and draw the marked points of the script as the reference
-// frames show them (KV_UPDATE_GOLDEN=1 rewrites them). pointer_edges.script:
-// a click after the mouse overshot the screen's corner lands where the
-// arrow is. finished_boxes.script: level-finished boxes that open under a
-// still pointer close with a click on their OK. log_lines.script: what the
-// game logs reaches stderr and the game folder's log file.
+// frames show them (KV_UPDATE_GOLDEN=1 rewrites those they do not match).
+// pointer_edges.script: a click after the mouse overshot the screen's
+// corner lands where the arrow is, and two runs of it draw the same frames
+// byte for byte. finished_boxes.script: level-finished boxes that open
+// under a still pointer close with a click on their OK. log_lines.script:
+// what the game logs reaches stderr and the game folder's log file.
 // damaged_in_game.script: a level entered from the level select without
 // its in-game screen ends the game with the box naming the file.
+// default_window.script: the play-through's start, on settings of a size
+// the screens are not laid out for.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -25,6 +28,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/testing/scratch_folder.h"
@@ -36,10 +40,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Only tells a program that never ends from a slow one: under the sanitizers,
-// beside the other tests on a machine that other jobs share, one run with
-// every frame captured has taken more than five minutes.
-constexpr int TIME_LIMIT_MS = 20 * 60 * 1000;
+// Tells a program that never ends (a screen that takes no input, a log file
+// that holds the start) from a slow one: the whole play-through, every run
+// of the program together, has taken up to 83.5 s under the sanitizers with
+// six test jobs on three processors. A run that is still going after this
+// is killed with a line naming it, well inside CTest's limits of 180 s for
+// one test and 300 s for every test in one process.
+constexpr int TIME_LIMIT_MS = 120 * 1000;
 constexpr uint32_t WIDTH = 800;
 constexpr uint32_t HEIGHT = 600;
 // The references are the frames shrunk by this factor, each pixel the mean
@@ -152,7 +159,7 @@ kv::os::test::SChildResult RunScript(const CGameCopy& game, const std::string& s
     const kv::os::test::SChildResult result =
         kv::os::test::RunChild({game.At("tovrick3d"), "--replay", RecordOf(script)}, environment, TIME_LIMIT_MS);
     EXPECT_TRUE(result.started);
-    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.timedOut) << "the program did not end on " << script << ".rec:\n" << result.standardError;
     EXPECT_TRUE(result.exited) << result.standardError;
     EXPECT_EQ(result.exitStatus, exitStatus) << result.standardError;
     return result;
@@ -183,24 +190,49 @@ void PlayScript(const CGameCopy& game, const std::string& script, Capture captur
     }
 }
 
+// Under the test clock every random start of the game takes a fixed seed,
+// so one record gives the same frames byte for byte on every run: the
+// references are held to what rasterising on another machine may change,
+// a few pixels by a few steps, which leaves a move of the keeper or a box
+// (some 300 of the 30,000 pixels) far outside it.
+constexpr kv::gfx9::testing::SGoldenTolerance FRAME_TOLERANCE = {3, 0.002};
+
+std::string ReferenceOf(const std::string& point)
+{
+    return std::string(KV_PLAY_THROUGH_GOLDEN_DIR "/") + point + ".png";
+}
+
+// The captured frame of a marked point, shrunk as the references are;
+// empty (with a failure) where there is none.
+std::vector<uint32_t> MarkedFrame(const CGameCopy& game, const std::string& script, const std::string& point)
+{
+    const std::map<std::string, uint32_t> marks = ReadMarks(script);
+    const auto mark = marks.find(point);
+    if (mark == marks.end()) {
+        ADD_FAILURE() << "the script " << script << " has no mark " << point;
+        return {};
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame%05u.png", mark->second - 1);
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> frame = ReadFrame(game.At("capture") + name, &width, &height);
+    if (frame.empty() || width != WIDTH || height != HEIGHT) {
+        ADD_FAILURE() << "no captured frame " << name << " of " << WIDTH << "x" << HEIGHT << " for " << point;
+        return {};
+    }
+    return Shrink(frame);
+}
+
 // The captured frame of each marked point against the reference of its name.
 void ExpectMarkedFrames(const CGameCopy& game, const std::string& script, const std::vector<std::string>& points)
 {
-    const std::map<std::string, uint32_t> marks = ReadMarks(script);
     for (const std::string& point : points) {
         SCOPED_TRACE(point);
-        const auto mark = marks.find(point);
-        ASSERT_NE(mark, marks.end()) << "the script has no mark " << point;
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame%05u.png", mark->second - 1);
-        uint32_t width = 0, height = 0;
-        const std::vector<uint32_t> frame = ReadFrame(game.At("capture") + name, &width, &height);
-        ASSERT_FALSE(frame.empty()) << "no captured frame " << name;
-        ASSERT_EQ(width, WIDTH);
-        ASSERT_EQ(height, HEIGHT);
-        EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(std::string(KV_PLAY_THROUGH_GOLDEN_DIR "/") + point + ".png",
-                                                     Shrink(frame), WIDTH / SHRINK, HEIGHT / SHRINK,
-                                                     {6, 0.01}));
+        const std::vector<uint32_t> frame = MarkedFrame(game, script, point);
+        if (frame.empty())
+            continue;
+        EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(ReferenceOf(point), frame, WIDTH / SHRINK, HEIGHT / SHRINK,
+                                                     FRAME_TOLERANCE));
     }
 }
 
@@ -228,6 +260,29 @@ TEST(PlayThrough, MenusTwoLevelsOptionsAndQuit)
 
     ExpectMarkedFrames(game, "play_through",
                        {"main_menu", "level_select", "level_start", "mid_push", "level_finished", "options"});
+    // The frame checks tell a push from none: the level as it starts is no
+    // frame of the push.
+    const std::vector<uint32_t> start = MarkedFrame(game, "play_through", "level_start");
+    EXPECT_FALSE(kv::gfx9::testing::CompareWithGolden(ReferenceOf("mid_push"), start, WIDTH / SHRINK, HEIGHT / SHRINK,
+                                                      FRAME_TOLERANCE));
+}
+
+// One record played twice under the test clock draws the same frames byte
+// for byte: the stars and every other random start take the test clock's
+// seed, not the time of the start.
+TEST(PlayThrough, OneRecordPlayedTwiceDrawsTheSameFrames)
+{
+    CGameCopy first, second;
+    PlayScript(first, "pointer_edges", Capture::EveryFrame);
+    PlayScript(second, "pointer_edges", Capture::EveryFrame);
+    size_t frames = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(first.At("capture"))) {
+        const std::string name = entry.path().filename().string();
+        ++frames;
+        ASSERT_TRUE(ReadBytes(entry.path().string()) == ReadBytes(second.At("capture/" + name)))
+            << name << " differs between the runs";
+    }
+    EXPECT_GT(frames, 0u);
 }
 
 TEST(PlayThrough, AClickAfterTheMouseOvershotTheCornerLandsUnderTheArrow)
@@ -236,6 +291,34 @@ TEST(PlayThrough, AClickAfterTheMouseOvershotTheCornerLandsUnderTheArrow)
     PlayScript(game, "pointer_edges", Capture::EveryFrame);
     // The level select opened from Start, drawn as in the play-through.
     ExpectMarkedFrames(game, "pointer_edges", {"level_select"});
+}
+
+// Settings that ask for a size the display shows (1024 x 600, a small wide
+// screen, within the headless desktop of 1024 x 768) but that the screens
+// are not laid out for open the default window: its main menu, its level
+// select with Play, and the level Play starts, as the play-through draws
+// them; and one line says why. In a window of 1024 x 600 the level select's
+// lower panel, Play with it, would lie below the window.
+TEST(PlayThrough, ASizeWithoutScreensOpensTheDefaultWindowWhoseLevelSelectPlays)
+{
+    CGameCopy game;
+    std::string settings = game.ReadText("Data/config.txt");
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"width", "1024"}, {"height", "600"}}) {
+        const std::string shipped = "<" + key + " value=\"";
+        const size_t at = settings.find(shipped);
+        ASSERT_NE(at, std::string::npos) << settings;
+        settings.replace(at + shipped.size(), settings.find('"', at + shipped.size()) - at - shipped.size(), value);
+    }
+    game.WriteText("Data/config.txt", settings);
+
+    PlayScript(game, "default_window", Capture::EveryFrame);
+
+    const std::string log = game.ReadText(LOG_FILE);
+    EXPECT_NE(log.find("\nScreen size 1024 x 600 has no screens (the game has screens for the sizes 640 x 480, 800 x "
+                       "600, 1024 x 768 and 1280 x 1024); the game opens 800 x 600 x 32 in a window.\n"),
+              std::string::npos)
+        << log;
+    ExpectMarkedFrames(game, "default_window", {"main_menu", "level_select", "level_start"});
 }
 
 TEST(PlayThrough, EachLevelFinishedBoxUnderAStillPointerClosesWithItsOk)
@@ -343,28 +426,53 @@ TEST(PlayThrough, LogLinesOfABadScreenSizeAndAPageThatDoesNotOpenReachStderrAndT
     }
 }
 
-// Without its in-game screen a level has no counters, no exit box and no
-// box when it is solved, and Escape has nothing to show: the game ends with
-// the "Serious error." box naming the file and why, status 255, as a start
-// that fails does. The box's line is the only one on stderr that is not in
-// the log, which holds the reason too.
+// Without its in-game screen, or with one that lacks a control the game
+// relies on, a level has no counters, no exit box and no box when it is
+// solved, and Escape has nothing to show: the game ends with the "Serious
+// error." box naming the file and why, status 255, as a start that fails
+// does. The box's line is the only one on stderr that is not in the log,
+// which holds the reason too.
 TEST(PlayThrough, ALevelWhoseInGameScreenIsDamagedEndsTheGameWithTheBoxAndStatus255)
 {
-    CGameCopy game;
-    const std::string inGame = game.ReadText("Data/Gui/800/IG.xml");
-    ASSERT_GT(inGame.size(), 100u);
-    game.WriteText("Data/Gui/800/IG.xml", inGame.substr(0, inGame.size() / 2));
+    const std::string damaged = "Screen file \"Gui/800/IG.xml\" is missing or damaged";
+    const struct {
+        const char* name;
+        std::string (*damage)(const std::string& shipped);
+        std::string reason;
+        const char* logEnd; // what follows the reason in its log line
+    } cases[] = {
+        {"cut in half", [](const std::string& shipped) { return shipped.substr(0, shipped.size() / 2); }, damaged,
+         "; the screen is not shown.\n"},
+        {"a screen without controls",
+         [](const std::string&) { return std::string("<?xml version=\"1.0\"?>\n<screen name=\"InGame\"/>\n"); },
+         "Screen file \"Gui/800/IG.xml\" has no button \"Restart\"", ".\n"},
+        {"its first ten lines, closed",
+         [](const std::string& shipped) {
+             size_t end = 0;
+             for (int line = 0; line < 10 && end != std::string::npos; ++line)
+                 end = shipped.find('\n', end + (line ? 1 : 0));
+             return shipped.substr(0, end + 1) + "</screen>\n";
+         },
+         "Screen file \"Gui/800/IG.xml\" has no button \"Restart\"", ".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameCopy game;
+        const std::string inGame = game.ReadText("Data/Gui/800/IG.xml");
+        ASSERT_GT(inGame.size(), 100u);
+        game.WriteText("Data/Gui/800/IG.xml", c.damage(inGame));
 
-    const kv::os::test::SChildResult result = RunScript(game, "damaged_in_game", Capture::None, {}, 255);
+        const kv::os::test::SChildResult result = RunScript(game, "damaged_in_game", Capture::None, {}, 255);
 
-    const std::string reason = "Screen file \"Gui/800/IG.xml\" is missing or damaged";
-    const std::string logLine = reason + "; the screen is not shown.\n";
-    std::string expected = game.ReadText(LOG_FILE);
-    const size_t logged = expected.find(logLine);
-    ASSERT_NE(logged, std::string::npos) << expected;
-    // The box follows the log line at once; the shutdown's report comes after.
-    expected.insert(logged + logLine.size(), "Serious error.: " + reason + "; the game cannot go on without it.\n");
-    EXPECT_EQ(result.standardError, expected);
+        const std::string logLine = c.reason + c.logEnd;
+        std::string expected = game.ReadText(LOG_FILE);
+        const size_t logged = expected.find(logLine);
+        ASSERT_NE(logged, std::string::npos) << expected;
+        // The box follows the log line at once; the shutdown's report comes
+        // after.
+        expected.insert(logged + logLine.size(), "Serious error. " + c.reason + "; the game cannot go on without it.\n");
+        EXPECT_EQ(result.standardError, expected);
+    }
 }
 
 } // namespace

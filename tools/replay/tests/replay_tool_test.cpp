@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/testing/scratch_folder.h"
 #include "platform/os/testing/child_process.h"
@@ -102,9 +103,16 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         // would stay behind.
         {"record file cut by a failed write", ManyKeys(), "out.rec",
          "replay: the record file SCRATCH/out.rec cannot be written: File too large\n", 1024},
-        // Opening works; the bytes fail at the close. The device stays.
+        // A device is never written, nor a FIFO, which would hold the tool
+        // until a reader came; a link is not written through. Each stays.
         {"record file on a full device", "mark start\nwait 3\nmark end\n", "FULL",
-         "replay: the record file FULL cannot be written: No space left on device\n"},
+         "replay: the record file FULL cannot be written: it is no regular file\n"},
+        {"record file in a FIFO's place", "mark start\nwait 3\nmark end\n", "fifo",
+         "replay: the record file SCRATCH/fifo cannot be written: it is no regular file\n"},
+        {"record file named by a link to a file", "mark start\nwait 3\nmark end\n", "link",
+         "replay: the record file SCRATCH/link cannot be written: it is a link\n"},
+        {"record file named by a link to nothing", "mark start\nwait 3\nmark end\n", "dangling",
+         "replay: the record file SCRATCH/dangling cannot be written: it is a link\n"},
         {"record file under a regular file", "mark start\nwait 3\nmark end\n", "file/out.rec",
          "replay: the record file SCRATCH/file/out.rec cannot be written: Not a directory\n"},
         {"record file in a folder's place", "mark start\nwait 3\nmark end\n", "folder",
@@ -124,6 +132,9 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         scratch.WriteText("play.script", c.script);
         scratch.WriteText("file", "a file, not a folder");
         scratch.MakeFolder("folder");
+        ASSERT_EQ(mkfifo(scratch.At("fifo").c_str(), 0666), 0);
+        ASSERT_EQ(symlink(scratch.At("file").c_str(), scratch.At("link").c_str()), 0);
+        ASSERT_EQ(symlink(scratch.At("nothing").c_str(), scratch.At("dangling").c_str()), 0);
         const std::string device = c.record == "FULL" ? FullDevice(scratch) : "";
         ASSERT_TRUE(device.empty() || IsCharacterDevice(device)) << device;
         const std::string record = device.empty() ? scratch.At(c.record) : device;
@@ -156,6 +167,53 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         if (!device.empty()) {
             EXPECT_TRUE(IsCharacterDevice(device)) << "the tool removed " << device;
         }
+        struct stat fifo;
+        EXPECT_TRUE(lstat(scratch.At("fifo").c_str(), &fifo) == 0 && S_ISFIFO(fifo.st_mode));
+        const std::vector<uint8_t> file = scratch.Read("file");
+        EXPECT_EQ(std::string(file.begin(), file.end()), "a file, not a folder");
+        EXPECT_NE(access(scratch.At("nothing").c_str(), F_OK), 0) << "a file was made through a link";
+    }
+}
+
+// --help and -h ask for the usage: it is the tool's output, on stdout with
+// status 0. A width or height that is no whole number of pixels above 0 is
+// refused with status 2, before the engine starts, rather than read as
+// another number.
+TEST(ReplayTool, HelpAndSizesAreReadAsWritten)
+{
+    const std::string usage = "usage: replay <game folder> <script> <record file> [width height]\n";
+    const struct Case {
+        std::vector<std::string> size; // width and height, after the record file; empty: none
+        const char* first;             // the first argument in place of the game folder; null: the game folder
+        int status;
+        std::string out, error;
+    } cases[] = {
+        {{}, "--help", 0, usage, ""},
+        {{}, "-h", 0, usage, ""},
+        {{}, "--HELP", 1, "", "replay: the game folder --HELP does not start the engine\n"},
+        {{"640", "480"}, nullptr, 0, "start 1\nend 4\n", ""},
+        {{"abc", "480"}, nullptr, 2, "", "replay: the width abc is not a whole number of pixels above 0\n"},
+        {{"640x", "480"}, nullptr, 2, "", "replay: the width 640x is not a whole number of pixels above 0\n"},
+        {{"0", "480"}, nullptr, 2, "", "replay: the width 0 is not a whole number of pixels above 0\n"},
+        {{"-640", "480"}, nullptr, 2, "", "replay: the width -640 is not a whole number of pixels above 0\n"},
+        {{"", "480"}, nullptr, 2, "", "replay: the width  is not a whole number of pixels above 0\n"},
+        {{"99999999999", "480"}, nullptr, 2, "",
+         "replay: the width 99999999999 is not a whole number of pixels above 0\n"},
+        {{"640", "4.8e2"}, nullptr, 2, "", "replay: the height 4.8e2 is not a whole number of pixels above 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first ? c.first : c.size[0] + " " + c.size[1]);
+        kv::test::CScratchFolder scratch("kv-replay");
+        scratch.WriteText("play.script", "mark start\nwait 3\nmark end\n");
+        std::vector<std::string> command = {KV_REPLAY_TOOL, c.first ? c.first : KV_GAME_DIR,
+                                            scratch.At("play.script"), scratch.At("out.rec")};
+        if (c.first && c.status == 0)
+            command.resize(2);
+        command.insert(command.end(), c.size.begin(), c.size.end());
+        const kv::os::test::SChildResult result = kv::os::test::RunChild(command, {}, TIME_LIMIT_MS);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardOutput, c.out);
+        EXPECT_EQ(result.standardError, c.error);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,68 @@ TEST(ScreensTool, AFolderOrFileThatCannotBeWrittenIsNamedWithWhy)
         std::string line = c.line;
         line.replace(line.find("SCRATCH"), 7, scratch.Path());
         EXPECT_EQ(result.standardError, line);
+    }
+}
+
+// The titles of the collection sources name their images as the level
+// tool reads them: a byte-order mark before the first line is no part of
+// it, and a title the level tool refuses is refused alike, naming the
+// source and the line, before any image is painted.
+TEST(ScreensTool, CollectionTitlesAreReadAsTheLevelToolReadsThem)
+{
+    const struct Case {
+        const char* what;
+        std::string source;
+        int status;
+        std::string image; // painted under Data/Bitmaps/Gui/; empty: none
+        std::string line;  // on stderr after the source's path
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBFtitle Mine\r\ntext S\r\n", 0, "Mine.png", ""},
+        {"an invisible character", "# mine\ntitle Mi\xE2\x80\x8Bne\n", 1, "",
+         ": line 2: title \"Mi\\u200Bne\": U+200B at byte 3 (zero width space) is an invisible format character, "
+         "which a title image does not show\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::test::CScratchFolder scratch("kv-screens");
+        scratch.WriteText("mine.lvl", c.source);
+        const kv::os::test::SChildResult result = kv::os::test::RunChild(
+            {KV_SCREENS_TOOL, scratch.At("Data"), KV_SCREEN_FONT, KV_SCREEN_BOLD_FONT, scratch.At("mine.lvl")}, {},
+            TIME_LIMIT_MS);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardError, c.line.empty() ? "" : scratch.At("mine.lvl") + c.line);
+        if (!c.image.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(scratch.At("Data/Bitmaps/Gui/" + c.image)));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(scratch.At("Data/Bitmaps/Gui")));
+        }
+    }
+}
+
+// --help and -h ask for the usage: it is the tool's output, on stdout with
+// status 0, and nothing is written; too few arguments get it on stderr with
+// status 2.
+TEST(ScreensTool, HelpPrintsTheUsageOnStdoutWithStatus0)
+{
+    const std::string usage = "usage: screens [--gui-list <file>] <data folder> <regular font> <bold font> "
+                              "<collection source>...\n";
+    const struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0}, {{"-h"}, 0}, {{"-h", "Data", KV_SCREEN_FONT, KV_SCREEN_BOLD_FONT}, 0}, {{}, 2}, {{"--HELP"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments[0]);
+        kv::test::CScratchFolder scratch("kv-screens");
+        std::vector<std::string> command = {KV_SCREENS_TOOL};
+        for (const std::string& argument : c.arguments)
+            command.push_back(argument == "Data" ? scratch.At("Data") : argument);
+        const kv::os::test::SChildResult result = kv::os::test::RunChild(command, {}, TIME_LIMIT_MS);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardOutput, c.status == 0 ? usage : "");
+        EXPECT_EQ(result.standardError, c.status == 0 ? "" : usage);
+        EXPECT_FALSE(std::filesystem::exists(scratch.At("Data")));
     }
 }
 
