@@ -78,7 +78,7 @@ TEST(GameWindowX11, AResizeKeepsTheSizeTheGameDraws)
             return true;
         };
         const os::test::SChildResult result = os::test::RunChild({StagedProgram(), "--home", game.Home()},
-                                                                 {"SDL_AUDIODRIVER=dummy"}, TIME_LIMIT_MS, resize);
+                                                                 GameEnvironment(game.At("leaks.supp")), TIME_LIMIT_MS, resize);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut) << result.standardError;
         EXPECT_NE(asked, Clock::time_point{}) << "the window never showed\n" << result.standardError;

@@ -161,7 +161,7 @@ TEST_F(SeriousErrorBoxTest, TheBoxShowsOnTopTakesTheKeyboardAndEndsTheGameOnEver
             return Reply(c, box);
         };
         const os::test::SChildResult result = os::test::RunChild(
-            {StagedProgram(), "--home", game.Home()}, {"SDL_AUDIODRIVER=dummy"}, TIME_LIMIT_MS, answer);
+            {StagedProgram(), "--home", game.Home()}, GameEnvironment(game.At("leaks.supp")), TIME_LIMIT_MS, answer);
         ASSERT_TRUE(result.started);
         EXPECT_TRUE(answered) << "the box never showed\n" << result.standardError;
         EXPECT_FALSE(result.timedOut) << "the game went on after the answer";

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace kv::game::test {
 namespace {
@@ -43,6 +44,12 @@ Window FindShownWindow(Display* display, Window parent, const char* title)
     if (children)
         XFree(children);
     return found;
+}
+
+std::vector<std::string> GameEnvironment(const std::string& suppressionsFile)
+{
+    std::ofstream(suppressionsFile) << "leak:libdbus-1.so\n";
+    return {"SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=suppressions=" + suppressionsFile};
 }
 
 bool ShellSucceeds(const std::string& command)

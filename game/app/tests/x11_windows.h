@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <vector>
 
 namespace kv::game::test {
 
@@ -17,6 +18,13 @@ int IgnoreXError(Display* display, XErrorEvent* error);
 // stored), at any depth: a window manager puts each client into a frame of
 // its own. 0 while there is none.
 Window FindShownWindow(Display* display, Window parent, const char* title);
+
+// The environment the staged program runs in on the test's X server: no
+// sound card, and the sanitizer build's leak checker told, through a file
+// this writes at the path given, of what libdbus keeps until the process
+// ends (SDL's X11 video looks for a session bus through it), as every test
+// program that waits for a window manager tells it.
+std::vector<std::string> GameEnvironment(const std::string& suppressionsFile);
 
 // Runs a shell command with its output dropped; true when it exits 0.
 bool ShellSucceeds(const std::string& command);
