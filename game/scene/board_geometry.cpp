@@ -468,8 +468,9 @@ void CBoardGeometry::RebuildBoxesAt(CGame& game, const int32_t* cells, uint32_t 
 TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 {
     // A push needs a box on the board, so the box meshes made the
-    // declaration already; the buffer takes it either way.
-    auto* mesh = new TileMesh(TILE_BOX, type.character, type.textureFile, NewVertexBuffer(), 10);
+    // declaration already; the buffer takes it either way, a spare one
+    // already has it.
+    auto* mesh = new TileMesh(TILE_BOX, type.character, type.textureFile, TakePieceBuffer(), 10);
     std::vector<BoardVertex> vertices;
     AppendQuad(vertices, 0, 0, 0, -CELL_SIZE, type.topUv);
     AppendQuad(vertices, 1, 0, 0, -CELL_SIZE, type.sideUv);
@@ -484,6 +485,12 @@ TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 
 void CBoardGeometry::FreeTileMesh(TileMesh* mesh)
 {
+    // A sliding box's buffer serves the next one, with its device copy.
+    if (CVertexBuffer* buffer = mesh->vertexBuffer.Detach()) {
+        buffer->SetData(0, nullptr);
+        m_spareBuffers.Add(buffer);
+    }
+    SpareChunks(*mesh);
     delete mesh;
 }
 

@@ -69,10 +69,11 @@ private:
     // A piece of m_piece's vertices joins the mesh in its place.
     void AddChunk(TileMesh& mesh, uint32_t piece);
     CVertexBuffer* NewVertexBuffer();
-    // Buffers of pieces that were emptied are kept, empty, for the next
-    // pieces made: the render kernel keeps a device copy per buffer until
-    // the display mode changes, so a buffer taken again reuses its copy
-    // where a new one would add another at every push.
+    // Buffers of pieces that were emptied and of sliding boxes that
+    // stopped are kept, empty, for the next pieces and sliding boxes made:
+    // the render kernel keeps a device copy per buffer until the display
+    // mode changes, so a buffer taken again reuses its copy where a new one
+    // would add another at every push.
     CVertexBuffer* TakePieceBuffer();
     void SpareChunks(TileMesh& mesh);
     void ReleaseSpareBuffers();

@@ -117,4 +117,53 @@ TEST(BoardUpload, APushSendsTheSameVerticesWhateverTheBoardsSize)
     EXPECT_EQ(sent[0].slideEnd, sent[1].slideEnd);
 }
 
+// The device's vertex buffers made, less those released, in the logged
+// calls.
+int LiveVertexBuffersAdded(const std::vector<std::string>& calls)
+{
+    int live = 0;
+    for (const std::string& call : calls) {
+        if (call.rfind("CreateVertexBuffer(", 0) == 0)
+            ++live;
+        else if (call.rfind("Release(vertices#", 0) == 0)
+            --live;
+    }
+    return live;
+}
+
+// The render kernel keeps the device copy of a vertex stream until the
+// display mode changes, even when the stream is gone: a push that made new
+// streams for the box meshes or the sliding box would leave copies behind
+// at every push, as large as all the boxes. Push after push along a column
+// of the hall, the device holds no more vertex buffers than before.
+TEST(BoardUpload, PushesLeaveNoDeviceCopiesBehind)
+{
+    CBoardGame game(HallRows(128), -1, true);
+    game->mode = GameMode::Play;
+    kv::render::testing::KernelHarness harness;
+    kv::render::Drawcore& kernel = harness.KernelWithDevice();
+    CApplication& app = Application();
+    app.drawcore.Reset(&kernel);
+    app.system.Reset(&harness.system);
+    auto push = [&] {
+        StepForward(game.Get());
+        for (int frame = 0; frame < 600 && (game->keeper.busy || game->board.slideList.GetCount()); ++frame) {
+            UpdatePlay(game.Get(), 0.02f);
+            ASSERT_EQ(kernel.BeginFrame(), 1);
+            RenderLevel(game.Get());
+            kernel.EndFrame();
+            kernel.Present();
+        }
+    };
+    // The first push makes what later ones take again.
+    push();
+    harness.TakeCalls();
+    for (int i = 0; i < 5; ++i)
+        push();
+    EXPECT_EQ(game.ObjectAt(40, 42), '$') << "the box went up the column";
+    EXPECT_EQ(LiveVertexBuffersAdded(harness.TakeCalls()), 0);
+    (void)app.system.Detach();
+    (void)app.drawcore.Detach();
+}
+
 } // namespace
