@@ -18,9 +18,8 @@ function(kv_add_module target)
     set(ARG_DIRECTORY ${KV_GAME_DIR})
   endif()
   if(ARG_DIRECTORY STREQUAL KV_GAME_DIR)
-    # The module's top-level folder is staged ("Plugins").
-    string(REGEX REPLACE "/.*" "" piece "${ARG_OUTPUT}")
-    set_property(GLOBAL APPEND PROPERTY KV_GAME_PIECES "${piece}")
+    # The module's file is staged ("Plugins/<name>.kvx").
+    set_property(GLOBAL APPEND PROPERTY KV_GAME_PIECES "${ARG_OUTPUT}")
   endif()
   if(ARG_KIND STREQUAL "core")
     set(map ${PROJECT_SOURCE_DIR}/cmake/core.map)

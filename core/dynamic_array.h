@@ -46,6 +46,8 @@ public:
     uint32_t Add(const void* element);
     // Count 0 and storage of exactly the given capacity.
     void Reset(uint32_t capacity);
+    // Count 0, the storage kept as it is for the next additions.
+    void EmptyKeepingStorage() { m_count = 0; }
     // Removes n elements from index on (a range past the count is clamped),
     // then gives storage back under the shrink rule: storage less than half
     // in use shrinks to the count, unless no more than 64 elements are spare
@@ -167,6 +169,11 @@ public:
     {
         if (CDynamicArray* array = Storage())
             array->Reset(capacity);
+    }
+    void EmptyKeepingStorage()
+    {
+        if (CDynamicArray* array = Storage())
+            array->EmptyKeepingStorage();
     }
     void FreeData()
     {

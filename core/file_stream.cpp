@@ -1,6 +1,9 @@
 #include "core/file_stream.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
+#include <utility>
 
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
@@ -53,16 +56,32 @@ IStream* OpenFileStream(const char* path, const char* name, uint32_t openMode, u
     const uint32_t disposition = DispositionOf(openMode);
     if ((openMode & OPEN_CREATE) && fileSystem)
         fileSystem->CreateFolders(path);
+    // A file opened for writing with creation is what the game saves (the
+    // progress and the settings): it is written anew beside the old one,
+    // which it replaces when the stream is released, so that a full disk or
+    // a failed write never leaves half a file, and a name that is a link or
+    // no regular file is never written through.
+    files::Replacement replacement;
+    const bool replaces = (access & files::ACCESS_WRITE) && (openMode & OPEN_CREATE) && !(openMode & OPEN_EXCLUSIVE);
     std::string opened;
-    const files::FileHandle file = files::OpenFile(path, access, disposition, &opened);
+    const files::FileHandle file = !replaces ? files::OpenFile(path, access, disposition, &opened)
+                                   : files::BeginReplace(path, !(openMode & OPEN_TRUNCATE), replacement)
+                                       ? replacement.file
+                                       : files::INVALID_FILE;
     if (file == files::INVALID_FILE)
         return nullptr;
-    char* pathCopy = CopyText(files::FullPath(opened.c_str()).c_str());
+    char* pathCopy = CopyText(files::FullPath(replaces ? replacement.path.c_str() : opened.c_str()).c_str());
     auto* stream = new CFileStream(name, file, access, ShareOf(shareMode), disposition, fileSystem, pathCopy, nullptr);
     if (!stream) {
         ModuleMemory()->Free(pathCopy);
-        files::CloseFile(file);
+        if (replaces)
+            files::FinishReplace(replacement, false);
+        else
+            files::CloseFile(file);
+        return nullptr;
     }
+    if (replaces)
+        stream->m_replacement = std::move(replacement);
     return stream;
 }
 
@@ -86,20 +105,29 @@ CFileStream::~CFileStream()
     else
         ModuleMemory()->Free(m_path);
     files::UnmapFile(m_view, m_viewSize);
-    files::CloseFile(m_file);
+    // Every write has reached the disk already: what can fail here is only
+    // the rename, which leaves the old file whole.
+    if (m_replacement.file != files::INVALID_FILE)
+        files::FinishReplace(m_replacement, !m_writeFailed);
+    else
+        files::CloseFile(m_file);
 }
 
 int32_t CFileStream::GetSize()
 {
-    // GetFileSize hands back the low 32 bits.
-    return int32_t(uint32_t(files::GetFileSize(m_file)));
+    // The size is read whole: a file too large for the 32-bit counts has a
+    // size they cannot hold, never the low bits of its own.
+    const int64_t size = files::GetFileSize(m_file);
+    return size < 0 || size > INT32_MAX ? -1 : int32_t(size);
 }
 
 int32_t CFileStream::SetSize(int32_t size)
 {
     const int64_t position = files::SeekFile(m_file, 0, STREAM_SEEK_CURRENT);
-    if (position < 0 || !files::ResizeFile(m_file, size))
+    if (position < 0 || !files::ResizeFile(m_file, size)) {
+        m_writeFailed = true;
         return GetSize();
+    }
     files::SeekFile(m_file, position, STREAM_SEEK_BEGIN);
     return size;
 }
@@ -126,7 +154,17 @@ int32_t CFileStream::Write(const void* source, int32_t count)
         return -1;
     if (count == 0)
         return 0;
-    return int32_t(files::WriteFile(m_file, source, uint32_t(count)));
+    const int64_t written = files::WriteFile(m_file, source, uint32_t(count));
+    if (m_replacement.file == files::INVALID_FILE)
+        return int32_t(written);
+    // A replacement that lost a byte never takes the old file's name; each
+    // write reaches the disk before it counts as done, so that a disk that
+    // takes no more says so here, where the writer can tell.
+    if (written != count || !files::SyncFile(m_file)) {
+        m_writeFailed = true;
+        return written == count ? -1 : int32_t(written);
+    }
+    return count;
 }
 
 int32_t CFileStream::Read(void* destination, int32_t count)
@@ -170,6 +208,9 @@ const void* CFileStream::GetContent()
 
 IStream* CFileStream::Clone()
 {
+    // A replacement has no name of its own to open again until it is done.
+    if (m_replacement.file != files::INVALID_FILE)
+        return nullptr;
     const files::FileHandle file = files::OpenFile(m_path, m_access, files::OPEN_EXISTING);
     // The file is gone or no longer opens: no clone, rather than one whose
     // every operation fails.

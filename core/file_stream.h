@@ -41,6 +41,8 @@ private:
     CBorrowed<IFileSystem> m_fileSystem; // the opener's, handed on to duplicates
     char* m_path;                        // the source's when there is one
     CRef<CFileStream> m_source;          // the stream this one duplicates
+    files::Replacement m_replacement;    // a file written anew, until released
+    bool m_writeFailed = false;          // the replacement is then dropped
 };
 
 // The opener behind IFileSystem::OpenFile: turns open and share modes into

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/growth.h"
 #include "kv/IMemory.h"
 
 namespace kv::core {
@@ -111,7 +112,7 @@ int32_t CStream::ReadCounted(void** out, uint32_t unit)
         done = room;
         if (done == bytes)
             break;
-        room = std::min(bytes, room * 2);
+        room = int64_t(std::min(uint64_t(bytes), GrownFromFull(uint64_t(room), 0)));
         void* grown = ModuleMemory()->Realloc(buffer, uint32_t(room + unit));
         if (!grown) {
             ModuleMemory()->Free(buffer);

@@ -5,7 +5,9 @@
 # leaves the menus through a replay: Escape, then Y to confirm.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${KV_BUILD_DIR:-$root/build}
+# A relative KV_BUILD_DIR is taken from the current folder, said in full:
+# inside the checkout git ignores only the folders named build*.
+build=$(realpath -m -- "${KV_BUILD_DIR:-$root/build}")
 game="$build/game"
 
 fail() {
@@ -13,6 +15,7 @@ fail() {
   exit 1
 }
 
+echo "play.sh: building into $build"
 bash "$root/tools/install-deps.sh" || fail "the Debian packages of tools/debian-packages.txt could not be installed"
 bash "$root/tools/build.sh" "$build" || fail "the build failed"
 

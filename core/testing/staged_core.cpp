@@ -38,9 +38,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the build stages into a game folder, as the build lists it beside
-// the game folder ("piece <path>" and "players <path>" lines): the top-level
-// files and folders it stages (anything else there, as the log of a start,
-// is no build's) and the folders a player adds files to.
+// the game folder ("piece <path>" and "players <path>" lines): the files
+// and folders it stages (anything else there, as the log of a start, is no
+// build's) and the folders a player adds files to.
 struct SGamePieces {
     std::vector<std::string> built, playersFolders;
 };
@@ -84,14 +84,21 @@ bool Taken(const fs::path& file, std::initializer_list<const char*> pieces)
 
 } // namespace
 
+const std::vector<std::string>& StagedPieces()
+{
+    return GamePieces().built;
+}
+
 void CopyGameFolder(const std::string& game, const std::string& home, std::initializer_list<const char*> pieces)
 {
     const fs::path from(game), to(home), shipped(ShippedFolder());
     fs::create_directories(to);
     if (pieces.size() == 0) {
         for (const std::string& piece : GamePieces().built) {
-            if (fs::exists(from / piece))
+            if (fs::exists(from / piece)) {
+                fs::create_directories((to / piece).parent_path());
                 fs::copy(from / piece, to / piece, fs::copy_options::recursive);
+            }
         }
     }
     for (const char* piece : pieces) {

@@ -29,6 +29,10 @@ const char* GameFolder();
 // and the level collections of Data/Collections/.
 const char* ShippedFolder();
 
+// The files and folders below the game folder that the build lists as the
+// pieces it stages there (build/game_pieces.txt).
+const std::vector<std::string>& StagedPieces();
+
 // Copies pieces of a game folder (files or folders below it, as "Data" or
 // "Data/Collections"; none: all the build stages there) into the folder
 // home as a first start finds them: the files of the shipped folder that

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -75,21 +77,80 @@ TEST(GameFolderCopy, TakesWhatTheBuildShipsAndLeavesWhatAPlayerAddedOrChangedBeh
     }
 }
 
+// The files the build graph writes below a folder, as Ninja's manifest of
+// the build names them (relative to the build folder, or absolute), each
+// relative to that folder; none without the manifest. Outputs are the words
+// of a "build" line before its unescaped colon, implicit ones after "|".
+std::vector<std::string> BuildOutputsIn(const std::string& manifest, const std::string& folder)
+{
+    std::vector<std::string> outputs;
+    std::ifstream file(manifest);
+    const fs::path build = fs::path(manifest).parent_path(), root = fs::weakly_canonical(folder);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("build ", 0) != 0)
+            continue;
+        std::vector<std::string> words(1);
+        for (size_t i = 6; i < line.size() && line[i] != ':'; ++i) {
+            if (line[i] == '$' && i + 1 < line.size()) {
+                words.back() += line[++i];
+            } else if (line[i] == ' ') {
+                words.emplace_back();
+            } else {
+                words.back() += line[i];
+            }
+        }
+        for (const std::string& word : words) {
+            if (word.empty() || word == "|")
+                continue;
+            const fs::path path = fs::weakly_canonical(fs::path(word).is_absolute() ? fs::path(word) : build / word);
+            const fs::path inside = path.lexically_relative(root);
+            if (!inside.empty() && *inside.begin() != "..")
+                outputs.push_back(inside.string());
+        }
+    }
+    return outputs;
+}
+
+// Whether a path below the game folder falls in a piece the build lists.
+bool Listed(const fs::path& path)
+{
+    for (const std::string& piece : StagedPieces()) {
+        const fs::path root(piece);
+        if (std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end())
+            return true;
+    }
+    return false;
+}
+
 // A whole copy of the staged game folder holds everything the build staged
 // there. The build lists its pieces where each is staged; a piece staged
 // where nothing lists it would be missing from every test's copy, and this
-// names it. Only the log of a start is no build's.
+// names it: every file the build graph writes into the game folder is in a
+// listed piece, and every file of a listed piece is in the copy. What a
+// player put in the folder (a kept log, a core file) is in neither the
+// graph nor the list, and is left alone.
 TEST(GameFolderCopy, AWholeCopyOfTheStagedFolderHoldsEverythingTheBuildStagedThere)
 {
     const CScratchFolder copy("kv_game_copy");
     CopyStagedGame(copy.Path());
+    const std::vector<std::string> outputs = BuildOutputsIn(KV_BUILD_MANIFEST, GameFolder());
+    if (std::string(KV_BUILD_MANIFEST).empty()) {
+        std::cout << "No Ninja manifest: the build graph's outputs are not compared with the list\n";
+    } else {
+        EXPECT_FALSE(outputs.empty()) << "the build graph writes nothing into " << GameFolder();
+    }
+    for (const std::string& output : outputs) {
+        EXPECT_TRUE(Listed(output)) << output << " is staged but not in the build's list of pieces";
+        EXPECT_TRUE(fs::exists(copy.At(output))) << output << " is staged but not in the copy";
+    }
     size_t pieces = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(GameFolder())) {
-        const std::string name = entry.path().filename().string();
-        if (name == "tovrick3d.log")
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(GameFolder())) {
+        const fs::path file = entry.path().lexically_relative(GameFolder());
+        if (entry.is_directory() || !Listed(file))
             continue;
         ++pieces;
-        EXPECT_TRUE(fs::exists(copy.At(name))) << name << " is staged but not in the build's list of pieces";
+        EXPECT_TRUE(fs::exists(copy.At(file.string()))) << file << " is listed but not in the copy";
     }
     EXPECT_GT(pieces, 0u) << GameFolder();
 }

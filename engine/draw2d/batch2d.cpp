@@ -196,7 +196,7 @@ void CBatch2D::Flush(int32_t keep)
         return;
     // The storage stays for the next frame's vertices, which would otherwise
     // grow it again from nothing every frame.
-    m_vertices.Reset(m_vertices.GetCapacity());
+    m_vertices.EmptyKeepingStorage();
     m_primitives = 0;
     m_count = 0;
     m_data = nullptr;

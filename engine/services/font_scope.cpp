@@ -10,7 +10,7 @@ CFontScope::CFontScope(CEngineServices* services) : m_services(CRef<CEngineServi
 CFontScope::~CFontScope()
 {
     for (const auto& [font, held] : m_held)
-        m_services->GiveBackFont(held.identity, font, m_passed);
+        m_services->GiveBackFont(held.identity, font, m_passed || m_refused);
 }
 
 CFont* CFontScope::GetFont(const char* face, int32_t size, uint32_t flags)
@@ -21,7 +21,10 @@ CFont* CFontScope::GetFont(const char* face, int32_t size, uint32_t flags)
     if (!entry)
         return nullptr;
     CFont* font = entry->font.Get();
-    if (m_held.try_emplace(font, SHeldFont{CRef<CFont>::Share(font), entry->identity}).second) {
+    // Every widget of a file asks for its font: one already held costs a
+    // lookup, not a copy of its identity.
+    if (!m_held.contains(font)) {
+        m_held.emplace(font, SHeldFont{CRef<CFont>::Share(font), entry->identity});
         ++entry->scopes;
         m_bytes += font->GetLevelBytes(0);
         // The font that passes the budget is held all the same, so that it

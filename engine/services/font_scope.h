@@ -7,7 +7,8 @@
 // is gone they are the cache's to empty when other fonts need the room
 // (CEngineServices::GetFont), so that a start through many screens holds
 // the fonts of the screen shown and at most one budget of others. The fonts
-// of a refused file leave the cache with the scope.
+// of a refused file (past the budget, or refused for another reason:
+// Refuse) leave the cache with the scope.
 
 #include <cstdint>
 #include <unordered_map>
@@ -33,6 +34,8 @@ public:
     // for every request once the scope's fonts pass the budget.
     CFont* GetFont(const char* face, int32_t size, uint32_t flags);
     bool PassedBudget() const { return m_passed; }
+    // The file the fonts were asked for is refused.
+    void Refuse() { m_refused = true; }
 
 private:
     ~CFontScope() override;
@@ -46,6 +49,7 @@ private:
     std::unordered_map<const CFont*, SHeldFont> m_held;
     uint64_t m_bytes = 0;
     bool m_passed = false;
+    bool m_refused = false;
 };
 
 } // namespace kv

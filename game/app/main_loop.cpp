@@ -1,6 +1,7 @@
 #include "game/app/main_loop.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
@@ -19,6 +20,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IInput.h"
 #include "kv/IStream.h"
+#include "kv/ISystem.h"
 #include "kv/Ref.h"
 #include "platform/os/os.h"
 
@@ -26,6 +28,15 @@ namespace kv::game {
 namespace {
 
 constexpr const char* TEXT_BASE = "Gui/TextEnglish.xml";
+
+// The largest input record file a replay reads: 16 MiB, about 1.4 million
+// records of 12 bytes, a day of recording at 16 events every second without
+// a pause, more than a player's keys and pointer give in a day. The input
+// system reads the whole file before the first frame and holds each record
+// in a block of its own, over ten times the record's size: a file at this
+// bound takes some 200 MB and six seconds, where one of a gigabyte took
+// gigabytes and minutes.
+constexpr int32_t MAX_RECORD_FILE_BYTES = 16 << 20;
 
 // The settings of this engine start, in a screen mode the display can show.
 // Only the game's start tells of a settings file it cannot use: a restart
@@ -53,6 +64,13 @@ bool LoadReplay(CApplication& app)
     const CRef<IStream> stream(app.fileSystem->OpenFile(app.replayPath.c_str(), OPEN_READ, 0, CACHE_BYPASS));
     if (!stream) {
         fprintf(stderr, "Replay: %s does not open.\n", app.replayPath.c_str());
+        return false;
+    }
+    // A size the 32-bit counts cannot hold reads as -1, never as its low bits.
+    const int32_t size = stream->GetSize();
+    if (size < 0 || size > MAX_RECORD_FILE_BYTES) {
+        fprintf(stderr, "Replay: %s is larger than an input record file can be (%d bytes, a day of recording).\n",
+                app.replayPath.c_str(), MAX_RECORD_FILE_BYTES);
         return false;
     }
     if (app.input->LoadRecording(stream.Get()) != RESULT_OK) {
@@ -124,16 +142,24 @@ void UpdateTiming(CApplication& app)
     app.previousTime = now;
 }
 
-// A main menu or in-game screen whose file did not load would hold the
-// player in a window with stars and no menu, no word and no key that gets
-// out (and a headless replay would never end): the run ends as a start that
-// fails does, with the file and why in the box.
-bool ShowsNeededScreen(const CGame& game)
+// A main menu or in-game screen whose file did not load, or that lacks a
+// control the game relies on, would hold the player in a window with stars
+// and no menu, no word and no key that gets out (and a headless replay
+// would never end): the run ends as a start that fails does, with the file
+// and why in the box.
+bool ShowsNeededScreen(CGame& game)
 {
-    const SScreenState& screens = game.screens;
-    if (screens.dialog || !IsScreenNeeded(screens.currentScreen))
+    SScreenState& screens = game.screens;
+    if (!IsScreenNeeded(screens.currentScreen))
         return true;
-    ShowSeriousError((screens.loadFailure + "; the game cannot go on without it.").c_str());
+    std::string failure = screens.loadFailure;
+    if (screens.dialog) {
+        if (HoldsNeededControls(screens, &failure))
+            return true;
+        if (CApplication& app = Application(); app.system)
+            app.system->Log("%s.", failure.c_str());
+    }
+    ShowSeriousError((failure + "; the game cannot go on without it.").c_str());
     return false;
 }
 

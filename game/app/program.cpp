@@ -1,5 +1,6 @@
 #include "game/app/program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,9 @@ namespace {
 constexpr int EXIT_FAILED_START = 255;
 // As a command-line program ends on options it does not understand.
 constexpr int EXIT_USAGE = 2;
+// The usage asked for could not be written: a full disk or a closed output
+// must not pass for the answer.
+constexpr int EXIT_OUTPUT_FAILED = 1;
 
 // A pass of the loop of at least 1 ms moves the clock, so that slides and
 // timers end; one of a second is the slowest frame rate worth replaying.
@@ -115,6 +119,10 @@ int ProgramMain(int argc, char** argv)
     // command-line program answers --help.
     if (options.help) {
         PrintUsage(stdout);
+        if (fflush(stdout) != 0 || ferror(stdout)) {
+            fprintf(stderr, "The usage could not be written: %s.\n", strerror(errno));
+            return EXIT_OUTPUT_FAILED;
+        }
         return 0;
     }
 
@@ -131,6 +139,9 @@ int ProgramMain(int argc, char** argv)
         return EXIT_FAILED_START;
     }
 
+    // A file-size limit makes writes fail, which the log and the saves say,
+    // rather than ending the game without a word.
+    files::FailWritesPastTheSizeLimit();
     // The log of this start replaces the last one. It stays until the
     // process ends: the core library, whose objects log, is never unloaded.
     static CLogFile logFile;

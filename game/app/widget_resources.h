@@ -19,7 +19,7 @@ public:
 
     IImage* GetTexture(const char* fileName) override;
     CFont* GetFont(const char* face, int32_t size, uint32_t flags) override;
-    CFontScope* OpenFontScope() override;
+    IWidgetFontScope* OpenFontScope() override;
     const char* GetText(const char* textId) override;
 
 private:

@@ -1,7 +1,5 @@
 #include "game/play/mode.h"
 
-#include <initializer_list>
-
 #include "game/play/game_input.h"
 #include "game/play/play.h"
 #include "game/rules/board.h"
@@ -39,7 +37,7 @@ void TestSolved(CGame& game)
     const bool last = game.board.levelIndex + 1 == game.board.collection->levels.GetCount();
     SetVisible(FindGameControl(game, controls::LEV_FIN_LAST), last);
     SetVisible(FindGameControl(game, controls::LEV_FIN_DID), !last);
-    for (const char* name : {controls::UNDO, controls::RESTART, controls::EXIT})
+    for (const char* name : controls::PLAY_BUTTONS)
         SetLocked(FindGameControl(game, name), true);
     game.screens.confirmPurpose = CONFIRM_EXIT;
 }

@@ -57,6 +57,9 @@ inline constexpr char DIALOG_FINISH[] = "DialogFinish";
 inline constexpr char DIALOG_LEVEL_OK[] = "DialogLevelOk";
 inline constexpr char LEV_FIN_LAST[] = "LEV_FIN_LAST";
 inline constexpr char LEV_FIN_DID[] = "LEV_FIN_DID";
+// The play buttons every box of the play screen locks while it shows, in
+// locking order.
+inline constexpr const char* PLAY_BUTTONS[] = {UNDO, RESTART, EXIT};
 // The box that tells the player the progress could not be saved, and its OK.
 inline constexpr char DIALOG_PROGRESS_NOT_SAVED[] = "DialogProgressNotSaved";
 inline constexpr char DIALOG_PROGRESS_OK[] = "DialogProgressOk";

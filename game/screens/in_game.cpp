@@ -14,8 +14,7 @@ namespace kv::game {
 
 namespace {
 
-// The buttons the confirm boxes lock, in locking order.
-constexpr const char* PLAY_BUTTONS[] = {controls::UNDO, controls::RESTART, controls::EXIT};
+using controls::PLAY_BUTTONS;
 
 void UnlockPlayButtons(CGame& game)
 {
@@ -92,8 +91,7 @@ bool IsProgressNotSavedBoxShown(CGame& game)
 
 bool ShowProgressNotSavedBox(CGame& game)
 {
-    return ShowBox(game, controls::DIALOG_PROGRESS_NOT_SAVED, PLAY_BUTTONS, std::size(PLAY_BUTTONS),
-                   controls::DIALOG_LEVEL_OK);
+    return ShowBox(game, controls::DIALOG_PROGRESS_NOT_SAVED, PLAY_BUTTONS, std::size(PLAY_BUTTONS), nullptr);
 }
 
 // Goes on as the finished box's OK does; the progress is raised in memory

@@ -2,9 +2,8 @@
 // shown, the effect volume stepped, and "OK" keeping or "Back" restoring the
 // values the screen opened with.
 
-#include <cstring>
-
 #include "core/module_memory.h"
+#include "engine/base/heap_text.h"
 #include "game/screens/control_names.h"
 #include <iterator>
 
@@ -22,18 +21,6 @@ namespace {
 
 constexpr int32_t VOLUME_STEP = 25;
 constexpr int32_t LARGEST_VOLUME = 255;
-
-// A copy of the text through IMemory, or null for null.
-char* CopyOption(const char* text)
-{
-    if (!text)
-        return nullptr;
-    const size_t size = strlen(text) + 1;
-    char* copy = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(size)));
-    if (copy)
-        memcpy(copy, text, size);
-    return copy;
-}
 
 void FreeOption(char*& text)
 {
@@ -78,7 +65,7 @@ int32_t BuildOptions(CGame& game)
     saved.musicVolume = settings.musicVolume;
     // A screen opened again before OK or Back keeps no stale copy.
     FreeOption(saved.musicFolder);
-    saved.musicFolder = CopyOption(settings.musicFolder);
+    saved.musicFolder = CopyHeapText(settings.musicFolder);
     return 1;
 }
 
@@ -120,7 +107,7 @@ void CGame::OnOptionsBackClick(CWidget*)
     app.settings.effectVolume = saved.effectVolume;
     app.settings.musicVolume = saved.musicVolume;
     FreeOption(app.settings.musicFolder);
-    app.settings.musicFolder = CopyOption(saved.musicFolder);
+    app.settings.musicFolder = CopyHeapText(saved.musicFolder);
     FreeOption(saved.musicFolder);
     ReturnToMainMenu(game);
 }

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/draw2d/font.h"
 #include "game/state/application.h"
 #include "game/screens/control_names.h"
 #include "game/screens/screen_controls.h"
 #include "game/screens/screen_folder.h"
+#include "game/state/file_lookup.h"
+#include "game/widgets/screen_build.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/ISystem.h"
@@ -33,8 +36,18 @@ void LockButtons(SScreenState& screens, const char* const* buttons, uint32_t cou
 {
     for (uint32_t i = 0; i < count; ++i) {
         LockControl(screens, buttons[i]);
-        if (strcmp(buttons[i], clicked) == 0)
+        if (clicked && strcmp(buttons[i], clicked) == 0)
             ResetControl(screens, buttons[i]);
+    }
+}
+
+const char* KindWord(uint32_t typeCode)
+{
+    switch (typeCode) {
+    case CONTROL_BUTTON: return "button";
+    case CONTROL_BITMAP: return "picture";
+    case CONTROL_STATIC: return "text";
+    default: return "control";
     }
 }
 
@@ -64,12 +77,35 @@ bool IsScreenNeeded(ScreenId screen)
     return screen == ScreenId::MainMenu || screen == ScreenId::InGame;
 }
 
+bool HoldsNeededControls(SScreenState& screens, std::string* failure)
+{
+    if (!screens.dialog || !IsScreenNeeded(screens.currentScreen))
+        return true;
+    for (const SScreenFile& file : SCREEN_FILES) {
+        if (file.screen != screens.currentScreen)
+            continue;
+        for (uint32_t i = 0; i < file.controlCount; ++i) {
+            const SScreenControl& control = file.controls[i];
+            if (FindControl(screens, control.name, control.typeCode))
+                continue;
+            char path[64];
+            if (!ScreenFilePath(file.screen, Application().settings.width, path, sizeof(path)))
+                path[0] = 0;
+            *failure = std::string("Screen file \"") + path + "\" has no " + KindWord(control.typeCode) + " \"" +
+                       control.name + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
 CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
 {
     CApplication& app = Application();
     if (why)
         *why = DialogRefusal::UNREADABLE;
-    if (!app.fileSystem || !app.config || !app.desktop)
+    // A missing file is not opened: the screen's own line says it.
+    if (!app.fileSystem || !app.config || !app.desktop || !FileIsThere(app.fileSystem.Get(), path))
         return nullptr;
     return LoadScreenFile(app.desktop.get(), app.fileSystem.Get(), app.config.Get(), path, why);
 }
@@ -112,6 +148,9 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
         if (refusal == DialogRefusal::TOO_MUCH_FONT)
             snprintf(failure, sizeof(failure), "Screen file \"%s\" would hold more than %llu bytes of fonts", path,
                      static_cast<unsigned long long>(MAX_FILE_FONT_BYTES));
+        else if (refusal == DialogRefusal::TOO_MANY_CONTROLS)
+            snprintf(failure, sizeof(failure), "Screen file \"%s\" would make more than %u controls", path,
+                     static_cast<unsigned>(MAX_SCREEN_CONTROLS));
         else
             snprintf(failure, sizeof(failure), "Screen file \"%s\" is missing or damaged", path);
         screens.loadFailure = failure;

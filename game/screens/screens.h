@@ -5,6 +5,7 @@
 // machine asks for the screen it wants and SwitchScreen builds it.
 
 #include <cstdint>
+#include <string>
 
 #include "game/state/game.h"
 
@@ -26,6 +27,13 @@ void SwitchScreen(CGame& game, ScreenId screen);
 // level opens). Without them the player would be held in a window with no
 // menu and no key that gets out.
 bool IsScreenNeeded(ScreenId screen);
+// False, with the failure ("Screen file "Gui/800/MM.xml" has no button
+// "Start"") when the current screen is one the game cannot go on without
+// and it lacks a control of its table (screen_controls.h), or holds it as
+// another kind: a main menu without Start or Exit, or a play screen without
+// its exit box or counters, would hold the player with no way on and no way
+// out. The other screens, and a screen that was not built, pass.
+bool HoldsNeededControls(SScreenState& screens, std::string* failure);
 // The widgets of a screen file, or null (with why, when asked) when it does
 // not open or parse, is no screen, or asks for more fonts than a screen
 // file may hold; a refused file leaves nothing built.
@@ -66,8 +74,9 @@ void UnlockControl(SScreenState& screens, const char* name);
 void ResetControl(SScreenState& screens, const char* name);
 
 // The named box shown with the screen's buttons locked in order; the
-// clicked one loses its pressed look as it is locked. False, with nothing
-// locked, when the screen has no such box.
+// clicked one (null: the box opens without a click) loses its pressed look
+// as it is locked. False, with nothing locked, when the screen has no such
+// box.
 bool ShowBox(CGame& game, const char* box, const char* const* buttons, uint32_t count, const char* clicked);
 // The named box hidden and the buttons unlocked.
 void HideBox(CGame& game, const char* box, const char* const* buttons, uint32_t count);

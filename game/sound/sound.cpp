@@ -11,6 +11,7 @@
 #include "kv/IFileSystem.h"
 #include "kv/IMemory.h"
 #include "kv/IRandom.h"
+#include "kv/ISystem.h"
 #include "platform/files/files.h"
 
 namespace kv::game {
@@ -22,6 +23,16 @@ constexpr size_t kPathBuffer = 260;
 // Jingles play at half the effect volume: 1/510 as a 32-bit float.
 constexpr float kJingleVolumeScale = 0.0019607844f;
 constexpr float kMusicVolumeScale = 1.0f / 255.0f;
+
+// A file in the sounds or music folder that is no sound file (a FIFO, a
+// folder, a file the mixer cannot decode) stays silent; without this line
+// the player could not tell which piece it was.
+void LogLeftOut(const char* kind, const char* path, const std::string& failure, const CApplication& application)
+{
+    if (!failure.empty() && application.system)
+        application.system->Log("The %s \"%s\" is left out: it %s.", kind, files::FullPath(path).c_str(),
+                                failure.c_str());
+}
 
 } // namespace
 
@@ -48,7 +59,8 @@ void CGameSound::Load()
     for (int32_t i = 0; i < JINGLE_COUNT; ++i) {
         char path[1024];
         snprintf(path, sizeof path, "Data\\Sounds\\jingle%d.wav", i);
-        sound->LoadSample(path);
+        if (!sound->LoadSample(path))
+            LogLeftOut("sound", path, sound->LoadFailure(), m_application);
         m_state.jingleSamples[i] = sound->FindSample(path);
         m_state.jingleChannels[i] = 0;
     }
@@ -137,6 +149,8 @@ void PlayRandomMusic(SSoundState& state, const CApplication& application)
         return;
     const uint32_t index = application.random->NextBelow(state.musicList.GetCount());
     state.musicPlaying = sound->PlayMusicFile(state.musicList.At(index)) ? 1 : 0;
+    if (!state.musicPlaying)
+        LogLeftOut("music", state.musicList.At(index), sound->LoadFailure(), application);
     if (state.musicPlaying)
         sound->SetMusicVolume(float(application.settings.musicVolume) * kMusicVolumeScale);
 }

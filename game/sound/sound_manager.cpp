@@ -93,6 +93,11 @@ int32_t SoundManager::FindSample(const char* name) const
     return -1;
 }
 
+const std::string& SoundManager::LoadFailure() const
+{
+    return m_library->LoadFailure();
+}
+
 bool SoundManager::LoadSample(const char* path)
 {
     if (FindSample(path) != -1)

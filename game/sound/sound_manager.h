@@ -4,6 +4,7 @@
 // one music piece that plays. Volumes are given as 0 to 1.
 
 #include <cstdint>
+#include <string>
 
 #include "core/dynamic_array.h"
 #include "core/module_memory.h"
@@ -29,6 +30,9 @@ public:
     bool InitSound();
     // Each path loads once; false when the library cannot load it.
     bool LoadSample(const char* path);
+    // Why the last load of a sample or a music piece failed, as the end of
+    // a sentence; empty when it loaded or the library is silent.
+    const std::string& LoadFailure() const;
     // The sample index of the path (exact, case-sensitive), or -1.
     int32_t FindSample(const char* name) const;
     // The channel, or -1 when no channel is free.

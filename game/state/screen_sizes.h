@@ -1,9 +1,10 @@
 #pragma once
 // The screen sizes the game's screens are laid out for: the screens tool
-// writes a folder of screen files, "Gui/<width>/", for each of them, and a
-// window of any other width would show no screen (FitScreenMode opens the
-// default window instead). They are the sizes the render layer lists where
-// they fit the desktop.
+// writes a folder of screen files, "Gui/<width>/", for each of them. A
+// window of any other width would show no screen, and one of another height
+// would cut the screens of its width off or leave them short of its bottom
+// (FitScreenMode opens the default window instead). They are the sizes the
+// render layer lists where they fit the desktop.
 
 #include <cstdint>
 
@@ -15,11 +16,11 @@ struct SScreenSize {
 
 inline constexpr SScreenSize SCREEN_SIZES[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
 
-// True when the screens are laid out for this width.
-constexpr bool HasScreens(int32_t width)
+// True when the screens are laid out for this size.
+constexpr bool HasScreens(int32_t width, int32_t height)
 {
     for (const SScreenSize& size : SCREEN_SIZES)
-        if (size.width == width)
+        if (size.width == width && size.height == height)
             return true;
     return false;
 }

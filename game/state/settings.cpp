@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/module_memory.h"
+#include "game/state/file_lookup.h"
 #include "kv/IConfig.h"
 #include "kv/IConfigNode.h"
 #include "kv/IDrawcore.h"
@@ -94,10 +95,13 @@ int32_t NotSaved(ISystem* system, const char* reason)
 
 // The document of "config.txt" found through the root folders, or null. The
 // stream is released as soon as it is parsed; opened, when given, says
-// whether it opened.
+// whether it opened. A missing file is not opened: the line of the caller
+// says what the game does without it.
 IConfigNode* ParseSettingsDocument(IFileSystem* fileSystem, IConfig* config, bool* opened = nullptr)
 {
-    if (!fileSystem || !config)
+    if (opened)
+        *opened = false;
+    if (!fileSystem || !config || !FileIsThere(fileSystem, SETTINGS_NAME))
         return nullptr;
     const CRef<IStream> stream(fileSystem->OpenFile(SETTINGS_NAME, OPEN_READ, 0, CACHE_BYPASS));
     if (opened)
@@ -171,15 +175,16 @@ void ApplyDefaultWindow(SSettings& settings)
     settings.fullscreen = 0;
 }
 
-// "640, 800, 1024 and 1280": the widths the screens are laid out for.
-std::string ScreenWidthList()
+// "640 x 480, 800 x 600, 1024 x 768 and 1280 x 1024": the sizes the screens
+// are laid out for.
+std::string ScreenSizeList()
 {
     std::string list;
     const size_t count = std::size(SCREEN_SIZES);
     for (size_t i = 0; i < count; ++i) {
         if (i > 0)
             list += i + 1 == count ? " and " : ", ";
-        list += std::to_string(SCREEN_SIZES[i].width);
+        list += std::to_string(SCREEN_SIZES[i].width) + " x " + std::to_string(SCREEN_SIZES[i].height);
     }
     return list;
 }
@@ -305,13 +310,13 @@ void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t coun
         ApplyDefaultWindow(settings);
         return;
     }
-    if (HasScreens(settings.width))
+    if (HasScreens(settings.width, settings.height))
         return;
     if (system)
-        system->Log("Screen width %d has no screens (the game has screens for the widths %s); the game opens %d x "
-                    "%d x %d in a window.",
-                    int(settings.width), ScreenWidthList().c_str(), int(DEFAULT_WIDTH), int(DEFAULT_HEIGHT),
-                    int(DEFAULT_BIT_DEPTH));
+        system->Log("Screen size %d x %d has no screens (the game has screens for the sizes %s); the game opens %d "
+                    "x %d x %d in a window.",
+                    int(settings.width), int(settings.height), ScreenSizeList().c_str(), int(DEFAULT_WIDTH),
+                    int(DEFAULT_HEIGHT), int(DEFAULT_BIT_DEPTH));
     ApplyDefaultWindow(settings);
 }
 
@@ -334,11 +339,18 @@ int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig*
             WriteSettingText(sound.Get(), "MusicPath", settings.musicFolder);
         }
     }
+    // The text is made whole first and written at once: the file system
+    // puts the file in place of the old one only when every byte reached the
+    // disk, and each write is a trip to the disk.
+    const CRef<IStream> text{ModuleMemory()->CreateMemoryStream(0, 4096, SETTINGS_NAME)};
+    if (!text || !document->Save(text.Get()))
+        return NotSaved(system, "could not be written whole");
+    const int32_t size = text->GetSize();
     const CRef<IStream> stream{
         fileSystem->OpenFile(SETTINGS_SAVE_PATH, OPEN_WRITE | OPEN_CREATE | OPEN_TRUNCATE, 0, CACHE_BYPASS)};
     if (!stream)
         return NotSaved(system, "cannot be written");
-    if (!document->Save(stream.Get()))
+    if (size < 0 || (size > 0 && stream->Write(text->GetContent(), size) != size))
         return NotSaved(system, "could not be written whole");
     return 1;
 }

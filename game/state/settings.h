@@ -33,13 +33,13 @@ struct SSettings {
 
 // The mode the game opens when no settings document is there at all, for
 // every screen size or bit depth the document lacks or gives as 0, and for
-// a mode the display cannot show or a width without screens
+// a mode the display cannot show or a size without screens
 // (FitScreenMode): a window of 800 x 600 in 32 bits, a size the game has
 // screens for.
 constexpr int32_t DEFAULT_WIDTH = 800;
 constexpr int32_t DEFAULT_HEIGHT = 600;
 constexpr int32_t DEFAULT_BIT_DEPTH = 32;
-static_assert(HasScreens(DEFAULT_WIDTH), "the default window shows the screens");
+static_assert(HasScreens(DEFAULT_WIDTH, DEFAULT_HEIGHT), "the default window shows the screens");
 
 // Reads "config.txt" through the root folders and applies it, including the
 // detail root folder ("data/high" or "data/low"). A missing or unreadable
@@ -60,10 +60,13 @@ int32_t WriteConfig(const SSettings& settings, IFileSystem* fileSystem, IConfig*
 // above the largest of the listed modes, or a bit depth none of them has,
 // opens the default mode in a window instead, with one log line: the window
 // could not be made, and the start would end. Without listed modes the
-// display is not checked. A width the screens are not laid out for
-// (SCREEN_SIZES) opens the default mode in a window too, with one log line
-// naming the widths that have screens: every screen would be missing, and
-// the player would have no way out of the game.
+// display is not checked. A size the screens are not laid out for
+// (SCREEN_SIZES, width and height) opens the default mode in a window too,
+// with one log line naming the sizes that have screens: with another width
+// every screen would be missing and the player would have no way out of the
+// game; with another height the lower part of the screens (the level
+// select's Play) would lie below the window, or the screens would stop short
+// of its bottom.
 void FitScreenMode(SSettings& settings, const SDisplayMode* modes, uint32_t count, ISystem* system);
 
 // Accessors of one key element below parent, through its attribute "value".

@@ -1,7 +1,6 @@
 #include "game/widgets/display_widgets.h"
 
-#include <cstring>
-
+#include "engine/base/heap_text.h"
 #include "engine/draw2d/batch2d.h"
 #include "engine/draw2d/font.h"
 #include "game/widgets/button_widget.h"
@@ -23,15 +22,6 @@ constexpr int32_t ATTRIBUTE_BUFFER = 256;
 // Clip rectangle and alpha of the text parameters.
 constexpr uint32_t TEXT_OPTIONS = 0x18;
 
-char* CopyString(const char* text)
-{
-    const size_t size = strlen(text) + 1;
-    char* copy = static_cast<char*>(ModuleMemory()->Alloc(uint32_t(size)));
-    if (copy)
-        memcpy(copy, text, size);
-    return copy;
-}
-
 } // namespace
 
 CStaticWidget::CStaticWidget() : CWidget(TypeCodeOf(WidgetKind::Static))
@@ -51,7 +41,7 @@ void CStaticWidget::SetText(const char* text)
 {
     if (!text || text == m_text)
         return;
-    char* copy = CopyString(text);
+    char* copy = CopyHeapText(text);
     if (m_text)
         ModuleMemory()->Free(m_text);
     m_text = copy;
@@ -75,7 +65,7 @@ int32_t CStaticWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element
         }
     }
     IWidgetResources* resources = CWidgetDesktop::Resources();
-    ReadWidgetFont(element, &m_font);
+    ReadWidgetFont(desktop, element, &m_font);
     if (char* id = element->GetString("TextID", nullptr, 0, nullptr)) {
         if (m_textId)
             ModuleMemory()->Free(m_textId);

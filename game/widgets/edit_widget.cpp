@@ -300,7 +300,7 @@ bool CEditWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 
 int32_t CEditWidget::LoadFromXml(CWidgetDesktop* desktop, IConfigNode* element)
 {
-    if (CRef<CFont> font; ReadWidgetFont(element, &font))
+    if (CRef<CFont> font; ReadWidgetFont(desktop, element, &font))
         SetFont(font.Get());
     return CWidget::LoadFromXml(desktop, element) != 0 ? 3 : 0;
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "game/widgets/screen_build.h"
 #include "game/widgets/widget_desktop.h"
-#include "game/widgets/widget_font.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_kinds.h"
 #include "kv/IConfig.h"
@@ -46,11 +46,9 @@ void CScreenWidget::Detach(CWidgetDesktop* desktop)
 {
     if (!m_attached || !desktop)
         return;
-    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
-        CWidget* child = m_children.At(i);
-        child->Reset();
-        desktop->RemoveChild(child);
-    }
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        m_children.At(i)->Reset();
+    desktop->RemoveChildren(m_children);
     DropHover();
     m_attached = false;
 }
@@ -135,27 +133,34 @@ CScreenWidget* LoadScreenFile(CWidgetDesktop* desktop, IFileSystem* files, IConf
     if (why)
         *why = DialogRefusal::UNREADABLE;
     IWidgetResources* resources = CWidgetDesktop::Resources();
-    CRef<CFontScope> fonts(resources ? resources->OpenFontScope() : nullptr);
+    CRef<IWidgetFontScope> fonts(resources ? resources->OpenFontScope() : nullptr);
+    CScreenBuild build(fonts.Get());
     CWidget* built = nullptr;
     {
         const CRef<IStream> stream(files->OpenFile(path, OPEN_READ, 0, CACHE_BYPASS));
         if (!stream)
             return nullptr;
-        const CFontScopeInUse fontsInUse(fonts.Get());
         if (const CRef<IConfigNode> document{config->Parse(stream.Get())})
-            built = desktop->CreateFromXml(nullptr, document.Get());
+            built = desktop->CreateFromXml(nullptr, document.Get(), &build);
     }
+    DialogRefusal refusal = DialogRefusal::NONE;
+    if (build.TooManyControls())
+        refusal = DialogRefusal::TOO_MANY_CONTROLS;
+    else if (fonts && fonts->PassedBudget())
+        refusal = DialogRefusal::TOO_MUCH_FONT;
     // The first element of a screen file is its "screen"; a file whose first
     // element is another kind of widget is not a screen.
-    const bool tooMuchFont = fonts && fonts->PassedBudget();
-    if (built && (tooMuchFont || built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen))) {
-        built->Destroy(1);
-        built = nullptr;
-    }
-    if (tooMuchFont && why)
-        *why = DialogRefusal::TOO_MUCH_FONT;
-    if (!built)
+    else if (!built || built->GetTypeCode() != TypeCodeOf(WidgetKind::Screen))
+        refusal = DialogRefusal::UNREADABLE;
+    if (refusal != DialogRefusal::NONE) {
+        if (built)
+            built->Destroy(1);
+        if (fonts)
+            fonts->Refuse();
+        if (why)
+            *why = refusal;
         return nullptr;
+    }
     auto* screen = static_cast<CScreenWidget*>(built);
     screen->KeepFonts(std::move(fonts));
     if (why)

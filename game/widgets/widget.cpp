@@ -39,13 +39,12 @@ constexpr uint32_t HIT_FLAGS = WIDGET_VISIBLE | WIDGET_DISABLED | WIDGET_NO_HIT;
 
 bool ReadAttribute(IConfigNode* element, const char* key, char* buffer, int32_t size)
 {
-    char* copy = element->GetString(key, nullptr, 0, nullptr);
-    if (!copy)
+    // Read straight into the buffer: a heap copy of every attribute read
+    // would cost each widget a block per key, and a hostile file's long
+    // value would be copied whole only to be cut.
+    if (!element->HasAttribute(key))
         return false;
-    const size_t length = strnlen(copy, size_t(size - 1));
-    memcpy(buffer, copy, length);
-    buffer[length] = '\0';
-    ModuleMemory()->Free(copy);
+    element->GetString(key, buffer, size, nullptr);
     return true;
 }
 
@@ -253,6 +252,28 @@ void CWidget::RemoveChild(CWidget* child)
     DropSharedReferences(child);
     DropSharedReferences(this);
     m_children.RemoveValue(child);
+    s_hoverStale = true;
+}
+
+void CWidget::RemoveChildren(const CArrayOf<CWidget*>& widgets)
+{
+    if (widgets.GetCount() == 0)
+        return;
+    std::unordered_set<const CWidget*> gone;
+    gone.reserve(widgets.GetCount());
+    for (uint32_t i = 0; i < widgets.GetCount(); ++i)
+        gone.insert(widgets.At(i));
+    gone.erase(this);
+    DropSharedReferences(this);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i) {
+        CWidget* child = m_children.At(i);
+        if (gone.contains(child))
+            DropSharedReferences(child);
+        else
+            m_children.At(kept++) = child;
+    }
+    m_children.RemoveAt(kept, m_children.GetCount() - kept);
     s_hoverStale = true;
 }
 

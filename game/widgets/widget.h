@@ -153,6 +153,10 @@ public:
     // widget it sits in are visible, and none of them is locked.
     bool CanBeHit() const;
     static void BringToFront(CWidget* widget);
+    // Takes the widgets of the list out of this widget's children, as
+    // RemoveChild takes one, in one pass over the children: a screen of n
+    // controls leaves the desktop in n steps, not n times the desktop's.
+    void RemoveChildren(const CArrayOf<CWidget*>& widgets);
     void SetName(const char* name);
 
     static CWidget* GetHover() { return s_hover; }

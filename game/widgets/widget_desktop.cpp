@@ -8,6 +8,7 @@
 #include "engine/draw2d/batch2d.h"
 #include "engine/base/input_decoder.h"
 #include "engine/draw2d/font.h"
+#include "game/widgets/screen_build.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/IInput.h"
@@ -287,19 +288,28 @@ void CWidgetDesktop::RenderAll(const float clip[4])
     CWidget::Render(m_left, m_top, clip, m_batch.Get());
 }
 
-CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
+CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node, CScreenBuild* build)
 {
     if (!node || m_nesting >= MAX_NESTING)
         return nullptr;
+    CScreenBuild* const outer = m_build;
+    if (build)
+        m_build = build;
     ++m_nesting;
     CWidget* last = nullptr;
     for (CRef<IConfigNode> n(node->FirstChild(nullptr)); n;) {
+        if (m_build && m_build->TooManyControls()) {
+            last = nullptr;
+            break;
+        }
         CRef<IConfigNode> next(owner ? n->NextSibling(nullptr) : nullptr);
         if (n->GetType() == CONFIG_NODE_ELEMENT) {
             const char* element = n->GetName();
             for (const SWidgetType& type : WidgetTypeTable) {
                 if (!type.create || strcmp(type.element, element) != 0)
                     continue;
+                if (m_build && !m_build->CountControl())
+                    break;
                 CWidget* widget = type.create();
                 if (!widget)
                     break;
@@ -317,6 +327,7 @@ CWidget* CWidgetDesktop::CreateFromXml(CWidget* owner, IConfigNode* node)
         n = std::move(next);
     }
     --m_nesting;
+    m_build = outer;
     return last;
 }
 

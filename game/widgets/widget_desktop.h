@@ -19,6 +19,7 @@ struct IConfigNode;
 namespace kv {
 
 class CFont;
+class CScreenBuild;
 class IWidgetResources;
 
 using WidgetCreateFunction = CWidget* (*)();
@@ -54,7 +55,11 @@ public:
     virtual CWidget* HitTestChildren(CWidget* parent, int32_t x, int32_t y);
     // clip: {x, y, width, height}. The caller flushes the batch.
     virtual void RenderAll(const float clip[4]);
-    virtual CWidget* CreateFromXml(CWidget* parent, IConfigNode* node);
+    // With a build, the widgets built under this call (and those they build
+    // in turn through calls without one) belong to that screen file: they
+    // count against its budget of controls, none is made past it, and they
+    // take their fonts from its font scope.
+    virtual CWidget* CreateFromXml(CWidget* parent, IConfigNode* node, CScreenBuild* build = nullptr);
     virtual void AlignText(const char* text, uint32_t align, CFont* font, const float rect[4], int32_t* outX,
                            int32_t* outY);
 
@@ -65,6 +70,8 @@ public:
     uint32_t GetRepeatDelay() const { return m_repeatDelay; }
     uint32_t GetRepeatInterval() const { return m_repeatInterval; }
     const SScreenRect* GetScreenRect() const { return m_rect; }
+    // The screen file being built, or null.
+    CScreenBuild* GetBuild() const { return m_build; }
 
     // The repeat timing of the keyboard settings: delay 0..3, speed 0..31.
     static uint32_t RepeatDelayFor(int32_t delaySetting);
@@ -95,6 +102,7 @@ private:
     uint32_t m_repeatDelay = 0;
     uint32_t m_repeatInterval = 0;
     int32_t m_nesting = 0;
+    CScreenBuild* m_build = nullptr; // the caller of CreateFromXml holds it for the call
 };
 
 } // namespace kv

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/draw2d/font.h"
-#include "engine/services/font_scope.h"
+#include "game/widgets/screen_build.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_resources.h"
 #include "game/widgets/widget_xml.h"
@@ -16,8 +16,6 @@ namespace {
 
 // The attributes are read into 256-byte buffers: a longer face name is cut.
 constexpr int32_t FONT_BUFFER = 256;
-
-CFontScope* g_scopeInUse = nullptr;
 
 uint32_t FlagsOfLetters(const char* letters)
 {
@@ -35,7 +33,7 @@ uint32_t FlagsOfLetters(const char* letters)
 
 } // namespace
 
-bool ReadWidgetFont(IConfigNode* element, CRef<CFont>* font)
+bool ReadWidgetFont(CWidgetDesktop* desktop, IConfigNode* element, CRef<CFont>* font)
 {
     char face[FONT_BUFFER];
     if (!ReadAttribute(element, "Font", face, FONT_BUFFER))
@@ -43,22 +41,14 @@ bool ReadWidgetFont(IConfigNode* element, CRef<CFont>* font)
     const int32_t height = element->GetInt("Fontheight", 8);
     char letters[FONT_BUFFER];
     const uint32_t flags = ReadAttribute(element, "Fontflag", letters, FONT_BUFFER) ? FlagsOfLetters(letters) : 0;
-    IWidgetResources* resources = CWidgetDesktop::Resources();
-    if (g_scopeInUse)
-        font->Reset(g_scopeInUse->GetFont(face, height, flags));
-    else
+    const CScreenBuild* build = desktop ? desktop->GetBuild() : nullptr;
+    if (IWidgetFontScope* scope = build ? build->Fonts() : nullptr) {
+        font->Reset(scope->GetFont(face, height, flags));
+    } else {
+        IWidgetResources* resources = CWidgetDesktop::Resources();
         font->Reset(resources ? resources->GetFont(face, height, flags) : nullptr);
+    }
     return true;
-}
-
-CFontScopeInUse::CFontScopeInUse(CFontScope* scope) : m_outer(g_scopeInUse)
-{
-    g_scopeInUse = scope;
-}
-
-CFontScopeInUse::~CFontScopeInUse()
-{
-    g_scopeInUse = m_outer;
 }
 
 } // namespace kv

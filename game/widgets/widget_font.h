@@ -11,25 +11,12 @@ struct IConfigNode;
 namespace kv {
 
 class CFont;
-class CFontScope;
+class CWidgetDesktop;
 
 // Whether the element names a face; when it does, *font becomes the font
-// asked for, with its reference, or null when none can be had. While a
-// screen file loads the font comes from its load's font scope, else from the
-// desktop's resources.
-bool ReadWidgetFont(IConfigNode* element, CRef<CFont>* font);
-
-// The font scope ReadWidgetFont asks while this object lives (null: none),
-// set around the building of one screen file's widgets.
-class CFontScopeInUse {
-public:
-    explicit CFontScopeInUse(CFontScope* scope);
-    CFontScopeInUse(const CFontScopeInUse&) = delete;
-    CFontScopeInUse& operator=(const CFontScopeInUse&) = delete;
-    ~CFontScopeInUse();
-
-private:
-    CFontScope* m_outer;
-};
+// asked for, with its reference, or null when none can be had. While the
+// desktop builds a screen file the font comes from that file's font scope
+// (CWidgetDesktop::GetBuild), else from the desktop's resources.
+bool ReadWidgetFont(CWidgetDesktop* desktop, IConfigNode* element, CRef<CFont>* font);
 
 } // namespace kv

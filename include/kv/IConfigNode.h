@@ -90,7 +90,7 @@ struct IConfigNode {
     // The parent node with a reference for the caller; null for the document.
     virtual IConfigNode* GetParent() = 0;                  // unused by the engine
     // 1 when the attribute exists, else 0.
-    virtual int32_t HasAttribute(const char* name) = 0;    // unused by the engine
+    virtual int32_t HasAttribute(const char* name) = 0;
     // Two integers; writes both and returns 1 only when the attribute reads completely.
     virtual int32_t GetIntPair(const char* name, int32_t* first, int32_t* second) = 0;
     // Written as "first, second".

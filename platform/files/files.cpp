@@ -1,8 +1,11 @@
 #include "platform/files/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <string>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -116,6 +119,37 @@ int OpenFlags(uint32_t access)
     return (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
 }
 
+// The file a name stands for, looked at without opening it: an O_PATH
+// descriptor opens no device (some act on being opened: a tape rewinds, a
+// modem hangs up) and waits for no FIFO. Without follow a link is looked at
+// as the link itself.
+int LookAt(const std::string& name, bool follow)
+{
+    return OpenWithRetry(name.c_str(), O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the very file the O_PATH descriptor looked at, through its
+// /proc/self/fd name; without /proc, by name when it is still that file.
+int OpenLookedAt(int look, const struct stat& seen, const std::string& name, int flags, bool follow)
+{
+    const std::string proc = "/proc/self/fd/" + std::to_string(look);
+    const int reopenFlags = flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW);
+    int file = OpenWithRetry(proc.c_str(), reopenFlags);
+    if (file < 0 && errno == ENOENT && access("/proc/self/fd", F_OK) != 0)
+        file = OpenWithRetry(name.c_str(), reopenFlags | (follow ? 0 : O_NOFOLLOW));
+    struct stat info;
+    if (file >= 0 && (fstat(file, &info) != 0 || !SameFile(info, seen))) {
+        close(file);
+        return -1;
+    }
+    return file;
+}
+
 // OpenFile, and with ownFile the stricter open of CreateOwnFile.
 FileHandle Open(const char* path, uint32_t access, uint32_t disposition, bool ownFile, std::string* openedPath)
 {
@@ -124,8 +158,8 @@ FileHandle Open(const char* path, uint32_t access, uint32_t disposition, bool ow
     const bool write = access & ACCESS_WRITE;
     // Opening a FIFO waits for a program at its other end, however long, and
     // a caught signal (SDL catches SIGTERM) only restarts the wait; opening a
-    // Windows file never waits. Opened without waiting, whatever is no
-    // regular file is refused below.
+    // Windows file never waits. Whatever is no regular file is refused
+    // before it is opened; the open itself does not wait either.
     int flags = OpenFlags(access) | O_NONBLOCK;
     bool creates = true;
     bool truncateByPath = false;
@@ -158,26 +192,41 @@ FileHandle Open(const char* path, uint32_t access, uint32_t disposition, bool ow
     default:
         return INVALID_FILE;
     }
-    // An own file is emptied only once it is known to be one.
+    // An own file is emptied only once it is known to be one, and its name
+    // is never followed: a link, dangling or not, is refused.
     const bool truncateOwnFile = ownFile && (flags & O_TRUNC);
+    const bool follow = !ownFile;
     if (ownFile)
         flags = (flags & ~O_TRUNC) | O_NOFOLLOW;
 
     // A creating open must find an existing file under another case first;
     // any other open tries the name as written and falls back when missing.
     std::string name = creates ? ResolveCase(path) : ToSlashes(path);
-    int file = OpenWithRetry(name.c_str(), flags);
-    if (file < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
+    int look = LookAt(name, follow);
+    if (look < 0 && !creates && (errno == ENOENT || errno == ENOTDIR)) {
         std::string resolved = ResolveMissing(name);
         if (resolved != name) {
             name = std::move(resolved);
-            file = OpenWithRetry(name.c_str(), flags);
+            look = LookAt(name, follow);
         }
+    }
+    int file = -1;
+    if (look >= 0) {
+        // A folder, a FIFO or a device opens on POSIX, never as a file on
+        // Windows; a link looked at unfollowed is no file either.
+        struct stat seen;
+        const bool openable = fstat(look, &seen) == 0 && S_ISREG(seen.st_mode) &&
+                              (!ownFile || seen.st_nlink == 1) && !(flags & O_EXCL);
+        if (openable)
+            file = OpenLookedAt(look, seen, name, flags, follow);
+        close(look);
+    } else if (creates && errno == ENOENT) {
+        // A new file is made only where nothing stands: O_EXCL never follows
+        // a link, so a dangling one is refused, never created through.
+        file = OpenWithRetry(name.c_str(), (flags & ~O_TRUNC) | O_CREAT | O_EXCL | O_NOFOLLOW);
     }
     if (file < 0)
         return INVALID_FILE;
-    // A folder, a FIFO or a device opens on POSIX, never as a file on
-    // Windows.
     struct stat info;
     if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || (ownFile && info.st_nlink != 1) ||
         (truncateOwnFile && ftruncate(file, 0) != 0) ||
@@ -201,6 +250,131 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std
 FileHandle CreateOwnFile(const char* path)
 {
     return Open(path, ACCESS_WRITE, CREATE_ALWAYS, true, nullptr);
+}
+
+namespace {
+
+// The old content, copied to the new file.
+bool CopyContent(int source, int target)
+{
+    char buffer[65536];
+    for (;;) {
+        const int64_t n = ReadFile(source, buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (WriteFile(target, buffer, uint64_t(n)) != n)
+            return false;
+    }
+}
+
+// A name no file has yet, beside name; the file is made empty and open for
+// reading and writing. -1 when the folder takes no new file.
+int CreateBeside(const std::string& name, std::string& made)
+{
+    static std::atomic<uint32_t> serial{0};
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = folder + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(serial++) + ".new";
+        const int file = OpenWithRetry(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+        if (file >= 0 || errno != EEXIST)
+            return file;
+    }
+    return -1;
+}
+
+void SyncFolderOf(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const int file = OpenWithRetry(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file >= 0) {
+        fsync(file);
+        close(file);
+    }
+}
+
+// Nothing but a regular file, or nothing at all, stands at the name.
+bool ReplaceableName(const std::string& name, struct stat* old, bool* exists)
+{
+    *exists = lstat(name.c_str(), old) == 0;
+    return *exists ? S_ISREG(old->st_mode) : errno == ENOENT;
+}
+
+} // namespace
+
+bool BeginReplace(const char* path, bool keepContent, Replacement& replacement)
+{
+    replacement = {};
+    if (!path || !*path)
+        return false;
+    const std::string name = ResolveCase(path);
+    struct stat old;
+    bool exists = false;
+    if (!ReplaceableName(name, &old, &exists))
+        return false;
+    int source = -1;
+    if (exists && keepContent) {
+        source = OpenWithRetry(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info;
+        if (source < 0 || fstat(source, &info) != 0 || !SameFile(info, old)) {
+            if (source >= 0)
+                close(source);
+            return false;
+        }
+    }
+    std::string made;
+    const int file = CreateBeside(name, made);
+    bool ready = file >= 0;
+    if (ready && exists)
+        fchmod(file, old.st_mode & 07777);
+    if (ready && source >= 0)
+        ready = CopyContent(source, file) && lseek(file, 0, SEEK_SET) == 0;
+    if (source >= 0)
+        close(source);
+    if (!ready) {
+        if (file >= 0) {
+            close(file);
+            unlink(made.c_str());
+        }
+        return false;
+    }
+    replacement = {file, name, made};
+    return true;
+}
+
+bool FinishReplace(Replacement& replacement, bool keep)
+{
+    if (replacement.file == INVALID_FILE)
+        return false;
+    // A full disk may show only when the data reaches it.
+    keep = keep && SyncFile(replacement.file);
+    keep = close(replacement.file) == 0 && keep;
+    replacement.file = INVALID_FILE;
+    // What stands at the name now is looked at again: a link or a folder put
+    // there meanwhile is left as it is.
+    struct stat now;
+    bool exists = false;
+    keep = keep && ReplaceableName(replacement.path, &now, &exists) &&
+           rename(replacement.newPath.c_str(), replacement.path.c_str()) == 0;
+    if (!keep) {
+        unlink(replacement.newPath.c_str());
+        return false;
+    }
+    SyncFolderOf(replacement.path);
+    return true;
+}
+
+bool SyncFile(FileHandle file)
+{
+    int result;
+    do {
+        result = fsync(file);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 void CloseFile(FileHandle file)
@@ -272,6 +446,11 @@ void UnmapFile(const void* view, uint64_t size)
 {
     if (view)
         munmap(const_cast<void*>(view), size);
+}
+
+void FailWritesPastTheSizeLimit()
+{
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool CreateFolder(const char* path)

@@ -35,9 +35,11 @@ enum Disposition : uint32_t {
 
 // Opens a file as CreateFileA would: a truncating open without write access
 // fails, a folder never opens as a file, and neither does a FIFO or a device,
-// so that an open never waits for another program. The share value is
-// recorded by the caller only; nothing enforces it. INVALID_FILE on failure;
-// openedPath receives the name as found on disk.
+// so that an open never waits for another program; what is no regular file
+// is looked at, never opened, since some devices act on being opened. A link
+// to a file is followed, but no file is created through a link to nothing.
+// The share value is recorded by the caller only; nothing enforces it.
+// INVALID_FILE on failure; openedPath receives the name as found on disk.
 FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std::string* openedPath = nullptr);
 // OpenFile for writing with CREATE_ALWAYS, for a file that belongs to this
 // program alone (its log): a name that is a link, or a file that has another
@@ -45,6 +47,25 @@ FileHandle OpenFile(const char* path, uint32_t access, uint32_t disposition, std
 // empties another one.
 FileHandle CreateOwnFile(const char* path);
 void CloseFile(FileHandle file);
+// A file written anew without ever being lost half-written: BeginReplace
+// opens a new file beside path (holding a copy of the old file's content
+// with keepContent, else empty), and FinishReplace gives it path's name only
+// once it is whole, so that a failure anywhere leaves the old file as it
+// was. A name that is a link, dangling or not, or anything but a regular
+// file is refused and left as it is: nothing is written through it. The old
+// file's permission bits carry over.
+struct Replacement {
+    FileHandle file = INVALID_FILE;
+    std::string path;    // the name the new file takes
+    std::string newPath; // the new file's name until then
+};
+bool BeginReplace(const char* path, bool keepContent, Replacement& replacement);
+// With keep, flushes the new file and gives it the name: false when either
+// fails, the new file then removed and the old one left. Without keep the
+// new file is removed. The handle is closed either way.
+bool FinishReplace(Replacement& replacement, bool keep);
+// Flushes what was written to the disk: false when it cannot be stored.
+bool SyncFile(FileHandle file);
 // Reads or writes until the count is done, the end of the file or an
 // error; -1 only when nothing could be transferred because of an error.
 int64_t ReadFile(FileHandle file, void* destination, uint64_t count);
@@ -56,6 +77,11 @@ bool ResizeFile(FileHandle file, int64_t size);
 // A read-only mapping of the first size bytes; null on failure or for 0 bytes.
 const void* MapFile(FileHandle file, uint64_t size);
 void UnmapFile(const void* view, uint64_t size);
+
+// From here on a write past the process's file-size limit (ulimit -f) fails
+// with an error, as a Windows write fails on a full disk, instead of ending
+// the process with SIGXFSZ.
+void FailWritesPastTheSizeLimit();
 
 // CreateDirectoryA: an existing folder is no error.
 bool CreateFolder(const char* path);

@@ -20,7 +20,12 @@ bool CanShowMessageBox()
 
 void ShowMessageBox(const char* title, const char* text, BoxIcon icon)
 {
-    fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    // The caption leads the line: one that ends its sentence ("Serious
+    // error.") is followed by the text, any other ("Error") by a colon.
+    const char* caption = title ? title : "";
+    const size_t length = strlen(caption);
+    const bool sentence = length > 0 && strchr(".!?", caption[length - 1]) != nullptr;
+    fprintf(stderr, "%s%s %s\n", caption, sentence ? "" : ":", text ? text : "");
     fflush(stderr);
     if (!CanShowMessageBox())
         return;

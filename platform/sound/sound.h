@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kv::sound {
 
@@ -49,6 +50,10 @@ public:
     virtual ~ISoundLibrary() = default;
 
     virtual float GetVersion() = 0;
+    // Why the last SampleLoad, StreamOpen or MusicLoadSong gave null, as a
+    // sentence's end ("does not open as a file", "does not decode");
+    // empty after a load that worked and when the library is not open.
+    virtual const std::string& LoadFailure() const = 0;
     virtual bool SetOutput(int32_t output) = 0;
     virtual bool SetDriver(int32_t driver) = 0;
     // Not 0 on success; without an audio device it fails, and everything

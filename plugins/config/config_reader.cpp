@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/growth.h"
 #include "kv/IMemory.h"
 #include "kv/IStream.h"
 #include "kv/Ref.h"
@@ -34,11 +35,12 @@ char* ReadRest(IStream* stream, size_t* length)
     char* data = static_cast<char*>(memory->Alloc(capacity));
     while (data) {
         if (used == capacity) {
-            if (capacity > UINT32_MAX / 2) {
+            const uint64_t larger = GrownFromFull(capacity, 0);
+            if (larger > UINT32_MAX) {
                 memory->Free(data);
                 return nullptr;
             }
-            capacity *= 2;
+            capacity = uint32_t(larger);
             char* grown = static_cast<char*>(memory->Realloc(data, capacity));
             if (!grown) {
                 memory->Free(data);

@@ -78,7 +78,7 @@ bool CStringPool::Grow()
 {
     // Every growth places each text again: a table that grew by the step
     // alone would do so every few texts once nearly full.
-    uint64_t capacity = GrownCapacity(m_capacity, m_capacity, m_growStep);
+    uint64_t capacity = GrownFromFull(m_capacity, m_growStep);
     for (;;) {
         if (capacity > 0x3FFFFFFFu)
             return false;
@@ -110,7 +110,7 @@ bool CStringPool::Grow()
             ModuleMemory()->Free(counts);
         if (!texts || !counts)
             return false;
-        capacity = GrownCapacity(capacity, capacity, m_growStep);
+        capacity = GrownFromFull(capacity, m_growStep);
     }
 }
 

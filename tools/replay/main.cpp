@@ -27,6 +27,7 @@
 // system saves a recording.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -52,6 +53,7 @@
 #include "kv/Ref.h"
 #include "kv/ScreenRect.h"
 #include "kv/Types.h"
+#include "platform/files/files.h"
 #include "plugins/input/record_file.h"
 #include "tools/replay/key_names.h"
 
@@ -316,33 +318,56 @@ bool ReadScript(const char* path, CScriptRecorder& recorder)
     return true;
 }
 
-// Writes the record file whole; false, with the file and why on stderr,
-// when it cannot be, leaving no cut record behind.
+// Why the record file's name takes no file of the tool's own.
+std::string WhyNotWritable(const char* path)
+{
+    struct stat target;
+    if (lstat(path, &target) != 0) {
+        if (errno != ENOENT)
+            return strerror(errno);
+        // Nothing stands there: the folder takes no new file.
+        std::string folder = path;
+        const size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+        return access(folder.c_str(), W_OK | X_OK) != 0 ? strerror(errno) : "it cannot be made";
+    }
+    if (S_ISLNK(target.st_mode))
+        return "it is a link";
+    if (S_ISDIR(target.st_mode))
+        return strerror(EISDIR);
+    if (!S_ISREG(target.st_mode))
+        return "it is no regular file";
+    if (target.st_nlink != 1)
+        return "the file has another name too";
+    return access(path, W_OK) != 0 ? strerror(errno) : "it does not open";
+}
+
+// Writes the record file whole, as the game writes its log: only into a
+// regular file of one name, never through a link nor into a FIFO or a
+// device. False, with the file and why on stderr, when it cannot be,
+// leaving no cut record behind.
 bool WriteRecordFile(const char* path, const std::string& bytes)
 {
-    const auto cannotWrite = [path](int error) {
-        fprintf(stderr, "replay: the record file %s cannot be written: %s\n", path, strerror(error));
+    const auto cannotWrite = [path](const std::string& why) {
+        fprintf(stderr, "replay: the record file %s cannot be written: %s\n", path, why.c_str());
         return false;
     };
-    FILE* out = fopen(path, "wb");
-    if (!out)
-        return cannotWrite(errno);
-    // Only a file of its own is removed: a device or a pipe named as the
-    // record holds no cut record, and its name is not the tool's to take.
-    struct stat target;
-    const bool regular = fstat(fileno(out), &target) == 0 && S_ISREG(target.st_mode);
-    bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    int error = errno;
-    // The last bytes reach the disk at the close, where a full one shows.
-    if (fclose(out) != 0 && written) {
+    const kv::files::FileHandle out = kv::files::CreateOwnFile(path);
+    if (out == kv::files::INVALID_FILE)
+        return cannotWrite(WhyNotWritable(path));
+    errno = 0;
+    bool written = kv::files::WriteFile(out, bytes.data(), bytes.size()) == int64_t(bytes.size());
+    std::string why = written ? "" : strerror(errno ? errno : EIO);
+    // A full disk may show only when the bytes reach it.
+    if (written && !kv::files::SyncFile(out)) {
         written = false;
-        error = errno;
+        why = strerror(errno);
     }
+    kv::files::CloseFile(out);
     if (!written) {
         // A cut record would replay a play-through that stops half-way.
-        if (regular)
-            remove(path);
-        return cannotWrite(error);
+        remove(path);
+        return cannotWrite(why);
     }
     return true;
 }

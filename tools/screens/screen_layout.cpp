@@ -113,6 +113,10 @@ public:
     int32_t S(float design) const { return int32_t(std::lround(design * m_scale)); }
     int32_t X(float design) const { return m_originX + S(design); }
     int32_t Y(float design) const { return m_originY + S(design); }
+    // The design y at which a line of the 800 x 600 layout lies when it
+    // keeps its share of the screen's height, as the menu scene's figures
+    // do, instead of growing with the layout.
+    int32_t HeightShare(float design) const { return int32_t(std::lround(design * float(m_mode.height) / 600.0f)); }
     int32_t Width() const { return m_mode.width; }
     int32_t Height() const { return m_mode.height; }
     int32_t CentreX() const { return m_mode.width / 2; }
@@ -267,7 +271,14 @@ SElement NoticeBox(CLayout& l, const char* name, const char* okName, float width
 SElement MainMenu(CLayout& l)
 {
     SElement screen{ElementOf(WidgetKind::Screen), {{"name", "MainMenu"}}, {}};
-    screen.Add(l.Frame(ImageKind::GameTitle, "Title", l.Centred(l.S(620), l.S(120), l.Y(28))));
+    // The title stands over the keeper of the menu scene, whose figure keeps
+    // its share of the screen's height at every size while the layout grows
+    // no more than MAX_SCALE: on a screen taller than 4:3 (1280 x 1024) the
+    // title's bottom keeps the share it has at 800 x 600, or the keeper's cap
+    // would reach into it.
+    const int32_t titleHeight = l.S(120);
+    screen.Add(l.Frame(ImageKind::GameTitle, "Title",
+                       l.Centred(l.S(620), titleHeight, std::min(l.Y(28), l.HeightShare(148) - titleHeight))));
     // The menu stands right of the middle, leaving the left to the keeper
     // that the menu scene shows there.
     const int32_t column = l.X(595);

@@ -12,9 +12,16 @@
 # The files: every header the compiler read (the build's dependency log),
 # every library the link commands name, the CMake package configurations
 # the configure loaded and the files the project's own find_file calls
-# found. What the find modules look up beyond that (X11 and OpenGL
-# components the build does not link) is left out: configure does without
-# them. Dependencies are read from the installed packages alone, without
+# found; the font files fontconfig gives for the faces the tests open by
+# name (the names the test sources pass to OpenFace and IdentifyFace, names
+# no font has among them, which give the fallback face, and the faces of the
+# staged screen files), each in the four styles, found as the game finds
+# them (face_files); and
+# the programs the tests start: those the test commands name, those the
+# test scripts look for with "command -v" and those the tests start with
+# RunChild by name. What the find modules look up beyond that (X11 and
+# OpenGL components the build does not link) is left out: configure does
+# without them. Dependencies are read from the installed packages alone, without
 # apt lists or the network: of alternatives "a | b" the first installed one
 # counts, and a virtual package counts through its installed providers.
 # Exits 77 (skipped) without dpkg or without a Ninja build to read.
@@ -57,6 +64,36 @@ outside_tree() {
     ls "$folder"/*[Cc]onfig.cmake 2>/dev/null || true
   done
   sed -n 's/^KV_[A-Z0-9_]*:FILEPATH=\(\/.*\)$/\1/p' "$cache"
+  # Fonts: the faces the tests open by name and those of the staged screen files.
+  layers=()
+  for layer in core platform engine plugins game tools; do
+    [ -d "$source_root/$layer" ] && layers+=("$source_root/$layer")
+  done
+  mapfile -t faces < <({
+    grep -rhoE --include='*.cpp' --include='*.h' '(OpenFace|IdentifyFace)\("[^"]+"' "${layers[@]}" |
+      sed 's/^[A-Za-z]*("//; s/"$//' || true
+    grep -rhoE --include='*.xml' 'Font="[^"]+"' "$build/game" | sed 's/^Font="//; s/"$//' || true
+  } | sort -u)
+  "$build/platform/font/face_files" "${faces[@]}"
+  # Programs: the words of the test commands that name one, what the test
+  # scripts look for and what the tests start by name.
+  ctest=$(sed -n 's/^CMAKE_CTEST_COMMAND:[A-Z]*=//p' "$cache")
+  commands=$("${ctest:-ctest}" --test-dir "$build" -N -V | sed -n 's/^[0-9]*: Test command: //p' | tr -d '"')
+  {
+    tr ' ' '\n' <<<"$commands"
+    tr ' ' '\n' <<<"$commands" | grep -E '\.sh$' | sort -u | while read -r script; do
+      if [ -f "$script" ]; then
+        grep -ohE 'command -v [A-Za-z0-9_.+-]+' "$script" | sed 's/^command -v //' || true
+      fi
+    done
+    grep -rhoE --include='*.cpp' 'RunChild\(\{"[A-Za-z0-9_.+-]+"' "${layers[@]}" | sed 's/^RunChild({"//; s/"$//' || true
+  } | sort -u | while read -r word; do
+    case $word in
+      /*) if [ -x "$word" ] && [ ! -d "$word" ]; then echo "$word"; fi ;;
+      -* | *[!A-Za-z0-9_.+-]* | "") ;;
+      *) type -P "$word" || true ;;
+    esac
+  done | outside_tree
 } | sort -u >"$scratch/files"
 
 # The owning packages, one "file<TAB>package, package" a line. The package

@@ -47,8 +47,8 @@ void ScreenTest::SetUp()
     SetModuleMemory(m_memory);
     m_fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
     ASSERT_NE(m_fileSystem, nullptr);
-    const std::string roots[] = {(m_scratch / "Data").string(), game + "/Plugins", game + "/Plugins/loader",
-                                 game + "/Data", game};
+    std::vector<std::string> roots = GameRoots(game);
+    roots.insert(roots.begin(), (m_scratch / "Data").string());
     for (const std::string& root : roots)
         ASSERT_EQ(m_fileSystem->AddRootFolders(root.c_str()), RESULT_OK) << root;
     m_config = static_cast<IConfig*>(m_system->GetInterface(FourCC("ICFG"), 3));
@@ -78,6 +78,11 @@ void ScreenTest::SetUp()
     m_game = new CGame(m_fileSystem);
     app.game.reset(m_game);
     ScanCollections(m_game->fileSystem, m_game->board);
+}
+
+std::vector<std::string> ScreenTest::GameRoots(const std::string& game)
+{
+    return {game + "/Plugins", game + "/Plugins/loader", game + "/Data", game};
 }
 
 void ScreenTest::TearDown()

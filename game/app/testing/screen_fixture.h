@@ -67,6 +67,10 @@ protected:
     CBatch2D* StartDrawing(IDrawcore* kernel);
     void StopDrawing();
 
+    // The root folders SetUp adds after the scratch folder's "Data", for the
+    // game folder game.
+    static std::vector<std::string> GameRoots(const std::string& game);
+
     // Writes a file below the scratch folder's "Data".
     void WriteData(const std::string& path, const std::string& bytes) const;
     // A one-pixel PNG of a colour under "Data/", so that each image name

@@ -31,38 +31,44 @@ struct FailureCase {
 
 const FailureCase FAILURES[] = {
     {"core library missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/base.kv"); },
-     "Serious error.: Couldn't load important component (base.kv)."},
+     "Serious error. Couldn't load important component (base.kv)."},
     {"core library without CreateSystem",
      [](const CStagedGameCopy& game) { game.Copy("Plugins/config.kvx", "Plugins/base.kv"); },
-     "Serious error.: Couldn't load important component(CreateSystem)."},
+     "Serious error. Couldn't load important component(CreateSystem)."},
     {"CreateSystem gives no system object",
      [](const CStagedGameCopy& game) {
          std::filesystem::copy_file(KV_NULL_CORE, game.At("Plugins/base.kv"),
                                     std::filesystem::copy_options::overwrite_existing);
      },
-     "Serious error.: Couldn't create important component (ISystem)."},
+     "Serious error. Couldn't create important component (ISystem)."},
     {"configuration reader missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/config.kvx"); },
-     "Serious error.: Couldn't load important component (IConfig)."},
+     "Serious error. Couldn't load important component (IConfig)."},
     {"render module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/Drawcore.kvx"); },
-     "Serious error.: Couldn't load important component (IDrawcore)."},
+     "Serious error. Couldn't load important component (IDrawcore)."},
     {"2D shader missing", [](const CStagedGameCopy& game) { game.Remove("Data/Shader/2d.sha"); },
-     "Serious error.: Couldn't load important component (Shader)."},
+     "Serious error. Couldn't load important component (Shader)."},
     {"2D shader broken", [](const CStagedGameCopy& game) { game.WriteText("Data/Shader/2d.sha", "<shader"); },
-     "Serious error.: Couldn't load important component (Shaderfile)."},
+     "Serious error. Couldn't load important component (Shaderfile)."},
     {"2D shader without a technique",
      [](const CStagedGameCopy& game) {
          game.WriteText("Data/Shader/2d.sha", "<?xml version=\"1.0\"?>\n<shaderdeclaration/>\n");
      },
-     "Serious error.: Couldn't load important component (Shaderfile)."},
+     "Serious error. Couldn't load important component (Shaderfile)."},
     {"input module missing", [](const CStagedGameCopy& game) { game.Remove("Plugins/input.kvx"); },
-     "Serious error.: Couldn't load important component (Input)."},
+     "Serious error. Couldn't load important component (Input)."},
     // Without its main menu the game would show stars and nothing that
     // gets out; the other menus go back to it with B.
     {"main-menu screen file missing", [](const CStagedGameCopy& game) { game.Remove("Data/Gui/800/MM.xml"); },
-     "Serious error.: Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+     "Serious error. Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
     {"main-menu screen file refused: no screen",
      [](const CStagedGameCopy& game) { game.WriteText("Data/Gui/800/MM.xml", "<?xml version=\"1.0\"?><nothing/>"); },
-     "Serious error.: Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+     "Serious error. Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it."},
+    // A main menu that builds without its buttons holds the player in it.
+    {"main-menu screen file without controls",
+     [](const CStagedGameCopy& game) {
+         game.WriteText("Data/Gui/800/MM.xml", "<?xml version=\"1.0\"?>\n<screen name=\"MainMenu\"/>\n");
+     },
+     "Serious error. Screen file \"Gui/800/MM.xml\" has no button \"Start\"; the game cannot go on without it."},
     {"main-menu screen file refused: its fonts pass the budget",
      [](const CStagedGameCopy& game) {
          // Twenty heights of the largest texture side, 4 MiB each.
@@ -72,7 +78,7 @@ const FailureCase FAILURES[] = {
                      std::to_string(height) + "\"/>\n";
          game.WriteText("Data/Gui/800/MM.xml", text + "</screen>\n");
      },
-     "Serious error.: Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the game cannot "
+     "Serious error. Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the game cannot "
      "go on without it."},
 };
 
@@ -192,13 +198,18 @@ os::test::SChildResult RunReplay(const CStagedGameCopy& game, const std::string&
 
 // A record file in the game copy that quits from the main menu: Escape
 // opens the quit box and Y confirms it.
+std::vector<uint8_t> QuitRecord()
+{
+    return InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE},
+                            {31, EVENT_RELEASED, KEY_ESCAPE},
+                            {40, EVENT_PRESSED, KEY_Y},
+                            {41, EVENT_RELEASED, KEY_Y}});
+}
+
 std::string WriteQuitRecord(const CStagedGameCopy& game)
 {
     const std::string replay = game.At("quit.rec");
-    const std::vector<uint8_t> bytes = InputRecordFile({{30, EVENT_PRESSED, KEY_ESCAPE},
-                                                        {31, EVENT_RELEASED, KEY_ESCAPE},
-                                                        {40, EVENT_PRESSED, KEY_Y},
-                                                        {41, EVENT_RELEASED, KEY_Y}});
+    const std::vector<uint8_t> bytes = QuitRecord();
     std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                   std::streamsize(bytes.size()));
     return replay;
@@ -238,11 +249,13 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
     std::vector<uint8_t> halfRecord = InputRecordFile({{1, EVENT_PRESSED, KEY_ESCAPE}});
     halfRecord.resize(halfRecord.size() - 6);
     enum class Place { Nothing, File, Fifo, Folder };
+    const std::string tooLarge = "is larger than an input record file can be (16777216 bytes, a day of recording).";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes; // the record file's bytes, when a file
         Place placed;
-        const char* message;
+        std::string message;
+        uint64_t sparseSize = 0; // the file is then cut or extended to this size, the rest holes
     } cases[] = {
         {"no such file", {}, Place::Nothing, "does not open."},
         // Only a regular file is read: nothing may hold the start.
@@ -261,6 +274,11 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
          "is not an input record file."},
         {"frames going backwards", InputRecordFile({{31, EVENT_PRESSED, KEY_ESCAPE}, {30, EVENT_RELEASED, KEY_ESCAPE}}),
          Place::File, "is not an input record file."},
+        // A record that quits, with holes after it past what a day of
+        // recording holds; past 32 bits a size is never taken for its low
+        // bits, which here would be the quit record's own size.
+        {"one byte past the largest record file", QuitRecord(), Place::File, tooLarge, (16u << 20) + 1},
+        {"a size past 32 bits", QuitRecord(), Place::File, tooLarge, (uint64_t(1) << 32) + QuitRecord().size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +289,8 @@ TEST(ProgramReplay, ARecordThatDoesNotOpenOrIsRefusedEndsTheProgramAtOnce)
         if (c.placed == Place::File)
             std::ofstream(replay, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                           std::streamsize(c.bytes.size()));
+        if (c.sparseSize)
+            std::filesystem::resize_file(replay, c.sparseSize);
         if (c.placed == Place::Fifo) {
             ASSERT_EQ(mkfifo(replay.c_str(), 0666), 0);
         }
@@ -301,6 +321,36 @@ TEST(ProgramReplay, ASignalEndsAStartOnARecordFileThatNothingWrites)
         {StagedProgram(), "--home", game.Home(), "--replay", replay}, HEADLESS, TIME_LIMIT_MS, logging);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut) << result.standardError;
+}
+
+// Under a file-size limit (ulimit -f) the log is cut where the limit is,
+// said once on stderr, and the game plays on and quits as asked, as it does
+// on a full disk: the limit's signal never ends it. The shell sets the limit
+// for the program alone, whose stderr goes through a pipe, which no limit
+// cuts, and writes its exit status into a file of its own.
+TEST(ProgramLimits, AFileSizeLimitCutsTheLogAndTheGameEndsAsAsked)
+{
+    CStagedGameCopy game;
+    const std::string replay = WriteQuitRecord(game);
+    const std::string status = game.At("status");
+    // dash counts the limit in blocks of 512 bytes, bash in 1024.
+    const std::string script = "{ (ulimit -f 2; exec \"$0\" \"$@\"); echo $? > " + status + "; } 2>&1 | cat";
+    std::vector<std::string> environment = HEADLESS;
+    environment.push_back("KV_FRAME_MS=16");
+    const os::test::SChildResult result = os::test::RunChild(
+        {"/bin/sh", "-c", script, StagedProgram(), "--home", game.Home(), "--replay", replay}, environment,
+        TIME_LIMIT_MS);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(game.ReadText("status"), "0\n") << result.standardOutput;
+    const std::string log = game.ReadText("tovrick3d.log");
+    EXPECT_GT(log.size(), 0u);
+    EXPECT_LE(log.size(), 2048u);
+    const std::string line = "The log file " + game.At("tovrick3d.log") +
+                             " cannot take more lines; the log goes to stderr only from here on.";
+    const size_t first = result.standardOutput.find(line);
+    EXPECT_NE(first, std::string::npos) << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.find(line, first + 1), std::string::npos);
 }
 
 // An option or hook the program does not understand ends the start at once
@@ -418,6 +468,25 @@ TEST(ProgramOptions, HelpPrintsTheUsageLineOnStdoutWithStatus0)
             EXPECT_NE(result.standardError.find("is not an option.\n" + USAGE_LINE), std::string::npos)
                 << result.standardError;
         }
+    }
+}
+
+// A usage line asked for that cannot be written (a full disk: /dev/full)
+// is no answer: status 1, and why on stderr.
+TEST(ProgramOptions, HelpWhoseUsageLineCannotBeWrittenEndsWithStatus1)
+{
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const os::test::SChildResult result = os::test::RunChild(
+            {"/bin/sh", "-c", "exec \"$0\" \"$1\" > /dev/full", StagedProgram(), option}, HEADLESS, TIME_LIMIT_MS);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exited) << result.standardError;
+        EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+        EXPECT_EQ(result.standardError, "The usage could not be written: No space left on device.\n");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "kv/IStream.h"
 #include "core/engine_session.h"
 #include "core/testing/fake_file_system.h"
+#include "core/testing/file_size_limit.h"
 #include "core/testing/fake_system.h"
 #include "core/testing/log_lines.h"
 #include "core/testing/mutation_sweep.h"
@@ -477,6 +479,64 @@ TEST_F(CollectionFiles, ProgressThatCannotBeWrittenIsKeptForTheRunWithOneLine)
     EXPECT_TRUE(SaveProgress(m_game->fileSystem, m_game->board, &system));
     EXPECT_EQ(system.log, std::vector<std::string>{});
     EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), CByteBuilder().Word(2).Get());
+}
+
+// The progress file is written anew beside the old one and takes its name
+// only once whole: a name that is a link (to a file of the player's, or to
+// nothing) is not written through, and a full disk leaves the old count.
+// Each save fails with its line and leaves every file as it was.
+TEST_F(CollectionFiles, ProgressIsNeverWrittenThroughALinkNorLostOnAFullDisk)
+{
+    namespace fs = std::filesystem;
+    const Bytes old = CByteBuilder().Word(1).Get();
+    const struct {
+        const char* name;
+        const char* link; // what the progress file's name links to, or null for the old file itself
+        rlim_t sizeLimit; // 0: none
+        const char* why;
+    } cases[] = {
+        {"a link to another file", "other.bin", 0, "cannot be written"},
+        {"a link to nothing", "nothing.bin", 0, "cannot be written"},
+        {"a full disk", nullptr, 2, "cannot be written"},
+    };
+    m_folder.Write("Data/Collections/p.col", FixtureBytes());
+    const std::string progress = FullPath("Data/Collections/p.coi");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.Write("other.bin", CByteBuilder().Word(1).Word(0x11223344).Get());
+        fs::remove(FullPath("nothing.bin"));
+        fs::remove(progress);
+        if (c.link)
+            fs::create_symlink(FullPath(c.link), progress);
+        else
+            m_folder.Write("Data/Collections/p.coi", old);
+        ScanCollections(m_game->fileSystem, m_game->board);
+        ASSERT_EQ(m_game->board.collectionList.GetCount(), 1u);
+        m_game->board.collectionIndex = 0;
+        m_game->board.levelIndex = 2;
+        kv::test::CFakeSystem system;
+        bool saved = true;
+        {
+            kv::test::CFileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            ASSERT_TRUE(limit.Set());
+            saved = SaveProgress(m_game->fileSystem, m_game->board, &system);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(system.log, std::vector<std::string>{"The progress could not be saved: \"" + progress + "\" " +
+                                                       c.why + "; level 3 stays open until the game ends."});
+        EXPECT_EQ(m_folder.Read("other.bin"), CByteBuilder().Word(1).Word(0x11223344).Get());
+        EXPECT_FALSE(fs::exists(FullPath("nothing.bin")));
+        if (c.link) {
+            EXPECT_TRUE(fs::is_symlink(progress));
+        } else {
+            EXPECT_EQ(m_folder.Read("Data/Collections/p.coi"), old);
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(FullPath("Data/Collections")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"p.coi", "p.col"})) << "nothing left beside them";
+    }
 }
 
 TEST_F(CollectionFiles, ProgressOnlyEverGoesUp)

@@ -392,7 +392,7 @@ TEST_F(LevelSceneTest, StarFieldThatCannotBeMadeSkipsTheSceneAndIsToldOnceHeadle
     for (int frame = 0; frame < 3; ++frame)
         RenderScene(game.Get());
     const std::string told = ::testing::internal::GetCapturedStderr();
-    const std::string message = "Serious error.: Couldn't load important component (Shader).";
+    const std::string message = "Serious error. Couldn't load important component (Shader).";
     EXPECT_NE(told.find(message), std::string::npos) << told;
     EXPECT_EQ(told.find(message), told.rfind(message)) << told;
     EXPECT_EQ(game->scene.starField.Get(), nullptr);

@@ -3,11 +3,14 @@
 // rewrites them): the main menu, the level-select preview and the first
 // easy level at its start, with its first push half-way and with a box on
 // its goal; a large board of which the camera shows a part, and a push over
-// one of its piece edges.
+// one of its piece edges; and the main menu's keeper against the title of
+// each size's main menu.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "game/rules/board.h"
 #include "game/play/play.h"
 #include "game/scene/level_scene.h"
+#include "game/state/screen_sizes.h"
 #include "game/app/testing/scene_engine.h"
 #include "core/testing/staged_core.h"
 #include "game/rules/collection.h"
@@ -130,6 +134,61 @@ TEST_F(SceneFrameTest, MainMenuShowsTheKeeperTurnedTowardTheViewer)
     WarmUp(game);
     game.scene.menuSwingTime = 0.25f - FRAME_TIME;
     EXPECT_TRUE(MatchesReference("main_menu"));
+}
+
+// The attribute's number in the element of the screen file that has the
+// name; -1 when either is missing.
+int AttributeOf(const std::string& file, const std::string& name, const std::string& attribute)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    const size_t named = xml.find("name=\"" + name + "\"");
+    if (named == std::string::npos)
+        return -1;
+    const size_t start = xml.rfind('<', named), end = xml.find('>', named);
+    const std::string element = xml.substr(start, end - start);
+    const size_t at = element.find(" " + attribute + "=\"");
+    return at == std::string::npos ? -1 : std::stoi(element.substr(at + attribute.size() + 3));
+}
+
+// The keeper of the main menu keeps its share of the screen's height at
+// every screen size (the field of view is vertical), while the screens are
+// laid out at a scale of their own: the title of each size's main menu ends
+// above the highest row the keeper's cap reaches in its swing.
+TEST_F(SceneFrameTest, MainMenuTitleEndsAboveTheKeepersCapAtEveryScreenSize)
+{
+    CGame& game = Game(ScreenId::MainMenu);
+    WarmUp(game);
+    uint32_t capTop = FRAME_HEIGHT;
+    // A whole swing, in sixteenths.
+    for (int step = 0; step < 16; ++step) {
+        game.scene.menuSwingTime = 0.125f * float(step) - FRAME_TIME;
+        const std::vector<uint32_t> pixels = s_engine->Frame(game, FRAME_TIME);
+        ASSERT_EQ(pixels.size(), size_t(FRAME_WIDTH) * FRAME_HEIGHT);
+        for (uint32_t y = 0; y < capTop; ++y) {
+            for (uint32_t x = 0; x < FRAME_WIDTH; ++x) {
+                const uint32_t pixel = pixels[size_t(y) * FRAME_WIDTH + x];
+                const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF), blue = int(pixel & 0xFF);
+                if (red > 80 && red - green > 40 && red - blue > 40) {
+                    capTop = y;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_LT(capTop, FRAME_HEIGHT / 2) << "no cap in the upper half of the frame";
+    for (const kv::game::SScreenSize& size : kv::game::SCREEN_SIZES) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const std::string file = std::string(kv::test::GameFolder()) + "/Data/Gui/" + std::to_string(size.width) +
+                                 "/MM.xml";
+        const int top = AttributeOf(file, "Title", "top"), height = AttributeOf(file, "Title", "height");
+        ASSERT_GE(top, 0) << file;
+        ASSERT_GT(height, 0) << file;
+        const double cap = double(capTop) * size.height / FRAME_HEIGHT;
+        EXPECT_LE(double(top + height), cap) << "the cap reaches row " << cap;
+    }
 }
 
 TEST_F(SceneFrameTest, LevelSelectShowsTheTurningPreview)

@@ -33,6 +33,8 @@
 #include "game/screens/screens.h"
 #include "game/app/testing/screen_fixture.h"
 #include "game/play/testing/game_fixture.h"
+#include "game/widgets/display_widgets.h"
+#include "game/widgets/screen_build.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "kv/IMemory.h"
@@ -284,7 +286,8 @@ TEST_F(HandlerTest, OptionsBackRestoresTheOpeningValuesAndOkKeepsAndWritesThem)
 // screen, and the box's OK goes on to the main menu with the values still
 // in use; what stands at Data/config.txt is left as it was. File
 // permissions do not bind root, so the read-only row runs in a forked copy
-// of the test that gives up root for an unprivileged user where it has it.
+// of the test that gives up root for an unprivileged user where it has it,
+// and is skipped, saying why, where that user cannot run it.
 TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValues)
 {
     namespace fs = std::filesystem;
@@ -336,18 +339,33 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
             EXPECT_EQ(ConfigText(), document);
         }
     };
+    std::string cannotRun;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         if (c.byPermission) {
-            // The unprivileged user reads the scratch folder.
+            // The unprivileged user may be unable to enter the folder the
+            // build lies in (root's home folder): it reads the scratch
+            // folder alone, with a copy of the game folder's data.
+            const fs::path game = m_scratch / "game";
+            kv::test::CopyStagedGame(game.string(), {"Data"});
             fs::permissions(m_scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-            const int status = kv::os::test::RunForkedUnprivileged([&] {
-                EXPECT_FALSE(std::ofstream(settings, std::ios::app)) << "this user may write a read-only file";
-                okThatCannotSave();
-                return !HasFailure();
-            });
-            EXPECT_EQ(status, 0) << "the row's copy of the test failed, or could not run as an unprivileged user";
+            const kv::os::test::SUnprivilegedRun run =
+                kv::os::test::RunForkedUnprivileged({m_scratch.string()}, [&] {
+                    for (const std::string& root : GameRoots(kv::test::GameFolder()))
+                        m_fileSystem->RemoveRootFolders(root.c_str());
+                    for (const std::string& root : GameRoots(game.string()))
+                        m_fileSystem->AddRootFolders(root.c_str());
+                    EXPECT_FALSE(std::ofstream(settings, std::ios::app)) << "this user may write a read-only file";
+                    okThatCannotSave();
+                    return !HasFailure();
+                });
+            if (run.outcome == kv::os::test::SUnprivilegedRun::CANNOT_RUN) {
+                cannotRun = run.why;
+            } else {
+                EXPECT_EQ(run.outcome, kv::os::test::SUnprivilegedRun::PASSED)
+                    << "the row's copy of the test failed; " << run.why;
+            }
         } else {
             okThatCannotSave();
         }
@@ -357,6 +375,8 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
         fs::remove("config.txt");
         std::ofstream(settings) << document;
     }
+    if (!cannotRun.empty())
+        GTEST_SKIP() << "the read-only row cannot run: " << cannotRun;
 }
 
 TEST_F(HandlerTest, OptionsOkRequestsAnEngineRestartOnlyWhenTheDisplayModeChanged)
@@ -534,8 +554,9 @@ TEST_F(HandlerTest, AScreenWithoutAFileForTheWidthIsMissingLoggedAndNotRetried)
     SwitchScreen(*m_game, ScreenId::MainMenu);
     EXPECT_EQ(m_game->screens.currentScreen, ScreenId::MainMenu);
     EXPECT_EQ(m_game->screens.dialog, nullptr);
-    EXPECT_EQ(log.Naming("screen is not shown"), 1u);
-    EXPECT_EQ(log.Naming("\"Gui/1000/MM.xml\""), 1u);
+    // One line, and none of the file system's of its own.
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"Screen file \"Gui/1000/MM.xml\" is missing or damaged; the screen is not shown."});
     // The mode machine asks every frame: nothing is tried again.
     const size_t lineCount = log.lines.size();
     SwitchScreen(*m_game, ScreenId::MainMenu);
@@ -660,6 +681,64 @@ TEST_F(FontBudgetTest, AScreenFileWhoseFontsPassTheBudgetIsRefusedWholeWithOneLi
         const std::string line =
             "Screen file \"Gui/800/MM.xml\" would hold more than 67108864 bytes of fonts; the screen is not shown.";
         EXPECT_EQ(log.lines, std::vector<std::string>{line});
+    }
+}
+
+// The screen shown holds its fonts: a font asked for outside any screen
+// file, which makes room by emptying the fonts no one holds, leaves them
+// built.
+TEST_F(FontBudgetTest, AShownScreensFontsStayBuiltWhenAFontIsAskedForOutsideAnyScreenFile)
+{
+    m_services->ClearFonts();
+    WriteMenu({"Font='Face1' Fontheight='300'", "Font='Face2' Fontflag='b' Fontheight='256'"});
+    m_game->screens.currentScreen = ScreenId::Unset;
+    SwitchScreen(*m_game, ScreenId::MainMenu);
+    CScreenWidget* screen = m_game->screens.dialog;
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->GetChildCount(), 2u);
+    const CRef<CFont> other(m_services->GetFont("Face3", 290, font::FACE_ITALIC));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->HasTexture());
+    for (uint32_t i = 0; i < screen->GetChildCount(); ++i) {
+        const CFont* font = static_cast<CStaticWidget*>(screen->GetChild(i))->GetFont();
+        ASSERT_NE(font, nullptr) << i;
+        EXPECT_TRUE(font->HasTexture()) << "the shown screen's font " << i << " was emptied";
+    }
+}
+
+// A file refused for any reason leaves the cache without the fonts it asked
+// for, and is told in one line.
+TEST_F(FontBudgetTest, ARefusedScreenFilesFontsLeaveTheCache)
+{
+    const std::string FONT_STATIC = "<static Text='x' Font='Face1' Fontheight='256'/>";
+    std::string controls = "<screen>" + FONT_STATIC;
+    for (uint32_t i = 0; i < MAX_SCREEN_CONTROLS; ++i)
+        controls += "<static/>";
+    controls += "</screen>";
+    const struct {
+        const char* why;
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"no screen", FONT_STATIC,
+         "Screen file \"Gui/800/MM.xml\" is missing or damaged; the screen is not shown."},
+        {"more controls than the budget", controls,
+         "Screen file \"Gui/800/MM.xml\" would make more than 65536 controls; the screen is not shown."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        CloseDialog(m_game->screens);
+        m_services->ClearFonts();
+        WriteData("Gui/800/MM.xml", c.text);
+        const size_t opened = m_fonts.Requests().size();
+        const SLogLines log(m_system);
+        m_game->screens.currentScreen = ScreenId::Unset;
+        SwitchScreen(*m_game, ScreenId::MainMenu);
+        EXPECT_EQ(m_game->screens.dialog, nullptr);
+        EXPECT_EQ(m_desktop->GetChildCount(), 0u);
+        EXPECT_EQ(m_fonts.Requests().size() - opened, 1u) << "the file's font was built";
+        EXPECT_EQ(m_services->GetFontCount(), 0u);
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
     }
 }
 

@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/random.h"
+#include "core/module_memory.h"
+#include "core/testing/fake_system.h"
 #include "game/state/application.h"
 #include "game/state/settings.h"
 #include "game/sound/sound.h"
@@ -393,6 +397,59 @@ TEST_F(MusicTest, EndedPieceStaysEndedUntilTheNextConfirmationPicksTheNextOne)
     EXPECT_EQ(CountCalls(library.calls, "MusicLoadSong " + song), 1) << "a module song stays loaded";
     EXPECT_EQ(manager->SongCount(), 1u);
     EXPECT_EQ(library.PlayingMusic(), song);
+}
+
+// A jingle or a music piece that does not play is named in one log line
+// with why: a FIFO, which must neither hold the game nor be read, and a file
+// the library cannot decode. A piece that plays logs nothing.
+TEST_F(MusicTest, APieceThatDoesNotPlayIsNamedInOneLine)
+{
+    kv::test::CFakeSystem system;
+    application.system.Reset(&system);
+    unlink("Data/Sounds/jingle3.wav");
+    ASSERT_EQ(mkfifo("Data/Sounds/jingle3.wav", 0666), 0);
+    library.failingPaths = {JinglePath(4)};
+    Start();
+    EXPECT_EQ(state.jingleSamples[3], -1);
+    EXPECT_EQ(state.jingleSamples[4], -1);
+    EXPECT_EQ(system.log, (std::vector<std::string>{
+                              "The sound \"" + FullPath("Data/Sounds/jingle3.wav") +
+                                  "\" is left out: it does not open as a file.",
+                              "The sound \"" + FullPath("Data/Sounds/jingle4.wav") + "\" is left out: it does not decode.",
+                          }));
+
+    scratch.MakeFolder("Pieces");
+    ASSERT_EQ(mkfifo(FullPath("Pieces/a.mp3").c_str(), 0666), 0);
+    const struct {
+        const char* name;
+        bool fifo;
+        const char* line; // what follows the quoted path; null: it plays
+    } cases[] = {
+        {"Pieces/a.mp3", true, " is left out: it does not open as a file."},
+        {"Pieces/a.xm", false, " is left out: it does not decode."},
+        {"Pieces/b.xm", false, nullptr},
+    };
+    scratch.Write("Pieces/a.xm", {'E', 'x'});
+    scratch.Write("Pieces/b.xm", {'E', 'x'});
+    library.failingPaths.insert(FullPath("Pieces/a.xm"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        system.log.clear();
+        const std::string path = FullPath(c.name);
+        EXPECT_EQ(manager->PlayMusicFile(path.c_str()), c.line == nullptr);
+        PlayRandomMusic(state, application); // the list is empty: nothing more is tried
+        char* listed = static_cast<char*>(kv::ModuleMemory()->Alloc(uint32_t(path.size() + 1)));
+        memcpy(listed, path.c_str(), path.size() + 1);
+        state.musicList.Add(listed);
+        PlayRandomMusic(state, application);
+        ClearMusicList(state);
+        EXPECT_EQ(state.musicPlaying, c.line ? 0 : 1);
+        std::vector<std::string> lines;
+        if (c.line)
+            lines.push_back("The music \"" + path + "\"" + c.line);
+        EXPECT_EQ(system.log, lines);
+    }
+    (void)application.system.Detach();
 }
 
 TEST_F(MusicTest, XmFileWithMp3InItsNameIsStreamed)

@@ -13,6 +13,8 @@
 #include "core/testing/config_module_fixture.h"
 #include "core/testing/fake_file_system.h"
 #include "core/testing/fake_system.h"
+#include "core/testing/file_size_limit.h"
+#include "core/testing/log_lines.h"
 #include "core/testing/mutation_sweep.h"
 #include "core/testing/scratch_folder.h"
 #include "game/state/settings.h"
@@ -248,12 +250,12 @@ TEST_F(SettingsTest, MissingOrZeroScreenValuesOpenTheDefaultWindow)
 }
 
 // A mode the display cannot show ends the start ("Couldn't create window.")
-// or opens a window no screen file is laid out for, and a width without
-// screens leaves the player with no menu and no way out: the whole mode
-// becomes the default window instead, with one log line. A height between
-// the listed ones stands; a window can be made at any size up to the
-// largest, and the screens are laid out by width.
-TEST(ScreenModeFit, AModeTheDisplayCannotShowOrAWidthWithoutScreensOpensTheDefaultWindow)
+// or opens a window no screen file is laid out for; a width without screens
+// leaves the player with no menu and no way out, and a height other than
+// the screens' of that width puts the lower part of them (the level
+// select's Play) below the window or leaves the window's bottom empty: the
+// whole mode becomes the default window instead, with one log line.
+TEST(ScreenModeFit, AModeTheDisplayCannotShowOrASizeWithoutScreensOpensTheDefaultWindow)
 {
     const SDisplayMode modes[] = {
         {640, 480, 60, DISPLAY_FORMAT_X8R8G8B8},  {1024, 768, 60, DISPLAY_FORMAT_X8R8G8B8},
@@ -263,7 +265,7 @@ TEST(ScreenModeFit, AModeTheDisplayCannotShowOrAWidthWithoutScreensOpensTheDefau
     };
     const std::vector<int32_t> fallback = {800, 600, 32, 0};
     const std::string noDisplay = "Screen mode ";
-    const std::string noScreens = "Screen width ";
+    const std::string noScreens = "Screen size ";
     const struct {
         const char* name;
         std::vector<int32_t> mode; // width, height, bit depth, full screen
@@ -271,7 +273,11 @@ TEST(ScreenModeFit, AModeTheDisplayCannotShowOrAWidthWithoutScreensOpensTheDefau
     } cases[] = {
         {"a listed mode", {1024, 768, 16, 1}, {}},
         {"the largest listed size", {1280, 1024, 32, 1}, {}},
-        {"a height between the listed ones", {1024, 700, 32, 0}, {}},
+        {"a height between the listed ones", {1024, 700, 32, 0}, noScreens},
+        {"a wide size almost every display shows", {1280, 720, 32, 0}, noScreens},
+        {"a small wide size", {1024, 600, 32, 1}, noScreens},
+        {"a height above the screens' of the width", {1024, 900, 32, 0}, noScreens},
+        {"the height of another width's screens", {800, 768, 16, 0}, noScreens},
         {"a width the display lists without screens", {1152, 864, 32, 0}, noScreens},
         {"the desktop's own size in full screen", {1920, 1080, 32, 1}, noScreens},
         {"a width between the listed ones", {1000, 700, 32, 0}, noScreens},
@@ -297,26 +303,27 @@ TEST(ScreenModeFit, AModeTheDisplayCannotShowOrAWidthWithoutScreensOpensTheDefau
         const bool fits = test.line.empty();
         EXPECT_EQ((std::vector<int32_t>{settings.width, settings.height, settings.bitDepth, settings.fullscreen}),
                   fits ? test.mode : fallback);
-        ASSERT_EQ(system.log.size(), fits ? 0u : 1u);
-        if (fits)
+        EXPECT_EQ(system.log.size(), fits ? 0u : 1u);
+        if (fits || system.log.size() != 1)
             continue;
-        std::string named = test.line + std::to_string(test.mode[0]);
+        std::string named = test.line + std::to_string(test.mode[0]) + " x " + std::to_string(test.mode[1]);
         if (&test.line == &noDisplay)
-            named += " x " + std::to_string(test.mode[1]) + " x " + std::to_string(test.mode[2]);
+            named += " x " + std::to_string(test.mode[2]);
         EXPECT_EQ(system.log[0].rfind(named, 0), 0u) << system.log[0];
         if (&test.line == &noScreens) {
-            EXPECT_NE(system.log[0].find("the widths 640, 800, 1024 and 1280); the game opens 800 x 600 x 32"),
+            EXPECT_NE(system.log[0].find("the sizes 640 x 480, 800 x 600, 1024 x 768 and 1280 x 1024); the game "
+                                         "opens 800 x 600 x 32 in a window."),
                       std::string::npos)
                 << system.log[0];
         }
     }
-    // Without listed modes the display is not checked; the width still is.
+    // Without listed modes the display is not checked; the size still is.
     const struct {
         int32_t width, height;
         size_t logLines;
-    } unlisted[] = {{1280, 1200, 0}, {1600, 1200, 1}};
+    } unlisted[] = {{1280, 1024, 0}, {1280, 1200, 1}, {1600, 1200, 1}};
     for (const auto& test : unlisted) {
-        SCOPED_TRACE("no listed modes, width " + std::to_string(test.width));
+        SCOPED_TRACE("no listed modes, " + std::to_string(test.width) + " x " + std::to_string(test.height));
         CFakeSystem system;
         SSettings settings;
         settings.width = test.width, settings.height = test.height, settings.bitDepth = 32;
@@ -522,8 +529,61 @@ TEST_F(SettingsTest, LowDetailFolderServesFilesAndWriteLandsInTheGameFolder)
     EXPECT_EQ(ReadFile(game / "Data" / "config.txt"), expected);
 }
 
+// Data/config.txt is written anew beside the old file and takes its name
+// only once whole: a name that links to another file is read through but
+// never written through, and a full disk leaves the old settings. Either
+// save fails with its line and leaves every file as it was.
+TEST_F(SettingsTest, SettingsAreNeverWrittenThroughALinkNorLostOnAFullDisk)
+{
+    namespace fs = std::filesystem;
+    const std::string authored = ReadFile(KV_SOURCE_DIR "/data/Data/config.txt");
+    const struct {
+        const char* name;
+        bool link;        // config.txt links to other.txt, which holds the settings
+        rlim_t sizeLimit; // 0: none
+        const char* why;
+    } cases[] = {
+        {"a link to another file", true, 0, "cannot be written"},
+        {"a full disk", false, 64, "could not be written whole"},
+    };
+    const fs::path saved = fs::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CScratchFolder game("kv_settings_replace");
+        const std::string config = game.Path() + "/Data/config.txt";
+        game.WriteText(c.link ? "other.txt" : "Data/config.txt", authored);
+        if (c.link) {
+            game.MakeFolder("Data");
+            fs::create_symlink(game.Path() + "/other.txt", config);
+        }
+        fs::current_path(game.Path());
+        auto* fileSystem = static_cast<IFileSystem*>(m_system->GetInterface(FourCC("FSYS"), 1));
+        ASSERT_NE(fileSystem, nullptr);
+        fileSystem->AddRootFolders("Data");
+        m_settings.width = 1024;
+        CFakeSystem system;
+        int32_t result = -1;
+        {
+            kv::test::CFileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            ASSERT_TRUE(limit.Set());
+            result = WriteConfig(m_settings, fileSystem, m_config, &system);
+        }
+        fileSystem->Release();
+        fs::current_path(saved);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(system.log, std::vector<std::string>{"The settings could not be saved: \"" + config + "\" " +
+                                                       c.why + "; the changed options hold until the game ends."});
+        EXPECT_EQ(ReadFile(c.link ? game.Path() + "/other.txt" : config), authored);
+        EXPECT_EQ(fs::is_symlink(config), c.link);
+        size_t names = 0;
+        for (const auto& entry : fs::directory_iterator(game.Path() + "/Data"))
+            names += entry.path().filename() != "config.txt";
+        EXPECT_EQ(names, 0u) << "a file left beside it";
+    }
+}
+
 // A settings file the start cannot use is said in one line through the
-// system object: the file, the default settings in use and what brings the
+// system object, and in no other line: the file, the default settings in use and what brings the
 // shipped file back (the build stages it only into a folder without one).
 TEST_F(SettingsTest, ReadWithoutAUsableFileSaysSoInOneLine)
 {
@@ -559,7 +619,14 @@ TEST_F(SettingsTest, ReadWithoutAUsableFileSaysSoInOneLine)
         fileSystem->AddRootFolders("Data");
         CFakeSystem system;
         SSettings settings;
-        ReadConfig(settings, fileSystem, m_config, &system);
+        {
+            // One fault, one line: the file system says nothing of its own
+            // about a file the reader does not find.
+            const SLogLines fileSystemLog(m_system);
+            ReadConfig(settings, fileSystem, m_config, &system);
+            for (const std::string& line : fileSystemLog.lines)
+                EXPECT_EQ(line.find("config.txt"), std::string::npos) << line;
+        }
         fileSystem->Release();
         std::filesystem::current_path(saved);
         std::vector<std::string> lines;

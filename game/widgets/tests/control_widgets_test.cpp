@@ -570,10 +570,14 @@ TEST_F(ScreenTest, AttachAppendsTheChildrenOnceAndDetachResetsAndRemovesThem)
     EXPECT_EQ(desktop->GetChild(2), panel);
     EXPECT_EQ(start->GetParent(), screen);
     EXPECT_TRUE(screen->IsAttached());
+    CWidget* after = Place(new CWidget(FourCC("dlg ")), desktop, "Box", 0, 0, 64, 48);
 
     start->SetPushOffset(1, 1);
     screen->Detach(desktop);
-    EXPECT_EQ(desktop->GetChildCount(), 1u);
+    ASSERT_EQ(desktop->GetChildCount(), 2u);
+    EXPECT_EQ(desktop->GetChild(0), before);
+    EXPECT_EQ(desktop->GetChild(1), after);
+    EXPECT_EQ(start->GetParent(), screen);
     EXPECT_EQ(start->GetPushOffsetX(), 0);
     EXPECT_FALSE(screen->IsAttached());
     start->SetPushOffset(1, 1);

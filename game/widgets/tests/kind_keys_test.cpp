@@ -10,8 +10,10 @@
 #include "engine/image/image.h"
 #include "game/widgets/button_widget.h"
 #include "game/widgets/display_widgets.h"
+#include "game/widgets/screen_build.h"
 #include "game/widgets/screen_widget.h"
 #include "game/widgets/widget_desktop.h"
+#include "game/widgets/tests/widget_probe.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
@@ -35,7 +37,7 @@ public:
         return image;
     }
     CFont* GetFont(const char*, int32_t, uint32_t) override { return nullptr; }
-    CFontScope* OpenFontScope() override { return nullptr; }
+    IWidgetFontScope* OpenFontScope() override { return new testing::CFakeFontScope(this, nullptr); }
     const char* GetText(const char* textId) override
     {
         return strcmp(textId, "TITLE") == 0 ? "From the base" : nullptr;
@@ -65,12 +67,15 @@ struct KindKeysTest : ConfigModuleTest {
         }
         ConfigModuleTest::TearDown();
     }
+    // Built as a screen file is, with the resources' font scope.
     CWidget* Build(const std::string& text)
     {
         IConfigNode* document = ParseText(text);
         if (!document)
             return nullptr;
-        CWidget* widget = desktop->CreateFromXml(nullptr, document);
+        const CRef<IWidgetFontScope> fonts(resources.OpenFontScope());
+        CScreenBuild build(fonts.Get());
+        CWidget* widget = desktop->CreateFromXml(nullptr, document, &build);
         document->Release();
         return widget;
     }

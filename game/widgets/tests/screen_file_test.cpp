@@ -13,14 +13,19 @@
 #include "game/widgets/display_widgets.h"
 #include "game/widgets/edit_widget.h"
 #include "game/widgets/progress_bar_widget.h"
+#include "game/widgets/screen_build.h"
+#include "game/widgets/screen_widget.h"
 #include "game/widgets/slider_widget.h"
 #include "game/widgets/widget_desktop.h"
 #include "game/widgets/widget_kinds.h"
+#include "game/widgets/tests/widget_probe.h"
 #include "game/widgets/widget_resources.h"
 #include "kv/IConfigNode.h"
 #include "kv/Types.h"
 #include "platform/font/fake/fake_font.h"
 #include "core/testing/config_module_fixture.h"
+#include "core/memory.h"
+#include "core/testing/fake_file_system.h"
 
 namespace kv::test {
 namespace {
@@ -276,6 +281,94 @@ TEST_F(ScreenFileTest, DamagedScreenFilesBuildCleanlyAndLeaveNoMemoryBehind)
     EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
+// Screen files loaded whole through LoadScreenFile from a file system in
+// memory.
+struct ScreenFileLoadTest : ScreenFileTest {
+    CFakeFileSystem files;
+
+    // A screen of the widgets, each element written as given.
+    static std::string Screen(const std::string& widgets) { return "<screen name='Big'>" + widgets + "</screen>"; }
+    static std::string Repeated(const std::string& element, uint32_t count)
+    {
+        std::string all;
+        all.reserve(element.size() * count);
+        for (uint32_t i = 0; i < count; ++i)
+            all += element;
+        return all;
+    }
+    CScreenWidget* Load(const std::string& text, DialogRefusal* why)
+    {
+        files.AddText("Gui/800/MM.xml", text);
+        return LoadScreenFile(desktop, &files, m_config, "Gui/800/MM.xml", why);
+    }
+};
+
+TEST_F(ScreenFileLoadTest, AFileThatWouldMakeMoreControlsThanTheBudgetIsRefusedWhole)
+{
+    const std::string STATIC = "<static width='8' height='12' Text='x'/>";
+    const uint32_t BUDGET = MAX_SCREEN_CONTROLS;
+    const struct {
+        const char* why;
+        std::string text;
+        DialogRefusal refusal;
+    } cases[] = {
+        {"the screen and statics to the budget", Screen(Repeated(STATIC, BUDGET - 1)), DialogRefusal::NONE},
+        {"one static more", Screen(Repeated(STATIC, BUDGET)), DialogRefusal::TOO_MANY_CONTROLS},
+        {"nested ones count", Screen("<bitmap>" + Repeated(STATIC, BUDGET - 1) + "</bitmap>"),
+         DialogRefusal::TOO_MANY_CONTROLS},
+        // A slider builds its knob itself, inside the same file.
+        {"a knob fills the budget",
+         Screen("<slider><elements><knob><bitmap/></knob></elements></slider>" + Repeated(STATIC, BUDGET - 3)),
+         DialogRefusal::NONE},
+        {"a knob passes it",
+         Screen("<slider><elements><knob><bitmap/></knob></elements></slider>" + Repeated(STATIC, BUDGET - 2)),
+         DialogRefusal::TOO_MANY_CONTROLS},
+        {"elements that make nothing cost nothing", Screen(Repeated("<unknown/>", BUDGET) + STATIC),
+         DialogRefusal::NONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const uint32_t before = m_memory->GetUsedMemory();
+        DialogRefusal why = DialogRefusal::UNREADABLE;
+        CScreenWidget* screen = Load(c.text, &why);
+        EXPECT_EQ(int(why), int(c.refusal));
+        EXPECT_EQ(screen != nullptr, c.refusal == DialogRefusal::NONE);
+        if (screen)
+            screen->Destroy(1);
+        files.Reset();
+        EXPECT_EQ(m_memory->GetUsedMemory(), before);
+    }
+}
+
+// What a static costs, as the staged memory manager counts it: the blocks
+// asked for while the file loads (the configuration reader's document
+// among them), the most it held at once and what the screen holds.
+TEST_F(ScreenFileLoadTest, AStaticOfAScreenFileTakesAFewSmallBlocks)
+{
+    const uint32_t COUNT = 4000;
+    const std::string text = Screen(Repeated("<static name='Label' left='10' top='20' width='8' height='12' "
+                                             "TextAlign='hv' Font='Face' Fontheight='15' Fontflag='B' Text='x'/>",
+                                             COUNT));
+    auto& memory = *static_cast<core::CMemory*>(m_memory);
+    files.AddText("Gui/800/MM.xml", text);
+    const uint64_t before = memory.GetLiveBytes();
+    const uint32_t blocksBefore = memory.GetAllocationCount();
+    memory.ResetPeak();
+    CScreenWidget* screen = LoadScreenFile(desktop, &files, m_config, "Gui/800/MM.xml", nullptr);
+    ASSERT_NE(screen, nullptr);
+    const double blocks = double(memory.GetAllocationCount() - blocksBefore) / COUNT;
+    const double peak = double(memory.GetPeakBytes() - before) / COUNT;
+    const double held = double(memory.GetLiveBytes() - before) / COUNT;
+    // The widget, its name and its text, the heap copy "Text" is read as,
+    // and its share of the document's pages: no block per attribute read.
+    EXPECT_LE(blocks, 6.0);
+    // The widget with its copies, about 430 bytes with the manager's
+    // headers; the load adds the file and its document.
+    EXPECT_LE(held, 512.0);
+    EXPECT_LE(peak, 2048.0);
+    screen->Destroy(1);
+}
+
 // Fonts built on the fake face source, with what each was asked for.
 class CFontResources final : public IWidgetResources {
 public:
@@ -289,10 +382,11 @@ public:
         font->Build(face, size, flags);
         return font;
     }
-    CFontScope* OpenFontScope() override { return nullptr; }
+    IWidgetFontScope* OpenFontScope() override { return new testing::CFakeFontScope(this, &throughScope); }
     const char* GetText(const char*) override { return nullptr; }
 
     std::vector<std::string> asked;
+    std::vector<std::string> throughScope;
 
 private:
     font::CFakeFontSystem m_fonts{7, 12};
@@ -310,11 +404,13 @@ TEST_F(ScreenFileTest, StaticTextAndEditFieldHoldTheFontTheirKeysAskFor)
     const struct {
         const char* keys;
         std::string asked; // empty when no font is asked for
+        const char* face;
     } cases[] = {
-        {"Font='Arial' Fontheight='12' Fontflag='bUx'", asked("Arial", 12, font::FACE_BOLD | font::FACE_UNDERLINE)},
-        {"Font='Arial' Fontflag='iB'", asked("Arial", 8, font::FACE_ITALIC | font::FACE_BOLD)},
-        {"Font='' Fontheight='30' Fontflag='IuU'", asked("", 30, font::FACE_ITALIC | font::FACE_UNDERLINE)},
-        {"Fontheight='12' Fontflag='B'", ""},
+        {"Font='Arial' Fontheight='12' Fontflag='bUx'", asked("Arial", 12, font::FACE_BOLD | font::FACE_UNDERLINE),
+         "Arial"},
+        {"Font='Arial' Fontflag='iB'", asked("Arial", 8, font::FACE_ITALIC | font::FACE_BOLD), "Arial"},
+        {"Font='' Fontheight='30' Fontflag='IuU'", asked("", 30, font::FACE_ITALIC | font::FACE_UNDERLINE), ""},
+        {"Fontheight='12' Fontflag='B'", "", nullptr},
     };
     const struct {
         const char* element;
@@ -324,19 +420,46 @@ TEST_F(ScreenFileTest, StaticTextAndEditFieldHoldTheFontTheirKeysAskFor)
         {"static", WidgetKind::Static, [](CWidget* widget) { return static_cast<CStaticWidget*>(widget)->GetFont(); }},
         {"edit", WidgetKind::Edit, [](CWidget* widget) { return static_cast<CEditWidget*>(widget)->GetFont(); }},
     };
-    for (const auto& kind : kinds) {
-        for (const auto& c : cases) {
-            const std::string text = std::string("<") + kind.element + " " + c.keys + "/>";
-            resources.asked.clear();
-            CWidget* widget = Build(text);
-            ASSERT_NE(widget, nullptr) << text;
-            ASSERT_EQ(widget->GetTypeCode(), TypeCodeOf(kind.kind)) << text;
-            EXPECT_EQ(kind.font(widget) != nullptr, !c.asked.empty()) << text;
-            EXPECT_EQ(resources.asked, c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked})
-                << text;
-            widget->Destroy(1);
+    // Built alone the widgets ask the resources; built as part of a screen
+    // file, its font scope.
+    for (const bool inFile : {false, true}) {
+        for (const auto& kind : kinds) {
+            for (const auto& c : cases) {
+                const std::string text = std::string("<") + kind.element + " " + c.keys + "/>";
+                SCOPED_TRACE(text + (inFile ? " in a screen file" : " alone"));
+                resources.asked.clear();
+                resources.throughScope.clear();
+                IConfigNode* document = ParseText(text);
+                ASSERT_NE(document, nullptr);
+                CRef<IWidgetFontScope> scope(inFile ? resources.OpenFontScope() : nullptr);
+                CScreenBuild build(scope.Get());
+                CWidget* widget = desktop->CreateFromXml(nullptr, document, inFile ? &build : nullptr);
+                document->Release();
+                ASSERT_NE(widget, nullptr);
+                ASSERT_EQ(widget->GetTypeCode(), TypeCodeOf(kind.kind));
+                EXPECT_EQ(kind.font(widget) != nullptr, !c.asked.empty());
+                EXPECT_EQ(resources.asked,
+                          c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
+                EXPECT_EQ(resources.throughScope, inFile && c.face ? std::vector<std::string>{"scope:" + std::string(c.face)}
+                                                                   : std::vector<std::string>{});
+                widget->Destroy(1);
+            }
         }
     }
+    // The widgets a widget builds of its own, a slider's knob here, belong
+    // to the same file.
+    resources.throughScope.clear();
+    IConfigNode* document = ParseText("<screen><slider><elements><knob><static Font='Knob'/></knob></elements>"
+                                      "</slider><static Font='After'/></screen>");
+    ASSERT_NE(document, nullptr);
+    CRef<IWidgetFontScope> scope(resources.OpenFontScope());
+    CScreenBuild build(scope.Get());
+    CWidget* built = desktop->CreateFromXml(nullptr, document, &build);
+    document->Release();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(resources.throughScope, (std::vector<std::string>{"scope:Knob", "scope:After"}));
+    EXPECT_EQ(desktop->GetBuild(), nullptr) << "the build ends with the call";
+    built->Destroy(1);
     desktop->Destroy(1);
     desktop = nullptr;
 }

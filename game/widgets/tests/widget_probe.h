@@ -107,6 +107,43 @@ public:
     int32_t Init(uint32_t, int32_t) override { return 0; }
 };
 
+// A font scope handing out the fonts of a resources object, as the engine's
+// scope hands out its cache's: each request is logged with "scope:" before
+// it, so a test sees which way a widget asked. It ends with its last
+// reference.
+class CFakeFontScope final : public IWidgetFontScope {
+public:
+    CFakeFontScope(IWidgetResources* resources, std::vector<std::string>* log) : m_resources(resources), m_log(log) {}
+
+    int32_t AddRef() override { return ++m_references; }
+    int32_t Release() override
+    {
+        const int32_t left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    CFont* GetFont(const char* face, int32_t size, uint32_t flags) override
+    {
+        if (m_log)
+            m_log->push_back("scope:" + std::string(face));
+        return m_resources->GetFont(face, size, flags);
+    }
+    bool PassedBudget() override { return false; }
+    void Refuse() override
+    {
+        if (m_log)
+            m_log->push_back("scope refused");
+    }
+
+private:
+    ~CFakeFontScope() override = default;
+
+    IWidgetResources* m_resources;
+    std::vector<std::string>* m_log;
+    int32_t m_references = 1;
+};
+
 class CFakeResources final : public IWidgetResources {
 public:
     int32_t references = 1;
@@ -115,7 +152,7 @@ public:
     int32_t Release() override { return --references; }
     IImage* GetTexture(const char*) override { return nullptr; }
     CFont* GetFont(const char*, int32_t, uint32_t) override { return nullptr; }
-    CFontScope* OpenFontScope() override { return nullptr; }
+    IWidgetFontScope* OpenFontScope() override { return new CFakeFontScope(this, nullptr); }
     const char* GetText(const char*) override { return nullptr; }
 };
 

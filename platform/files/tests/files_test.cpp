@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -280,6 +283,188 @@ TEST_F(FilesTest, AnOwnFileIsEmptiedOnlyWhereItsNameIsAPlainFileOfItsOwn)
         EXPECT_EQ(Read("library"), "the core library");
         EXPECT_FALSE(fs::exists(At("nothing")));
     }
+}
+
+// Some devices act on being opened, so what is no regular file must be
+// refused before any open of it: inotify reports every open of a watched
+// name, and a regular file beside the FIFO shows that it would.
+TEST_F(FilesTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened)
+{
+    const std::string fifo = At("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    Put("plain", "content");
+    const struct Case {
+        const char* name;
+        std::string path;
+        std::function<FileHandle(const char*)> open;
+        bool opens;
+    } cases[] = {
+        {"a regular file read", At("plain"), [](const char* p) { return OpenFile(p, ACCESS_READ, OPEN_EXISTING); },
+         true},
+        {"a FIFO read", fifo, [](const char* p) { return OpenFile(p, ACCESS_READ, OPEN_EXISTING); }, false},
+        {"a FIFO written", fifo, [](const char* p) { return OpenFile(p, ACCESS_WRITE, OPEN_EXISTING); }, false},
+        {"a FIFO cut", fifo, [](const char* p) { return OpenFile(p, ACCESS_WRITE, TRUNCATE_EXISTING); }, false},
+        {"a FIFO replaced", fifo, [](const char* p) { return OpenFile(p, ACCESS_WRITE, CREATE_ALWAYS); }, false},
+        {"a FIFO opened always", fifo,
+         [](const char* p) { return OpenFile(p, ACCESS_READ | ACCESS_WRITE, OPEN_ALWAYS); }, false},
+        {"a FIFO as an own file", fifo, [](const char* p) { return CreateOwnFile(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, c.path.c_str(), IN_OPEN), 0);
+        bool waited = false;
+        const FileHandle file = OpenWithoutWaiting([&] { return c.open(c.path.c_str()); }, fifo, &waited);
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(file != INVALID_FILE, c.opens);
+        CloseFile(file);
+        char events[4096];
+        const bool opened = read(watch, events, sizeof events) > 0;
+        EXPECT_EQ(opened, c.opens);
+        ::close(watch);
+    }
+}
+
+// A game file read through a link is fine; a file is never created through
+// a link that points at nothing, whatever the open.
+TEST_F(FilesTest, LinksAreReadThroughButNeverCreatedThrough)
+{
+    Put("target", "game data");
+    fs::create_symlink(At("target"), At("link"));
+    fs::create_symlink(At("nothing"), At("dangling"));
+    const struct Case {
+        const char* name;
+        uint32_t access;
+        uint32_t disposition;
+        bool opens;
+    } cases[] = {
+        {"link", ACCESS_READ, OPEN_EXISTING, true},
+        {"dangling", ACCESS_READ, OPEN_EXISTING, false},
+        {"dangling", ACCESS_READ, OPEN_ALWAYS, false},
+        {"dangling", ACCESS_WRITE, OPEN_ALWAYS, false},
+        {"dangling", ACCESS_WRITE, CREATE_ALWAYS, false},
+        {"dangling", ACCESS_READ | ACCESS_WRITE, CREATE_NEW, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.access) + " " + std::to_string(c.disposition));
+        const FileHandle file = OpenFile(At(c.name).c_str(), c.access, c.disposition);
+        EXPECT_EQ(file != INVALID_FILE, c.opens);
+        if (file != INVALID_FILE) {
+            char bytes[16] = {};
+            EXPECT_EQ(ReadFile(file, bytes, sizeof bytes), 9);
+            EXPECT_STREQ(bytes, "game data");
+        }
+        CloseFile(file);
+        EXPECT_FALSE(fs::exists(At("nothing")));
+        EXPECT_TRUE(fs::is_symlink(At(c.name)));
+    }
+}
+
+// A lowered file-size limit makes every write past it fail, as a full disk
+// does; SIGXFSZ, which would end the test, is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        signal(SIGXFSZ, m_handler);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_handler = SIG_DFL;
+    bool m_set = false;
+};
+
+enum class Replaced { DONE, REFUSED, INCOMPLETE };
+
+// "NEW!" written over the start of a replacement of path, as a player's
+// file is saved.
+Replaced Replace(const std::string& path, bool keepContent)
+{
+    Replacement replacement;
+    if (!BeginReplace(path.c_str(), keepContent, replacement))
+        return Replaced::REFUSED;
+    const bool written = WriteFile(replacement.file, "NEW!", 4) == 4;
+    return FinishReplace(replacement, written) ? Replaced::DONE : Replaced::INCOMPLETE;
+}
+
+// A player's file is replaced whole or not at all: whatever goes wrong, the
+// old bytes stay where they were, nothing is written through a link or into
+// what is no regular file, and no half-written file is left beside it.
+TEST_F(FilesTest, AReplacedFileIsWrittenWholeOrLeftAsItWas)
+{
+    using Path = const std::string&;
+    const std::string old = "OLD!and the rest";
+    const struct Case {
+        const char* name;
+        std::function<void(Path)> place; // makes what stands at the path
+        bool keepRest; // the old content is kept past what is written
+        rlim_t sizeLimit; // 0: none
+        Replaced result;
+        std::string after; // the bytes at the path afterwards; "" for what is no file
+    } cases[] = {
+        {"no file yet", [](Path) {}, false, 0, Replaced::DONE, "NEW!"},
+        {"an old file", [&](Path path) { std::ofstream(path) << old; }, false, 0, Replaced::DONE, "NEW!"},
+        {"an old file, its rest kept", [&](Path path) { std::ofstream(path) << old; }, true, 0, Replaced::DONE,
+         "NEW!and the rest"},
+        {"a full disk", [&](Path path) { std::ofstream(path) << old; }, false, 2, Replaced::INCOMPLETE, old},
+        {"a full disk, the rest kept", [&](Path path) { std::ofstream(path) << old; }, true, 6,
+         Replaced::REFUSED, old},
+        {"a link to a file", [this](Path path) { fs::create_symlink(At("other"), path); }, false, 0,
+         Replaced::REFUSED, ""},
+        {"a link to nothing", [this](Path path) { fs::create_symlink(At("nothing"), path); }, false, 0,
+         Replaced::REFUSED, ""},
+        {"a folder", [](Path path) { fs::create_directory(path); }, false, 0, Replaced::REFUSED, ""},
+        {"a FIFO", [](Path path) { EXPECT_EQ(mkfifo(path.c_str(), 0666), 0); }, true, 0, Replaced::REFUSED, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root / "folder");
+        Put("other", "another file");
+        const std::string path = At("folder/progress");
+        c.place(path);
+        const fs::file_type type = fs::symlink_status(path).type();
+        Replaced result;
+        {
+            FileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            ASSERT_TRUE(limit.Set());
+            result = Replace(path, c.keepRest);
+        }
+        EXPECT_EQ(result, c.result);
+        if (!c.after.empty()) {
+            EXPECT_EQ(Read("folder/progress"), c.after);
+        } else {
+            EXPECT_EQ(fs::symlink_status(path).type(), type);
+        }
+        EXPECT_EQ(Read("other"), "another file");
+        EXPECT_FALSE(fs::exists(At("nothing")));
+        size_t names = 0;
+        for (const auto& entry : fs::directory_iterator(root / "folder"))
+            names += entry.path().filename() != "progress";
+        EXPECT_EQ(names, 0u) << "a file left beside it";
+    }
+}
+
+TEST_F(FilesTest, AReplacedFileKeepsItsPermissions)
+{
+    Put("settings", "old");
+    fs::permissions(At("settings"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(Replace(At("settings"), false), Replaced::DONE);
+    EXPECT_EQ(Read("settings"), "NEW!");
+    EXPECT_EQ(fs::status(At("settings")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(FilesTest, MappingShowsTheWholeContent)

@@ -3,6 +3,7 @@
 
 #include "platform/gfx9/gl/gl_device.h"
 #include "platform/gfx9/gl/gl_device_create.h"
+#include "platform/gfx9/gl/gl_display_modes.h"
 #include "platform/gfx9/gl/gl_resources.h"
 
 #include <SDL.h>
@@ -25,19 +26,10 @@ bool Holds(const uint32_t (&formats)[N], uint32_t format)
     return std::find(std::begin(formats), std::end(formats), format) != std::end(formats);
 }
 
-// SDL reports almost no modes on Linux, so the adapter offers the classic
-// sizes that fit the desktop, plus the desktop itself.
 std::vector<DisplayMode> ListModes(const SDL_DisplayMode& desktop, uint32_t format)
 {
-    static constexpr uint32_t SIZES[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-    std::vector<DisplayMode> modes;
-    uint32_t refresh = uint32_t(std::max(desktop.refresh_rate, 0));
-    for (const auto& size : SIZES)
-        if (int(size[0]) <= desktop.w && int(size[1]) <= desktop.h &&
-            !(int(size[0]) == desktop.w && int(size[1]) == desktop.h))
-            modes.push_back({size[0], size[1], refresh, format});
-    modes.push_back({uint32_t(desktop.w), uint32_t(desktop.h), refresh, format});
-    return modes;
+    return ListDisplayModes(uint32_t(desktop.w), uint32_t(desktop.h), uint32_t(std::max(desktop.refresh_rate, 0)),
+                            format);
 }
 
 class GlDirect3D final : public Direct3D {
@@ -165,6 +157,19 @@ private:
 };
 
 } // namespace
+
+std::vector<DisplayMode> ListDisplayModes(uint32_t desktopWidth, uint32_t desktopHeight, uint32_t refreshRate,
+                                          uint32_t format)
+{
+    static constexpr uint32_t SIZES[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+    std::vector<DisplayMode> modes;
+    for (const auto& size : SIZES)
+        if (size[0] <= desktopWidth && size[1] <= desktopHeight &&
+            !(size[0] == desktopWidth && size[1] == desktopHeight))
+            modes.push_back({size[0], size[1], refreshRate, format});
+    modes.push_back({desktopWidth, desktopHeight, refreshRate, format});
+    return modes;
+}
 
 Direct3D* CreateGlDirect3D(uint32_t sdkVersion)
 {

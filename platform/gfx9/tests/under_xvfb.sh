@@ -3,14 +3,25 @@
 # Runs PROGRAM on an X server of its own (Xvfb, one 1280 x 1024 screen),
 # without a window manager or under openbox, and stops the server after it.
 # Exits 77, which the test runner counts as skipped, where Xvfb or the
-# window manager is not installed.
+# window manager is not installed. Under CI (CI set) a window test never
+# skips: a missing program, or a test of PROGRAM that skips, fails the run,
+# so that a green run has run every window test on a real X server.
 set -euo pipefail
 manager=$1
 shift
 
-command -v Xvfb >/dev/null || { echo "under_xvfb.sh: Xvfb is not installed"; exit 77; }
+# Skipped, or failed under CI.
+skip() {
+  if [ -n "${CI:-}" ]; then
+    echo "under_xvfb.sh: $1, and under CI a window test does not skip"
+    exit 1
+  fi
+  echo "under_xvfb.sh: $1"
+  exit 77
+}
+command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 if [ "$manager" != none ]; then
-  command -v "$manager" >/dev/null || { echo "under_xvfb.sh: $manager is not installed"; exit 77; }
+  command -v "$manager" >/dev/null || skip "$manager is not installed"
 fi
 
 folder=$(mktemp -d)
@@ -54,6 +65,12 @@ if [ "$manager" != none ]; then
 fi
 
 export SDL_VIDEODRIVER=x11 KV_TEST_X_SERVER=1
-status=0
-"$@" || status=$?
+set +e
+"$@" 2>&1 | tee "$folder/program.log"
+status=${PIPESTATUS[0]}
+set -e
+if [ "$status" -eq 0 ] && [ -n "${CI:-}" ] && grep -q '^\[  SKIPPED \]' "$folder/program.log"; then
+  echo "under_xvfb.sh: a test of $1 skipped, and under CI a window test does not skip"
+  exit 1
+fi
 exit "$status"

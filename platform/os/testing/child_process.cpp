@@ -140,30 +140,80 @@ SChildResult RunChild(const std::vector<std::string>& command, const std::vector
     return result;
 }
 
-int RunForkedUnprivileged(const std::function<bool()>& body)
+namespace {
+
+// Statuses of the unprivileged copy: body's answer, or why it did not run
+// (the reason written into the pipe).
+constexpr int COPY_PASSED = 0, COPY_FAILED = 1, COPY_CANNOT_RUN = 3;
+
+// In the copy: gives up root and checks the folders of reach; an empty
+// answer when body may run, else why not.
+std::string GiveUpRoot(const std::vector<std::string>& reach)
 {
+    if (geteuid() == 0) {
+        const unsigned id = UNPRIVILEGED_ID;
+        if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0)
+            return "root cannot give up its rights for user " + std::to_string(id) + " here: " + strerror(errno);
+    }
+    for (const std::string& folder : reach) {
+        // access() checks every folder on the way for this user.
+        if (access(folder.c_str(), R_OK | X_OK) != 0)
+            return "user " + std::to_string(geteuid()) + " cannot enter \"" + folder + "\": " + strerror(errno);
+    }
+    return {};
+}
+
+} // namespace
+
+SUnprivilegedRun RunForkedUnprivileged(const std::vector<std::string>& reach, const std::function<bool()>& body)
+{
+    SUnprivilegedRun run;
+    int why[2];
+    if (pipe2(why, O_CLOEXEC) != 0) {
+        run.why = std::string("no pipe to the copy: ") + strerror(errno);
+        return run;
+    }
     // What this process wrote but has not flushed would be written twice.
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child < 0)
-        return -1;
+    if (child < 0) {
+        run.why = std::string("the test cannot fork: ") + strerror(errno);
+        close(why[0]);
+        close(why[1]);
+        return run;
+    }
     if (child == 0) {
-        const unsigned id = UNPRIVILEGED_ID;
-        const bool unprivileged = geteuid() != 0 || (setgroups(0, nullptr) == 0 && setresgid(id, id, id) == 0 &&
-                                                     setresuid(id, id, id) == 0);
-        const int status = !unprivileged ? 2 : body() ? 0 : 1;
+        close(why[0]);
+        const std::string cannot = GiveUpRoot(reach);
+        int status = COPY_CANNOT_RUN;
+        if (cannot.empty())
+            status = body() ? COPY_PASSED : COPY_FAILED;
+        else if (write(why[1], cannot.data(), cannot.size()) < 0)
+            status = COPY_FAILED;
         std::fflush(nullptr);
         // No exit handlers: they belong to the parent's process.
         _exit(status);
     }
+    close(why[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
+        if (errno != EINTR) {
+            close(why[0]);
+            run.why = std::string("the copy was lost: ") + strerror(errno);
+            return run;
+        }
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return -1;
-    return WEXITSTATUS(status);
+    const std::string reason = ReadAll(why[0]);
+    close(why[0]);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == COPY_PASSED) {
+        run.outcome = SUnprivilegedRun::PASSED;
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == COPY_CANNOT_RUN && !reason.empty()) {
+        run.outcome = SUnprivilegedRun::CANNOT_RUN;
+        run.why = reason;
+    } else if (!WIFEXITED(status)) {
+        run.why = "the copy ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    return run;
 }
 
 } // namespace kv::os::test

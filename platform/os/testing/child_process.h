@@ -29,13 +29,27 @@ SChildResult RunChild(const std::vector<std::string>& command, const std::vector
 // The user and group a forked copy gives up root for: nobody and nogroup.
 constexpr unsigned UNPRIVILEGED_ID = 65534;
 
+// How a forked unprivileged copy of a test ended.
+struct SUnprivilegedRun {
+    enum Outcome {
+        PASSED,     // body returned true
+        FAILED,     // body returned false, or the copy ended otherwise
+        CANNOT_RUN, // the row cannot run here; why says so
+    };
+    Outcome outcome = FAILED;
+    std::string why;
+};
+
 // Runs body in a forked copy of this process, which, where this process runs
 // as root, first gives up root for UNPRIVILEGED_ID (user, group, no other
-// groups), so that file permissions bind it as they bind a player; what body
-// reads must be readable by that user. The copy ends as soon as body returns:
-// status 0 when it returned true, else 1. Returns that status, or -1 when
-// the copy could not be made, could not give up root or ended otherwise.
-// Nothing body changes in memory reaches this process.
-int RunForkedUnprivileged(const std::function<bool()>& body);
+// groups), so that file permissions bind it as they bind a player. What body
+// reads must be readable by that user: a checkout may lie in a folder that
+// user cannot enter (root's home folder), so body reads copies in a folder
+// of reach alone. The copy checks, once it gave up root, that it can enter
+// each folder of reach and read what lies there; where it cannot, or where it
+// cannot give up root, the run is CANNOT_RUN with the reason, and body does not
+// run. The copy ends as soon as body returns. Nothing body changes in memory
+// reaches this process.
+SUnprivilegedRun RunForkedUnprivileged(const std::vector<std::string>& reach, const std::function<bool()>& body);
 
 } // namespace kv::os::test

@@ -34,12 +34,19 @@ CRecordingLibrary::~CRecordingLibrary() = default;
 
 void CRecordingLibrary::Log(const std::string& text) { calls.push_back(text); }
 
-bool CRecordingLibrary::Loads(const char* path) const
+bool CRecordingLibrary::Loads(const char* path)
 {
-    if (!m_open || !path || failingPaths.count(path))
+    m_failure.clear();
+    if (!m_open || !path)
         return false;
-    const std::string onDisk = kv::files::ResolveCase(kv::files::ToSlashes(path).c_str());
-    return kv::files::Exists(onDisk.c_str()) && !kv::files::IsFolder(onDisk.c_str());
+    // Opened as the mixer opens a sound file: only a regular file opens.
+    const kv::files::FileHandle file = kv::files::OpenFile(path, kv::files::ACCESS_READ, kv::files::OPEN_EXISTING);
+    kv::files::CloseFile(file);
+    if (file == kv::files::INVALID_FILE)
+        m_failure = "does not open as a file";
+    else if (failingPaths.count(path))
+        m_failure = "does not decode";
+    return m_failure.empty();
 }
 
 CRecordingLibrary::RecordedSound* CRecordingLibrary::NewSound(const char* path)
@@ -231,6 +238,7 @@ Song* CRecordingLibrary::MusicLoadSong(const char* path)
     for (const char* extension : kModuleExtensions)
         if (EndsWithNoCase(path, extension))
             return NewSound(path);
+    m_failure = "is no module song";
     return nullptr;
 }
 

@@ -19,6 +19,7 @@ public:
     ~CRecordingLibrary() override;
 
     float GetVersion() override;
+    const std::string& LoadFailure() const override { return m_failure; }
     bool SetOutput(int32_t output) override;
     bool SetDriver(int32_t driver) override;
     int32_t Init(int32_t mixRate, int32_t channels, uint32_t flags) override;
@@ -62,7 +63,7 @@ public:
 private:
     struct RecordedSound;
     void Log(const std::string& text);
-    bool Loads(const char* path) const;
+    bool Loads(const char* path);
     RecordedSound* NewSound(const char* path);
     static std::string NameOf(const RecordedSound* sound);
     bool FreeMusic(const char* call, RecordedSound* sound);
@@ -74,6 +75,7 @@ private:
     int32_t m_musicVolume = 255;
     int32_t m_liveObjects = 0;
     bool m_open = false;
+    std::string m_failure;
 };
 
 } // namespace kv::sound

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/files/files.h"
@@ -30,18 +31,42 @@ int ToMixerVolume(int32_t volume)
     return (volume * MIX_MAX_VOLUME + 127) / 255;
 }
 
-// Paths are opened as files only; '\' separators and letter case as
-// Windows paths may write them are resolved by the file layer.
-std::string DiskPath(const char* path)
+// A sound file opened as every file of the game is (the file layer's open:
+// a regular file only, which never waits, '\' separators and letter case
+// as Windows paths may write them resolved), for the mixer to read from;
+// null with why when it does not open.
+SDL_RWops* OpenSoundFile(const char* path, std::string& failure)
 {
-    return kv::files::ResolveCase(kv::files::ToSlashes(path).c_str());
+    const kv::files::FileHandle file = kv::files::OpenFile(path, kv::files::ACCESS_READ, kv::files::OPEN_EXISTING);
+    if (file == kv::files::INVALID_FILE) {
+        failure = "does not open as a file";
+        return nullptr;
+    }
+    FILE* stream = fdopen(file, "rb");
+    if (!stream) {
+        kv::files::CloseFile(file);
+        failure = "does not open as a file";
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!source) {
+        fclose(stream);
+        failure = "does not open as a file";
+    }
+    return source;
 }
+
+// The mixer's own text names the last decoder it tried, which for a
+// piece it finds no format for is not the one the player meant; the
+// line names the file instead.
+const char* const DECODE_FAILURE = "does not decode";
 
 class CSdlMixerLibrary final : public ISoundLibrary {
 public:
     ~CSdlMixerLibrary() override { Close(); }
 
     float GetVersion() override { return LIBRARY_VERSION; }
+    const std::string& LoadFailure() const override { return m_failure; }
     bool SetOutput(int32_t) override { return true; }
     bool SetDriver(int32_t) override { return true; }
 
@@ -77,11 +102,17 @@ public:
 
     Sample* SampleLoad(int32_t, const char* path, uint32_t, int32_t, int32_t) override
     {
+        m_failure.clear();
         if (!m_open || !path)
             return nullptr;
-        Mix_Chunk* chunk = Mix_LoadWAV(DiskPath(path).c_str());
-        if (!chunk)
+        SDL_RWops* source = OpenSoundFile(path, m_failure);
+        if (!source)
             return nullptr;
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
+        if (!chunk) {
+            m_failure = DECODE_FAILURE;
+            return nullptr;
+        }
         auto* sample = new SdlSample;
         sample->chunk = chunk;
         return sample;
@@ -233,13 +264,22 @@ private:
 
     SdlMusic* LoadMusic(const char* path, bool moduleOnly)
     {
+        m_failure.clear();
         if (!m_open || !path)
             return nullptr;
-        Mix_Music* music = Mix_LoadMUS(DiskPath(path).c_str());
-        if (!music)
+        SDL_RWops* source = OpenSoundFile(path, m_failure);
+        if (!source)
             return nullptr;
+        // The mixer keeps reading the file while the music plays, and closes
+        // it with the music.
+        Mix_Music* music = Mix_LoadMUS_RW(source, 1);
+        if (!music) {
+            m_failure = DECODE_FAILURE;
+            return nullptr;
+        }
         if (moduleOnly && Mix_GetMusicType(music) != MUS_MOD) {
             Mix_FreeMusic(music);
+            m_failure = "is no module song";
             return nullptr;
         }
         auto* own = new SdlMusic;
@@ -273,6 +313,7 @@ private:
     }
 
     CChannelTable m_channels;
+    std::string m_failure;
     SdlMusic* m_current = nullptr;
     bool m_open = false;
 };

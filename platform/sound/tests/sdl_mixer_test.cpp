@@ -6,7 +6,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -141,6 +149,73 @@ TEST(SdlMixerLibrary, WithoutAnAudioDeviceInitFailsAndEverythingIsSilent)
     EXPECT_EQ(library->PlaySound(FREE_CHANNEL, nullptr), NO_CHANNEL);
     EXPECT_FALSE(library->IsPlaying(MakeHandle(1, 0)));
     library->Close();
+}
+
+// What is no sound file loads nothing, at once, with why: a FIFO (which the
+// mixer, opening it by name, would wait on until a program wrote to it), a
+// folder and a file that does not decode. A load that waits is released by
+// opening and closing the FIFO's other end, so that a fault fails the test
+// rather than holding it to its time limit.
+TEST_F(DummyMixer, WhatIsNoSoundFileLoadsNothingAtOnceAndSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kv_sound_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "folder.mp3");
+    const std::string noise(4096, 'k');
+    std::ofstream(folder / "broken.mp3", std::ios::binary) << noise;
+    std::ofstream(folder / "broken.wav", std::ios::binary) << noise;
+    std::ofstream(folder / "broken.xm", std::ios::binary) << noise;
+    for (const char* name : {"fifo.wav", "fifo.mp3", "fifo.xm"})
+        ASSERT_EQ(mkfifo((folder / name).c_str(), 0666), 0);
+    enum class Load { Sample, Stream, Song };
+    const struct Case {
+        const char* name;
+        Load load;
+        const char* failure; // what LoadFailure says
+    } cases[] = {
+        {"fifo.wav", Load::Sample, "does not open as a file"},
+        {"fifo.mp3", Load::Stream, "does not open as a file"},
+        {"fifo.xm", Load::Song, "does not open as a file"},
+        {"folder.mp3", Load::Stream, "does not open as a file"},
+        {"broken.wav", Load::Sample, "does not decode"},
+        {"broken.mp3", Load::Stream, "does not decode"},
+        {"broken.xm", Load::Song, "does not decode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        std::future<void*> loaded = std::async(std::launch::async, [&]() -> void* {
+            switch (c.load) {
+            case Load::Sample:
+                return library->SampleLoad(FREE_SAMPLE, path.c_str(), SAMPLE_MODE, 0, 0);
+            case Load::Stream:
+                return library->StreamOpen(path.c_str(), STREAM_MODE, 0, 0);
+            case Load::Song:
+                return library->MusicLoadSong(path.c_str());
+            }
+            return nullptr;
+        });
+        const bool waited = loaded.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+        if (waited)
+            close(open(path.c_str(), O_RDWR | O_NONBLOCK));
+        void* object = loaded.get();
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(library->LoadFailure(), c.failure);
+        if (object && c.load == Load::Sample)
+            library->SampleFree(static_cast<Sample*>(object));
+        if (object && c.load == Load::Stream)
+            library->StreamClose(static_cast<Stream*>(object));
+        if (object && c.load == Load::Song)
+            library->MusicFreeSong(static_cast<Song*>(object));
+    }
+    // A sound file loads, and then nothing failed.
+    Stream* stream = library->StreamOpen(kJingle.c_str(), STREAM_MODE, 0, 0);
+    EXPECT_NE(stream, nullptr);
+    EXPECT_EQ(library->LoadFailure(), "");
+    library->StreamClose(stream);
+    fs::remove_all(folder);
 }
 
 TEST_F(DummyMixer, MissingFileLoadsNothing)

@@ -12,6 +12,8 @@
 // what the game logs reaches stderr and the game folder's log file.
 // damaged_in_game.script: a level entered from the level select without
 // its in-game screen ends the game with the box naming the file.
+// default_window.script: the play-through's start, on settings of a size
+// the screens are not laid out for.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -26,6 +28,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/testing/scratch_folder.h"
@@ -290,6 +293,34 @@ TEST(PlayThrough, AClickAfterTheMouseOvershotTheCornerLandsUnderTheArrow)
     ExpectMarkedFrames(game, "pointer_edges", {"level_select"});
 }
 
+// Settings that ask for a size the display shows (1024 x 600, a small wide
+// screen, within the headless desktop of 1024 x 768) but that the screens
+// are not laid out for open the default window: its main menu, its level
+// select with Play, and the level Play starts, as the play-through draws
+// them; and one line says why. In a window of 1024 x 600 the level select's
+// lower panel, Play with it, would lie below the window.
+TEST(PlayThrough, ASizeWithoutScreensOpensTheDefaultWindowWhoseLevelSelectPlays)
+{
+    CGameCopy game;
+    std::string settings = game.ReadText("Data/config.txt");
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"width", "1024"}, {"height", "600"}}) {
+        const std::string shipped = "<" + key + " value=\"";
+        const size_t at = settings.find(shipped);
+        ASSERT_NE(at, std::string::npos) << settings;
+        settings.replace(at + shipped.size(), settings.find('"', at + shipped.size()) - at - shipped.size(), value);
+    }
+    game.WriteText("Data/config.txt", settings);
+
+    PlayScript(game, "default_window", Capture::EveryFrame);
+
+    const std::string log = game.ReadText(LOG_FILE);
+    EXPECT_NE(log.find("\nScreen size 1024 x 600 has no screens (the game has screens for the sizes 640 x 480, 800 x "
+                       "600, 1024 x 768 and 1280 x 1024); the game opens 800 x 600 x 32 in a window.\n"),
+              std::string::npos)
+        << log;
+    ExpectMarkedFrames(game, "default_window", {"main_menu", "level_select", "level_start"});
+}
+
 TEST(PlayThrough, EachLevelFinishedBoxUnderAStillPointerClosesWithItsOk)
 {
     CGameCopy game;
@@ -395,28 +426,53 @@ TEST(PlayThrough, LogLinesOfABadScreenSizeAndAPageThatDoesNotOpenReachStderrAndT
     }
 }
 
-// Without its in-game screen a level has no counters, no exit box and no
-// box when it is solved, and Escape has nothing to show: the game ends with
-// the "Serious error." box naming the file and why, status 255, as a start
-// that fails does. The box's line is the only one on stderr that is not in
-// the log, which holds the reason too.
+// Without its in-game screen, or with one that lacks a control the game
+// relies on, a level has no counters, no exit box and no box when it is
+// solved, and Escape has nothing to show: the game ends with the "Serious
+// error." box naming the file and why, status 255, as a start that fails
+// does. The box's line is the only one on stderr that is not in the log,
+// which holds the reason too.
 TEST(PlayThrough, ALevelWhoseInGameScreenIsDamagedEndsTheGameWithTheBoxAndStatus255)
 {
-    CGameCopy game;
-    const std::string inGame = game.ReadText("Data/Gui/800/IG.xml");
-    ASSERT_GT(inGame.size(), 100u);
-    game.WriteText("Data/Gui/800/IG.xml", inGame.substr(0, inGame.size() / 2));
+    const std::string damaged = "Screen file \"Gui/800/IG.xml\" is missing or damaged";
+    const struct {
+        const char* name;
+        std::string (*damage)(const std::string& shipped);
+        std::string reason;
+        const char* logEnd; // what follows the reason in its log line
+    } cases[] = {
+        {"cut in half", [](const std::string& shipped) { return shipped.substr(0, shipped.size() / 2); }, damaged,
+         "; the screen is not shown.\n"},
+        {"a screen without controls",
+         [](const std::string&) { return std::string("<?xml version=\"1.0\"?>\n<screen name=\"InGame\"/>\n"); },
+         "Screen file \"Gui/800/IG.xml\" has no button \"Restart\"", ".\n"},
+        {"its first ten lines, closed",
+         [](const std::string& shipped) {
+             size_t end = 0;
+             for (int line = 0; line < 10 && end != std::string::npos; ++line)
+                 end = shipped.find('\n', end + (line ? 1 : 0));
+             return shipped.substr(0, end + 1) + "</screen>\n";
+         },
+         "Screen file \"Gui/800/IG.xml\" has no button \"Restart\"", ".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameCopy game;
+        const std::string inGame = game.ReadText("Data/Gui/800/IG.xml");
+        ASSERT_GT(inGame.size(), 100u);
+        game.WriteText("Data/Gui/800/IG.xml", c.damage(inGame));
 
-    const kv::os::test::SChildResult result = RunScript(game, "damaged_in_game", Capture::None, {}, 255);
+        const kv::os::test::SChildResult result = RunScript(game, "damaged_in_game", Capture::None, {}, 255);
 
-    const std::string reason = "Screen file \"Gui/800/IG.xml\" is missing or damaged";
-    const std::string logLine = reason + "; the screen is not shown.\n";
-    std::string expected = game.ReadText(LOG_FILE);
-    const size_t logged = expected.find(logLine);
-    ASSERT_NE(logged, std::string::npos) << expected;
-    // The box follows the log line at once; the shutdown's report comes after.
-    expected.insert(logged + logLine.size(), "Serious error.: " + reason + "; the game cannot go on without it.\n");
-    EXPECT_EQ(result.standardError, expected);
+        const std::string logLine = c.reason + c.logEnd;
+        std::string expected = game.ReadText(LOG_FILE);
+        const size_t logged = expected.find(logLine);
+        ASSERT_NE(logged, std::string::npos) << expected;
+        // The box follows the log line at once; the shutdown's report comes
+        // after.
+        expected.insert(logged + logLine.size(), "Serious error. " + c.reason + "; the game cannot go on without it.\n");
+        EXPECT_EQ(result.standardError, expected);
+    }
 }
 
 } // namespace

@@ -103,9 +103,16 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         // would stay behind.
         {"record file cut by a failed write", ManyKeys(), "out.rec",
          "replay: the record file SCRATCH/out.rec cannot be written: File too large\n", 1024},
-        // Opening works; the bytes fail at the close. The device stays.
+        // A device is never written, nor a FIFO, which would hold the tool
+        // until a reader came; a link is not written through. Each stays.
         {"record file on a full device", "mark start\nwait 3\nmark end\n", "FULL",
-         "replay: the record file FULL cannot be written: No space left on device\n"},
+         "replay: the record file FULL cannot be written: it is no regular file\n"},
+        {"record file in a FIFO's place", "mark start\nwait 3\nmark end\n", "fifo",
+         "replay: the record file SCRATCH/fifo cannot be written: it is no regular file\n"},
+        {"record file named by a link to a file", "mark start\nwait 3\nmark end\n", "link",
+         "replay: the record file SCRATCH/link cannot be written: it is a link\n"},
+        {"record file named by a link to nothing", "mark start\nwait 3\nmark end\n", "dangling",
+         "replay: the record file SCRATCH/dangling cannot be written: it is a link\n"},
         {"record file under a regular file", "mark start\nwait 3\nmark end\n", "file/out.rec",
          "replay: the record file SCRATCH/file/out.rec cannot be written: Not a directory\n"},
         {"record file in a folder's place", "mark start\nwait 3\nmark end\n", "folder",
@@ -125,6 +132,9 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         scratch.WriteText("play.script", c.script);
         scratch.WriteText("file", "a file, not a folder");
         scratch.MakeFolder("folder");
+        ASSERT_EQ(mkfifo(scratch.At("fifo").c_str(), 0666), 0);
+        ASSERT_EQ(symlink(scratch.At("file").c_str(), scratch.At("link").c_str()), 0);
+        ASSERT_EQ(symlink(scratch.At("nothing").c_str(), scratch.At("dangling").c_str()), 0);
         const std::string device = c.record == "FULL" ? FullDevice(scratch) : "";
         ASSERT_TRUE(device.empty() || IsCharacterDevice(device)) << device;
         const std::string record = device.empty() ? scratch.At(c.record) : device;
@@ -157,6 +167,11 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         if (!device.empty()) {
             EXPECT_TRUE(IsCharacterDevice(device)) << "the tool removed " << device;
         }
+        struct stat fifo;
+        EXPECT_TRUE(lstat(scratch.At("fifo").c_str(), &fifo) == 0 && S_ISFIFO(fifo.st_mode));
+        const std::vector<uint8_t> file = scratch.Read("file");
+        EXPECT_EQ(std::string(file.begin(), file.end()), "a file, not a folder");
+        EXPECT_NE(access(scratch.At("nothing").c_str(), F_OK), 0) << "a file was made through a link";
     }
 }
 

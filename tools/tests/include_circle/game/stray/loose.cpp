@@ -1,0 +1,6 @@
+// A file of a folder the include check does not list.
+
+int Loose()
+{
+    return 0;
+}
