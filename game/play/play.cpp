@@ -65,16 +65,20 @@ void AdvanceMove(SKeeperState& keeper, float frameTime)
 void RemoveFinishedSlides(CGame& game)
 {
     CArrayOf<SlideRecord*>& slides = game.board.slideList;
+    // The cells the ended slides put their boxes into: only the board
+    // around them changed.
+    CArrayOf<int32_t> ended;
     for (uint32_t i = 0; i < slides.GetCount();) {
         SlideRecord* record = slides.At(i);
         if (record->progress >= 1) {
+            ended.Add(record->targetCellIndex);
             FreeSlideRecord(*game.geometry, record);
             slides.RemoveAt(i, 1);
         } else {
             ++i;
         }
     }
-    MarkBoardChanged(game, CHANGE_BOXES);
+    MarkBoxesChanged(game, ended.GetData(), ended.GetCount());
     // Geometry is rebuilt once per finished slide, not in every idle frame
     // after it; a slide that ends later sets the flag again.
     game.keeper.slideEnded = false;

@@ -1,5 +1,6 @@
 #include "game/rules/board.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,14 @@ TileMesh::TileMesh(int32_t meshKind, uint8_t meshCharacter, const char* file, CV
                    int32_t triangles)
     : kind(meshKind), character(meshCharacter), textureFile(file), vertexBuffer(buffer), triangleCount(triangles)
 {
+}
+
+TileMesh::~TileMesh()
+{
+    for (uint32_t i = 0; i < chunks.GetCount(); ++i) {
+        if (CVertexBuffer* vertices = chunks.At(i).vertices)
+            vertices->Release();
+    }
 }
 namespace {
 
@@ -283,8 +292,17 @@ void StepForward(CGame& game)
             game.jingles->Play(JINGLE_PUSH);
             if (created) {
                 // The walls never change with the boxes: only the box the
-                // push lifted off the board leaves its type's mesh.
-                MarkBoardChanged(game, CHANGE_BOXES);
+                // push lifted off the board leaves its type's mesh, and the
+                // boxes of slides that ended but were not yet taken off the
+                // slide list (the keeper pushed again first) join theirs.
+                CArrayOf<int32_t> changed;
+                changed.Add(CellIndex(game.board, nx, ny));
+                for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
+                    const SlideRecord* ended = game.board.slideList.At(i);
+                    if (ended->progress >= 1)
+                        changed.Add(ended->targetCellIndex);
+                }
+                MarkBoxesChanged(game, changed.GetData(), changed.GetCount());
                 game.board.slideList.Add(record);
             }
             game.board.moveHistory.Add(MOVE_FORWARD);
@@ -338,6 +356,48 @@ uint32_t UpdateGoalMarkers(CGame& game)
     return after;
 }
 
+uint32_t UpdateGoalMarkersAt(CGame& game, const int32_t* cells, uint32_t count)
+{
+    const uint32_t before = game.board.goalMarkers.GetCount();
+    const Level* level = CurrentLevel(game.board);
+    if (!level || !game.board.workingTiles || !game.board.workingObjects)
+        return before;
+    const int32_t width = int32_t(level->width);
+    const int32_t total = width * int32_t(level->height);
+    // In the order of the whole pass, column by column, each cell once: the
+    // markers it creates follow each other as that pass would add them.
+    std::vector<int32_t> order;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (cells[i] >= 0 && cells[i] < total)
+            order.push_back(cells[i]);
+    }
+    std::sort(order.begin(), order.end(), [width](int32_t a, int32_t b) {
+        return a % width != b % width ? a % width < b % width : a < b;
+    });
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    for (const int32_t cell : order) {
+        if (!IsGoalChar(game.board, game.board.workingTiles[cell]))
+            continue;
+        const int32_t x = cell % width, y = cell / width;
+        const int32_t marker = FindMarker(game.board, x, y);
+        if (IsBoxChar(game.board, game.board.workingObjects[cell])) {
+            if (marker >= 0)
+                continue;
+            auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
+            *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
+            created->rotation.RotateX(180);
+            game.board.goalMarkers.Add(created);
+        } else if (marker >= 0) {
+            Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
+            game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
+        }
+    }
+    const uint32_t after = game.board.goalMarkers.GetCount();
+    if (after > before)
+        game.jingles->Play(JINGLE_GOAL);
+    return after;
+}
+
 uint64_t MarkerEntriesCompared()
 {
     return g_markerEntriesCompared;
@@ -355,6 +415,12 @@ void MarkBoardChanged(CGame& game, uint32_t changes)
     game.geometry->Rebuild(game, changes);
     if (changes & CHANGE_BOXES)
         UpdateGoalMarkers(game);
+}
+
+void MarkBoxesChanged(CGame& game, const int32_t* cells, uint32_t count)
+{
+    game.geometry->RebuildBoxesAt(game, cells, count);
+    UpdateGoalMarkersAt(game, cells, count);
 }
 
 SlideRecord* GetSlideRecord(CGame& game, float x, float y, bool* created)

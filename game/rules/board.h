@@ -44,29 +44,40 @@ struct GoalMarker {
 
 enum TileKind : int32_t { TILE_FLOOR = 0, TILE_WALL = 1, TILE_BOX = 2 };
 
-// A square piece of a board mesh: one run of the mesh's vertices and the
-// box, in board coordinates, that holds them, so that the scene can leave
+// A square piece of a board mesh: its own vertex buffer, so that a push
+// rebuilds and sends to the device only the pieces it touches, and the box,
+// in board coordinates, that holds its vertices, so that the scene can leave
 // out the pieces the camera does not see.
 struct BoardChunk {
-    uint32_t firstVertex;
+    // The piece's place on the board: its column of pieces times the
+    // board's rows of pieces plus its row. A mesh's pieces are kept in this
+    // order.
+    uint32_t piece;
     uint32_t vertexCount;
+    CVertexBuffer* vertices; // one reference, held by the mesh
     CVector3 lowest, highest;
 };
 
-// Made with new and freed with delete; whoever deletes one needs the
-// texture's and the vertex buffer's classes complete.
+// Made with new and freed with delete.
 struct TileMesh : CAllocated {
     // Takes over the buffer's reference.
     TileMesh(int32_t meshKind, uint8_t meshCharacter, const char* file, CVertexBuffer* buffer, int32_t triangles);
+    // Releases the texture, the buffer and the pieces' buffers.
+    ~TileMesh();
+    TileMesh(const TileMesh&) = delete;
+    TileMesh& operator=(const TileMesh&) = delete;
 
     int32_t kind;
     uint8_t character;
     const char* textureFile; // borrowed from the collection's type record
     CRef<IImage> texture;    // asked for by the scene steps before the mesh is drawn
+    // A sliding box's vertices; null for a board mesh, whose vertices are
+    // held by its pieces.
     CRef<CVertexBuffer> vertexBuffer;
+    // Of the buffer, or of all the pieces.
     int32_t triangleCount;
-    // The buffer's runs by board piece, in buffer order; a mesh without
-    // pieces (a sliding box) is drawn whole.
+    // A board mesh's pieces in piece order; a mesh without pieces (a
+    // sliding box) is drawn whole from its buffer.
     CArrayOf<BoardChunk> chunks;
 };
 
@@ -96,6 +107,11 @@ public:
     // Rebuilds from the working layers the meshes of every kind named in
     // changes, each emptied first.
     virtual void Rebuild(CGame& game, uint32_t changes) = 0;
+    // Rebuilds the box meshes where the working object layer changed at
+    // the given cells (cell indices): the pieces that hold the cells or
+    // their neighbours, whose box sides the change may open or hide. The
+    // meshes come out as Rebuild(CHANGE_BOXES) would make them.
+    virtual void RebuildBoxesAt(CGame& game, const int32_t* cells, uint32_t count) = 0;
     // A sliding box's own mesh: one box of the type at the origin.
     virtual TileMesh* CreateSlideMesh(CGame& game, const BoxType& type) = 0;
     // Releases the mesh's texture and vertex buffer and frees the record.
@@ -146,6 +162,13 @@ void ClearGoalMarkers(SBoardState& board);
 // Hands the change to the geometry; after boxes changed, the goal markers
 // follow.
 void MarkBoardChanged(CGame& game, uint32_t changes);
+// The same for boxes that changed at the given cells only (cell indices):
+// the geometry rebuilds the pieces around them and the goal markers of
+// those cells follow, at a cost that follows the cells, not the board.
+void MarkBoxesChanged(CGame& game, const int32_t* cells, uint32_t count);
+// The goal markers of the given cells only brought in step with their
+// boxes, as UpdateGoalMarkers would; the marker count after.
+uint32_t UpdateGoalMarkersAt(CGame& game, const int32_t* cells, uint32_t count);
 
 // The record already sliding at (x, y), or a new one reported as created;
 // null when the cell holds no box.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "game/rules/board.h"
 #include "game/state/game.h"
@@ -44,12 +46,11 @@ float WorldOf(float cell, uint32_t half)
     return (cell - float(half)) * CELL_SIZE;
 }
 
-void AppendQuad(TileMesh* mesh, int32_t face, float x, float y, float z, const float uv[4])
+void AppendQuad(std::vector<BoardVertex>& vertices, int32_t face, float x, float y, float z, const float uv[4])
 {
     BoardVertex* block = BuildFaceQuad(face, x, y, z, CELL_SIZE, uv[0], uv[1], uv[2], uv[3]);
-    mesh->vertexBuffer->AppendData(6, block);
+    vertices.insert(vertices.end(), block, block + 6);
     ModuleMemory()->Free(block);
-    mesh->triangleCount += 2;
 }
 
 // Whether the side toward cell (x, y) is built. A wall's side is left out
@@ -66,45 +67,64 @@ bool SideOpen(const SBoardState& cells, const BoardPlacement& board, int32_t x, 
 }
 
 // The top and the open sides of a block standing on cell (x, y).
-void AppendBlock(TileMesh* mesh, const SBoardState& cells, const BoardPlacement& board, int32_t x, int32_t y,
-                 const WallType& type, bool boxesHide)
+void AppendBlock(std::vector<BoardVertex>& vertices, const SBoardState& cells, const BoardPlacement& board,
+                 int32_t x, int32_t y, const WallType& type, bool boxesHide)
 {
     const float cx = WorldOf(float(x), board.halfWidth);
     const float cy = WorldOf(float(y), board.halfHeight);
     const float top = -CELL_SIZE;
-    AppendQuad(mesh, 0, cx, cy, top, type.topUv);
+    AppendQuad(vertices, 0, cx, cy, top, type.topUv);
     if (SideOpen(cells, board, x, y - 1, boxesHide))
-        AppendQuad(mesh, 1, cx, cy, top, type.sideUv);
+        AppendQuad(vertices, 1, cx, cy, top, type.sideUv);
     if (SideOpen(cells, board, x, y + 1, boxesHide))
-        AppendQuad(mesh, 4, cx, cy + CELL_SIZE, top, type.sideUv);
+        AppendQuad(vertices, 4, cx, cy + CELL_SIZE, top, type.sideUv);
     if (SideOpen(cells, board, x - 1, y, boxesHide))
-        AppendQuad(mesh, 2, cx, cy, top, type.sideUv);
+        AppendQuad(vertices, 2, cx, cy, top, type.sideUv);
     if (SideOpen(cells, board, x + 1, y, boxesHide))
-        AppendQuad(mesh, 5, cx + CELL_SIZE, cy, top, type.sideUv);
+        AppendQuad(vertices, 5, cx + CELL_SIZE, cy, top, type.sideUv);
 }
 
-// The vertices appended to the mesh since firstVertex become one piece,
-// with the box of their positions.
-void AddChunk(TileMesh& mesh, uint32_t firstVertex)
+// The board's rows of pieces, and the place of the piece that holds a cell
+// (BoardChunk::piece).
+int32_t PieceRows(const BoardPlacement& board)
 {
-    const CVertexBuffer& buffer = *mesh.vertexBuffer.Get();
-    const uint32_t count = buffer.GetVertexCount();
-    const auto* vertices = static_cast<const BoardVertex*>(buffer.GetVertices());
-    if (!vertices || count <= firstVertex)
-        return;
-    BoardChunk chunk{firstVertex, count - firstVertex, {}, {}};
-    const BoardVertex& first = vertices[firstVertex];
+    return (board.height + BOARD_CHUNK_CELLS - 1) / BOARD_CHUNK_CELLS;
+}
+
+uint32_t PieceOf(const BoardPlacement& board, int32_t x, int32_t y)
+{
+    return uint32_t(x / BOARD_CHUNK_CELLS * PieceRows(board) + y / BOARD_CHUNK_CELLS);
+}
+
+// The first of the mesh's pieces whose place is not below the given one.
+uint32_t LowerChunk(const TileMesh& mesh, uint32_t piece)
+{
+    uint32_t low = 0, high = mesh.chunks.GetCount();
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (mesh.chunks.At(middle).piece < piece)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// The piece's buffer takes the vertices, and its box theirs.
+void FillChunk(BoardChunk& chunk, const std::vector<BoardVertex>& vertices)
+{
+    chunk.vertices->SetData(uint32_t(vertices.size()), vertices.data());
+    chunk.vertexCount = uint32_t(vertices.size());
+    const BoardVertex& first = vertices.front();
     chunk.lowest = chunk.highest = CVector3(first.x, first.y, first.z);
-    for (uint32_t i = firstVertex + 1; i < count; ++i) {
-        const BoardVertex& v = vertices[i];
+    for (const BoardVertex& v : vertices) {
         chunk.lowest = {std::min(chunk.lowest.x, v.x), std::min(chunk.lowest.y, v.y), std::min(chunk.lowest.z, v.z)};
         chunk.highest = {std::max(chunk.highest.x, v.x), std::max(chunk.highest.y, v.y),
                          std::max(chunk.highest.z, v.z)};
     }
-    mesh.chunks.Add(chunk);
 }
 
-void RemoveTileMesh(SSceneState& scene, TileMesh* mesh)
+void RemoveFromList(SSceneState& scene, TileMesh* mesh)
 {
     for (uint32_t i = 0; i < scene.tileMeshes.GetCount(); ++i) {
         if (scene.tileMeshes.At(i) == mesh) {
@@ -112,13 +132,82 @@ void RemoveTileMesh(SSceneState& scene, TileMesh* mesh)
             break;
         }
     }
-    delete mesh;
+}
+
+// The index of the box type whose character is c, or -1.
+int32_t BoxTypeIndex(const Collection& collection, uint8_t c)
+{
+    for (uint32_t t = 0; t < collection.boxTypes.GetCount(); ++t) {
+        if (collection.GetBoxType(t)->character == c)
+            return int32_t(t);
+    }
+    return -1;
+}
+
+// Every box type's character is its own: no other floor, wall or box type
+// has it, and only that type's one box mesh does. Then rebuilding some
+// pieces of the box meshes gives what rebuilding them whole would; where
+// characters are shared, a whole rebuild discards or takes over the other
+// meshes, and only that rebuild is made.
+bool BoxCharactersAreOwn(const CGame& game)
+{
+    const Collection& collection = *game.board.collection;
+    for (uint32_t t = 0; t < collection.boxTypes.GetCount(); ++t) {
+        const uint8_t c = collection.GetBoxType(t)->character;
+        if (BoxTypeIndex(collection, c) != int32_t(t))
+            return false;
+        for (uint32_t i = 0; i < collection.floorTypes.GetCount(); ++i) {
+            if (collection.GetFloorType(i)->character == c)
+                return false;
+        }
+        for (uint32_t i = 0; i < collection.wallTypes.GetCount(); ++i) {
+            if (collection.GetWallType(i)->character == c)
+                return false;
+        }
+        uint32_t meshes = 0;
+        for (uint32_t i = 0; i < game.scene.tileMeshes.GetCount(); ++i) {
+            const TileMesh* mesh = game.scene.tileMeshes.At(i);
+            if (mesh->character == c && (mesh->kind != TILE_BOX || ++meshes > 1))
+                return false;
+        }
+    }
+    return true;
+}
+
+// After a whole rebuild of the box meshes they follow every other mesh of
+// the list, in the order of their types: a box mesh made again after its
+// type had none takes its place there, so that the meshes are drawn in the
+// same order either way.
+void OrderBoxMeshes(CGame& game)
+{
+    const Collection& collection = *game.board.collection;
+    CArrayOf<TileMesh*>& list = game.scene.tileMeshes;
+    std::vector<TileMesh*> others, boxes(collection.boxTypes.GetCount(), nullptr);
+    for (uint32_t i = 0; i < list.GetCount(); ++i) {
+        TileMesh* mesh = list.At(i);
+        const int32_t type = BoxTypeIndex(collection, mesh->character);
+        if (type >= 0)
+            boxes[size_t(type)] = mesh;
+        else
+            others.push_back(mesh);
+    }
+    uint32_t next = 0;
+    for (TileMesh* mesh : others)
+        list.At(next++) = mesh;
+    for (TileMesh* mesh : boxes) {
+        if (mesh)
+            list.At(next++) = mesh;
+    }
 }
 
 } // namespace
 
 CBoardGeometry::CBoardGeometry() = default;
-CBoardGeometry::~CBoardGeometry() = default;
+
+CBoardGeometry::~CBoardGeometry()
+{
+    ReleaseSpareBuffers();
+}
 
 void CBoardGeometry::Rebuild(CGame& game, uint32_t changes)
 {
@@ -147,20 +236,82 @@ CVertexBuffer* CBoardGeometry::NewVertexBuffer()
     return buffer;
 }
 
+CVertexBuffer* CBoardGeometry::TakePieceBuffer()
+{
+    if (m_spareBuffers.GetCount() != 0)
+        return m_spareBuffers.Pop();
+    return NewVertexBuffer();
+}
+
+void CBoardGeometry::SpareChunks(TileMesh& mesh)
+{
+    for (uint32_t i = 0; i < mesh.chunks.GetCount(); ++i) {
+        CVertexBuffer* buffer = mesh.chunks.At(i).vertices;
+        buffer->SetData(0, nullptr);
+        m_spareBuffers.Add(buffer);
+    }
+    mesh.chunks.Clear();
+    mesh.triangleCount = 0;
+}
+
+void CBoardGeometry::ReleaseSpareBuffers()
+{
+    for (uint32_t i = 0; i < m_spareBuffers.GetCount(); ++i)
+        m_spareBuffers.At(i)->Release();
+    m_spareBuffers.Clear();
+}
+
+void CBoardGeometry::RetireMesh(SSceneState& scene, TileMesh* mesh)
+{
+    RemoveFromList(scene, mesh);
+    SpareChunks(*mesh);
+    delete mesh;
+}
+
+void CBoardGeometry::AddChunk(TileMesh& mesh, uint32_t piece)
+{
+    BoardChunk chunk{piece, 0, TakePieceBuffer(), {}, {}};
+    FillChunk(chunk, m_piece);
+    // In piece order, after any piece of the same place.
+    uint32_t at = LowerChunk(mesh, piece + 1);
+    mesh.chunks.Add(chunk);
+    BoardChunk* chunks = mesh.chunks.GetData();
+    std::memmove(chunks + at + 1, chunks + at, (mesh.chunks.GetCount() - 1 - at) * sizeof(BoardChunk));
+    chunks[at] = chunk;
+    mesh.triangleCount += int32_t(chunk.vertexCount / 3);
+}
+
 TileMesh* CBoardGeometry::TakeMesh(CGame& game, int32_t kind, uint8_t character, const char* textureFile,
                                    bool clear, bool* created)
 {
     TileMesh* mesh = FindTileMesh(game.scene, character);
     if (!mesh) {
-        mesh = new TileMesh(kind, character, textureFile, NewVertexBuffer(), 0);
+        mesh = new TileMesh(kind, character, textureFile, nullptr, 0);
         *created = true;
     }
-    if (clear) {
-        mesh->vertexBuffer->SetData(0, nullptr);
-        mesh->triangleCount = 0;
-        mesh->chunks.Clear();
-    }
+    if (clear)
+        SpareChunks(*mesh);
     return mesh;
+}
+
+template <class AppendCell>
+bool CBoardGeometry::BuildPiece(CGame& game, const uint8_t* layer, uint8_t character, uint32_t piece,
+                                AppendCell append)
+{
+    const BoardPlacement board = Placement(game.board);
+    const int32_t rows = PieceRows(board);
+    const int32_t pieceX = int32_t(piece) / rows * BOARD_CHUNK_CELLS;
+    const int32_t pieceY = int32_t(piece) % rows * BOARD_CHUNK_CELLS;
+    const int32_t endX = std::min(pieceX + BOARD_CHUNK_CELLS, board.width);
+    const int32_t endY = std::min(pieceY + BOARD_CHUNK_CELLS, board.height);
+    m_piece.clear();
+    for (int32_t x = pieceX; x < endX; ++x) {
+        for (int32_t y = pieceY; y < endY; ++y) {
+            if (layer[CellIndex(game.board, x, y)] == character)
+                append(m_piece, x, y);
+        }
+    }
+    return !m_piece.empty();
 }
 
 template <class AppendCell>
@@ -176,29 +327,24 @@ void CBoardGeometry::BuildCharacterMesh(CGame& game, const uint8_t* layer, int32
         for (int32_t pieceY = 0; pieceY < board.height; pieceY += BOARD_CHUNK_CELLS) {
             const int32_t endX = std::min(pieceX + BOARD_CHUNK_CELLS, board.width);
             const int32_t endY = std::min(pieceY + BOARD_CHUNK_CELLS, board.height);
-            uint32_t firstVertex = 0;
-            bool begun = false;
+            m_piece.clear();
             for (int32_t x = pieceX; x < endX; ++x) {
                 for (int32_t y = pieceY; y < endY; ++y) {
                     // Box meshes are rebuilt whole: until the first box of
                     // the type, any mesh of its character is stale.
                     if (!mesh && kind == TILE_BOX) {
                         if (TileMesh* stale = FindTileMesh(game.scene, character))
-                            RemoveTileMesh(game.scene, stale);
+                            RetireMesh(game.scene, stale);
                     }
                     if (layer[CellIndex(game.board, x, y)] != character)
                         continue;
                     if (!mesh)
                         mesh = TakeMesh(game, kind, character, textureFile, clear, &created);
-                    if (!begun) {
-                        firstVertex = mesh->vertexBuffer->GetVertexCount();
-                        begun = true;
-                    }
-                    append(mesh, x, y);
+                    append(m_piece, x, y);
                 }
             }
-            if (begun)
-                AddChunk(*mesh, firstVertex);
+            if (!m_piece.empty())
+                AddChunk(*mesh, PieceOf(board, pieceX, pieceY));
         }
     }
     if (created)
@@ -215,8 +361,8 @@ void CBoardGeometry::BuildFloorMeshes(CGame& game, bool clear)
         // Floor floats are stored (uA, uB, vA, vB).
         const float uv[4] = {type.uv[0], type.uv[2], type.uv[1], type.uv[3]};
         BuildCharacterMesh(game, game.board.workingTiles, TILE_FLOOR, type.character, type.textureFile, clear,
-                           [&](TileMesh* mesh, int32_t x, int32_t y) {
-                               AppendQuad(mesh, 0, WorldOf(float(x), board.halfWidth),
+                           [&](std::vector<BoardVertex>& vertices, int32_t x, int32_t y) {
+                               AppendQuad(vertices, 0, WorldOf(float(x), board.halfWidth),
                                           WorldOf(float(y), board.halfHeight), 0, uv);
                            });
     }
@@ -230,7 +376,9 @@ void CBoardGeometry::BuildWallMeshes(CGame& game, bool clear)
     for (uint32_t t = 0; t < game.board.collection->wallTypes.GetCount(); ++t) {
         const WallType& type = *game.board.collection->GetWallType(t);
         BuildCharacterMesh(game, game.board.workingTiles, TILE_WALL, type.character, type.textureFile, clear,
-                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game.board, board, x, y, type, false); });
+                           [&](std::vector<BoardVertex>& vertices, int32_t x, int32_t y) {
+                               AppendBlock(vertices, game.board, board, x, y, type, false);
+                           });
     }
 }
 
@@ -242,31 +390,114 @@ void CBoardGeometry::BuildBoxMeshes(CGame& game, bool clear)
     for (uint32_t t = 0; t < game.board.collection->boxTypes.GetCount(); ++t) {
         const BoxType& type = *game.board.collection->GetBoxType(t);
         BuildCharacterMesh(game, game.board.workingObjects, TILE_BOX, type.character, type.textureFile, clear,
-                           [&](TileMesh* mesh, int32_t x, int32_t y) { AppendBlock(mesh, game.board, board, x, y, type, true); });
+                           [&](std::vector<BoardVertex>& vertices, int32_t x, int32_t y) {
+                               AppendBlock(vertices, game.board, board, x, y, type, true);
+                           });
     }
+}
+
+void CBoardGeometry::RebuildBoxesAt(CGame& game, const int32_t* cells, uint32_t count)
+{
+    if (!HasBoard(game.board) || count == 0)
+        return;
+    if (!BoxCharactersAreOwn(game)) {
+        BuildBoxMeshes(game, true);
+        return;
+    }
+    const BoardPlacement board = Placement(game.board);
+    // The pieces of the cells and of their four neighbours, whose sides
+    // toward the cells open or close with the box there.
+    std::vector<uint32_t> pieces;
+    const int32_t total = board.width * board.height;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (cells[i] < 0 || cells[i] >= total)
+            continue;
+        const int32_t x = cells[i] % board.width, y = cells[i] / board.width;
+        static constexpr int32_t AROUND[5][2] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+        for (const auto& step : AROUND) {
+            const int32_t nx = x + step[0], ny = y + step[1];
+            if (nx >= 0 && ny >= 0 && nx < board.width && ny < board.height)
+                pieces.push_back(PieceOf(board, nx, ny));
+        }
+    }
+    std::sort(pieces.begin(), pieces.end());
+    pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+    for (uint32_t t = 0; t < game.board.collection->boxTypes.GetCount(); ++t) {
+        const BoxType& type = *game.board.collection->GetBoxType(t);
+        TileMesh* mesh = FindTileMesh(game.scene, type.character);
+        bool created = false;
+        for (const uint32_t piece : pieces) {
+            const bool filled = BuildPiece(game, game.board.workingObjects, type.character, piece,
+                                           [&](std::vector<BoardVertex>& vertices, int32_t x, int32_t y) {
+                                               AppendBlock(vertices, game.board, board, x, y, type, true);
+                                           });
+            const uint32_t at = mesh ? LowerChunk(*mesh, piece) : 0;
+            const bool held = mesh && at < mesh->chunks.GetCount() && mesh->chunks.At(at).piece == piece;
+            if (held) {
+                BoardChunk& chunk = mesh->chunks.At(at);
+                mesh->triangleCount -= int32_t(chunk.vertexCount / 3);
+                if (filled) {
+                    FillChunk(chunk, m_piece);
+                    mesh->triangleCount += int32_t(chunk.vertexCount / 3);
+                } else {
+                    chunk.vertices->SetData(0, nullptr);
+                    m_spareBuffers.Add(chunk.vertices);
+                    mesh->chunks.RemoveAt(at, 1);
+                }
+            } else if (filled) {
+                if (!mesh) {
+                    mesh = new TileMesh(TILE_BOX, type.character, type.textureFile, nullptr, 0);
+                    created = true;
+                }
+                AddChunk(*mesh, piece);
+            }
+        }
+        // A box type with no box left on the board has no mesh.
+        if (mesh && mesh->chunks.GetCount() == 0) {
+            if (created)
+                delete mesh;
+            else
+                RetireMesh(game.scene, mesh);
+        } else if (created) {
+            game.scene.tileMeshes.Add(mesh);
+        }
+    }
+    OrderBoxMeshes(game);
 }
 
 TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 {
     // A push needs a box on the board, so the box meshes made the
-    // declaration already; the buffer takes it either way.
-    auto* mesh = new TileMesh(TILE_BOX, type.character, type.textureFile, NewVertexBuffer(), 0);
-    AppendQuad(mesh, 0, 0, 0, -CELL_SIZE, type.topUv);
-    AppendQuad(mesh, 1, 0, 0, -CELL_SIZE, type.sideUv);
-    AppendQuad(mesh, 4, 0, CELL_SIZE, -CELL_SIZE, type.sideUv);
-    AppendQuad(mesh, 2, 0, 0, -CELL_SIZE, type.sideUv);
-    AppendQuad(mesh, 5, CELL_SIZE, 0, -CELL_SIZE, type.sideUv);
+    // declaration already; the buffer takes it either way, a spare one
+    // already has it.
+    auto* mesh = new TileMesh(TILE_BOX, type.character, type.textureFile, TakePieceBuffer(), 10);
+    std::vector<BoardVertex> vertices;
+    AppendQuad(vertices, 0, 0, 0, -CELL_SIZE, type.topUv);
+    AppendQuad(vertices, 1, 0, 0, -CELL_SIZE, type.sideUv);
+    AppendQuad(vertices, 4, 0, CELL_SIZE, -CELL_SIZE, type.sideUv);
+    AppendQuad(vertices, 2, 0, 0, -CELL_SIZE, type.sideUv);
+    AppendQuad(vertices, 5, CELL_SIZE, 0, -CELL_SIZE, type.sideUv);
+    // One square at a time, as the buffer grows.
+    for (size_t square = 0; square < vertices.size(); square += 6)
+        mesh->vertexBuffer->AppendData(6, &vertices[square]);
     return mesh;
 }
 
 void CBoardGeometry::FreeTileMesh(TileMesh* mesh)
 {
+    // A sliding box's buffer serves the next one, with its device copy.
+    if (CVertexBuffer* buffer = mesh->vertexBuffer.Detach()) {
+        buffer->SetData(0, nullptr);
+        m_spareBuffers.Add(buffer);
+    }
+    SpareChunks(*mesh);
     delete mesh;
 }
 
 void CBoardGeometry::ClearTileMeshes(CGame& game)
 {
     kv::game::ClearTileMeshes(game.scene);
+    ReleaseSpareBuffers();
 }
 
 BoardVertex* BuildFaceQuad(int32_t face, float x, float y, float z, float size,

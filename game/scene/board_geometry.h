@@ -4,6 +4,7 @@
 // what the level scene draws. CBoardGeometry is the game's geometry.
 
 #include <cstdint>
+#include <vector>
 
 #include "game/rules/board.h"
 #include "engine/base/math.h"
@@ -28,7 +29,9 @@ constexpr float CELL_SIZE = 20.0f;
 constexpr int32_t BOARD_CHUNK_CELLS = 16;
 
 // The geometry that fills vertex buffers; it owns the board stream
-// declaration, created with the first mesh.
+// declaration, created with the first mesh. Each piece of a board mesh has
+// a vertex buffer of its own (BoardChunk), so that a push rebuilds, and the
+// render kernel uploads again, only the pieces around the cells it changed.
 class CBoardGeometry final : public IBoardGeometry, public CAllocated {
 public:
     CBoardGeometry();
@@ -37,6 +40,7 @@ public:
     CBoardGeometry& operator=(const CBoardGeometry&) = delete;
 
     void Rebuild(CGame& game, uint32_t changes) override;
+    void RebuildBoxesAt(CGame& game, const int32_t* cells, uint32_t count) override;
     TileMesh* CreateSlideMesh(CGame& game, const BoxType& type) override;
     void FreeTileMesh(TileMesh* mesh) override;
     void ClearTileMeshes(CGame& game) override;
@@ -52,15 +56,33 @@ private:
     // A new mesh of the list's kind for one character, or the one found.
     TileMesh* TakeMesh(CGame& game, int32_t kind, uint8_t character, const char* textureFile, bool clear,
                        bool* created);
-    // Calls append(mesh, x, y) for every cell whose byte of the layer is the
-    // character, with the character's one mesh taken at the first such cell;
-    // a mesh made here joins the tile-mesh list.
+    // Calls append(vertices, x, y) for every cell whose byte of the layer is
+    // the character, piece by piece, with the character's one mesh taken at
+    // the first such cell; a mesh made here joins the tile-mesh list.
     template <class AppendCell>
     void BuildCharacterMesh(CGame& game, const uint8_t* layer, int32_t kind, uint8_t character,
                             const char* textureFile, bool clear, AppendCell append);
+    // The same for the cells of one piece only, into m_piece; false when
+    // none of them has the character.
+    template <class AppendCell>
+    bool BuildPiece(CGame& game, const uint8_t* layer, uint8_t character, uint32_t piece, AppendCell append);
+    // A piece of m_piece's vertices joins the mesh in its place.
+    void AddChunk(TileMesh& mesh, uint32_t piece);
     CVertexBuffer* NewVertexBuffer();
+    // Buffers of pieces that were emptied and of sliding boxes that
+    // stopped are kept, empty, for the next pieces and sliding boxes made:
+    // the render kernel keeps a device copy per buffer until the display
+    // mode changes, so a buffer taken again reuses its copy where a new one
+    // would add another at every push.
+    CVertexBuffer* TakePieceBuffer();
+    void SpareChunks(TileMesh& mesh);
+    void ReleaseSpareBuffers();
+    // Takes the mesh off the list and frees it, its pieces' buffers spared.
+    void RetireMesh(SSceneState& scene, TileMesh* mesh);
 
     CRef<CStreamDeclaration> m_declaration;
+    std::vector<BoardVertex> m_piece;
+    CArrayOf<CVertexBuffer*> m_spareBuffers;
 };
 
 // Six board vertices of one square, allocated through IMemory: the caller

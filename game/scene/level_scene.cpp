@@ -115,35 +115,16 @@ bool AnyChunkInView(const TileMesh& mesh, const SBoardView& view)
     return false;
 }
 
-void DrawVertices(uint32_t first, uint32_t end)
+void DrawVertices(IVertexStream* stream, uint32_t count)
 {
-    Application().drawcore->Draw(PRIMITIVE_TRIANGLE_LIST, 0, first, (end - first) / 3, first, end);
+    IDrawcore* kernel = Application().drawcore.Get();
+    kernel->SetStreams(1, &stream);
+    kernel->Draw(PRIMITIVE_TRIANGLE_LIST, 0, 0, count / 3, 0, count);
 }
 
-// The mesh's pieces in view; pieces that follow each other in the buffer
-// go in one draw.
-void DrawChunksInView(const TileMesh& mesh, const SBoardView& view)
-{
-    uint32_t first = 0, end = 0;
-    for (uint32_t i = 0; i < mesh.chunks.GetCount(); ++i) {
-        const BoardChunk& chunk = mesh.chunks.At(i);
-        if (!InView(view, chunk.lowest, chunk.highest))
-            continue;
-        if (end != first && chunk.firstVertex != end) {
-            DrawVertices(first, end);
-            first = end;
-        }
-        if (end == first)
-            first = chunk.firstVertex;
-        end = chunk.firstVertex + chunk.vertexCount;
-    }
-    if (end != first)
-        DrawVertices(first, end);
-}
-
-// One pass of one tile mesh: the pieces in view, or the whole mesh when it
-// has none. Without a shader the mesh is drawn once in the kernel's present
-// states with its texture on stage 0.
+// One pass of one tile mesh: the pieces in view, each from its own buffer,
+// or the whole mesh when it has none. Without a shader the mesh is drawn
+// once in the kernel's present states with its texture on stage 0.
 void DrawTileMesh(const TileMesh& mesh, IShader* shader, uint32_t pass, const SBoardView& view)
 {
     CApplication& app = Application();
@@ -153,14 +134,15 @@ void DrawTileMesh(const TileMesh& mesh, IShader* shader, uint32_t pass, const SB
     } else {
         app.drawcore->SetTexture(0, mesh.texture.Get());
     }
-    IVertexStream* stream = mesh.vertexBuffer.Get();
-    app.drawcore->SetStreams(1, &stream);
-    if (mesh.chunks.GetCount() != 0) {
-        DrawChunksInView(mesh, view);
+    if (mesh.chunks.GetCount() == 0) {
+        DrawVertices(mesh.vertexBuffer.Get(), 3 * uint32_t(mesh.triangleCount));
         return;
     }
-    app.drawcore->Draw(PRIMITIVE_TRIANGLE_LIST, 0, 0, uint32_t(mesh.triangleCount), 0,
-                       3 * uint32_t(mesh.triangleCount));
+    for (uint32_t i = 0; i < mesh.chunks.GetCount(); ++i) {
+        const BoardChunk& chunk = mesh.chunks.At(i);
+        if (InView(view, chunk.lowest, chunk.highest))
+            DrawVertices(chunk.vertices, chunk.vertexCount);
+    }
 }
 
 uint32_t PassCount(IShader* shader)

@@ -10,10 +10,16 @@
 // 1,024 cells a side, up to the largest map the level tool takes, with the
 // preset camera (F1) and the camera over the keeper (F5): frames per second
 // and the memory the board took, which should follow what the camera shows
-// and the board's cells respectively.
+// and the board's cells respectively. Last a push and its slide on the same
+// boards: the time of the push, of the frame after it and of the frame the
+// slide ends in, and the vertex bytes they send to the device, all of which
+// should follow what the push changes.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,13 +248,12 @@ void BM_PlaySceneEngineTimeOnRecordingDevice(benchmark::State& state)
 }
 BENCHMARK(BM_PlaySceneEngineTimeOnRecordingDevice)->Unit(benchmark::kMicrosecond);
 
-// A walled square room of side cells: a pillar every sixth cell each way,
-// a box on a goal every sixth cell between them, one box off its goal (so
-// the level is not solved) and the keeper a quarter of the way in.
-std::string BoardSource(uint32_t side, uint32_t* goals)
+// A walled square room of side cells: a pillar every sixth cell each way
+// and a box on a goal every sixth cell between them; goals counts them.
+std::vector<std::string> HallRows(uint32_t side, uint32_t* goals)
 {
     std::vector<std::string> rows(side, std::string(side, ' '));
-    *goals = 1;
+    *goals = 0;
     for (uint32_t y = 0; y < side; ++y) {
         for (uint32_t x = 0; x < side; ++x) {
             char& cell = rows[y][x];
@@ -262,23 +267,37 @@ std::string BoardSource(uint32_t side, uint32_t* goals)
             }
         }
     }
-    const uint32_t keeper = side / 4 < 2 ? 2 : side / 4;
-    rows[keeper][keeper] = '@';
-    rows[keeper + 1][keeper + 1] = '$';
-    rows[keeper + 2][keeper + 1] = '.';
+    return rows;
+}
+
+std::string HallText(const std::vector<std::string>& rows, uint32_t goals)
+{
     std::string text = "title Board\ntext Board\ndifficulty 0\n"
                        "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
                        "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
                        "floor space Bitmaps/Board/Floor.png uv 0 1 0 1\n"
                        "floor . Bitmaps/Board/Goal.png uv 0 1 0 1 goal\n"
                        "outside _\nlevel Board\ngoals " +
-                       std::to_string(*goals) +
+                       std::to_string(goals) +
                        "\nshader Shader/Board.sha\n"
                        "light point pos 3.5 3.5 -120 diffuse 1 0.95 0.9 ambient 0.45 0.42 0.35 range 1000 att 1 0 0\n"
                        "map\n";
     for (const std::string& row : rows)
         text += row + "\n";
     return text + "end\n";
+}
+
+// The hall with one box off its goal (so the level is not solved) and the
+// keeper a quarter of the way in.
+std::string BoardSource(uint32_t side, uint32_t* goals)
+{
+    std::vector<std::string> rows = HallRows(side, goals);
+    ++*goals;
+    const uint32_t keeper = side / 4 < 2 ? 2 : side / 4;
+    rows[keeper][keeper] = '@';
+    rows[keeper + 1][keeper + 1] = '$';
+    rows[keeper + 2][keeper + 1] = '.';
+    return HallText(rows, *goals);
 }
 
 // The bytes the process's heap holds in use, the driver's included.
@@ -356,6 +375,214 @@ BENCHMARK(BM_PlayFrameByBoardSide)
     ->ArgsProduct({{13, 64, 256, 1024}, {CAMERA_FREE, CAMERA_FOLLOW}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The hall with the keeper in the column a quarter of the way in, facing
+// toward y - 1 as every level starts, behind a box it pushes along the column
+// (no pillar or goal box stands in a column of x % 6 == 1); the box's goal
+// beside the keeper. The pushes the column gives room for before the level
+// is built again, at most 40.
+std::string PushSource(uint32_t side, uint32_t* pushes)
+{
+    uint32_t goals = 0;
+    std::vector<std::string> rows = HallRows(side, &goals);
+    uint32_t column = side / 4;
+    while (column % 6 != 1)
+        ++column;
+    // The source's first row is the board's last: cell y stands in row
+    // side - 1 - y.
+    const uint32_t keeper = std::min(side - 2, side / 4 + 42);
+    rows[side - 1 - keeper][column] = '@';
+    rows[side - keeper][column] = '$';
+    rows[side - 1 - keeper][column + 1] = '.';
+    *pushes = std::min(40u, keeper - 2);
+    return HallText(rows, goals + 1);
+}
+
+// One push and the slide to its end as the main loop plays them, with the
+// camera over the keeper (F5): the push itself (the keeper's step forward),
+// the frame that follows it, and the longest frame after that, in which the
+// slide ends and the box is put back on the board.
+class CPushRun {
+public:
+    CPushRun(CGame& game, uint32_t side) : m_game(game)
+    {
+        levels::CollectionSource source;
+        std::string error;
+        if (!levels::ParseSource(PushSource(side, &m_pushes), &source, &error)) {
+            m_error = error;
+            return;
+        }
+        game.board.collection = source.collection;
+        game.board.levelIndex = 0;
+        Restart();
+    }
+    const std::string& Error() const { return m_error; }
+    // Builds the level again when the box has reached the column's end.
+    bool NeedsRestart() const { return m_done == m_pushes; }
+    void Restart()
+    {
+        BuildLevel(m_game);
+        m_game.mode = GameMode::Play;
+        m_game.view.cameraMode = CAMERA_START;
+        SetCameraPreset(m_game.view, CAMERA_FREE);
+        SetCameraPreset(m_game.view, CAMERA_FOLLOW);
+        m_done = 0;
+        // The first frame uploads the whole board.
+        Frame();
+        Frame();
+    }
+    void Frame()
+    {
+        CApplication& app = Application();
+        IDrawcore* kernel = app.drawcore.Get();
+        app.frameTime = FRAME_TIME;
+        UpdatePlay(m_game, FRAME_TIME);
+        TurnGoalMarkers(m_game.board, FRAME_TIME);
+        if (kernel->BeginFrame() != 1)
+            return;
+        kernel->Clear(CLEAR_TARGET | CLEAR_DEPTH, 0xFF000000u, 1.0f, 0);
+        app.view = *app.camera->GetView();
+        app.projection = *app.camera->GetProjection();
+        kernel->SetTransform(TRANSFORM_VIEW, &app.view);
+        kernel->SetTransform(TRANSFORM_PROJECTION, &app.projection);
+        RenderScene(m_game);
+        kernel->EndFrame();
+        kernel->Present();
+    }
+    // False when the push did not move the box.
+    bool Push()
+    {
+        using Clock = std::chrono::steady_clock;
+        const uint32_t slides = m_game.board.slideList.GetCount();
+        Clock::time_point start = Clock::now();
+        StepForward(m_game);
+        pushSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (m_game.board.slideList.GetCount() == slides)
+            return false;
+        start = Clock::now();
+        Frame();
+        frameSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        double longest = 0;
+        for (int i = 0; i < 600 && (m_game.keeper.busy || m_game.board.slideList.GetCount() != 0); ++i) {
+            start = Clock::now();
+            Frame();
+            longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        endSeconds += longest;
+        ++m_done;
+        return true;
+    }
+
+    double pushSeconds = 0, frameSeconds = 0, endSeconds = 0;
+
+private:
+    CGame& m_game;
+    std::string m_error;
+    uint32_t m_pushes = 0;
+    uint32_t m_done = 0;
+};
+
+void PushCounters(benchmark::State& state, const CPushRun& run, uint32_t side)
+{
+    const double pushes = double(state.iterations());
+    state.counters["push_ms"] = 1000 * run.pushSeconds / pushes;
+    state.counters["next_frame_ms"] = 1000 * run.frameSeconds / pushes;
+    state.counters["slide_end_frame_ms"] = 1000 * run.endSeconds / pushes;
+    state.counters["board_cells"] = double(side) * side;
+}
+
+// A push and its slide to its end on square boards of 13, 64, 256 and 1,024
+// cells a side through the staged render module: each should cost what the
+// push changes, whatever the board's size.
+void BM_PushByBoardSide(benchmark::State& state)
+{
+    const uint32_t side = uint32_t(state.range(0));
+    test::CSceneEngine engine;
+    if (!engine.IsRunning()) {
+        state.SkipWithError("no staged engine");
+        return;
+    }
+    CGame* game = engine.NewGame(ScreenId::InGame);
+    CPushRun run(*game, side);
+    if (!run.Error().empty()) {
+        state.SkipWithError(run.Error().c_str());
+        engine.DeleteGame(game);
+        return;
+    }
+    for (auto _ : state) {
+        if (run.NeedsRestart()) {
+            state.PauseTiming();
+            run.Restart();
+            state.ResumeTiming();
+        }
+        if (!run.Push()) {
+            state.SkipWithError("the push did not move the box");
+            break;
+        }
+    }
+    PushCounters(state, run, side);
+    engine.DeleteGame(game);
+}
+BENCHMARK(BM_PushByBoardSide)->Arg(13)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bytes of the static vertex buffers the render module wrote (locked
+// whole or in part) since the recorder's log was last cleared; the dynamic
+// rings lock with D3DLOCK_NOOVERWRITE or D3DLOCK_DISCARD.
+double StaticVertexBytesLocked(const kv::gfx9::Recorder& recorder)
+{
+    double bytes = 0;
+    for (const std::string& call : recorder.calls) {
+        unsigned offset = 0, size = 0, flags = 0;
+        if (call.rfind("Lock(vertices#", 0) == 0 &&
+            std::sscanf(call.c_str() + call.find(','), ", %u, %u, %u)", &offset, &size, &flags) == 3 && flags == 0)
+            bytes += size;
+    }
+    return bytes;
+}
+
+// The same push on the render kernel over the recording device: the bytes
+// of vertices the push and its slide send to the device, and the engine's
+// CPU time.
+void BM_PushBytesByBoardSide(benchmark::State& state)
+{
+    const uint32_t side = uint32_t(state.range(0));
+    CRecordedEngine engine;
+    if (!engine.IsRunning()) {
+        state.SkipWithError("no engine on the recording device");
+        return;
+    }
+    CApplication& app = Application();
+    auto* game = new CGame(app.fileSystem.Get());
+    LoadFigures(game->scene);
+    CPushRun run(*game, side);
+    if (!run.Error().empty()) {
+        state.SkipWithError(run.Error().c_str());
+        delete game;
+        return;
+    }
+    kv::gfx9::Recorder& recorder = engine.Recorder();
+    double bytes = 0;
+    for (auto _ : state) {
+        if (run.NeedsRestart()) {
+            state.PauseTiming();
+            run.Restart();
+            state.ResumeTiming();
+        }
+        recorder.keepText = true;
+        recorder.Clear();
+        if (!run.Push()) {
+            state.SkipWithError("the push did not move the box");
+            break;
+        }
+        bytes += StaticVertexBytesLocked(recorder);
+        recorder.keepText = false;
+        recorder.Clear();
+    }
+    PushCounters(state, run, side);
+    state.counters["vertex_bytes_per_push"] = bytes / double(state.iterations());
+    delete game;
+}
+BENCHMARK(BM_PushBytesByBoardSide)->Arg(13)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -54,6 +54,13 @@ void CRecordingGeometry::Rebuild(CGame& game, uint32_t changes)
         m_real->Rebuild(game, changes);
 }
 
+void CRecordingGeometry::RebuildBoxesAt(CGame& game, const int32_t* cells, uint32_t count)
+{
+    calls.push_back("boxes");
+    if (m_real)
+        m_real->RebuildBoxesAt(game, cells, count);
+}
+
 TileMesh* CRecordingGeometry::CreateSlideMesh(CGame& game, const BoxType& type)
 {
     calls.push_back("slide mesh");

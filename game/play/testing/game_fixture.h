@@ -43,6 +43,8 @@ public:
     explicit CRecordingGeometry(bool real) : m_real(real ? new CBoardGeometry : nullptr) {}
     ~CRecordingGeometry() override { delete m_real; }
     void Rebuild(CGame& game, uint32_t changes) override;
+    // Recorded as "boxes", as a rebuild of the box meshes.
+    void RebuildBoxesAt(CGame& game, const int32_t* cells, uint32_t count) override;
     TileMesh* CreateSlideMesh(CGame& game, const BoxType& type) override;
     void FreeTileMesh(TileMesh* mesh) override;
     void ClearTileMeshes(CGame& game) override;

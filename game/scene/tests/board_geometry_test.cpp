@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/geometry/vertex_stream.h"
 #include "game/rules/board.h"
 #include "game/rules/level.h"
+#include "game/rules/level_source.h"
 #include "game/scene/board_geometry.h"
 #include "game/play/play.h"
 #include "game/play/testing/game_fixture.h"
@@ -23,10 +25,35 @@ struct Corner {
     float x, y, z;
 };
 
+std::vector<BoardVertex> VerticesOf(const kv::CVertexBuffer* buffer)
+{
+    const auto* first = static_cast<const BoardVertex*>(buffer->GetVertices());
+    return {first, first + buffer->GetVertexCount()};
+}
+
+// A sliding box's buffer, or a board mesh's pieces one after the other.
 std::vector<BoardVertex> VerticesOf(const TileMesh* mesh)
 {
-    const auto* first = static_cast<const BoardVertex*>(mesh->vertexBuffer->GetVertices());
-    return {first, first + mesh->vertexBuffer->GetVertexCount()};
+    if (mesh->chunks.GetCount() == 0)
+        return VerticesOf(mesh->vertexBuffer.Get());
+    std::vector<BoardVertex> vertices;
+    for (uint32_t i = 0; i < mesh->chunks.GetCount(); ++i) {
+        const std::vector<BoardVertex> piece = VerticesOf(mesh->chunks.At(i).vertices);
+        vertices.insert(vertices.end(), piece.begin(), piece.end());
+    }
+    return vertices;
+}
+
+// The buffers of a board mesh's pieces and their versions: equal while the
+// mesh was neither rebuilt nor sent again.
+std::vector<std::pair<uint64_t, uint32_t>> VersionsOf(const TileMesh* mesh)
+{
+    std::vector<std::pair<uint64_t, uint32_t>> versions;
+    for (uint32_t i = 0; i < mesh->chunks.GetCount(); ++i) {
+        kv::CVertexBuffer* buffer = mesh->chunks.At(i).vertices;
+        versions.emplace_back(buffer->GetId(), buffer->GetVersion());
+    }
+    return versions;
 }
 
 // A board whose level is built again with the real geometry.
@@ -93,7 +120,9 @@ TEST(BoardGeometry, FloorSpansTheBoardAroundTheHalvedWidth)
         ASSERT_NE(floor, nullptr);
         EXPECT_EQ(floor->kind, TILE_FLOOR);
         EXPECT_STREQ(floor->textureFile, "floor.png");
-        EXPECT_EQ(floor->vertexBuffer->GetStride(), 36u);
+        ASSERT_EQ(floor->vertexBuffer.Get(), nullptr);
+        ASSERT_GE(floor->chunks.GetCount(), 1u);
+        EXPECT_EQ(floor->chunks.At(0).vertices->GetStride(), 36u);
         const std::vector<BoardVertex> vertices = VerticesOf(floor);
         EXPECT_EQ(int32_t(vertices.size()), floor->triangleCount * 3);
         EXPECT_EQ(floor->triangleCount, 2 * int32_t(std::string(c.row).size()));
@@ -177,14 +206,14 @@ TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
     // leave their mesh as it is.
     const TileMesh* walls = board.Mesh('#');
     EXPECT_EQ(walls->triangleCount, 2 * 5);
-    const uint32_t wallVersion = walls->vertexBuffer->GetVersion();
+    const auto wallVersions = VersionsOf(walls);
 
     StepForward(game);
     ASSERT_EQ(game.board.slideList.GetCount(), 1u);
     // The type's last box is sliding: no mesh.
     EXPECT_EQ(board.Mesh('$'), nullptr);
     EXPECT_EQ(board.Mesh('#'), walls);
-    EXPECT_EQ(walls->vertexBuffer->GetVersion(), wallVersion);
+    EXPECT_EQ(VersionsOf(walls), wallVersions);
     const TileMesh* sliding = game.board.slideList.At(0)->mesh;
     EXPECT_EQ(sliding->kind, TILE_BOX);
     EXPECT_EQ(sliding->triangleCount, 10);
@@ -203,7 +232,7 @@ TEST(BoardGeometry, PushMovesTheBoxIntoItsOwnMeshUntilTheSlideEnds)
     // At (1, 0): the top and all four sides, two of them on the edge.
     EXPECT_EQ(board.Mesh('$')->triangleCount, 2 * 5);
     EXPECT_EQ(board.Mesh('#'), walls);
-    EXPECT_EQ(walls->vertexBuffer->GetVersion(), wallVersion);
+    EXPECT_EQ(VersionsOf(walls), wallVersions);
     const std::vector<BoardVertex> box = VerticesOf(board.Mesh('$'));
     EXPECT_EQ(box.front().x, 0.0f);
     EXPECT_EQ(box.front().y, -20.0f);
@@ -248,11 +277,11 @@ std::vector<std::string> HallRows(int width, int height)
     return rows;
 }
 
-// The builders lay every mesh out in pieces of at most 16 x 16 cells: the
-// pieces follow each other through the whole buffer, each box holds its
-// vertices, and no piece reaches over a piece boundary. A board of one
-// piece keeps one piece per mesh; a push rebuilds the pieces with the box
-// meshes.
+// The builders lay every mesh out in pieces of at most 16 x 16 cells, each
+// with its own buffer: the pieces follow each other in piece order, each
+// box holds its piece's vertices, no piece reaches over a piece boundary,
+// and the pieces' places are those of their cells. A board of one piece
+// keeps one piece per mesh; a push rebuilds the pieces of the box meshes.
 TEST(BoardGeometry, MeshesAreLaidOutInPiecesThatCoverTheirVertices)
 {
     struct Case {
@@ -278,22 +307,25 @@ TEST(BoardGeometry, MeshesAreLaidOutInPiecesThatCoverTheirVertices)
             ASSERT_EQ(board.board.ObjectAt(2, 1), '$') << "the box was not pushed";
         }
         const int width = int(c.rows[0].size()), height = int(c.rows.size());
+        const int pieceRows = (height + 15) / 16;
         const float left = -float(width >> 1), top = -float(height >> 1);
         for (uint32_t m = 0; m < game.scene.tileMeshes.GetCount(); ++m) {
             const TileMesh* mesh = game.scene.tileMeshes.At(m);
             SCOPED_TRACE(std::string("mesh '") + char(mesh->character) + "'");
-            const std::vector<BoardVertex> vertices = VerticesOf(mesh);
-            EXPECT_EQ(vertices.size(), 3 * size_t(mesh->triangleCount));
+            EXPECT_EQ(mesh->vertexBuffer.Get(), nullptr);
             ASSERT_GE(mesh->chunks.GetCount(), 1u);
             EXPECT_LE(mesh->chunks.GetCount(), c.mostPieces);
-            uint32_t next = 0;
+            size_t total = 0;
             for (uint32_t i = 0; i < mesh->chunks.GetCount(); ++i) {
                 const BoardChunk& chunk = mesh->chunks.At(i);
-                EXPECT_EQ(chunk.firstVertex, next) << i;
+                if (i > 0) {
+                    EXPECT_LT(mesh->chunks.At(i - 1).piece, chunk.piece) << i;
+                }
+                const std::vector<BoardVertex> vertices = VerticesOf(chunk.vertices);
+                EXPECT_EQ(chunk.vertexCount, vertices.size()) << i;
                 EXPECT_GT(chunk.vertexCount, 0u) << i;
-                next = chunk.firstVertex + chunk.vertexCount;
-                ASSERT_LE(next, vertices.size());
-                for (uint32_t v = chunk.firstVertex; v < next; ++v) {
+                total += vertices.size();
+                for (size_t v = 0; v < vertices.size(); ++v) {
                     const BoardVertex& p = vertices[v];
                     EXPECT_TRUE(p.x >= chunk.lowest.x && p.x <= chunk.highest.x && p.y >= chunk.lowest.y &&
                                 p.y <= chunk.highest.y && p.z >= chunk.lowest.z && p.z <= chunk.highest.z)
@@ -304,10 +336,156 @@ TEST(BoardGeometry, MeshesAreLaidOutInPiecesThatCoverTheirVertices)
                 const int firstY = int(chunk.lowest.y / 20 - top), lastY = int(chunk.highest.y / 20 - top) - 1;
                 EXPECT_EQ(firstX / 16, lastX / 16) << "piece " << i << " spans cells " << firstX << " to " << lastX;
                 EXPECT_EQ(firstY / 16, lastY / 16) << "piece " << i << " spans cells " << firstY << " to " << lastY;
+                EXPECT_EQ(chunk.piece, uint32_t(firstX / 16 * pieceRows + firstY / 16)) << i;
             }
-            EXPECT_EQ(next, vertices.size());
+            EXPECT_EQ(total, 3 * size_t(mesh->triangleCount));
         }
     }
+}
+
+// What a rebuild leaves: the tile-mesh list in order, each mesh's pieces
+// with their places, boxes and a digest of their vertices, then the goal
+// markers in order.
+std::string Shot(const CGame& game)
+{
+    std::ostringstream out;
+    for (uint32_t m = 0; m < game.scene.tileMeshes.GetCount(); ++m) {
+        const TileMesh* mesh = game.scene.tileMeshes.At(m);
+        out << "mesh '" << char(mesh->character) << "' kind " << mesh->kind << " triangles " << mesh->triangleCount
+            << "\n";
+        for (uint32_t i = 0; i < mesh->chunks.GetCount(); ++i) {
+            const BoardChunk& chunk = mesh->chunks.At(i);
+            uint64_t digest = 1469598103934665603ull;
+            const auto* bytes = static_cast<const uint8_t*>(chunk.vertices->GetVertices());
+            for (uint64_t b = 0; b < uint64_t(chunk.vertices->GetVertexCount()) * sizeof(BoardVertex); ++b)
+                digest = (digest ^ bytes[b]) * 1099511628211ull;
+            out << "  piece " << chunk.piece << " vertices " << chunk.vertexCount << " from (" << chunk.lowest.x
+                << " " << chunk.lowest.y << " " << chunk.lowest.z << ") to (" << chunk.highest.x << " "
+                << chunk.highest.y << " " << chunk.highest.z << ") digest " << std::hex << digest << std::dec
+                << "\n";
+        }
+    }
+    for (uint32_t i = 0; i < game.board.goalMarkers.GetCount(); ++i) {
+        const GoalMarker* marker = game.board.goalMarkers.At(i);
+        out << "marker " << marker->cellX << " " << marker->cellY << "\n";
+    }
+    return out.str();
+}
+
+// A 40 x 35 room of three by three pieces with a second box type, '%', of
+// other texture rectangles, listed before '$', and one box of it; the room
+// as the steps below push its boxes.
+struct TwoTypeBoard {
+    static std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows = HallRows(40, 35);
+        for (std::string& row : rows)
+            std::replace(row.begin(), row.end(), '*', ' ');
+        rows[3][2] = ' ';
+        rows[2][2] = ' ';
+        rows[4][4] = ' ';
+        rows[5][15] = '$'; // pushed across the first piece column's edge onto a goal
+        rows[4][15] = '$'; // beside the cell it leaves
+        rows[5][17] = '$'; // beside the cell it enters, in the next piece
+        rows[5][16] = '.';
+        rows[12][15] = '$'; // pushed along the first piece column's edge
+        rows[12][16] = '$'; // beside the cell it leaves, over the edge
+        rows[11][16] = '$'; // beside the cell it enters, over the edge
+        rows[16][20] = '$'; // pushed twice toward y - 1, over a piece row's edge
+        rows[15][21] = '$';
+        rows[16][19] = '$';
+        rows[20][5] = '*'; // pushed off its goal
+        rows[30][30] = '$'; // made a '%' below
+        rows[5][14] = '@';
+        return rows;
+    }
+    explicit TwoTypeBoard() : board(Rows(), 1, true)
+    {
+        CGame& game = board.Get();
+        kv::game::levels::CollectionSource source;
+        std::string error;
+        const std::vector<std::string> rows = Rows();
+        std::string text = kv::game::test::SourceOf({rows.rbegin(), rows.rend()}, 1);
+        const std::string boxLine = "box $ box.png side 0 1 0 1 top 0 1 0 1\n";
+        text.replace(text.find(boxLine), boxLine.size(),
+                     "box % box.png side 0 0.5 0 0.5 top 0.5 1 0.5 1\n" + boxLine);
+        EXPECT_TRUE(kv::game::levels::ParseSource(text, &source, &error)) << error;
+        FreeCollection(game.board.collection);
+        game.board.collection = source.collection;
+        Level* level = game.board.collection->GetLevel(0);
+        level->objects[30 * level->width + 30] = '%';
+        BuildLevel(game);
+    }
+    CBoardGame board;
+};
+
+// A push rebuilds only the pieces around the cells it changed; the meshes
+// and goal markers must come out as a whole rebuild of the box meshes makes
+// them, after the push and after the slide's end: across piece edges,
+// beside other boxes, onto and off goals, for a box type whose one box
+// slides (its mesh goes and comes back, in its type's place in the list),
+// and when the keeper pushes again before an ended slide was put away.
+TEST(BoardGeometry, APushRebuildsThePiecesAroundItAsAWholeRebuildWould)
+{
+    struct Step {
+        const char* name;
+        int x, y, facing; // where the keeper stands for the push, or -1 to stay
+        bool putAway;     // the slide put away before the next step
+    } steps[] = {
+        {"across a piece column onto a goal", 14, 5, 1, true},
+        {"along a piece edge, beside boxes over it", 15, 13, 0, true},
+        {"across a piece row", 20, 17, 0, false},
+        {"the same box again before the first slide was put away", -1, 0, 0, false},
+        {"another box before that slide was put away", 5, 21, 0, true},
+        {"the one box of its type", 30, 29, 2, true},
+        {"back off the goal", 17, 5, 3, true},
+    };
+    TwoTypeBoard pieced, whole;
+    auto wholeRebuild = [&] {
+        CGame& game = whole.board.Get();
+        whole.board.geometry.Real()->BuildBoxMeshes(game, true);
+        UpdateGoalMarkers(game);
+    };
+    // The same on both boards; the whole rebuild follows where the game
+    // rebuilds: at a push and when an ended slide is put away.
+    auto both = [&](bool rebuilds, auto act) {
+        act(pieced.board.Get());
+        act(whole.board.Get());
+        if (rebuilds)
+            wholeRebuild();
+    };
+    ASSERT_EQ(Shot(pieced.board.Get()), Shot(whole.board.Get()));
+    ASSERT_NE(FindTileMesh(pieced.board->scene, '%'), nullptr);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        both(true, [&](CGame& game) {
+            if (step.x >= 0) {
+                game.keeper.keeperX = game.keeper.targetX = float(step.x);
+                game.keeper.keeperY = game.keeper.targetY = float(step.y);
+                game.keeper.facing = step.facing;
+            }
+            const uint32_t history = game.board.moveHistory.GetCount();
+            StepForward(game);
+            EXPECT_EQ(game.board.moveHistory.GetCount(), history + 1) << "no push";
+        });
+        EXPECT_EQ(Shot(pieced.board.Get()), Shot(whole.board.Get())) << "after the push";
+        both(step.putAway, [&](CGame& game) {
+            for (int frame = 0; frame < 1000 && game.keeper.busy; ++frame)
+                UpdatePlay(game, 0.02f);
+            if (step.putAway) {
+                for (int frame = 0; frame < 1000 && game.board.slideList.GetCount() != 0; ++frame)
+                    UpdatePlay(game, 0.02f);
+            }
+        });
+        EXPECT_EQ(Shot(pieced.board.Get()), Shot(whole.board.Get())) << "after the slide";
+        EXPECT_EQ(pieced.board.jingles.calls, whole.board.jingles.calls);
+    }
+    EXPECT_EQ(pieced.board.ObjectAt(15, 5), '$');
+    EXPECT_EQ(pieced.board.ObjectAt(16, 5), 0);
+    EXPECT_EQ(pieced.board.ObjectAt(15, 11), '$');
+    EXPECT_EQ(pieced.board.ObjectAt(20, 14), '$');
+    EXPECT_EQ(pieced.board.ObjectAt(5, 19), '$');
+    EXPECT_EQ(pieced.board.ObjectAt(30, 31), '%');
 }
 
 TEST(BoardGeometry, PositionsTurnCellsIntoWorldUnitsAroundTheHalvedSize)
@@ -373,7 +551,7 @@ TEST(BoardGeometry, MeshesAreFoundByCharacterWhateverTheirKind)
     EXPECT_EQ(VerticesOf(floor).front().z, -20.0f);
     // Emptied with its pieces: the one piece left is the wall block's.
     ASSERT_EQ(floor->chunks.GetCount(), 1u);
-    EXPECT_EQ(floor->chunks.At(0).firstVertex, 0u);
+    EXPECT_EQ(floor->chunks.At(0).piece, 0u);
     EXPECT_EQ(floor->chunks.At(0).vertexCount, 30u);
     wall->character = wallCharacter;
 

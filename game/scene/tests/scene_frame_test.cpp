@@ -2,8 +2,9 @@
 // at 800 x 600 and compared with reference images (KV_UPDATE_GOLDEN=1
 // rewrites them): the main menu, the level-select preview and the first
 // easy level at its start, with its first push half-way and with a box on
-// its goal; a large board of which the camera shows a part; and the main
-// menu's keeper against the title of each size's main menu.
+// its goal; a large board of which the camera shows a part, and a push over
+// one of its piece edges; and the main menu's keeper against the title of
+// each size's main menu.
 
 #include <gtest/gtest.h>
 
@@ -329,27 +330,29 @@ TEST_F(SceneFrameTest, TheLargestRoomThePresetShowsWholeStaysInsideTheFrame)
     }
 }
 
-// A walled hall of side x side cells: a pillar every sixth cell each way,
-// a box on its goal between them, the keeper at (16, 16) with a box and a
-// goal beside it; large enough that the camera shows only part of it.
-std::string HallSource(uint32_t side)
+// A walled hall of side x side cells in the source's rows, top row first: a
+// pillar every sixth cell each way and a box on its goal between them.
+std::vector<std::string> HallRows(uint32_t side)
 {
     std::vector<std::string> rows(side, std::string(side, ' '));
-    int goals = 1;
     for (uint32_t y = 0; y < side; ++y) {
         for (uint32_t x = 0; x < side; ++x) {
             char& cell = rows[y][x];
-            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side || (x % 6 == 3 && y % 6 == 3)) {
+            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side || (x % 6 == 3 && y % 6 == 3))
                 cell = '#';
-            } else if (x % 6 == 0 && y % 6 == 0) {
+            else if (x % 6 == 0 && y % 6 == 0)
                 cell = '*';
-                ++goals;
-            }
         }
     }
-    rows[16][16] = '@';
-    rows[17][17] = '$';
-    rows[19][17] = '.';
+    return rows;
+}
+
+// The hall's source, with one goal for every box.
+std::string HallText(const std::vector<std::string>& rows)
+{
+    int goals = 0;
+    for (const std::string& row : rows)
+        goals += int(std::count(row.begin(), row.end(), '*') + std::count(row.begin(), row.end(), '$'));
     std::string text = "title Hall\ntext Hall\ndifficulty 0\n"
                        "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
                        "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
@@ -363,6 +366,17 @@ std::string HallSource(uint32_t side)
     for (const std::string& row : rows)
         text += row + "\n";
     return text + "end\n";
+}
+
+// The hall with the keeper at (16, 16) of the source's rows with a box and
+// a goal beside it; large enough that the camera shows only part of it.
+std::string HallSource(uint32_t side)
+{
+    std::vector<std::string> rows = HallRows(side);
+    rows[16][16] = '@';
+    rows[17][17] = '$';
+    rows[19][17] = '.';
+    return HallText(rows);
 }
 
 // A hall of 72 x 72 cells, of which the camera shows a part: over the
@@ -405,6 +419,54 @@ TEST_F(SceneFrameTest, ALargeBoardShowsThePartInView)
         s_engine->DeleteGame(m_game);
         m_game = nullptr;
     }
+}
+
+// On a hall of 40 x 40 cells (three by three board pieces) the keeper,
+// over whom the camera stands (F5), pushes a box over a piece edge: the box
+// from cell (22, 16) of the board into (22, 15), its goal beside the
+// keeper, and steps back. The frame shows the box in its new cell and the
+// old cell plain floor, and is the frame drawn after the box meshes are
+// rebuilt whole.
+TEST_F(SceneFrameTest, APushOverAPieceEdgeShowsTheBoxInItsNewCell)
+{
+    CGame& game = Game(ScreenId::InGame);
+    // Board row y is the source's row 39 - y.
+    std::vector<std::string> rows = HallRows(40);
+    rows[39 - 17][22] = '@';
+    rows[39 - 16][22] = '$';
+    rows[39 - 17][23] = '.';
+    kv::game::levels::CollectionSource source;
+    std::string error;
+    ASSERT_TRUE(kv::game::levels::ParseSource(HallText(rows), &source, &error)) << error;
+    game.board.collection = source.collection;
+    game.board.levelIndex = 0;
+    BuildLevel(game);
+    game.view.cameraMode = CAMERA_START;
+    SetCameraPreset(game.view, CAMERA_FREE);
+    SetCameraPreset(game.view, CAMERA_FOLLOW);
+    game.mode = GameMode::Play;
+    UpdatePlay(game, FRAME_TIME);
+    WarmUp(game);
+    StepForward(game);
+    Settle(game);
+    // A step back leaves the old cell to be seen between keeper and box.
+    StepBack(game);
+    Settle(game);
+    ASSERT_EQ(game.keeper.keeperY, 17.0f);
+    ASSERT_EQ(game.board.workingObjects[CellIndex(game.board, 22, 15)], '$');
+    ASSERT_EQ(game.board.workingObjects[CellIndex(game.board, 22, 16)], 0);
+    UpdatePlay(game, FRAME_TIME);
+    // Two frames of a star field at rest, alike but for the board.
+    const std::vector<uint32_t> pushed = s_engine->Frame(game, 0);
+    EXPECT_TRUE(kv::gfx9::testing::MatchesGolden(std::string(KV_SCENE_GOLDEN_DIR "/hall_after_a_push.png"), pushed,
+                                                FRAME_WIDTH, FRAME_HEIGHT, {3, 0.0005}));
+    game.geometry->Rebuild(game, CHANGE_BOXES);
+    const std::vector<uint32_t> whole = s_engine->Frame(game, 0);
+    ASSERT_EQ(whole.size(), pushed.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        differing += whole[i] != pushed[i];
+    EXPECT_EQ(differing, 0u) << "pixels unlike the whole rebuild's frame";
 }
 
 // The screen rectangle of a mesh's box under a figure's world transform.
