@@ -40,6 +40,7 @@
 #include "kv/IMemory.h"
 #include "kv/IRandom.h"
 #include "kv/ISystem.h"
+#include "kv/InputEvent.h"
 #include "kv/PlugIn.h"
 #include "platform/font/fake/fake_font.h"
 #include "platform/font/freetype/freetype_font.h"
@@ -524,6 +525,91 @@ TEST_F(HandlerTest, ExitUnderThePointerLooksNormalWhileTheFinishedBoxLocksIt)
     m_desktop->Update(0.016f);
     EXPECT_FALSE(Locked("Exit"));
     EXPECT_FALSE(Lit("Exit"));
+}
+
+// The player pushes the last box onto its goal and asks to leave or to start
+// again while it still slides: the level is solved behind the question.
+TEST_F(HandlerTest, AQuestionAskedAsTheLastBoxSlidOnIsAnsweredBeforeTheFinishedBoxAndItsButtonsStayLocked)
+{
+    const auto press = [this](int32_t key) {
+        SInputEvent event{};
+        event.type = EVENT_PRESSED;
+        event.value = key;
+        m_game->OnInputEvent(&event);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        int32_t answer;
+        bool finished;  // the finished box shows after the answer
+        GameMode mode;  // and the game is in this mode
+    } rows[] = {
+        {"Escape, No", [&] { press(KEY_ESCAPE); }, KEY_N, true, GameMode::Play},
+        {"Restart, No", [&] { Click("Restart"); }, KEY_N, true, GameMode::Play},
+        {"Restart, Yes", [&] { Click("Restart"); }, KEY_Y, false, GameMode::Play},
+        {"Escape, Yes", [&] { press(KEY_ESCAPE); }, KEY_Y, false, GameMode::Menus},
+    };
+    const float frameTime = Application().frameTime;
+    Application().frameTime = 0.016f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(ScreenId::InGame);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        // The keeper faces down the map, the box under it and the goal below.
+        levels::CollectionSource source;
+        std::string error;
+        ASSERT_TRUE(levels::ParseSource(SourceOf({"###", "#@#", "#$#", "#.#", "# #", "###"}, 1), &source, &error))
+            << error;
+        FreeCollection(m_game->board.collection);
+        m_game->board.collection = source.collection;
+        m_game->board.levelIndex = 0;
+        BuildLevel(*m_game);
+        const auto frame = [this] {
+            GameTick(*m_game);
+            m_desktop->Update(0.016f);
+        };
+        PointAt("Restart");
+        frame();
+
+        press(KEY_UP);
+        frame();
+        ASSERT_TRUE(m_game->keeper.busy);
+        row.ask();
+        ASSERT_TRUE(Visible("DialogBack"));
+        for (int i = 0; i < 1000 && (m_game->keeper.busy || m_game->board.slideList.GetCount() != 0); ++i)
+            frame();
+        frame();
+        ASSERT_EQ(m_game->board.goalMarkers.GetCount(), 1u) << "solved behind the question";
+        EXPECT_TRUE(Visible("DialogBack"));
+        EXPECT_FALSE(Visible("DialogFinish")) << "opened over the question";
+
+        press(row.answer);
+        frame();
+        EXPECT_EQ(m_game->mode, row.mode);
+        if (row.mode != GameMode::Play)
+            continue;
+        EXPECT_FALSE(Visible("DialogBack"));
+        EXPECT_EQ(Visible("DialogFinish"), row.finished);
+        if (!row.finished) {
+            EXPECT_EQ(m_game->board.goalMarkers.GetCount(), 0u) << "the level starts again";
+            continue;
+        }
+        // The pointer goes over the play buttons and off them again, as the
+        // player's does while the finished box shows.
+        for (const char* button : {"Restart", "Exit", "Restart"}) {
+            PointAt(button);
+            frame();
+            for (const char* play : controls::PLAY_BUTTONS)
+                EXPECT_TRUE(Locked(play)) << play;
+            EXPECT_FALSE(Lit("Restart"));
+            EXPECT_FALSE(Lit("Exit"));
+        }
+        MovePointer(BARE_X, BARE_Y);
+        // Its OK still goes on to the next level.
+        Click("DialogLevelOk");
+        EXPECT_EQ(m_game->mode, GameMode::NextLevel);
+    }
+    Application().frameTime = frameTime;
 }
 
 // The system's log lines while it lives.
