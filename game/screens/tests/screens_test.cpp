@@ -527,16 +527,32 @@ TEST_F(HandlerTest, ExitUnderThePointerLooksNormalWhileTheFinishedBoxLocksIt)
     EXPECT_FALSE(Lit("Exit"));
 }
 
+// A key press through the game's own input handling.
+void PressKey(CGame& game, int32_t key)
+{
+    SInputEvent event{};
+    event.type = EVENT_PRESSED;
+    event.value = key;
+    game.OnInputEvent(&event);
+}
+
+// The current collection becomes one level of the given map, built.
+void PlayMap(CGame& game, const std::vector<std::string>& rows, int goals)
+{
+    levels::CollectionSource source;
+    std::string error;
+    ASSERT_TRUE(levels::ParseSource(SourceOf(rows, goals), &source, &error)) << error;
+    FreeCollection(game.board.collection);
+    game.board.collection = source.collection;
+    game.board.levelIndex = 0;
+    BuildLevel(game);
+}
+
 // The player pushes the last box onto its goal and asks to leave or to start
 // again while it still slides: the level is solved behind the question.
 TEST_F(HandlerTest, AQuestionAskedAsTheLastBoxSlidOnIsAnsweredBeforeTheFinishedBoxAndItsButtonsStayLocked)
 {
-    const auto press = [this](int32_t key) {
-        SInputEvent event{};
-        event.type = EVENT_PRESSED;
-        event.value = key;
-        m_game->OnInputEvent(&event);
-    };
+    const auto press = [this](int32_t key) { PressKey(*m_game, key); };
     const struct {
         const char* name;
         std::function<void()> ask;
@@ -556,14 +572,7 @@ TEST_F(HandlerTest, AQuestionAskedAsTheLastBoxSlidOnIsAnsweredBeforeTheFinishedB
         Open(ScreenId::InGame);
         ASSERT_NE(m_game->screens.dialog, nullptr);
         // The keeper faces down the map, the box under it and the goal below.
-        levels::CollectionSource source;
-        std::string error;
-        ASSERT_TRUE(levels::ParseSource(SourceOf({"###", "#@#", "#$#", "#.#", "# #", "###"}, 1), &source, &error))
-            << error;
-        FreeCollection(m_game->board.collection);
-        m_game->board.collection = source.collection;
-        m_game->board.levelIndex = 0;
-        BuildLevel(*m_game);
+        PlayMap(*m_game, {"###", "#@#", "#$#", "#.#", "# #", "###"}, 1);
         const auto frame = [this] {
             GameTick(*m_game);
             m_desktop->Update(0.016f);
@@ -610,6 +619,24 @@ TEST_F(HandlerTest, AQuestionAskedAsTheLastBoxSlidOnIsAnsweredBeforeTheFinishedB
         EXPECT_EQ(m_game->mode, GameMode::NextLevel);
     }
     Application().frameTime = frameTime;
+}
+
+TEST_F(HandlerTest, RestartHeldWhileEscapeAsksToLeaveIsLetGoWithoutAClickAndTheQuestionStillLeaves)
+{
+    Open(ScreenId::InGame);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    PlayMap(*m_game, {"#####", "#@$.#", "#####"}, 1);
+    PointAt("Restart");
+    Send(EVENT_PRESSED, BUTTON_0);
+    PressKey(*m_game, KEY_ESCAPE);
+    ASSERT_TRUE(Visible("DialogBack"));
+    ASSERT_TRUE(Locked("Restart"));
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_EQ(m_game->screens.confirmPurpose, CONFIRM_EXIT);
+    EXPECT_FALSE(Lit("Restart"));
+    PressKey(*m_game, KEY_Y);
+    EXPECT_EQ(m_game->mode, GameMode::Menus);
+    EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
 }
 
 // The system's log lines while it lives.
