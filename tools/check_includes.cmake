@@ -19,10 +19,11 @@
 #    lowest first, are below; include/ and core/ are one folder each.
 set(layers include platform core engine plugins game tools)
 
-# platform/: one folder per platform service. The fonts come before the
-# clipboard (which converts text through them) and the files before the
+# platform/: one folder per platform service. The fonts come first, before
+# the message box (os, which writes its text through them) and the
+# clipboard (which converts text through them), and the files before the
 # sound (which opens its files through them).
-set(folders_platform os files font clipboard shell inet sound dinput window gfx9)
+set(folders_platform font os files clipboard shell inet sound dinput window gfx9)
 # engine/: value types, strings and lists; images; geometry data; shaders;
 # the 2D batch and fonts; the scene graph and the mesh resource; the object
 # records and the factory that make scene objects; the services object.

@@ -76,6 +76,13 @@ bool DragsModeAllowsDrags(const SViewState& view)
     return view.cameraMode == CAMERA_FREE || view.cameraMode == CAMERA_LOOK_AT_KEEPER;
 }
 
+// The riding cameras are placed whole every frame (play.cpp): a zoom there
+// would be undone before anything is drawn, so the wheel leaves them be.
+bool ModeTakesTheWheel(const SViewState& view)
+{
+    return view.cameraMode != CAMERA_RIDE && view.cameraMode != CAMERA_HEAD;
+}
+
 // What a key or button does in play while no box shows.
 bool OnPlayKey(CGame& game, int32_t code)
 {
@@ -206,7 +213,8 @@ bool OnPlayInput(CGame& game, const SInputEvent& event)
         break;
     case EVENT_AXIS_Z_INC:
     case EVENT_AXIS_Z_DEC:
-        MoveCameraZ(AxisDelta(event, WHEEL_UNITS_PER_AMOUNT, JOYSTICK_UNITS_PER_SECOND));
+        if (ModeTakesTheWheel(game.view))
+            MoveCameraZ(AxisDelta(event, WHEEL_UNITS_PER_AMOUNT, JOYSTICK_UNITS_PER_SECOND));
         return true;
     default:
         break;

@@ -1,4 +1,5 @@
 #include "platform/os/os.h"
+#include "platform/os/message_window.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -28,6 +29,11 @@ void ShowMessageBox(const char* title, const char* text, BoxIcon icon)
     fprintf(stderr, "%s%s %s\n", caption, sentence ? "" : ":", text ? text : "");
     fflush(stderr);
     if (!CanShowMessageBox())
+        return;
+    // SDL's own box neither takes the keyboard focus where no window manager
+    // gives it, nor ends on SIGTERM; it serves only where the program's box
+    // cannot be drawn (no face to write with).
+    if (RunMessageWindow(title, text, icon))
         return;
     const Uint32 flags = icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     SDL_ShowSimpleMessageBox(flags, title, text, nullptr);

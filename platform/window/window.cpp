@@ -169,8 +169,6 @@ uint32_t CreateMainWindow(const char* title, int32_t width, int32_t height, uint
     if (!s_videoStarted || width <= 0 || height <= 0)
         return 0;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (style & WS_THICKFRAME)
-        flags |= SDL_WINDOW_RESIZABLE;
     if (!(style & WS_CAPTION))
         flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* handle = SDL_CreateWindow(title, 0, 0, width, height, flags);
@@ -244,7 +242,6 @@ void SetWindowStyle(uint32_t window, uint32_t style)
         return;
     record->style = style;
     SDL_SetWindowBordered(record->handle, (style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(record->handle, (style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
 }
 
 void SetClientSize(uint32_t window, int32_t width, int32_t height)

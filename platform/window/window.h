@@ -78,8 +78,11 @@ void ShowWindow(uint32_t window);
 void SetIcons(uint32_t window, const SIcon* big, const SIcon* small);
 
 uint32_t GetWindowStyle(uint32_t window);
-// Caption and sizing frame become SDL's border and resizing; the popup
-// and system-menu bits are kept for GetWindowStyle.
+// The caption becomes SDL's border; the sizing frame, popup and
+// system-menu bits are kept for GetWindowStyle. A window keeps the size it
+// is given: the device presents the picture into the client area's corner
+// at the mode's size (Direct3D's windowed Present into its rectangle), so a
+// window the player enlarged would show it in a corner with black around.
 void SetWindowStyle(uint32_t window, uint32_t style);
 void SetClientSize(uint32_t window, int32_t width, int32_t height);
 void SetNotTopmost(uint32_t window);

@@ -522,8 +522,9 @@ Boxes can only be pushed, never pulled, and only one at a time.</p>
 <li>Up and Down: a step forward or back; Left and Right: turn</li>
 <li>)" + kv::game::CameraKeysText() +
            R"(: camera views</li>
-<li>Escape: leave the level (Y confirms, N stays)</li>
-<li>In the menus: P starts, B goes back, Escape or Q quits</li>
+<li>Escape or the Exit button: leave the level (Y or Z confirms, N stays)</li>
+<li>In the main menu: P opens the level select, Escape or Q quits (Y or Z confirms, N stays); in the other menus B goes back</li>
+<li>A level is started with a click on Play in the level select</li>
 </ul>
 <p>This page ships with the game and is opened from its own folder; the game has no web site.</p>
 </body>

@@ -286,7 +286,9 @@ TEST_F(GameInputTest, DragsTurnTheBoardAndZoomWithinTheirLimits)
     }
 }
 
-TEST_F(GameInputTest, WheelZoomsInEveryCameraModeAndIsConsumed)
+// The riding cameras (F3, F4) are placed whole every frame: the wheel, which
+// every mode consumes, moves only the cameras that keep their place.
+TEST_F(GameInputTest, WheelZoomsTheCamerasThatKeepTheirPlaceAndIsConsumedInEveryMode)
 {
     game->mode = GameMode::Play;
     const struct {
@@ -294,11 +296,14 @@ TEST_F(GameInputTest, WheelZoomsInEveryCameraModeAndIsConsumed)
         SInputEvent event;
         float z;
     } cases[] = {
-        {0, Event(EVENT_AXIS_Z_INC, 120), -188},
-        {3, Event(EVENT_AXIS_Z_INC, 1200), -68},
-        {4, Event(EVENT_AXIS_Z_INC, 1200), -50},
-        {5, Event(EVENT_AXIS_Z_DEC, -120, 2), -60}, // a joystick: -1 x 0.1 s x 100
-        {2, Event(EVENT_AXIS_Z_DEC, -12000), -500},
+        {CAMERA_FREE, Event(EVENT_AXIS_Z_INC, 120), -188},
+        {CAMERA_HEAD, Event(EVENT_AXIS_Z_INC, 1200), -188},
+        {CAMERA_FOLLOW, Event(EVENT_AXIS_Z_INC, 1200), -68},
+        {CAMERA_LOOK_AT_KEEPER, Event(EVENT_AXIS_Z_INC, 1200), -50},
+        {CAMERA_START, Event(EVENT_AXIS_Z_DEC, -120, 2), -60}, // a joystick: -1 x 0.1 s x 100
+        {CAMERA_RIDE, Event(EVENT_AXIS_Z_DEC, -12000), -60},
+        {CAMERA_RIDE, Event(EVENT_AXIS_Z_DEC, -120, 2), -60},
+        {CAMERA_FREE, Event(EVENT_AXIS_Z_DEC, -12000), -500},
     };
     for (const auto& c : cases) {
         game->view.cameraMode = c.cameraMode;

@@ -185,7 +185,7 @@ TEST_F(DummyMixer, WhatIsNoSoundFileLoadsNothingAtOnceAndSaysWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (folder / c.name).string();
-        std::future<void*> loaded = std::async(std::launch::async, [&]() -> void* {
+        const auto load = [&]() -> void* {
             switch (c.load) {
             case Load::Sample:
                 return library->SampleLoad(FREE_SAMPLE, path.c_str(), SAMPLE_MODE, 0, 0);
@@ -195,11 +195,23 @@ TEST_F(DummyMixer, WhatIsNoSoundFileLoadsNothingAtOnceAndSaysWhy)
                 return library->MusicLoadSong(path.c_str());
             }
             return nullptr;
-        });
-        const bool waited = loaded.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
-        if (waited)
-            close(open(path.c_str(), O_RDWR | O_NONBLOCK));
-        void* object = loaded.get();
+        };
+        // Only a FIFO can hold a load, so only those run on a thread of their
+        // own: SDL keeps each thread's error text in storage that it frees
+        // for its own threads alone, so a decoder's failure on another
+        // thread would leave that text behind at the thread's end.
+        const bool fifo = fs::is_fifo(path);
+        bool waited = false;
+        void* object = nullptr;
+        if (fifo) {
+            std::future<void*> loaded = std::async(std::launch::async, load);
+            waited = loaded.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+            if (waited)
+                close(open(path.c_str(), O_RDWR | O_NONBLOCK));
+            object = loaded.get();
+        } else {
+            object = load();
+        }
         EXPECT_FALSE(waited);
         EXPECT_EQ(object, nullptr);
         EXPECT_EQ(library->LoadFailure(), c.failure);
