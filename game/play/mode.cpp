@@ -24,8 +24,13 @@ void TestSolved(CGame& game)
         return;
     CWidget* finish = FindGameControl(game, controls::DIALOG_FINISH);
     // The box that says the progress could not be saved stands over the
-    // solved level until its OK goes on to the next one.
-    if (IsControlVisible(finish) || IsProgressNotSavedBoxShown(game))
+    // solved level until its OK goes on to the next one. A question asked
+    // while the last box still slid onto its goal is answered first: the
+    // finished box would cover it, the hit test would hand the finished
+    // box's OK to it, and its No would unlock the play buttons under the
+    // finished box. Its No brings the finished box on the next tick.
+    if (IsControlVisible(finish) || IsProgressNotSavedBoxShown(game) ||
+        IsControlVisible(FindGameControl(game, controls::DIALOG_BACK)))
         return;
     // A screen without the box counts it as hidden; the stopped clock then
     // says that this level's solve has been handled.

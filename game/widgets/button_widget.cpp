@@ -140,7 +140,7 @@ bool CButtonWidget::OnMouseDown(int32_t x, int32_t y, int32_t button)
 bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 {
     if (button == WIDGET_CLICK_BUTTON) {
-        if (Inside(x, y) && m_clickCallback)
+        if (ReleaseClicks(x, y) && m_clickCallback)
             m_clickCallback(this);
         if (m_pressCount != 0) {
             --m_pressCount;
@@ -150,6 +150,15 @@ bool CButtonWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
         m_state &= ~uint32_t(STATE_PRESSED);
     }
     return CWidget::OnMouseUp(x, y, button);
+}
+
+bool CButtonWidget::ReleaseClicks(int32_t x, int32_t y) const
+{
+    // Windows cancels the press of a button it disables (WM_CANCELMODE):
+    // a button locked or hidden while it is held, as the game locks Restart
+    // when Escape asks to leave during a press on it, is let go without a
+    // click, as it is without its pointer-over look.
+    return Inside(x, y) && CanBeHit();
 }
 
 void CButtonWidget::OnHoverLost()
@@ -219,7 +228,7 @@ void CCheckboxWidget::Render(int32_t x, int32_t y, const float clip[4], CBatch2D
 
 bool CCheckboxWidget::OnMouseUp(int32_t x, int32_t y, int32_t button)
 {
-    if (button == WIDGET_CLICK_BUTTON && Inside(x, y))
+    if (button == WIDGET_CLICK_BUTTON && ReleaseClicks(x, y))
         SetSelected(!IsSelected());
     return CButtonWidget::OnMouseUp(x, y, button);
 }

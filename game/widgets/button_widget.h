@@ -49,6 +49,9 @@ protected:
     ~CButtonWidget() override = default;
 
     bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+    // Whether a release of the primary button at the point is a click: it
+    // is inside, and the button can still be hit.
+    bool ReleaseClicks(int32_t x, int32_t y) const;
     // The image for the current pressed and inside bits out of three looks.
     IImage* LookFrom(const CRef<IImage> images[IMAGE_COUNT]) const;
     void DrawLook(IImage* image, int32_t x, int32_t y, const float clip[4], CBatch2D* batch);

@@ -40,6 +40,7 @@
 #include "kv/IMemory.h"
 #include "kv/IRandom.h"
 #include "kv/ISystem.h"
+#include "kv/InputEvent.h"
 #include "kv/PlugIn.h"
 #include "platform/font/fake/fake_font.h"
 #include "platform/font/freetype/freetype_font.h"
@@ -524,6 +525,118 @@ TEST_F(HandlerTest, ExitUnderThePointerLooksNormalWhileTheFinishedBoxLocksIt)
     m_desktop->Update(0.016f);
     EXPECT_FALSE(Locked("Exit"));
     EXPECT_FALSE(Lit("Exit"));
+}
+
+// A key press through the game's own input handling.
+void PressKey(CGame& game, int32_t key)
+{
+    SInputEvent event{};
+    event.type = EVENT_PRESSED;
+    event.value = key;
+    game.OnInputEvent(&event);
+}
+
+// The current collection becomes one level of the given map, built.
+void PlayMap(CGame& game, const std::vector<std::string>& rows, int goals)
+{
+    levels::CollectionSource source;
+    std::string error;
+    ASSERT_TRUE(levels::ParseSource(SourceOf(rows, goals), &source, &error)) << error;
+    FreeCollection(game.board.collection);
+    game.board.collection = source.collection;
+    game.board.levelIndex = 0;
+    BuildLevel(game);
+}
+
+// The player pushes the last box onto its goal and asks to leave or to start
+// again while it still slides: the level is solved behind the question.
+TEST_F(HandlerTest, AQuestionAskedAsTheLastBoxSlidOnIsAnsweredBeforeTheFinishedBoxAndItsButtonsStayLocked)
+{
+    const auto press = [this](int32_t key) { PressKey(*m_game, key); };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        int32_t answer;
+        bool finished;  // the finished box shows after the answer
+        GameMode mode;  // and the game is in this mode
+    } rows[] = {
+        {"Escape, No", [&] { press(KEY_ESCAPE); }, KEY_N, true, GameMode::Play},
+        {"Restart, No", [&] { Click("Restart"); }, KEY_N, true, GameMode::Play},
+        {"Restart, Yes", [&] { Click("Restart"); }, KEY_Y, false, GameMode::Play},
+        {"Escape, Yes", [&] { press(KEY_ESCAPE); }, KEY_Y, false, GameMode::Menus},
+    };
+    const float frameTime = Application().frameTime;
+    Application().frameTime = 0.016f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(ScreenId::InGame);
+        ASSERT_NE(m_game->screens.dialog, nullptr);
+        // The keeper faces down the map, the box under it and the goal below.
+        PlayMap(*m_game, {"###", "#@#", "#$#", "#.#", "# #", "###"}, 1);
+        const auto frame = [this] {
+            GameTick(*m_game);
+            m_desktop->Update(0.016f);
+        };
+        PointAt("Restart");
+        frame();
+
+        press(KEY_UP);
+        frame();
+        ASSERT_TRUE(m_game->keeper.busy);
+        row.ask();
+        ASSERT_TRUE(Visible("DialogBack"));
+        for (int i = 0; i < 1000 && (m_game->keeper.busy || m_game->board.slideList.GetCount() != 0); ++i)
+            frame();
+        frame();
+        ASSERT_EQ(m_game->board.goalMarkers.GetCount(), 1u) << "solved behind the question";
+        EXPECT_TRUE(Visible("DialogBack"));
+        EXPECT_FALSE(Visible("DialogFinish")) << "opened over the question";
+
+        press(row.answer);
+        frame();
+        EXPECT_EQ(m_game->mode, row.mode);
+        if (row.mode != GameMode::Play)
+            continue;
+        EXPECT_FALSE(Visible("DialogBack"));
+        EXPECT_EQ(Visible("DialogFinish"), row.finished);
+        if (!row.finished) {
+            EXPECT_EQ(m_game->board.goalMarkers.GetCount(), 0u) << "the level starts again";
+            continue;
+        }
+        // The pointer goes over the play buttons and off them again, as the
+        // player's does while the finished box shows.
+        for (const char* button : {"Restart", "Exit", "Restart"}) {
+            PointAt(button);
+            frame();
+            for (const char* play : controls::PLAY_BUTTONS)
+                EXPECT_TRUE(Locked(play)) << play;
+            EXPECT_FALSE(Lit("Restart"));
+            EXPECT_FALSE(Lit("Exit"));
+        }
+        MovePointer(BARE_X, BARE_Y);
+        // Its OK still goes on to the next level.
+        Click("DialogLevelOk");
+        EXPECT_EQ(m_game->mode, GameMode::NextLevel);
+    }
+    Application().frameTime = frameTime;
+}
+
+TEST_F(HandlerTest, RestartHeldWhileEscapeAsksToLeaveIsLetGoWithoutAClickAndTheQuestionStillLeaves)
+{
+    Open(ScreenId::InGame);
+    ASSERT_NE(m_game->screens.dialog, nullptr);
+    PlayMap(*m_game, {"#####", "#@$.#", "#####"}, 1);
+    PointAt("Restart");
+    Send(EVENT_PRESSED, BUTTON_0);
+    PressKey(*m_game, KEY_ESCAPE);
+    ASSERT_TRUE(Visible("DialogBack"));
+    ASSERT_TRUE(Locked("Restart"));
+    Send(EVENT_RELEASED, BUTTON_0);
+    EXPECT_EQ(m_game->screens.confirmPurpose, CONFIRM_EXIT);
+    EXPECT_FALSE(Lit("Restart"));
+    PressKey(*m_game, KEY_Y);
+    EXPECT_EQ(m_game->mode, GameMode::Menus);
+    EXPECT_EQ(m_game->screens.requestedScreen, ScreenId::MainMenu);
 }
 
 // The system's log lines while it lives.

@@ -288,8 +288,9 @@ TEST_F(ControlTest, AButtonTakenAwayUnderThePointerForgetsItAndLooksAsThePointer
 }
 
 // A button held down while it is taken away (a key closes its box, as N
-// cancels the game's confirm box): the moves the held button still gets do
-// not light it, and its children end at their places when it is let go.
+// cancels the game's confirm box; Escape locks Restart while it is held):
+// the moves the held button still gets do not light it, and its children
+// end at their places when it is let go there, without a click.
 TEST_F(ControlTest, AButtonTakenAwayWhileHeldStaysUnlitAndLetsItsChildrenBack)
 {
     struct SWay {
@@ -308,6 +309,8 @@ TEST_F(ControlTest, AButtonTakenAwayWhileHeldStaysUnlitAndLetsItsChildrenBack)
         CTestButton* button = Place(new CTestButton, box, "DialogOk", 20, 20, 100, 50);
         CWidget* label = Place(new CStaticWidget, button, "label", 0, 0, 100, 50);
         button->SetPushOffset(2, 3);
+        button->SetClickCallback(&RecordClick);
+        g_clicks.clear();
         const auto lit = [button] { return (button->GetState() & CButtonWidget::STATE_INSIDE) != 0; };
         MoveTo(10, 10);
         MoveTo(250, 140);
@@ -324,6 +327,7 @@ TEST_F(ControlTest, AButtonTakenAwayWhileHeldStaysUnlitAndLetsItsChildrenBack)
         }
         EXPECT_EQ(button->GetPressCount(), 1);
         Send(EVENT_RELEASED, BUTTON_0);
+        EXPECT_TRUE(g_clicks.empty()) << "released over it";
         EXPECT_EQ(CWidget::GetCapture(), nullptr);
         EXPECT_EQ(button->GetPressCount(), 0);
         EXPECT_EQ(label->GetLeft(), 0);
