@@ -99,6 +99,30 @@ Type* FindType(const kv::CArrayOf<Type*>& table, uint8_t c)
     return nullptr;
 }
 
+void AddGoalMarker(CGame& game, int32_t x, int32_t y)
+{
+    auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
+    *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
+    created->rotation.RotateX(180);
+    game.board.goalMarkers.Add(created);
+}
+
+void RemoveGoalMarker(CGame& game, int32_t marker)
+{
+    Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
+    game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
+}
+
+// The marker count after a pass over the goals; the goal jingle sounds
+// when the pass added one.
+uint32_t GoalMarkersAfterPass(CGame& game, uint32_t before)
+{
+    const uint32_t after = game.board.goalMarkers.GetCount();
+    if (after > before)
+        game.jingles->Play(JINGLE_GOAL);
+    return after;
+}
+
 } // namespace
 
 const Level* CurrentLevel(const SBoardState& board)
@@ -337,23 +361,15 @@ uint32_t UpdateGoalMarkers(CGame& game)
             if (IsBoxChar(game.board, game.board.workingObjects[cell])) {
                 if (hasMarker)
                     continue;
-                auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
-                *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
-                created->rotation.RotateX(180);
-                game.board.goalMarkers.Add(created);
+                AddGoalMarker(game, x, y);
             } else if (hasMarker) {
                 // A box left this goal: one marker to find, at most one per
                 // slide's end.
-                const int32_t marker = FindMarker(game.board, x, y);
-                Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
-                game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
+                RemoveGoalMarker(game, FindMarker(game.board, x, y));
             }
         }
     }
-    const uint32_t after = game.board.goalMarkers.GetCount();
-    if (after > before)
-        game.jingles->Play(JINGLE_GOAL);
-    return after;
+    return GoalMarkersAfterPass(game, before);
 }
 
 uint32_t UpdateGoalMarkersAt(CGame& game, const int32_t* cells, uint32_t count)
@@ -383,19 +399,12 @@ uint32_t UpdateGoalMarkersAt(CGame& game, const int32_t* cells, uint32_t count)
         if (IsBoxChar(game.board, game.board.workingObjects[cell])) {
             if (marker >= 0)
                 continue;
-            auto* created = static_cast<GoalMarker*>(Memory()->Alloc(sizeof(GoalMarker)));
-            *created = {float(x), float(y), 0, kv::CQuaternion(), 0};
-            created->rotation.RotateX(180);
-            game.board.goalMarkers.Add(created);
+            AddGoalMarker(game, x, y);
         } else if (marker >= 0) {
-            Memory()->Free(game.board.goalMarkers.At(uint32_t(marker)));
-            game.board.goalMarkers.RemoveAt(uint32_t(marker), 1);
+            RemoveGoalMarker(game, marker);
         }
     }
-    const uint32_t after = game.board.goalMarkers.GetCount();
-    if (after > before)
-        game.jingles->Play(JINGLE_GOAL);
-    return after;
+    return GoalMarkersAfterPass(game, before);
 }
 
 uint64_t MarkerEntriesCompared()

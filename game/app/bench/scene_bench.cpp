@@ -41,6 +41,7 @@
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
 #include "game/app/testing/scene_engine.h"
+#include "game/play/testing/pillar_hall.h"
 #include "kv/IConfig.h"
 #include "kv/IDrawcore.h"
 #include "kv/IFileSystem.h"
@@ -252,21 +253,10 @@ BENCHMARK(BM_PlaySceneEngineTimeOnRecordingDevice)->Unit(benchmark::kMicrosecond
 // and a box on a goal every sixth cell between them; goals counts them.
 std::vector<std::string> HallRows(uint32_t side, uint32_t* goals)
 {
-    std::vector<std::string> rows(side, std::string(side, ' '));
+    std::vector<std::string> rows = kv::game::test::PillarHallRows(side, side);
     *goals = 0;
-    for (uint32_t y = 0; y < side; ++y) {
-        for (uint32_t x = 0; x < side; ++x) {
-            char& cell = rows[y][x];
-            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side)
-                cell = '#';
-            else if (x % 6 == 3 && y % 6 == 3)
-                cell = '#';
-            else if (x % 6 == 0 && y % 6 == 0) {
-                cell = '*';
-                ++*goals;
-            }
-        }
-    }
+    for (const std::string& row : rows)
+        *goals += uint32_t(std::count(row.begin(), row.end(), '*'));
     return rows;
 }
 

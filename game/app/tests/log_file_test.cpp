@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/file_size_limit.h"
 #include "core/testing/scratch_folder.h"
 #include "game/app/log_file.h"
 
@@ -53,30 +54,6 @@ private:
     int m_pipe[2] = {-1, -1};
 };
 
-// The process may grow no file past the size while it lives. A write past
-// it fails with EFBIG, as one fails on a full disk with ENOSPC; the signal
-// the kernel sends then is ignored, so the write just fails.
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    sighandler_t m_savedHandler = SIG_DFL;
-};
-
 TEST(LogFile, EachTextIsOneLineAndAFileThatStopsTakingLinesIsSaidOnce)
 {
     kv::test::CScratchFolder folder("kv-log");
@@ -92,7 +69,7 @@ TEST(LogFile, EachTextIsOneLineAndAFileThatStopsTakingLinesIsSaidOnce)
         log.OnLog("");
         {
             // The file holds 42 bytes: the second line fits in part only.
-            const CFileSizeLimit limit(64);
+            const kv::test::CFileSizeLimit limit(64);
             log.OnLog(second.c_str());
             log.OnLog(third.c_str());
         }

@@ -12,6 +12,7 @@
 #include "game/scene/board_geometry.h"
 #include "game/play/play.h"
 #include "game/play/testing/game_fixture.h"
+#include "game/play/testing/pillar_hall.h"
 #include "kv/IMemory.h"
 #include "kv/Light.h"
 
@@ -261,16 +262,7 @@ TEST(BoardGeometry, MeshesAndSlidingBoxesLeaveNoBlocksBehind)
 // room to push it.
 std::vector<std::string> HallRows(int width, int height)
 {
-    std::vector<std::string> rows(size_t(height), std::string(size_t(width), ' '));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            char& cell = rows[size_t(y)][size_t(x)];
-            if (x == 0 || y == 0 || x + 1 == width || y + 1 == height || (x % 6 == 3 && y % 6 == 3))
-                cell = '#';
-            else if (x % 6 == 0 && y % 6 == 0)
-                cell = '*';
-        }
-    }
+    std::vector<std::string> rows = kv::game::test::PillarHallRows(size_t(width), size_t(height));
     rows[3][2] = '@';
     rows[2][2] = '$';
     rows[4][4] = '.';

@@ -10,6 +10,7 @@
 
 #include "game/play/play.h"
 #include "game/play/testing/game_fixture.h"
+#include "game/play/testing/pillar_hall.h"
 #include "game/rules/board.h"
 #include "game/scene/level_scene.h"
 #include "game/state/application.h"
@@ -29,16 +30,7 @@ namespace {
 // the push the halls of every side hold the same cells.
 std::vector<std::string> HallRows(int side)
 {
-    std::vector<std::string> rows(size_t(side), std::string(size_t(side), ' '));
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            char& cell = rows[size_t(y)][size_t(x)];
-            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side || (x % 6 == 3 && y % 6 == 3))
-                cell = '#';
-            else if (x % 6 == 0 && y % 6 == 0)
-                cell = '*';
-        }
-    }
+    std::vector<std::string> rows = kv::game::test::PillarHallRows(size_t(side), size_t(side));
     rows[49][40] = '@';
     rows[48][40] = '$';
     return rows;

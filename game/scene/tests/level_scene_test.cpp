@@ -25,6 +25,7 @@
 #include "game/scene/level_scene.h"
 #include "game/scene/star_field.h"
 #include "game/play/testing/game_fixture.h"
+#include "game/play/testing/pillar_hall.h"
 #include "kv/Light.h"
 
 using namespace kv::game;
@@ -430,16 +431,7 @@ TEST_F(LevelSceneTest, LevelLightsAreMovedOntoTheBoardAndTakenBackAfterwards)
 // box on its goal between them, the keeper at (keeper, keeper).
 std::vector<std::string> HallRows(int side, int keeper)
 {
-    std::vector<std::string> rows(size_t(side), std::string(size_t(side), ' '));
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            char& cell = rows[size_t(y)][size_t(x)];
-            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side || (x % 6 == 3 && y % 6 == 3))
-                cell = '#';
-            else if (x % 6 == 0 && y % 6 == 0)
-                cell = '*';
-        }
-    }
+    std::vector<std::string> rows = kv::game::test::PillarHallRows(size_t(side), size_t(side));
     rows[size_t(keeper)][size_t(keeper)] = '@';
     return rows;
 }

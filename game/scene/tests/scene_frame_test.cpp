@@ -31,6 +31,7 @@
 #include "game/scene/level_scene.h"
 #include "game/state/screen_sizes.h"
 #include "game/app/testing/scene_engine.h"
+#include "game/play/testing/pillar_hall.h"
 #include "core/testing/staged_core.h"
 #include "game/rules/collection.h"
 #include "game/rules/level.h"
@@ -334,17 +335,7 @@ TEST_F(SceneFrameTest, TheLargestRoomThePresetShowsWholeStaysInsideTheFrame)
 // pillar every sixth cell each way and a box on its goal between them.
 std::vector<std::string> HallRows(uint32_t side)
 {
-    std::vector<std::string> rows(side, std::string(side, ' '));
-    for (uint32_t y = 0; y < side; ++y) {
-        for (uint32_t x = 0; x < side; ++x) {
-            char& cell = rows[y][x];
-            if (x == 0 || y == 0 || x + 1 == side || y + 1 == side || (x % 6 == 3 && y % 6 == 3))
-                cell = '#';
-            else if (x % 6 == 0 && y % 6 == 0)
-                cell = '*';
-        }
-    }
-    return rows;
+    return kv::game::test::PillarHallRows(side, side);
 }
 
 // The hall's source, with one goal for every box.

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/testing/file_size_limit.h"
 #include "platform/files/files.h"
 
 namespace fs = std::filesystem;
@@ -361,31 +362,6 @@ TEST_F(FilesTest, LinksAreReadThroughButNeverCreatedThrough)
     }
 }
 
-// A lowered file-size limit makes every write past it fail, as a full disk
-// does; SIGXFSZ, which would end the test, is ignored meanwhile.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        signal(SIGXFSZ, m_handler);
-    }
-    bool Set() const { return m_set; }
-
-private:
-    rlimit m_saved{};
-    sighandler_t m_handler = SIG_DFL;
-    bool m_set = false;
-};
-
 enum class Replaced { DONE, REFUSED, INCOMPLETE };
 
 // "NEW!" written over the start of a replacement of path, as a player's
@@ -438,7 +414,7 @@ TEST_F(FilesTest, AReplacedFileIsWrittenWholeOrLeftAsItWas)
         const fs::file_type type = fs::symlink_status(path).type();
         Replaced result;
         {
-            FileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            kv::test::CFileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
             ASSERT_TRUE(limit.Set());
             result = Replace(path, c.keepRest);
         }
