@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +47,7 @@
 #include "kv/IMemory.h"
 #include "kv/ISystem.h"
 #include "platform/files/files.h"
+#include "platform/gfx9/recording/recording_device.h"
 #include "plugins/render/tests/kernel_fixture.h"
 
 namespace {
@@ -515,21 +515,6 @@ void BM_PushByBoardSide(benchmark::State& state)
 }
 BENCHMARK(BM_PushByBoardSide)->Arg(13)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bytes of the static vertex buffers the render module wrote (locked
-// whole or in part) since the recorder's log was last cleared; the dynamic
-// rings lock with D3DLOCK_NOOVERWRITE or D3DLOCK_DISCARD.
-double StaticVertexBytesLocked(const kv::gfx9::Recorder& recorder)
-{
-    double bytes = 0;
-    for (const std::string& call : recorder.calls) {
-        unsigned offset = 0, size = 0, flags = 0;
-        if (call.rfind("Lock(vertices#", 0) == 0 &&
-            std::sscanf(call.c_str() + call.find(','), ", %u, %u, %u)", &offset, &size, &flags) == 3 && flags == 0)
-            bytes += size;
-    }
-    return bytes;
-}
-
 // The same push on the render kernel over the recording device: the bytes
 // of vertices the push and its slide send to the device, and the engine's
 // CPU time.
@@ -564,7 +549,7 @@ void BM_PushBytesByBoardSide(benchmark::State& state)
             state.SkipWithError("the push did not move the box");
             break;
         }
-        bytes += StaticVertexBytesLocked(recorder);
+        bytes += double(kv::gfx9::StaticVertexBytesLocked(recorder.calls));
         recorder.keepText = false;
         recorder.Clear();
     }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "game/state/application.h"
 #include "game/state/game.h"
 #include "kv/IDrawcore.h"
+#include "platform/gfx9/recording/recording_device.h"
 #include "plugins/render/tests/kernel_fixture.h"
 
 using namespace kv::game;
@@ -34,21 +34,6 @@ std::vector<std::string> HallRows(int side)
     rows[49][40] = '@';
     rows[48][40] = '$';
     return rows;
-}
-
-// The bytes written into static vertex buffers in the logged calls: whole
-// uploads and parts alike. The dynamic rings lock with D3DLOCK_NOOVERWRITE
-// or D3DLOCK_DISCARD, never with no flags.
-uint64_t StaticVertexBytes(const std::vector<std::string>& calls)
-{
-    uint64_t bytes = 0;
-    for (const std::string& call : calls) {
-        unsigned offset = 0, size = 0, flags = 0;
-        if (call.rfind("Lock(vertices#", 0) == 0 &&
-            std::sscanf(call.c_str() + call.find(','), ", %u, %u, %u)", &offset, &size, &flags) == 3 && flags == 0)
-            bytes += size;
-    }
-    return bytes;
 }
 
 // A push, and the end of its slide, send to the device the vertices of the
@@ -81,15 +66,15 @@ TEST(BoardUpload, APushSendsTheSameVerticesWhateverTheBoardsSize)
         };
         SSent bytes;
         frame();
-        bytes.board = StaticVertexBytes(harness.TakeCalls());
+        bytes.board = kv::gfx9::StaticVertexBytesLocked(harness.TakeCalls());
         StepForward(game.Get());
         ASSERT_EQ(game->board.slideList.GetCount(), 1u) << "no push";
         frame();
-        bytes.push = StaticVertexBytes(harness.TakeCalls());
+        bytes.push = kv::gfx9::StaticVertexBytesLocked(harness.TakeCalls());
         game.Settle(0.02f);
         ASSERT_EQ(game.ObjectAt(40, 47), '$');
         frame();
-        bytes.slideEnd = StaticVertexBytes(harness.TakeCalls());
+        bytes.slideEnd = kv::gfx9::StaticVertexBytesLocked(harness.TakeCalls());
         for (uint32_t i = 0; i < game->scene.tileMeshes.GetCount(); ++i) {
             const TileMesh* mesh = game->scene.tileMeshes.At(i);
             if (mesh->kind == TILE_BOX)

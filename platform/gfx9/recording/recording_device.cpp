@@ -526,4 +526,16 @@ Direct3D* CreateRecordingDirect3D(const std::shared_ptr<Recorder>& recorder)
     return new RecordingDirect3D(recorder);
 }
 
+uint64_t StaticVertexBytesLocked(const std::vector<std::string>& calls)
+{
+    uint64_t bytes = 0;
+    for (const std::string& call : calls) {
+        unsigned offset = 0, size = 0, flags = 0;
+        if (call.rfind("Lock(vertices#", 0) == 0 &&
+            std::sscanf(call.c_str() + call.find(','), ", %u, %u, %u)", &offset, &size, &flags) == 3 && flags == 0)
+            bytes += size;
+    }
+    return bytes;
+}
+
 } // namespace kv::gfx9

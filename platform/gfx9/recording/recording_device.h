@@ -56,6 +56,11 @@ struct Recorder {
     }
 };
 
+// The bytes written into static vertex buffers in logged calls, whole
+// uploads and parts alike: locks without flags. The dynamic rings lock
+// with D3DLOCK_NOOVERWRITE or D3DLOCK_DISCARD.
+uint64_t StaticVertexBytesLocked(const std::vector<std::string>& calls);
+
 // Direct3DCreate9 on a recording; null when the script says so.
 Direct3D* CreateRecordingDirect3D(const std::shared_ptr<Recorder>& recorder);
 
