@@ -16,13 +16,7 @@ set(left Plugins/old.kvx Plugins/loader/gone.kvx)
 set(players tovrick3d.log tovrick3d-kept.log core Plugins/mine.kvx Data/config.txt Data/Collections/1-easy.coi
   Data/Gui/Mine.xml)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${status}):\n${output}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake")
 
 function(configure_and_build)
   # The pieces as one argument, parted by commas.

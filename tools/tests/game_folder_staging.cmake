@@ -18,13 +18,7 @@ set(played_Data/config.txt
   "<config><screen><fullscreen value=\"true\" /></screen><sound><FXVolume value=\"178\" /></sound></config>\n")
 set(played_Drawcore.cfg "<?xml version=\"1.0\"?>\n<drawcore>\n  <usevsync value=\"1\"/>\n</drawcore>\n")
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${status}):\n${output}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake")
 
 function(configure)
   set(options -G "${GENERATOR}" -DKV_DATA_SOURCE=${DATA})
