@@ -85,6 +85,11 @@ int SignalledBeforeTheMove(const std::vector<std::string>& arguments, int signal
         return -1;
     const pid_t child = fork();
     if (child == 0) {
+        // The signals the test sends, at their defaults whatever the run
+        // was started with (in the background, or under nohup): the tool
+        // leaves a signal it was started ignoring ignored.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signal, SIG_DFL);
         dup2(fileno(errors), STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);

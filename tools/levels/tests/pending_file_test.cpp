@@ -45,11 +45,16 @@ bool MakesUnnamedFiles(const std::string& folder)
     return true;
 }
 
-// Runs body in a forked copy; the copy's wait status.
+// Runs body in a forked copy; the copy's wait status. The copy takes the
+// signals the tests send at their defaults: a run started in the background
+// or under nohup ignores SIGINT or SIGHUP, and the writer leaves a signal
+// it was started ignoring ignored.
 int InCopy(const std::function<void()>& body)
 {
     const pid_t child = fork();
     if (child == 0) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signal, SIG_DFL);
         body();
         _exit(0);
     }
