@@ -326,9 +326,14 @@ bool ReadTitle(const std::string& path, CTypeface& bold, std::vector<std::string
             line.erase(0, 3);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.rfind("title ", 0) == 0) {
-            const size_t start = line.find_first_not_of(' ', 6);
-            const std::string title = start == std::string::npos ? "" : line.substr(start);
+        // The keyword is the line's first word, as the level tool reads it.
+        std::istringstream words(line);
+        std::string keyword, rest;
+        words >> keyword;
+        if (keyword == "title") {
+            std::getline(words, rest);
+            const size_t start = rest.find_first_not_of(' ');
+            const std::string title = start == std::string::npos ? "" : rest.substr(start);
             const std::string problem = TitleImageProblem(title, bold);
             if (!problem.empty()) {
                 fprintf(stderr, "%s: line %d: title %s: %s\n", path.c_str(), number, QuotedTitle(title).c_str(),
