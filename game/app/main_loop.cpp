@@ -149,17 +149,14 @@ void UpdateTiming(CApplication& app)
 // and why in the box.
 bool ShowsNeededScreen(CGame& game)
 {
-    SScreenState& screens = game.screens;
-    if (!IsScreenNeeded(screens.currentScreen))
+    const SScreenState& screens = game.screens;
+    if (!IsScreenNeeded(screens.currentScreen) || (screens.dialog && screens.loadFailure.empty()))
         return true;
-    std::string failure = screens.loadFailure;
-    if (screens.dialog) {
-        if (HoldsNeededControls(screens, &failure))
-            return true;
-        if (CApplication& app = Application(); app.system)
-            app.system->Log("%s.", failure.c_str());
-    }
-    ShowSeriousError((failure + "; the game cannot go on without it.").c_str());
+    // A file that did not load said so as it was read; one that lacks a
+    // control says so here.
+    if (CApplication& app = Application(); screens.dialog && app.system)
+        app.system->Log("%s.", screens.loadFailure.c_str());
+    ShowSeriousError((screens.loadFailure + "; the game cannot go on without it.").c_str());
     return false;
 }
 

@@ -51,6 +51,23 @@ const char* KindWord(uint32_t typeCode)
     }
 }
 
+// The first control of a needed screen's table that its file lacks, or
+// holds as another kind, as the failure; empty when it has them all.
+std::string MissingNeededControl(SScreenState& screens, ScreenId screen, const char* path)
+{
+    for (const SScreenFile& file : SCREEN_FILES) {
+        if (file.screen != screen)
+            continue;
+        for (uint32_t i = 0; i < file.controlCount; ++i) {
+            const SScreenControl& control = file.controls[i];
+            if (!FindControl(screens, control.name, control.typeCode))
+                return std::string("Screen file \"") + path + "\" has no " + KindWord(control.typeCode) + " \"" +
+                       control.name + "\"";
+        }
+    }
+    return std::string();
+}
+
 } // namespace
 
 void SwitchScreen(CGame& game, ScreenId screen)
@@ -75,28 +92,6 @@ void SwitchScreen(CGame& game, ScreenId screen)
 bool IsScreenNeeded(ScreenId screen)
 {
     return screen == ScreenId::MainMenu || screen == ScreenId::InGame;
-}
-
-bool HoldsNeededControls(SScreenState& screens, std::string* failure)
-{
-    if (!screens.dialog || !IsScreenNeeded(screens.currentScreen))
-        return true;
-    for (const SScreenFile& file : SCREEN_FILES) {
-        if (file.screen != screens.currentScreen)
-            continue;
-        for (uint32_t i = 0; i < file.controlCount; ++i) {
-            const SScreenControl& control = file.controls[i];
-            if (FindControl(screens, control.name, control.typeCode))
-                continue;
-            char path[64];
-            if (!ScreenFilePath(file.screen, Application().settings.width, path, sizeof(path)))
-                path[0] = 0;
-            *failure = std::string("Screen file \"") + path + "\" has no " + KindWord(control.typeCode) + " \"" +
-                       control.name + "\"";
-            return false;
-        }
-    }
-    return true;
 }
 
 CScreenWidget* LoadDialog(const char* path, DialogRefusal* why)
@@ -161,6 +156,8 @@ bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* han
     for (uint32_t i = 0; i < count; ++i)
         screens.dialog->AddHandler(&handlers[i]);
     screens.dialog->BindHandlers();
+    if (IsScreenNeeded(screen))
+        screens.loadFailure = MissingNeededControl(screens, screen, path);
     return true;
 }
 

@@ -27,13 +27,6 @@ void SwitchScreen(CGame& game, ScreenId screen);
 // level opens). Without them the player would be held in a window with no
 // menu and no key that gets out.
 bool IsScreenNeeded(ScreenId screen);
-// False, with the failure ("Screen file "Gui/800/MM.xml" has no button
-// "Start"") when the current screen is one the game cannot go on without
-// and it lacks a control of its table (screen_controls.h), or holds it as
-// another kind: a main menu without Start or Exit, or a play screen without
-// its exit box or counters, would hold the player with no way on and no way
-// out. The other screens, and a screen that was not built, pass.
-bool HoldsNeededControls(SScreenState& screens, std::string* failure);
 // The widgets of a screen file, or null (with why, when asked) when it does
 // not open or parse, is no screen, or asks for more fonts than a screen
 // file may hold; a refused file leaves nothing built.
@@ -56,7 +49,13 @@ bool ScreenFilePath(ScreenId screen, int32_t width, char* path, uint32_t size);
 // The steps every builder shares: load the screen file of the current
 // width, keep it as the dialog and bind the handlers in table order. False,
 // with a log line saying why and the reason kept as the screens' load
-// failure, when the file did not load.
+// failure, when the file did not load. A screen the game cannot go on
+// without (IsScreenNeeded) that lacks a control of its table
+// (screen_controls.h), or holds it as another kind, is kept, its failure
+// ("Screen file "Gui/800/MM.xml" has no button "Start"") kept as the load
+// failure for the main loop to end the game with: a main menu without Start or Exit, or a play
+// screen without its exit box or counters, would hold the player with no
+// way on and no way out.
 bool LoadScreen(SScreenState& screens, ScreenId screen, const SClickHandler* handlers, uint32_t count);
 
 // The named control of the current screen, or null; with a type code, only
