@@ -314,11 +314,15 @@ void StepForward(CGame& game)
             record->progress = 0;
             PlayStepSound(*game.jingles);
             game.jingles->Play(JINGLE_PUSH);
-            if (created) {
-                // The walls never change with the boxes: only the box the
-                // push lifted off the board leaves its type's mesh, and the
-                // boxes of slides that ended but were not yet taken off the
-                // slide list (the keeper pushed again first) join theirs.
+            // The walls never change with the boxes: only the box the push
+            // lifted off the board leaves its type's mesh (and its goal's
+            // marker), and the boxes of slides that ended but were not yet
+            // taken off the slide list (the keeper pushed again first) join
+            // theirs. A box pushed again before its slide was taken off is
+            // in no mesh, unless another push since put it there: that
+            // push's record is then on the list too, as slides are taken
+            // off together.
+            if (created || game.board.slideList.GetCount() > 1) {
                 CArrayOf<int32_t> changed;
                 changed.Add(CellIndex(game.board, nx, ny));
                 for (uint32_t i = 0; i < game.board.slideList.GetCount(); ++i) {
@@ -327,8 +331,9 @@ void StepForward(CGame& game)
                         changed.Add(ended->targetCellIndex);
                 }
                 MarkBoxesChanged(game, changed.GetData(), changed.GetCount());
-                game.board.slideList.Add(record);
             }
+            if (created)
+                game.board.slideList.Add(record);
             game.board.moveHistory.Add(MOVE_FORWARD);
             return;
         }

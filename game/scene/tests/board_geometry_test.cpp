@@ -431,6 +431,9 @@ TEST(BoardGeometry, APushRebuildsThePiecesAroundItAsAWholeRebuildWould)
         {"another box before that slide was put away", 5, 21, 0, true},
         {"the one box of its type", 30, 29, 2, true},
         {"back off the goal", 17, 5, 3, true},
+        {"onto the goal again, the slide left on the list", 14, 5, 1, false},
+        {"another box meanwhile, which puts the first into its mesh", 15, 12, 0, false},
+        {"the first box off the goal again before its slide was put away", 16, 6, 0, true},
     };
     TwoTypeBoard pieced, whole;
     auto wholeRebuild = [&] {
@@ -472,9 +475,10 @@ TEST(BoardGeometry, APushRebuildsThePiecesAroundItAsAWholeRebuildWould)
         EXPECT_EQ(Shot(pieced.board.Get()), Shot(whole.board.Get())) << "after the slide";
         EXPECT_EQ(pieced.board.jingles.calls, whole.board.jingles.calls);
     }
-    EXPECT_EQ(pieced.board.ObjectAt(15, 5), '$');
+    EXPECT_EQ(pieced.board.ObjectAt(16, 4), '$');
+    EXPECT_EQ(pieced.board.ObjectAt(15, 5), 0);
     EXPECT_EQ(pieced.board.ObjectAt(16, 5), 0);
-    EXPECT_EQ(pieced.board.ObjectAt(15, 11), '$');
+    EXPECT_EQ(pieced.board.ObjectAt(15, 10), '$');
     EXPECT_EQ(pieced.board.ObjectAt(20, 14), '$');
     EXPECT_EQ(pieced.board.ObjectAt(5, 19), '$');
     EXPECT_EQ(pieced.board.ObjectAt(30, 31), '%');
