@@ -348,7 +348,9 @@ bool RunMessageWindow(const char* title, const char* text, BoxIcon icon)
             kept.push_back(event);
             done = true;
         } else if (event.type == SDL_KEYDOWN) {
-            done = ClosesBox(event.key.keysym.sym);
+            // A key queued for the game before the box showed, or one held
+            // on from there, does not answer a box the player has not seen.
+            done = event.key.windowID == id && !event.key.repeat && ClosesBox(event.key.keysym.sym);
         } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             pressed = event.button.windowID == id && picture.button.Contains(event.button.x, event.button.y);
         } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
