@@ -1,6 +1,7 @@
 #include "platform/shell/shell.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -64,7 +65,17 @@ bool ShellExecuteEx(SShellExecuteInfo* info)
     const char* opener = OpenerProgram();
     char* const arguments[] = {const_cast<char*>(opener), const_cast<char*>(info->file), nullptr};
     pid_t child = 0;
-    const int spawnError = posix_spawnp(&child, opener, nullptr, nullptr, arguments, environ);
+    // The game ignores SIGXFSZ (its writes past a file-size limit fail
+    // instead); the opener and what it starts take the signal's default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int spawnError = posix_spawnp(&child, opener, nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
     if (spawnError != 0)
         return FailSpawn(info, spawnError);
 

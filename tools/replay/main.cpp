@@ -414,6 +414,9 @@ bool ReadSize(const char* what, const char* text, int32_t* size)
 
 int main(int argc, char** argv)
 {
+    // A file-size limit fails the record's write, which is named, rather
+    // than ending the tool with a record cut short.
+    kv::files::FailWritesPastTheSizeLimit();
     if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0))
         return Usage(stdout);
     if (argc != 4 && argc != 6)
