@@ -2,6 +2,8 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "platform/files/files.h"
@@ -271,8 +273,12 @@ private:
         if (!source)
             return nullptr;
         // The mixer keeps reading the file while the music plays, and closes
-        // it with the music.
-        Mix_Music* music = Mix_LoadMUS_RW(source, 1);
+        // it with the music. An MP3 need not start with a tag or a frame the
+        // mixer knows it by, so its name says what it is, as the mixer's own
+        // open by name does.
+        const size_t length = strlen(path);
+        const bool mp3 = length >= 4 && strcasecmp(path + length - 4, ".mp3") == 0;
+        Mix_Music* music = Mix_LoadMUSType_RW(source, mp3 ? MUS_MP3 : MUS_NONE, 1);
         if (!music) {
             m_failure = DECODE_FAILURE;
             return nullptr;
