@@ -517,7 +517,7 @@ TEST_F(CollectionFiles, ProgressIsNeverWrittenThroughALinkNorLostOnAFullDisk)
         kv::test::CFakeSystem system;
         bool saved = true;
         {
-            kv::test::CFileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            kv::test::CFileSizeLimit limit(c.sizeLimit);
             ASSERT_TRUE(limit.Set());
             saved = SaveProgress(m_game->fileSystem, m_game->board, &system);
         }

@@ -564,7 +564,7 @@ TEST_F(SettingsTest, SettingsAreNeverWrittenThroughALinkNorLostOnAFullDisk)
         CFakeSystem system;
         int32_t result = -1;
         {
-            kv::test::CFileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            kv::test::CFileSizeLimit limit(c.sizeLimit);
             ASSERT_TRUE(limit.Set());
             result = WriteConfig(m_settings, fileSystem, m_config, &system);
         }

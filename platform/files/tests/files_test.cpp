@@ -414,7 +414,7 @@ TEST_F(FilesTest, AReplacedFileIsWrittenWholeOrLeftAsItWas)
         const fs::file_type type = fs::symlink_status(path).type();
         Replaced result;
         {
-            kv::test::CFileSizeLimit limit(c.sizeLimit ? c.sizeLimit : RLIM_INFINITY);
+            kv::test::CFileSizeLimit limit(c.sizeLimit);
             ASSERT_TRUE(limit.Set());
             result = Replace(path, c.keepRest);
         }

@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/testing/file_size_limit.h"
 #include "core/testing/scratch_folder.h"
 #include "platform/os/testing/child_process.h"
 
@@ -31,37 +30,6 @@ std::string ManyKeys()
         script += "key Up\n";
     return script;
 }
-
-// While it lives, files this process and its children write stop at the
-// limit: a write past it fails with EFBIG instead of raising SIGXFSZ. The
-// children's stderr and stdout, written to files, stay below it.
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(uint64_t bytes)
-    {
-        if (bytes == 0)
-            return;
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limited = m_previous;
-        limited.rlim_cur = rlim_t(bytes);
-        m_previousSignal = signal(SIGXFSZ, SIG_IGN);
-        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~CFileSizeLimit()
-    {
-        if (!m_set)
-            return;
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        signal(SIGXFSZ, m_previousSignal);
-    }
-    CFileSizeLimit(const CFileSizeLimit&) = delete;
-    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousSignal)(int) = SIG_DFL;
-    bool m_set = false;
-};
 
 bool IsCharacterDevice(const std::string& path)
 {
@@ -140,7 +108,7 @@ TEST(ReplayTool, AFailurePrintsWhatFailedAndWhyAndNoMarks)
         const std::string record = device.empty() ? scratch.At(c.record) : device;
         kv::os::test::SChildResult result;
         {
-            const CFileSizeLimit limit(c.fileSizeLimit);
+            const kv::test::CFileSizeLimit limit(c.fileSizeLimit);
             result = kv::os::test::RunChild({KV_REPLAY_TOOL, KV_GAME_DIR, scratch.At("play.script"), record}, {},
                                             TIME_LIMIT_MS);
         }
