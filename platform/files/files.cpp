@@ -316,6 +316,10 @@ bool BeginReplace(const char* path, bool keepContent, Replacement& replacement)
     bool exists = false;
     if (!ReplaceableName(name, &old, &exists))
         return false;
+    // A file its owner may not write is not replaced, as an open for writing
+    // of a read-only file fails on Windows.
+    if (exists && faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
     int source = -1;
     if (exists && keepContent) {
         source = OpenWithRetry(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

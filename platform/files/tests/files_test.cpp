@@ -19,6 +19,7 @@
 
 #include "core/testing/file_size_limit.h"
 #include "platform/files/files.h"
+#include "platform/os/testing/child_process.h"
 
 namespace fs = std::filesystem;
 using namespace kv::files;
@@ -441,6 +442,27 @@ TEST_F(FilesTest, AReplacedFileKeepsItsPermissions)
     EXPECT_EQ(Read("settings"), "NEW!");
     EXPECT_EQ(fs::status(At("settings")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A file the player may not write (made read-only) is not replaced, though
+// the folder takes new files: the old bytes and the mode stay. Root writes
+// anything, so the replacement runs as a player would.
+TEST_F(FilesTest, AFileThePlayerMayNotWriteIsNotReplaced)
+{
+    Put("settings", "old");
+    fs::permissions(root, fs::perms::all);
+    fs::permissions(At("settings"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(At("settings").c_str(), kv::os::test::UNPRIVILEGED_ID, kv::os::test::UNPRIVILEGED_ID), 0);
+    }
+    const std::string path = At("settings");
+    const kv::os::test::SUnprivilegedRun run =
+        kv::os::test::RunForkedUnprivileged({root.string()}, [&] { return Replace(path, false) == Replaced::REFUSED; });
+    if (run.outcome == kv::os::test::SUnprivilegedRun::CANNOT_RUN)
+        GTEST_SKIP() << run.why;
+    EXPECT_EQ(run.outcome, kv::os::test::SUnprivilegedRun::PASSED);
+    EXPECT_EQ(Read("settings"), "old");
+    EXPECT_EQ(Names("*"), "settings") << "a file left beside it";
 }
 
 TEST_F(FilesTest, MappingShowsTheWholeContent)
