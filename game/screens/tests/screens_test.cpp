@@ -350,7 +350,16 @@ TEST_F(HandlerTest, OptionsOkThatCannotSaveTellsThePlayerAndKeepsTheChangedValue
             // folder alone, with a copy of the game folder's data.
             const fs::path game = m_scratch / "game";
             kv::test::CopyStagedGame(game.string(), {"Data"});
-            fs::permissions(m_scratch, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+            // The copy keeps the build's modes, which a umask of 077 makes
+            // the owner's alone.
+            const fs::perms readable = fs::perms::others_read | fs::perms::others_exec;
+            fs::permissions(m_scratch, readable, fs::perm_options::add);
+            fs::permissions(game, readable, fs::perm_options::add);
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(game)) {
+                if (!entry.is_symlink())
+                    fs::permissions(entry.path(), entry.is_directory() ? readable : fs::perms::others_read,
+                                    fs::perm_options::add);
+            }
             const kv::os::test::SUnprivilegedRun run =
                 kv::os::test::RunForkedUnprivileged({m_scratch.string()}, [&] {
                     for (const std::string& root : GameRoots(kv::test::GameFolder()))
