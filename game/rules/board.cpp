@@ -424,13 +424,6 @@ void ClearGoalMarkers(SBoardState& board)
     board.goalMarkers.Clear();
 }
 
-void MarkBoardChanged(CGame& game, uint32_t changes)
-{
-    game.geometry->Rebuild(game, changes);
-    if (changes & CHANGE_BOXES)
-        UpdateGoalMarkers(game);
-}
-
 void MarkBoxesChanged(CGame& game, const int32_t* cells, uint32_t count)
 {
     game.geometry->RebuildBoxesAt(game, cells, count);

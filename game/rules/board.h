@@ -159,12 +159,9 @@ uint32_t UpdateGoalMarkers(CGame& game);
 // proportion to their number.
 uint64_t MarkerEntriesCompared();
 void ClearGoalMarkers(SBoardState& board);
-// Hands the change to the geometry; after boxes changed, the goal markers
-// follow.
-void MarkBoardChanged(CGame& game, uint32_t changes);
-// The same for boxes that changed at the given cells only (cell indices):
-// the geometry rebuilds the pieces around them and the goal markers of
-// those cells follow, at a cost that follows the cells, not the board.
+// Boxes that changed at the given cells (cell indices): the geometry
+// rebuilds the pieces around them and the goal markers of those cells
+// follow, at a cost that follows the cells, not the board.
 void MarkBoxesChanged(CGame& game, const int32_t* cells, uint32_t count);
 // The goal markers of the given cells only brought in step with their
 // boxes, as UpdateGoalMarkers would; the marker count after.

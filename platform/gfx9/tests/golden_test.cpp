@@ -66,8 +66,8 @@ private:
 
 TEST(Golden, AReferenceIsWrittenOnlyWhereTheFrameDoesNotMatchIt)
 {
-    char folderName[] = "/tmp/kv-golden-XXXXXX";
-    ASSERT_NE(mkdtemp(folderName), nullptr);
+    std::string folderName = (fs::temp_directory_path() / "kv-golden-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folderName.data()), nullptr);
     const fs::path folder = folderName;
     const std::vector<uint32_t> frame(SIDE * SIDE, 0xFF406080u);
     // Within the default tolerance of 3: a reference of another run's
