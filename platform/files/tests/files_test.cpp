@@ -295,6 +295,22 @@ TEST_F(FilesTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened)
     const std::string fifo = At("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     Put("plain", "content");
+    // The look before the open opens the name with O_PATH, which some
+    // kernels report as an open too; there the test cannot tell a look from
+    // an open.
+    {
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, At("plain").c_str(), IN_OPEN), 0);
+        const int look = ::open(At("plain").c_str(), O_PATH | O_CLOEXEC);
+        ASSERT_GE(look, 0);
+        ::close(look);
+        char events[4096];
+        const bool reported = read(watch, events, sizeof events) > 0;
+        ::close(watch);
+        if (reported)
+            GTEST_SKIP() << "this kernel reports a look at a name (O_PATH) as an open of it";
+    }
     const struct Case {
         const char* name;
         std::string path;
