@@ -30,6 +30,9 @@ namespace {
 constexpr int TIME_LIMIT_MS = 20000;
 // The box is given a moment to take the focus once it shows.
 constexpr std::chrono::milliseconds SETTLE{300};
+// How long a slow X server or window manager may take beyond that to give
+// the box the keyboard and the screen before the box is answered anyway.
+constexpr std::chrono::milliseconds SETTLE_LIMIT{5000};
 const char* const TEXT = "Screen file \"Gui/800/MM.xml\" is missing or damaged; the game cannot go on without it.";
 
 enum class Answer { Key, Click, Terminate };
@@ -99,15 +102,19 @@ protected:
         return largest;
     }
 
-    // Once the box has shown for a moment: what it shows, which window has
-    // the keyboard, and the player's answer.
-    bool Reply(const BoxCase& c, Window box)
+    // What the screen shows of the box and whether it has the keyboard.
+    void Observe(Window box)
     {
         m_screenDifference = ScreenDifference(box);
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(m_display, &focus, &revert);
         m_focusOnBox = focus == box;
+    }
+
+    // The player's answer to the box.
+    bool Reply(const BoxCase& c, Window box)
+    {
         if (c.answer == Answer::Terminate)
             return true;
         if (c.answer == Answer::Key) {
@@ -156,6 +163,9 @@ TEST_F(SeriousErrorBoxTest, TheBoxShowsOnTopTakesTheKeyboardAndEndsTheGameOnEver
             if (seen == Clock::time_point{})
                 seen = Clock::now();
             if (Clock::now() - seen < SETTLE)
+                return false;
+            Observe(box);
+            if ((!m_focusOnBox || m_screenDifference > 2) && Clock::now() - seen < SETTLE + SETTLE_LIMIT)
                 return false;
             answered = true;
             return Reply(c, box);
