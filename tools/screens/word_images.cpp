@@ -254,10 +254,8 @@ bool PaintTitleImage(const std::string& file, const std::string& title, CTypefac
         fprintf(stderr, "title %s: %s\n", QuotedTitle(title).c_str(), problem.c_str());
         return false;
     }
-    CCanvas canvas(TITLE_WIDTH, TITLE_HEIGHT);
-    const int32_t size = bold.FitSize(title, TITLE_TEXT_SIZE, TITLE_TEXT_WIDTH);
-    DrawCentred(canvas, bold, title, size, {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1}, 1.5f);
-    return canvas.SavePng(file);
+    return PaintWordFile(file, TITLE_WIDTH, TITLE_HEIGHT, title, {1, 0.97f, 0.8f, 1}, {0.95f, 0.72f, 0.2f, 1},
+                         bold, false, TITLE_WIDTH - TITLE_TEXT_WIDTH, 0.72f);
 }
 
 const char* TitleFontFile()
