@@ -243,13 +243,16 @@ CVertexBuffer* CBoardGeometry::TakePieceBuffer()
     return NewVertexBuffer();
 }
 
+void CBoardGeometry::SpareBuffer(CVertexBuffer* buffer)
+{
+    buffer->SetData(0, nullptr);
+    m_spareBuffers.Add(buffer);
+}
+
 void CBoardGeometry::SpareChunks(TileMesh& mesh)
 {
-    for (uint32_t i = 0; i < mesh.chunks.GetCount(); ++i) {
-        CVertexBuffer* buffer = mesh.chunks.At(i).vertices;
-        buffer->SetData(0, nullptr);
-        m_spareBuffers.Add(buffer);
-    }
+    for (uint32_t i = 0; i < mesh.chunks.GetCount(); ++i)
+        SpareBuffer(mesh.chunks.At(i).vertices);
     mesh.chunks.Clear();
     mesh.triangleCount = 0;
 }
@@ -440,8 +443,7 @@ void CBoardGeometry::RebuildBoxesAt(CGame& game, const int32_t* cells, uint32_t 
                     FillChunk(chunk, m_piece);
                     mesh->triangleCount += int32_t(chunk.vertexCount / 3);
                 } else {
-                    chunk.vertices->SetData(0, nullptr);
-                    m_spareBuffers.Add(chunk.vertices);
+                    SpareBuffer(chunk.vertices);
                     mesh->chunks.RemoveAt(at, 1);
                 }
             } else if (filled) {
@@ -486,10 +488,8 @@ TileMesh* CBoardGeometry::CreateSlideMesh(CGame&, const BoxType& type)
 void CBoardGeometry::FreeTileMesh(TileMesh* mesh)
 {
     // A sliding box's buffer serves the next one, with its device copy.
-    if (CVertexBuffer* buffer = mesh->vertexBuffer.Detach()) {
-        buffer->SetData(0, nullptr);
-        m_spareBuffers.Add(buffer);
-    }
+    if (CVertexBuffer* buffer = mesh->vertexBuffer.Detach())
+        SpareBuffer(buffer);
     SpareChunks(*mesh);
     delete mesh;
 }

@@ -75,6 +75,7 @@ private:
     // mode changes, so a buffer taken again reuses its copy where a new one
     // would add another at every push.
     CVertexBuffer* TakePieceBuffer();
+    void SpareBuffer(CVertexBuffer* buffer);
     void SpareChunks(TileMesh& mesh);
     void ReleaseSpareBuffers();
     // Takes the mesh off the list and frees it, its pieces' buffers spared.
