@@ -262,19 +262,7 @@ std::vector<std::string> HallRows(uint32_t side, uint32_t* goals)
 
 std::string HallText(const std::vector<std::string>& rows, uint32_t goals)
 {
-    std::string text = "title Board\ntext Board\ndifficulty 0\n"
-                       "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
-                       "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
-                       "floor space Bitmaps/Board/Floor.png uv 0 1 0 1\n"
-                       "floor . Bitmaps/Board/Goal.png uv 0 1 0 1 goal\n"
-                       "outside _\nlevel Board\ngoals " +
-                       std::to_string(goals) +
-                       "\nshader Shader/Board.sha\n"
-                       "light point pos 3.5 3.5 -120 diffuse 1 0.95 0.9 ambient 0.45 0.42 0.35 range 1000 att 1 0 0\n"
-                       "map\n";
-    for (const std::string& row : rows)
-        text += row + "\n";
-    return text + "end\n";
+    return kv::game::test::PillarHallSource(rows, goals, "Board", "3.5 3.5");
 }
 
 // The hall with one box off its goal (so the level is not solved) and the

@@ -2,6 +2,7 @@
 // The large boards of the board-drawing tests and benchmarks.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,25 @@ inline std::vector<std::string> PillarHallRows(size_t width, size_t height)
         }
     }
     return rows;
+}
+
+// The source of a collection of one level, title, on those rows (top row
+// first) with the goal count given, in the shipped board textures and
+// shader, lit by a point light over lightAt ("x y" in cells).
+inline std::string PillarHallSource(const std::vector<std::string>& rows, uint32_t goals, const std::string& title,
+                                    const char* lightAt)
+{
+    std::string text = "title " + title + "\ntext " + title + "\ndifficulty 0\n" +
+                       "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
+                       "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
+                       "floor space Bitmaps/Board/Floor.png uv 0 1 0 1\n"
+                       "floor . Bitmaps/Board/Goal.png uv 0 1 0 1 goal\n"
+                       "outside _\nlevel " +
+                       title + "\ngoals " + std::to_string(goals) + "\nshader Shader/Board.sha\nlight point pos " + lightAt +
+                       " -120 diffuse 1 0.95 0.9 ambient 0.45 0.42 0.35 range 1000 att 1 0 0\nmap\n";
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text + "end\n";
 }
 
 } // namespace kv::game::test

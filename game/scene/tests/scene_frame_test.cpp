@@ -344,19 +344,7 @@ std::string HallText(const std::vector<std::string>& rows)
     int goals = 0;
     for (const std::string& row : rows)
         goals += int(std::count(row.begin(), row.end(), '*') + std::count(row.begin(), row.end(), '$'));
-    std::string text = "title Hall\ntext Hall\ndifficulty 0\n"
-                       "box $ Bitmaps/Board/Box.png side 0 0 1 1 top 0 0 1 1\n"
-                       "wall # Bitmaps/Board/WallSand.png side 0 0 1 1 top 0 0 1 1\n"
-                       "floor space Bitmaps/Board/Floor.png uv 0 1 0 1\n"
-                       "floor . Bitmaps/Board/Goal.png uv 0 1 0 1 goal\n"
-                       "outside _\nlevel Hall\ngoals " +
-                       std::to_string(goals) +
-                       "\nshader Shader/Board.sha\n"
-                       "light point pos 16.5 16.5 -120 diffuse 1 0.95 0.9 ambient 0.45 0.42 0.35 range 1000 att 1 0 0\n"
-                       "map\n";
-    for (const std::string& row : rows)
-        text += row + "\n";
-    return text + "end\n";
+    return kv::game::test::PillarHallSource(rows, uint32_t(goals), "Hall", "16.5 16.5");
 }
 
 // The hall with the keeper at (16, 16) of the source's rows with a box and
