@@ -23,6 +23,24 @@ using kv::game::test::CBoardGame;
 
 namespace {
 
+// The application's render kernel and system object, the harness's while
+// this lives, however the test ends: they live on the test's stack.
+class CHarnessInUse {
+public:
+    explicit CHarnessInUse(kv::render::testing::KernelHarness& harness, kv::render::Drawcore& kernel)
+    {
+        Application().drawcore.Reset(&kernel);
+        Application().system.Reset(&harness.system);
+    }
+    ~CHarnessInUse()
+    {
+        (void)Application().system.Detach();
+        (void)Application().drawcore.Detach();
+    }
+    CHarnessInUse(const CHarnessInUse&) = delete;
+    CHarnessInUse& operator=(const CHarnessInUse&) = delete;
+};
+
 // A walled hall of side x side cells, rows[y] holding cell row y: a pillar
 // every sixth cell each way and a box on its goal between them; the keeper
 // at (40, 49), facing toward y - 1 as every level starts, behind a box at
@@ -55,9 +73,7 @@ TEST(BoardUpload, APushSendsTheSameVerticesWhateverTheBoardsSize)
         game->mode = GameMode::Play;
         kv::render::testing::KernelHarness harness;
         kv::render::Drawcore& kernel = harness.KernelWithDevice();
-        CApplication& app = Application();
-        app.drawcore.Reset(&kernel);
-        app.system.Reset(&harness.system);
+        const CHarnessInUse inUse(harness, kernel);
         auto frame = [&] {
             ASSERT_EQ(kernel.BeginFrame(), 1);
             RenderLevel(game.Get());
@@ -81,8 +97,6 @@ TEST(BoardUpload, APushSendsTheSameVerticesWhateverTheBoardsSize)
                 bytes.boxes += 36 * 3 * uint64_t(mesh->triangleCount);
         }
         sent.push_back(bytes);
-        (void)app.system.Detach();
-        (void)app.drawcore.Detach();
     }
     ASSERT_EQ(sent.size(), 2u);
     for (const SSent& bytes : sent) {
@@ -119,9 +133,7 @@ TEST(BoardUpload, PushesLeaveNoDeviceCopiesBehind)
     game->mode = GameMode::Play;
     kv::render::testing::KernelHarness harness;
     kv::render::Drawcore& kernel = harness.KernelWithDevice();
-    CApplication& app = Application();
-    app.drawcore.Reset(&kernel);
-    app.system.Reset(&harness.system);
+    const CHarnessInUse inUse(harness, kernel);
     auto push = [&] {
         StepForward(game.Get());
         for (int frame = 0; frame < 600 && (game->keeper.busy || game->board.slideList.GetCount()); ++frame) {
@@ -139,8 +151,6 @@ TEST(BoardUpload, PushesLeaveNoDeviceCopiesBehind)
         push();
     EXPECT_EQ(game.ObjectAt(40, 42), '$') << "the box went up the column";
     EXPECT_EQ(LiveVertexBuffersAdded(harness.TakeCalls()), 0);
-    (void)app.system.Detach();
-    (void)app.drawcore.Detach();
 }
 
 } // namespace

@@ -454,6 +454,11 @@ TEST_F(LevelSceneTest, OnlyThePartOfTheBoardInViewIsDrawn)
 {
     CApplication& app = Application();
     app.camera.Reset(new kv::CCamera(nullptr));
+    // The camera goes however the test ends: with one, every later test of
+    // the program would draw only what it shows.
+    struct SCameraGone {
+        ~SCameraGone() { Application().camera.Reset(); }
+    } cameraGone;
     kv::SViewport viewport;
     viewport.width = 800;
     viewport.height = 600;
@@ -506,7 +511,6 @@ TEST_F(LevelSceneTest, OnlyThePartOfTheBoardInViewIsDrawn)
     EXPECT_EQ(followed[0].triangles, followed[1].triangles);
     EXPECT_EQ(followed[0].draws, followed[1].draws);
     EXPECT_EQ(followed[0].goalBoxes, followed[1].goalBoxes);
-    app.camera.Reset();
 }
 
 } // namespace
